@@ -1,0 +1,31 @@
+# tw_subsystem(NAME DIR DEPS...): one static library per source folder, made of every
+# .cpp in it except main.cpp, so adding a file needs no edit here.
+function(tw_subsystem name dir)
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
+  list(FILTER _sources EXCLUDE REGEX "/main\\.cpp$")
+  if(_sources)
+    add_library(${name} STATIC ${_sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# tw_test_folder(DIR LIBS...): one GoogleTest program per tests/ folder.
+function(tw_test_folder dir)
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  set(_target test_${dir})
+  add_executable(${_target} ${_sources})
+  target_include_directories(${_target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${_target} PRIVATE ${ARGN} tw_testsupport GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${_target} PRIVATE
+    TW_BUILD_DIR="${CMAKE_BINARY_DIR}" TW_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

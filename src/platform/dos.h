@@ -1,0 +1,88 @@
+#pragma once
+// DOS file services of the virtual PC. Paths are DOS paths ("C:\ORV\DATA\IBM.DAT",
+// "KLV.MSG", "ORV\DATA\"); each drive letter maps onto a host folder (drive C is the home
+// folder), backslashes become slashes, every existing name is found case-insensitively
+// and new names are created in capitals. Results follow DOS: a handle (>= 0) or byte
+// count on success, -1 on failure with the DOS error code in dos_last_error().
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+// DOS error codes the callers test for.
+enum DosError : int {
+    DOS_OK = 0,
+    DOS_FILE_NOT_FOUND = 2,
+    DOS_PATH_NOT_FOUND = 3,
+    DOS_TOO_MANY_OPEN_FILES = 4,
+    DOS_ACCESS_DENIED = 5,
+    DOS_INVALID_HANDLE = 6,
+    DOS_NOT_ENOUGH_MEMORY = 12,
+    DOS_NO_MORE_FILES = 18,
+    DOS_WRITE_FAULT = 29,
+    DOS_DISK_FULL = 39,
+};
+
+enum class DosAccess { read, write, read_write };
+
+int dos_last_error();
+
+// Maps a drive letter ('A'..'Z') onto a host folder; drive C is the home folder.
+void dos_set_drive(char drive, const std::string& host_folder);
+// The current drive letter (the home folder's drive, 'C').
+char dos_current_drive();
+// The host path for a DOS path, resolving existing components case-insensitively and
+// upper-casing the ones that do not exist yet. Empty when the drive is not mapped.
+std::string dos_host_path(const std::string& dos_path);
+
+// Opens an existing file. Text mode turns CR LF into LF on reading and LF into CR LF on
+// writing, and reading stops at Ctrl-Z.
+int dos_open(const std::string& dos_path, DosAccess access, bool text_mode = false);
+// Opens a file for reading and writing, creating it when missing; never truncates.
+// `owner_only` creates it readable and writable by its owner only (files that hold
+// passwords).
+int dos_create(const std::string& dos_path, bool text_mode = false, bool owner_only = false);
+// Opens a file for writing and truncates it to nothing (DOS "create" of a fresh file).
+int dos_create_truncate(const std::string& dos_path, bool text_mode = false);
+long dos_read(int handle, void* buffer, long count);
+long dos_write(int handle, const void* buffer, long count);
+// Seeks from the start of the file; returns the new position or -1.
+long dos_seek(int handle, long offset);
+// Seeks to the end of the file; returns its length or -1.
+long dos_seek_end(int handle);
+int dos_close(int handle);
+// Number of handles open now (the tests use it to check that operations close files).
+int dos_open_handle_count();
+
+int dos_delete(const std::string& dos_path);
+int dos_rename(const std::string& from, const std::string& to);
+bool dos_file_exists(const std::string& dos_path);
+bool dos_directory_exists(const std::string& dos_path);
+int dos_make_directory(const std::string& dos_path);
+
+// Directory search by pattern ("C:\ORV\DATA\*.DAT"); names come back in capitals as DOS
+// would show them, in sorted order.
+struct DosFindEntry {
+    std::string name;  // file name without folder
+    long size = 0;
+    bool is_directory = false;
+};
+// First match: 0 and the entry, or -1 (error 18 when nothing matches).
+int dos_find_first(const std::string& pattern, DosFindEntry& entry);
+int dos_find_next(DosFindEntry& entry);
+
+// Free bytes on a drive (0 = current drive, 1 = A, 3 = C), or -1.
+long long dos_free_space(int drive_number);
+
+// Program replacement: runs the installed program of that DOS name ("tele.exe",
+// "trendwright") in place of this one; argument 0 is the program name, then exactly
+// `arguments`. Returns only on failure, -1 with error 2 (no such program) or 12.
+int dos_exec(const std::string& program, const std::vector<std::string>& arguments);
+// Folder holding the installed programs (set at start-up from the running executable).
+void dos_set_program_folder(const std::string& host_folder);
+std::string dos_program_folder();
+// Environment settings that travel across program replacement (TW_HOME, ...).
+void dos_set_exec_environment(const std::string& name, const std::string& value);
+
+}  // namespace tw

@@ -1,0 +1,395 @@
+// Host implementation of the DOS file services: drive letters map onto folders, names are
+// matched case-insensitively, errno becomes a DOS error code.
+#include "platform/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+extern char** environ;
+
+namespace tw {
+namespace {
+
+int g_last_error = 0;
+std::map<char, std::string> g_drives;
+std::string g_program_folder;
+
+struct OpenFile {
+    int fd = -1;
+    bool text = false;
+};
+std::map<int, OpenFile> g_files;
+int g_next_handle = 5;  // 0..4 are the DOS standard handles
+constexpr int MAX_OPEN_FILES = 20;
+
+struct FindState {
+    std::vector<DosFindEntry> entries;
+    size_t next = 0;
+} g_find;
+
+int fail(int code) {
+    g_last_error = code;
+    return -1;
+}
+
+int error_from_errno(int e) {
+    switch (e) {
+        case ENOENT: return DOS_FILE_NOT_FOUND;
+        case ENOTDIR: return DOS_PATH_NOT_FOUND;
+        case EMFILE: case ENFILE: return DOS_TOO_MANY_OPEN_FILES;
+        case EACCES: case EPERM: case EROFS: case EISDIR: return DOS_ACCESS_DENIED;
+        case EBADF: return DOS_INVALID_HANDLE;
+        case ENOMEM: return DOS_NOT_ENOUGH_MEMORY;
+        case ENOSPC: case EDQUOT: return DOS_DISK_FULL;
+        default: return DOS_WRITE_FAULT;
+    }
+}
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool iequal(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && upper(a) == upper(b);
+}
+
+// Finds `name` in host folder `dir` ignoring case; exact match preferred.
+std::string match_in_folder(const std::string& dir, const std::string& name) {
+    struct stat st{};
+    if (::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return {};
+    std::string found;
+    while (dirent* e = ::readdir(d)) {
+        if (iequal(e->d_name, name)) { found = e->d_name; break; }
+    }
+    ::closedir(d);
+    return found;
+}
+
+// Splits a DOS path into drive letter and components; resolves "." and "..".
+bool split_path(const std::string& dos_path, char& drive, std::vector<std::string>& parts) {
+    std::string p = dos_path;
+    drive = dos_current_drive();
+    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+        drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+        p = p.substr(2);
+    }
+    std::string cur;
+    auto push = [&](std::string s) {
+        if (s.empty() || s == ".") return true;
+        if (s == "..") {
+            if (parts.empty()) return false;  // never above the drive's root
+            parts.pop_back();
+            return true;
+        }
+        parts.push_back(std::move(s));
+        return true;
+    };
+    for (char c : p) {
+        if (c == '\\' || c == '/') {
+            if (!push(cur)) return false;
+            cur.clear();
+        } else {
+            if (c == '\0') return false;
+            cur += c;
+        }
+    }
+    return push(cur);
+}
+
+int to_handle(int fd, bool text) {
+    if (static_cast<int>(g_files.size()) >= MAX_OPEN_FILES) {
+        ::close(fd);
+        return fail(DOS_TOO_MANY_OPEN_FILES);
+    }
+    int h = g_next_handle++;
+    g_files[h] = OpenFile{fd, text};
+    g_last_error = 0;
+    return h;
+}
+
+OpenFile* lookup(int handle) {
+    auto it = g_files.find(handle);
+    return it == g_files.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+int dos_last_error() { return g_last_error; }
+
+void dos_set_drive(char drive, const std::string& host_folder) {
+    g_drives[static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))] = host_folder;
+}
+
+char dos_current_drive() { return 'C'; }
+
+std::string dos_host_path(const std::string& dos_path) {
+    char drive;
+    std::vector<std::string> parts;
+    if (!split_path(dos_path, drive, parts)) return {};
+    auto it = g_drives.find(drive);
+    if (it == g_drives.end()) return {};
+    std::string path = it->second;
+    bool exists = true;
+    for (const auto& part : parts) {
+        std::string name = exists ? match_in_folder(path, part) : std::string();
+        if (name.empty()) {
+            exists = false;
+            name = upper(part);
+        }
+        path += "/" + name;
+    }
+    return path;
+}
+
+int dos_open(const std::string& dos_path, DosAccess access, bool text_mode) {
+    std::string host = dos_host_path(dos_path);
+    if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    int flags = access == DosAccess::read ? O_RDONLY : access == DosAccess::write ? O_WRONLY : O_RDWR;
+    struct stat st{};
+    if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(DOS_ACCESS_DENIED);
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return fail(error_from_errno(errno));
+    return to_handle(fd, text_mode);
+}
+
+int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
+    std::string host = dos_host_path(dos_path);
+    if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0644);
+    if (fd < 0) return fail(error_from_errno(errno));
+    return to_handle(fd, text_mode);
+}
+
+int dos_create_truncate(const std::string& dos_path, bool text_mode) {
+    std::string host = dos_host_path(dos_path);
+    if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(error_from_errno(errno));
+    return to_handle(fd, text_mode);
+}
+
+long dos_read(int handle, void* buffer, long count) {
+    OpenFile* f = lookup(handle);
+    if (!f) return fail(DOS_INVALID_HANDLE);
+    if (count <= 0) return 0;
+    if (!f->text) {
+        long total = 0;
+        auto* out = static_cast<char*>(buffer);
+        while (total < count) {
+            ssize_t n = ::read(f->fd, out + total, static_cast<size_t>(count - total));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return fail(error_from_errno(errno));
+            }
+            if (n == 0) break;
+            total += n;
+        }
+        return total;
+    }
+    // Text mode: drop CR before LF, stop at Ctrl-Z (and leave the position on it).
+    auto* out = static_cast<char*>(buffer);
+    long total = 0;
+    while (total < count) {
+        char c;
+        ssize_t n = ::read(f->fd, &c, 1);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(error_from_errno(errno));
+        }
+        if (n == 0) break;
+        if (c == 0x1A) {
+            ::lseek(f->fd, -1, SEEK_CUR);
+            break;
+        }
+        if (c == '\r') {
+            char next;
+            ssize_t m = ::read(f->fd, &next, 1);
+            if (m == 1 && next == '\n') {
+                c = '\n';
+            } else if (m == 1) {
+                ::lseek(f->fd, -1, SEEK_CUR);
+            }
+        }
+        out[total++] = c;
+    }
+    return total;
+}
+
+long dos_write(int handle, const void* buffer, long count) {
+    OpenFile* f = lookup(handle);
+    if (!f) return fail(DOS_INVALID_HANDLE);
+    if (count <= 0) return 0;
+    std::string converted;
+    const char* data = static_cast<const char*>(buffer);
+    long size = count;
+    if (f->text) {
+        for (long i = 0; i < count; ++i) {
+            if (data[i] == '\n') converted += '\r';
+            converted += data[i];
+        }
+        data = converted.data();
+        size = static_cast<long>(converted.size());
+    }
+    long total = 0;
+    while (total < size) {
+        ssize_t n = ::write(f->fd, data + total, static_cast<size_t>(size - total));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            g_last_error = error_from_errno(errno);
+            break;
+        }
+        total += n;
+    }
+    if (total < size && g_last_error == 0) g_last_error = DOS_DISK_FULL;
+    if (!f->text) return total;
+    return total == size ? count : total;  // a short text write reports what reached disk
+}
+
+long dos_seek(int handle, long offset) {
+    OpenFile* f = lookup(handle);
+    if (!f) return fail(DOS_INVALID_HANDLE);
+    off_t r = ::lseek(f->fd, offset, SEEK_SET);
+    if (r < 0) return fail(error_from_errno(errno));
+    return static_cast<long>(r);
+}
+
+long dos_seek_end(int handle) {
+    OpenFile* f = lookup(handle);
+    if (!f) return fail(DOS_INVALID_HANDLE);
+    off_t r = ::lseek(f->fd, 0, SEEK_END);
+    if (r < 0) return fail(error_from_errno(errno));
+    return static_cast<long>(r);
+}
+
+int dos_close(int handle) {
+    auto it = g_files.find(handle);
+    if (it == g_files.end()) return fail(DOS_INVALID_HANDLE);
+    int r = ::close(it->second.fd);
+    g_files.erase(it);
+    if (r < 0) return fail(error_from_errno(errno));
+    return 0;
+}
+
+int dos_open_handle_count() { return static_cast<int>(g_files.size()); }
+
+int dos_delete(const std::string& dos_path) {
+    std::string host = dos_host_path(dos_path);
+    if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    if (::unlink(host.c_str()) < 0) return fail(error_from_errno(errno));
+    return 0;
+}
+
+int dos_rename(const std::string& from, const std::string& to) {
+    std::string a = dos_host_path(from), b = dos_host_path(to);
+    if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
+    struct stat st{};
+    if (::stat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
+    if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
+    return 0;
+}
+
+bool dos_file_exists(const std::string& dos_path) {
+    std::string host = dos_host_path(dos_path);
+    struct stat st{};
+    return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool dos_directory_exists(const std::string& dos_path) {
+    std::string host = dos_host_path(dos_path);
+    struct stat st{};
+    return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int dos_make_directory(const std::string& dos_path) {
+    std::string host = dos_host_path(dos_path);
+    if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    if (::mkdir(host.c_str(), 0755) < 0) return fail(error_from_errno(errno));
+    return 0;
+}
+
+int dos_find_first(const std::string& pattern, DosFindEntry& entry) {
+    g_find = FindState{};
+    std::string folder, name_pattern = pattern;
+    size_t cut = pattern.find_last_of("\\/");
+    if (cut != std::string::npos) {
+        folder = pattern.substr(0, cut + 1);
+        name_pattern = pattern.substr(cut + 1);
+    } else if (pattern.size() >= 2 && pattern[1] == ':') {
+        folder = pattern.substr(0, 2);
+        name_pattern = pattern.substr(2);
+    }
+    std::string host = dos_host_path(folder.empty() ? std::string(".") : folder);
+    if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    DIR* d = ::opendir(host.c_str());
+    if (!d) return fail(DOS_PATH_NOT_FOUND);
+    std::string up_pattern = upper(name_pattern);
+    // DOS "*.*" also matches names without a dot.
+    bool any = up_pattern == "*.*" || up_pattern == "*";
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string up = upper(name);
+        if (!any && ::fnmatch(up_pattern.c_str(), up.c_str(), 0) != 0) continue;
+        struct stat st{};
+        if (::stat((host + "/" + name).c_str(), &st) != 0) continue;
+        g_find.entries.push_back(DosFindEntry{up, static_cast<long>(st.st_size), S_ISDIR(st.st_mode)});
+    }
+    ::closedir(d);
+    std::sort(g_find.entries.begin(), g_find.entries.end(),
+              [](const DosFindEntry& a, const DosFindEntry& b) { return a.name < b.name; });
+    return dos_find_next(entry);
+}
+
+int dos_find_next(DosFindEntry& entry) {
+    if (g_find.next >= g_find.entries.size()) return fail(DOS_NO_MORE_FILES);
+    entry = g_find.entries[g_find.next++];
+    g_last_error = 0;
+    return 0;
+}
+
+long long dos_free_space(int drive_number) {
+    char drive = drive_number == 0 ? dos_current_drive() : static_cast<char>('A' + drive_number - 1);
+    auto it = g_drives.find(drive);
+    if (it == g_drives.end()) return fail(DOS_PATH_NOT_FOUND);
+    struct statvfs sv{};
+    if (::statvfs(it->second.c_str(), &sv) != 0) return fail(error_from_errno(errno));
+    return static_cast<long long>(sv.f_bavail) * static_cast<long long>(sv.f_frsize);
+}
+
+void dos_set_program_folder(const std::string& host_folder) { g_program_folder = host_folder; }
+std::string dos_program_folder() { return g_program_folder; }
+
+void dos_set_exec_environment(const std::string& name, const std::string& value) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+int dos_exec(const std::string& program, const std::vector<std::string>& arguments) {
+    if (g_program_folder.empty()) return fail(DOS_FILE_NOT_FOUND);
+    std::string host = match_in_folder(g_program_folder, program);
+    if (host.empty()) return fail(DOS_FILE_NOT_FOUND);
+    host = g_program_folder + "/" + host;
+    if (::access(host.c_str(), X_OK) != 0) return fail(DOS_FILE_NOT_FOUND);
+    std::vector<std::string> args{program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execve(host.c_str(), argv.data(), environ);
+    return fail(errno == ENOMEM || errno == E2BIG ? DOS_NOT_ENOUGH_MEMORY : DOS_FILE_NOT_FOUND);
+}
+
+}  // namespace tw

@@ -1,0 +1,116 @@
+#include "storage/block_file.h"
+
+#include <cstring>
+
+#include "platform/dos.h"
+
+namespace tw {
+
+long read_record(int handle, long record_number, void* buffer, int record_size) {
+    dos_seek(handle, (record_number - 1) * record_size);
+    return dos_read(handle, buffer, record_size);
+}
+
+long write_record(int handle, long record_number, const void* buffer, int record_size) {
+    dos_seek(handle, (record_number - 1) * record_size);
+    return dos_write(handle, buffer, record_size);
+}
+
+long read_block(int handle, long block_number, void* buffer) {
+    return read_record(handle, block_number, buffer, BLOCK_SIZE);
+}
+
+long write_block(int handle, long block_number, const void* buffer) {
+    return write_record(handle, block_number, buffer, BLOCK_SIZE);
+}
+
+uint16_t get_u16(const uint8_t* buf, int offset) {
+    return static_cast<uint16_t>(buf[offset] + 256 * buf[offset + 1]);
+}
+
+int16_t get_s16(const uint8_t* buf, int offset) {
+    int b0 = buf[offset], b1 = buf[offset + 1];
+    if (b1 <= 0x7F) return static_cast<int16_t>(b0 + 256 * b1);
+    int v = -((256 - b1) * 256 + (256 - b0));
+    return static_cast<int16_t>(v);
+}
+
+void put_s16(uint8_t* buf, int offset, int value) {
+    if (value >= 0) {
+        buf[offset] = static_cast<uint8_t>(value % 256);
+        buf[offset + 1] = static_cast<uint8_t>((value / 256) % 256);
+    } else {
+        int m = -value;
+        buf[offset] = static_cast<uint8_t>((256 - m % 256) % 256);
+        buf[offset + 1] = static_cast<uint8_t>((256 - (m / 256) % 256) % 256);
+    }
+}
+
+uint32_t get_u24(const uint8_t* buf, int offset) {
+    return buf[offset] + 256u * buf[offset + 1] + 65536u * buf[offset + 2];
+}
+
+void put_u24(uint8_t* buf, int offset, uint32_t value) {
+    buf[offset] = static_cast<uint8_t>(value);
+    buf[offset + 1] = static_cast<uint8_t>(value >> 8);
+    buf[offset + 2] = static_cast<uint8_t>(value >> 16);
+}
+
+uint32_t get_u32(const uint8_t* buf, int offset) {
+    return buf[offset] + 256u * buf[offset + 1] + 65536u * buf[offset + 2] + 16777216u * buf[offset + 3];
+}
+
+void put_u32(uint8_t* buf, int offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) buf[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+float get_fixed_plain(const uint8_t* buf, int offset) {
+    int16_t t = static_cast<int16_t>(get_u16(buf, offset));
+    int16_t f = static_cast<int16_t>(get_u16(buf, offset + 2));
+    return static_cast<float>(t + f / 10000.0);
+}
+
+void put_fixed_plain(uint8_t* buf, int offset, float value) {
+    long double v = value;
+    int t = static_cast<int>(v);  // truncates toward zero
+    int f = static_cast<int>((v - t) * 10000.0L);
+    put_s16(buf, offset, t);
+    put_s16(buf, offset + 2, f);
+}
+
+float get_fixed4(uint8_t* buf, int offset) {
+    if (buf[offset + 1] == 0xFF) buf[offset + 1] = 0;
+    if (buf[offset + 2] == 0) buf[offset + 3] = 0;
+    return get_fixed_plain(buf, offset);
+}
+
+void put_fixed4(uint8_t* buf, int offset, float value) {
+    put_fixed_plain(buf, offset, value);
+    if (value < 256.0f) buf[offset + 1] = 0xFF;
+}
+
+void put_string_field(uint8_t* buf, int offset, const char* text, int width) {
+    size_t n = std::strlen(text);
+    std::memcpy(buf + offset, text, n);
+    for (int i = static_cast<int>(n); i < width; ++i) buf[offset + i] = 0;
+}
+
+void put_string_raw(uint8_t* buf, int offset, const char* text) {
+    std::memcpy(buf + offset, text, std::strlen(text));
+}
+
+void get_string_field(const uint8_t* buf, int offset, int width, char* dest) {
+    int i = 0;
+    for (; i < width && buf[offset + i] != 0; ++i) dest[i] = static_cast<char>(buf[offset + i]);
+    dest[i] = '\0';
+}
+
+void pad_left(char* text, int width) {
+    int n = static_cast<int>(std::strlen(text));
+    if (n >= width) return;
+    int shift = width - n;
+    std::memmove(text + shift, text, static_cast<size_t>(n) + 1);
+    std::memset(text, ' ', static_cast<size_t>(shift));
+}
+
+}  // namespace tw

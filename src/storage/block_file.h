@@ -1,0 +1,45 @@
+#pragma once
+// Fixed-size records of the binary files (512-byte blocks, numbered from 1) and the
+// little-endian field codecs every file layout is stated in.
+#include <cstdint>
+#include <cstddef>
+
+namespace tw {
+
+constexpr int BLOCK_SIZE = 512;
+using Block = uint8_t[BLOCK_SIZE];
+
+// Each returns the byte count the file services reported (short at the end of a file,
+// -1 on an error); the seek result is not examined.
+long read_block(int handle, long block_number, void* buffer);
+long write_block(int handle, long block_number, const void* buffer);
+long read_record(int handle, long record_number, void* buffer, int record_size);
+long write_record(int handle, long record_number, const void* buffer, int record_size);
+
+uint16_t get_u16(const uint8_t* buf, int offset);
+// Sign-and-magnitude by bytes: a high byte of 0x80 or more marks a negative number.
+int16_t get_s16(const uint8_t* buf, int offset);
+void put_s16(uint8_t* buf, int offset, int value);
+uint32_t get_u24(const uint8_t* buf, int offset);
+void put_u24(uint8_t* buf, int offset, uint32_t value);
+uint32_t get_u32(const uint8_t* buf, int offset);
+void put_u32(uint8_t* buf, int offset, uint32_t value);
+
+// Plain fixed point (price files): integer part and ten-thousandths, each 16 bits.
+float get_fixed_plain(const uint8_t* buf, int offset);
+void put_fixed_plain(uint8_t* buf, int offset, float value);
+// Marked fixed point (portfolio files): byte 1 is 0xFF below 256.0. The reader clears
+// the marker bytes in the caller's buffer as it goes.
+float get_fixed4(uint8_t* buf, int offset);
+void put_fixed4(uint8_t* buf, int offset, float value);
+
+// Copies the text without its NUL and fills with NULs up to width; a longer text is
+// copied whole and nothing is filled.
+void put_string_field(uint8_t* buf, int offset, const char* text, int width);
+void put_string_raw(uint8_t* buf, int offset, const char* text);
+// Copies up to width characters or a NUL, then NUL-terminates dest (width + 1 bytes).
+void get_string_field(const uint8_t* buf, int offset, int width, char* dest);
+// Right-justifies text in place with leading spaces up to width (at most 21).
+void pad_left(char* text, int width);
+
+}  // namespace tw

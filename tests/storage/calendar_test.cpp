@@ -1,0 +1,66 @@
+#include "storage/calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tw {
+namespace {
+
+struct DateCase {
+    const char* text;
+    int day;
+};
+
+TEST(Calendar, ParsesKnownDates) {
+    const DateCase cases[] = {
+        {"01/01/80", 1},     {"12/31/79", 0},    {"09/01/70", -3408}, {"01/01/00", 7306},
+        {"01/03/100", 7308}, {"1/2/89", 3290},   {"01/02/89", 3290},  {"", -29250},
+        {"12/19/26", 17155}, {"09/16/69", 32767},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_date_text(c.text), c.day) << c.text;
+}
+
+TEST(Calendar, FormatsWithTwoYearDigits) {
+    EXPECT_STREQ(format_date_text(1), "01/01/80");
+    EXPECT_STREQ(format_date_text(7306), "01/01/00");
+    EXPECT_STREQ(format_date_text(-3408), "09/01/70");
+}
+
+TEST(Calendar, TextAndDayRoundTripFrom1970ToEndOfRange) {
+    for (int d = -3651; d <= 32767; ++d) {
+        auto day = static_cast<DayNumber>(d);
+        std::string text = format_date_text(day);
+        ASSERT_EQ(text.size(), 8u);
+        ASSERT_EQ(parse_date_text(text.c_str()), day) << text;
+    }
+}
+
+TEST(Calendar, WeekdaysAndHolidays) {
+    holiday_table = {};
+    EXPECT_EQ(weekday_of(1), 1);
+    EXPECT_EQ(weekday_of(0), 0);
+    EXPECT_EQ(weekday_of(-1), 6);
+    EXPECT_EQ(weekday_of(0), 0) << "an empty slot never matches day 0";
+    holiday_table.day[8] = 5;  // a Saturday
+    EXPECT_EQ(weekday_of(5), 7);
+    // Monday 7 January 1980 (day 7) a holiday, and the Friday before too.
+    holiday_table.day[0] = 7;
+    holiday_table.day[1] = 4;
+    EXPECT_EQ(previous_trading_day_or_same(7), 3);
+    holiday_table = {};
+}
+
+TEST(Calendar, TradingIndex) {
+    EXPECT_EQ(trading_index(0), 0);
+    EXPECT_EQ(trading_index(4), 4);
+    EXPECT_EQ(trading_index(5), 5);
+    EXPECT_EQ(trading_index(6), 5);
+    EXPECT_EQ(trading_index(7), 5);
+    EXPECT_EQ(trading_index(-1), 0);
+    EXPECT_EQ(trading_index(-2), 0);
+    EXPECT_EQ(trading_index(-3), -1);
+}
+
+}  // namespace
+}  // namespace tw
