@@ -1,0 +1,67 @@
+#pragma once
+// Form fields: one FieldSpec per input of a data screen, the buffers a screen gives its
+// fields while it runs, and the editor that edits one field and reports the key that
+// ended the edit. The screen that owns the form decides from that key (and the four
+// links) which field comes next; the editor itself never reads the links.
+#include <cstdint>
+
+namespace tw {
+
+// Field types.
+constexpr char FIELD_ANY = 'A';        // every printable character
+constexpr char FIELD_UPPER = 'U';      // printable, small letters made capitals
+constexpr char FIELD_ALNUM = 'B';      // letters and digits, made capitals
+constexpr char FIELD_CHOICE = 'C';     // characters of `allowed` (typed letter made a capital)
+constexpr char FIELD_DATE = 'D';       // "MM/DD/YY" under the date rules
+constexpr char FIELD_INTEGER = 'I';    // digits, clamped to minimum/maximum at the end
+constexpr char FIELD_MONEY = 'M';      // digits, one ".", a leading "-"; shown with commas
+constexpr char FIELD_TICKER = 'T';     // letters, digits and one "-" (not first)
+
+struct FieldSpec {
+    int16_t row = 0;          // a screen may move a form at run time
+    int16_t column = 0;
+    int16_t up_link = 0;      // indexes into the form's table
+    int16_t next_link = 0;    // Enter and Right
+    int16_t down_link = 0;
+    int16_t left_link = 0;
+    int16_t required = 0;     // 1: cannot be left empty except with Esc
+    uint16_t width = 0;       // buffer size with the NUL: the field holds width - 1 characters
+    char type = FIELD_ANY;
+    int16_t help = 0;         // message number shown by F1
+    char* result = nullptr;   // width bytes: the edited text when the edit ends
+    char* initial = nullptr;  // width bytes: the text shown and edited when the edit starts
+    const char* template_text = nullptr;  // "D": "MM/DD/YY" (set by the editor when empty)
+    const char* allowed = nullptr;        // "C": the characters allowed
+    const char* maximum = nullptr;        // "I", "M": largest value as text; empty: no limit
+    const char* minimum = nullptr;        // "I", "M": smallest value as text; empty: no limit
+    const char* prompt = nullptr;         // shown centred on row 24 while editing
+    double value = 0;                     // "I", "M": the number the final text stands for
+    int16_t masked = 0;  // 1: shown as one "*" per character (passwords); text kept as typed
+};
+
+// Gives every field fresh empty initial and result buffers of its width. When memory
+// runs out the program ends with exit code 1 after saying so on row 24. Result 0.
+int allocate_fields(FieldSpec* fields, int count);
+// Releases both buffers of every field (safe on fields never allocated).
+void release_fields(FieldSpec* fields, int count);
+
+// Edits the field, starting from `initial`; fills `result` (and `value` for "I" and
+// "M"). Result: the extended flag of the key that ended the edit; `key` its code.
+int edit_field(FieldSpec& field, int& key);
+
+// Writes a value into the field's place on the screen in the field display pair, the
+// way the editor leaves it: blanked to width - 1 cells, masked for a masked field,
+// thousands separators and right alignment for an "M" field.
+void show_field_value(const FieldSpec& field, const char* text);
+
+// The display form of an "M" text (leading zeros dropped, commas, right-aligned in
+// width - 1 characters, cut from the left when too long); `out` holds width bytes.
+void format_money_display(const char* text, int width, char* out);
+
+// Date-field rules, usable without the screen: whether `digit` may be typed at position
+// `pos` (0-7) of the date text `text` (8 characters, blanks where nothing is typed),
+// applying the corrections the rules make to other digits. Result 1 accepted (text
+// updated, including the typed digit), 0 refused (text unchanged).
+int apply_date_digit(char* text, int pos, char digit);
+
+}  // namespace tw
