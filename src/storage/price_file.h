@@ -1,0 +1,141 @@
+#pragma once
+// Security price files: one block file per security ("<data path><ticker>.DAT"), a header
+// block and one 15-byte record per trading day from the file's first date on, addressed
+// directly by trading-day index.
+//
+// Block 1, the header:
+//   offset width  content
+//        0     8  ticker symbol, NUL-filled
+//        8    36  security name (at most 35 characters and a NUL)
+//       44     1  security type code
+//       45     2  market or exchange code
+//       47     2  first date: DayNumber of record 1 (put_s16/get_s16); set only on creation
+//       49     2  last date: latest day for which data has been stored
+//       51     5  file marker "ZKLVZ" (no NUL)
+//       56     2  user group code
+//       58     1  options flag ("Y" or "N")
+//       59     1  status ("A" active, "I" inactive)
+//       60     8  first date as text "MM/DD/YY" (informational)
+//       68   444  reserved, zero
+//
+// Blocks 2 on: 34 day records at offsets 0, 15, ..., 495; bytes 510-511 unused (zero).
+//   Day record: high (0, 4), low (4, 4), close (8, 4) in plain fixed point (integer part,
+//   then fraction x 10000, 16 bits each); volume in hundreds (12, 3) as 24 bits.
+//
+// Addressing: record k = trading_index(day) - trading_index(first) + 1 lies in block
+// (k - 1) / 34 + 2 at offset ((k - 1) % 34) * 15. Saturday and Sunday share the record of
+// the following Monday; holidays have records of their own. A record of zero bytes is a
+// day without data: reading past the end of a file extends it with zero blocks.
+//
+// Every byte read from a price file is untrusted: a header's dates only choose a record
+// position; the extension of a short file keeps the bytes of a partial last block.
+#include <cstdint>
+#include <string>
+
+#include "storage/block_file.h"
+#include "storage/calendar.h"
+
+namespace tw {
+
+constexpr int DAY_RECORD_SIZE = 15;
+constexpr int DAY_RECORDS_PER_BLOCK = 34;
+constexpr int PRICE_FILE_INITIAL_BLOCKS = 5;
+constexpr int PRICE_TICKER_WIDTH = 8;
+constexpr int PRICE_NAME_WIDTH = 36;
+constexpr uint32_t PRICE_VOLUME_MAX = 16777215;
+// The latest day written by the buffered writer starts here (17 September 1976) and goes
+// back here after each flush.
+constexpr DayNumber BUFFERED_WRITE_START_DAY = -1200;
+extern const char PRICE_FILE_MARKER[6];  // "ZKLVZ"
+
+// The header block's fields; texts NUL-terminated.
+struct PriceHeader {
+    char ticker[PRICE_TICKER_WIDTH + 1] = {};
+    char name[PRICE_NAME_WIDTH + 1] = {};
+    char type_code = 0;
+    char market[3] = {};
+    DayNumber first_date = 0;
+    DayNumber last_date = 0;
+    char group[3] = {};
+    char options = 0;
+    char status = 0;
+    char first_date_text[9] = {};
+    bool marker_ok = false;  // bytes 51-55 hold "ZKLVZ"
+};
+
+struct DayRecord {
+    float high = 0, low = 0, close = 0;
+    int32_t volume = 0;  // hundreds of shares
+};
+
+// Where a day's record lies. record < 1: the day is before the first date (no record).
+struct PriceRecordAddress {
+    long record = 0;
+    long block = 0;
+    int offset = 0;
+};
+PriceRecordAddress price_record_address(DayNumber first_date, DayNumber day);
+
+// Header and record codecs on a 512-byte block (decode reads only the block).
+void decode_price_header(const uint8_t* block, PriceHeader& header);
+void encode_price_header(const PriceHeader& header, uint8_t* block);
+void decode_day_record(const uint8_t* record, DayRecord& day);
+// Prices truncated to ten-thousandths; the volume saturates at 0 and PRICE_VOLUME_MAX.
+void encode_day_record(const DayRecord& day, uint8_t* record);
+
+// A ticker that may become a file name: 1 to 8 letters and digits with at most one "-",
+// not in the first position.
+bool is_valid_ticker(const std::string& ticker);
+// The file name of a base name (data path and ticker, "C:\ORV\DATA\IBM"): "XX" appended
+// when the part after the last backslash is exactly "AUX", "CON", "PRN" or "NUL", then
+// ".DAT". Empty when that part is not a valid ticker.
+std::string price_file_name(const std::string& base);
+// The data path (ending with a backslash) followed by the ticker, as above.
+std::string price_file_path(const std::string& data_path, const std::string& ticker);
+
+// Creates (without truncating) and opens the file; blocks 1 to 5 zero, then the header
+// with first date = last date, the marker, status "A" and the first date as text.
+// Returns the open handle (the caller closes it), or -1 (bad ticker, cannot open, a
+// failed write: then the handle is closed).
+int create_price_file(const std::string& data_path, const std::string& ticker,
+                      const std::string& name, DayNumber first_date, char type_code,
+                      const std::string& market, const std::string& group, char options);
+// Opens the file of a base name for reading and writing; the header into *header when
+// given. Returns the open handle (the caller closes it), or -1 when the file does not
+// exist or cannot be opened.
+int open_price_file(const std::string& base, PriceHeader* header = nullptr);
+// Rewrites the text fields of the header (ticker, name, type, market, marker, group,
+// options, status, first-date text) from `texts`, keeping the numeric dates, which are
+// returned in *first_date / *last_date. Opens and closes the file. Returns 0, or -1 when
+// the file cannot be opened, its header cannot be read or the write fails.
+int update_price_header(const std::string& base, const PriceHeader& texts,
+                        DayNumber* first_date = nullptr, DayNumber* last_date = nullptr);
+
+// Reads a day through the one-block cache shared by all price files. A handle of 0 only
+// empties the cache. `force` rereads the block even when it is cached. A block past the
+// end of the file extends the file with zero blocks up to it. Returns 1 with the record,
+// 0 when the day is before the first date (or handle 0), -1 when the block could not be
+// read or the extension failed; `day` is all zero unless 1 is returned.
+int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_number,
+                    DayRecord& day);
+// Empties the read cache (the same as a read with handle 0).
+void reset_price_cache();
+
+// Writes one day into its block (read, extended when short, changed, written back),
+// leaving the read cache and the header's last date alone. Returns the byte count of the
+// block write (512), 0 when the day is before the first date, -1 on a failure.
+long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
+                      const DayRecord& day);
+
+// The block-buffered writer for a file filled in day order. A low above the high is
+// exchanged with it and the close becomes their mean. Returns 0 (also for a skipped
+// day or a handle below 1), -1 when writing back the previous block or reading the
+// day's block failed (the failure is also remembered for the flush).
+int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
+                       const DayRecord& day);
+// Writes the buffered block, raises the header's last date to the latest day written
+// when that is later, closes the handle and resets the writer. Returns 0, or -1 when any
+// write since the last flush failed.
+int flush_price_file(int handle);
+
+}  // namespace tw
