@@ -1,0 +1,30 @@
+#pragma once
+// The virtual PC's keyboard: the BIOS key queue of (character, scan code) pairs that
+// the back end fills, and the keyboard BIOS services (int 16h) the text layer uses.
+#include <cstdint>
+
+namespace tw {
+
+// One key as the keyboard BIOS reports it: the character (0 for keys without one) and
+// the scan code.
+struct BiosKey {
+    uint8_t character = 0;
+    uint8_t scan = 0;
+    bool operator==(const BiosKey&) const = default;
+};
+
+// Places a key at the end of the queue (what the keyboard interrupt does). A full queue
+// drops the key and beeps, as the BIOS does. Returns false when dropped.
+bool keyboard_push(BiosKey key);
+// Keys in the queue now (no back-end poll).
+int keyboard_queued();
+void keyboard_clear();
+
+// int 16h AH=01: polls the back end for keys that arrived, then true when a key is
+// waiting; the key stays in the queue.
+bool bios_key_waiting();
+// int 16h AH=00: the next key; when the queue is empty, the back end waits for one
+// (a headless run whose script is used up ends the process with exit code 3).
+BiosKey bios_read_key();
+
+}  // namespace tw
