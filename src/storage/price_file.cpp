@@ -1,0 +1,360 @@
+#include "storage/price_file.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/dos.h"
+
+namespace tw {
+
+const char PRICE_FILE_MARKER[6] = "ZKLVZ";
+
+namespace {
+
+// Header field offsets and widths.
+constexpr int H_TICKER = 0, H_NAME = 8, H_TYPE = 44, H_MARKET = 45, H_FIRST = 47,
+              H_LAST = 49, H_MARKER = 51, H_GROUP = 56, H_OPTIONS = 58, H_STATUS = 59,
+              H_FIRST_TEXT = 60;
+
+// The read cache shared by all price files: one block and its number (0 = none). The
+// handle is remembered too, so that a read through another handle never takes the block
+// of a different file; callers still reset it when they start on a file.
+struct ReadCache {
+    Block data = {};
+    long block = 0;
+    int handle = 0;
+} read_cache;
+
+// The buffered writer's state.
+struct WriteBuffer {
+    Block data = {};
+    long block = 0;
+    int handle = 0;
+    DayNumber latest = BUFFERED_WRITE_START_DAY;
+    bool failed = false;
+} write_buffer;
+
+// Copies a header text of at most `width` bytes into a NUL-terminated field of dest_size.
+void get_text(const uint8_t* block, int offset, int width, char* dest) {
+    get_string_field(block, offset, width, dest);
+}
+
+// Puts text into a field of `width` bytes: at most width bytes are copied (never more, so
+// a long text cannot run into the next field) and the rest is NUL-filled.
+void put_text(uint8_t* block, int offset, const char* text, int width) {
+    int n = 0;
+    for (; n < width && text[n] != '\0'; ++n) block[offset + n] = static_cast<uint8_t>(text[n]);
+    for (; n < width; ++n) block[offset + n] = 0;
+}
+
+void put_char(uint8_t* block, int offset, char c) { block[offset] = static_cast<uint8_t>(c); }
+
+// A block past the end of the file: the file is extended up to and including `block`.
+// `got` bytes of it came back from the short read (the start of a partial last block);
+// those bytes are kept, and only the rest of that block and the blocks after it are
+// zero. On return `buffer` holds block `block` as now stored. Returns 0 or -1.
+int extend_to_block(int handle, long block, uint8_t* buffer, long got) {
+    long length = dos_seek_end(handle);
+    if (length < 0) return -1;
+    long full_blocks = length / BLOCK_SIZE;
+    long partial = length % BLOCK_SIZE;
+    if (block <= full_blocks) return -1;  // the block exists, yet the read came back short
+    Block fill = {};
+    long next = full_blocks + 1;
+    if (partial > 0) {
+        // The partial block: its bytes as on disk, then zeros.
+        if (next == block && got == partial) {
+            std::memcpy(fill, buffer, static_cast<size_t>(partial));
+        } else if (read_block(handle, next, fill) != partial) {
+            return -1;
+        }
+        std::memset(fill + partial, 0, static_cast<size_t>(BLOCK_SIZE - partial));
+        if (write_block(handle, next, fill) != BLOCK_SIZE) return -1;
+        if (next == block) {
+            std::memcpy(buffer, fill, BLOCK_SIZE);
+            return 0;
+        }
+        ++next;
+        std::memset(fill, 0, BLOCK_SIZE);
+    }
+    for (; next <= block; ++next)
+        if (write_block(handle, next, fill) != BLOCK_SIZE) return -1;
+    std::memset(buffer, 0, BLOCK_SIZE);
+    return 0;
+}
+
+// Reads a block, extending the file when it lies (wholly or partly) past the end.
+int read_or_extend(int handle, long block, uint8_t* buffer) {
+    long got = read_block(handle, block, buffer);
+    if (got == BLOCK_SIZE) return 0;
+    if (got < 0) return -1;
+    return extend_to_block(handle, block, buffer, got);
+}
+
+bool is_reserved_device(const std::string& name) {
+    return name == "AUX" || name == "CON" || name == "PRN" || name == "NUL";
+}
+
+}  // namespace
+
+PriceRecordAddress price_record_address(DayNumber first_date, DayNumber day) {
+    PriceRecordAddress a;
+    a.record = static_cast<long>(trading_index(day)) - trading_index(first_date) + 1;
+    if (a.record < 1) return a;
+    a.block = (a.record - 1) / DAY_RECORDS_PER_BLOCK + 2;
+    a.offset = static_cast<int>((a.record - 1) % DAY_RECORDS_PER_BLOCK) * DAY_RECORD_SIZE;
+    return a;
+}
+
+void decode_price_header(const uint8_t* block, PriceHeader& h) {
+    h = PriceHeader{};
+    get_text(block, H_TICKER, PRICE_TICKER_WIDTH, h.ticker);
+    get_text(block, H_NAME, PRICE_NAME_WIDTH, h.name);
+    h.type_code = static_cast<char>(block[H_TYPE]);
+    get_text(block, H_MARKET, 2, h.market);
+    h.first_date = get_s16(block, H_FIRST);
+    h.last_date = get_s16(block, H_LAST);
+    h.marker_ok = std::memcmp(block + H_MARKER, PRICE_FILE_MARKER, 5) == 0;
+    get_text(block, H_GROUP, 2, h.group);
+    h.options = static_cast<char>(block[H_OPTIONS]);
+    h.status = static_cast<char>(block[H_STATUS]);
+    get_text(block, H_FIRST_TEXT, 8, h.first_date_text);
+}
+
+void encode_price_header(const PriceHeader& h, uint8_t* block) {
+    put_text(block, H_TICKER, h.ticker, PRICE_TICKER_WIDTH);
+    put_text(block, H_NAME, h.name, PRICE_NAME_WIDTH);
+    put_char(block, H_TYPE, h.type_code);
+    put_text(block, H_MARKET, h.market, 2);
+    put_s16(block, H_FIRST, h.first_date);
+    put_s16(block, H_LAST, h.last_date);
+    std::memcpy(block + H_MARKER, PRICE_FILE_MARKER, 5);
+    put_text(block, H_GROUP, h.group, 2);
+    put_char(block, H_OPTIONS, h.options);
+    put_char(block, H_STATUS, h.status);
+    put_text(block, H_FIRST_TEXT, h.first_date_text, 8);
+}
+
+void decode_day_record(const uint8_t* record, DayRecord& day) {
+    day.high = get_fixed_plain(record, 0);
+    day.low = get_fixed_plain(record, 4);
+    day.close = get_fixed_plain(record, 8);
+    day.volume = static_cast<int32_t>(get_u24(record, 12));
+}
+
+void encode_day_record(const DayRecord& day, uint8_t* record) {
+    put_fixed_plain(record, 0, day.high);
+    put_fixed_plain(record, 4, day.low);
+    put_fixed_plain(record, 8, day.close);
+    uint32_t v = day.volume < 0 ? 0u : static_cast<uint32_t>(day.volume);
+    if (v > PRICE_VOLUME_MAX) v = PRICE_VOLUME_MAX;
+    put_u24(record, 12, v);
+}
+
+bool is_valid_ticker(const std::string& ticker) {
+    if (ticker.empty() || ticker.size() > PRICE_TICKER_WIDTH) return false;
+    int dashes = 0;
+    for (size_t i = 0; i < ticker.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(ticker[i]);
+        if (c == '-') {
+            if (i == 0 || ++dashes > 1) return false;
+        } else if (!(c < 128 && std::isalnum(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string price_file_name(const std::string& base) {
+    size_t slash = base.find_last_of('\\');
+    std::string folder = slash == std::string::npos ? std::string() : base.substr(0, slash + 1);
+    std::string ticker = slash == std::string::npos ? base : base.substr(slash + 1);
+    // A drive without a folder ("C:IBM") keeps the drive in front of the ticker.
+    if (folder.empty() && ticker.size() >= 2 && ticker[1] == ':') {
+        folder = ticker.substr(0, 2);
+        ticker = ticker.substr(2);
+    }
+    if (!is_valid_ticker(ticker)) return std::string();
+    std::string name = folder + ticker;
+    std::string upper = ticker;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (is_reserved_device(upper)) name += "XX";
+    return name + ".DAT";
+}
+
+std::string price_file_path(const std::string& data_path, const std::string& ticker) {
+    if (!is_valid_ticker(ticker)) return std::string();
+    return price_file_name(data_path + ticker);
+}
+
+int create_price_file(const std::string& data_path, const std::string& ticker,
+                      const std::string& name, DayNumber first_date, char type_code,
+                      const std::string& market, const std::string& group, char options) {
+    std::string path = price_file_path(data_path, ticker);
+    if (path.empty()) return -1;
+    int handle = dos_create(path);
+    if (handle < 0) return -1;
+    Block block = {};
+    for (long b = 1; b <= PRICE_FILE_INITIAL_BLOCKS; ++b) {
+        if (write_block(handle, b, block) != BLOCK_SIZE) {
+            dos_close(handle);
+            return -1;
+        }
+    }
+    PriceHeader h;
+    std::strncpy(h.ticker, ticker.c_str(), PRICE_TICKER_WIDTH);
+    std::strncpy(h.name, name.c_str(), PRICE_NAME_WIDTH - 1);
+    h.type_code = type_code;
+    std::strncpy(h.market, market.c_str(), 2);
+    h.first_date = first_date;
+    h.last_date = first_date;
+    std::strncpy(h.group, group.c_str(), 2);
+    h.options = options;
+    h.status = 'A';
+    std::strncpy(h.first_date_text, format_date_text(first_date), 8);
+    encode_price_header(h, block);
+    if (write_block(handle, 1, block) != BLOCK_SIZE) {
+        dos_close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+int open_price_file(const std::string& base, PriceHeader* header) {
+    std::string path = price_file_name(base);
+    if (path.empty()) return -1;
+    int handle = dos_open(path, DosAccess::read_write);
+    if (handle < 0) return -1;
+    if (header) {
+        Block block = {};
+        // A header cut short reads as far as it goes; the rest stays zero.
+        if (read_block(handle, 1, block) < 0) {
+            dos_close(handle);
+            return -1;
+        }
+        decode_price_header(block, *header);
+    }
+    return handle;
+}
+
+int update_price_header(const std::string& base, const PriceHeader& texts,
+                        DayNumber* first_date, DayNumber* last_date) {
+    std::string path = price_file_name(base);
+    if (path.empty()) return -1;
+    int handle = dos_open(path, DosAccess::read_write);
+    if (handle < 0) return -1;
+    Block block = {};
+    long got = read_block(handle, 1, block);
+    if (got < 0) {
+        dos_close(handle);
+        return -1;
+    }
+    if (got < BLOCK_SIZE) std::memset(block + got, 0, static_cast<size_t>(BLOCK_SIZE - got));
+    if (first_date) *first_date = get_s16(block, H_FIRST);
+    if (last_date) *last_date = get_s16(block, H_LAST);
+    put_text(block, H_TICKER, texts.ticker, PRICE_TICKER_WIDTH);
+    put_text(block, H_NAME, texts.name, PRICE_NAME_WIDTH);
+    put_char(block, H_TYPE, texts.type_code);
+    put_text(block, H_MARKET, texts.market, 2);
+    std::memcpy(block + H_MARKER, PRICE_FILE_MARKER, 5);
+    put_text(block, H_GROUP, texts.group, 2);
+    put_char(block, H_OPTIONS, texts.options);
+    put_char(block, H_STATUS, texts.status);
+    put_text(block, H_FIRST_TEXT, texts.first_date_text, 8);
+    long written = write_block(handle, 1, block);
+    int closed = dos_close(handle);
+    return written == BLOCK_SIZE && closed == 0 ? 0 : -1;
+}
+
+void reset_price_cache() {
+    read_cache.block = 0;
+    read_cache.handle = 0;
+}
+
+int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_number,
+                    DayRecord& day) {
+    day = DayRecord{};
+    if (handle == 0) {
+        reset_price_cache();
+        return 0;
+    }
+    if (handle < 0) return -1;
+    PriceRecordAddress a = price_record_address(first_date, day_number);
+    if (a.record < 1) return 0;
+    if (force || a.block != read_cache.block || handle != read_cache.handle) {
+        read_cache.block = 0;
+        if (read_or_extend(handle, a.block, read_cache.data) < 0) return -1;
+        read_cache.block = a.block;
+        read_cache.handle = handle;
+    }
+    decode_day_record(read_cache.data + a.offset, day);
+    return 1;
+}
+
+long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
+                      const DayRecord& day) {
+    if (handle < 1) return -1;
+    PriceRecordAddress a = price_record_address(first_date, day_number);
+    if (a.record < 1) return 0;
+    Block block = {};
+    if (read_or_extend(handle, a.block, block) < 0) return -1;
+    encode_day_record(day, block + a.offset);
+    return write_block(handle, a.block, block) == BLOCK_SIZE ? BLOCK_SIZE : -1;
+}
+
+int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
+                       const DayRecord& day) {
+    if (handle < 1) return 0;
+    PriceRecordAddress a = price_record_address(first_date, day_number);
+    if (a.record < 1) return 0;
+    WriteBuffer& w = write_buffer;
+    if (day_number > w.latest) w.latest = day_number;
+    int status = 0;
+    if (a.block != w.block || handle != w.handle) {
+        if (w.block != 0 && write_block(w.handle, w.block, w.data) != BLOCK_SIZE) {
+            w.failed = true;
+            status = -1;
+        }
+        w.block = 0;
+        if (read_or_extend(handle, a.block, w.data) < 0) {
+            w.failed = true;
+            return -1;
+        }
+        w.block = a.block;
+        w.handle = handle;
+    }
+    DayRecord d = day;
+    if (d.low > d.high) {
+        float high = d.low;
+        d.low = d.high;
+        d.high = high;
+        d.close = static_cast<float>((static_cast<double>(d.high) + d.low) / 2.0);
+    }
+    encode_day_record(d, w.data + a.offset);
+    return status;
+}
+
+int flush_price_file(int handle) {
+    WriteBuffer& w = write_buffer;
+    bool ok = !w.failed;
+    if (w.block != 0 && write_block(w.handle, w.block, w.data) != BLOCK_SIZE) ok = false;
+    if (handle > 0) {
+        Block block = {};
+        if (read_block(handle, 1, block) == BLOCK_SIZE) {
+            if (get_s16(block, H_LAST) < w.latest) {
+                put_s16(block, H_LAST, w.latest);
+                if (write_block(handle, 1, block) != BLOCK_SIZE) ok = false;
+            }
+        } else {
+            ok = false;
+        }
+        if (dos_close(handle) != 0) ok = false;
+    }
+    w.block = 0;
+    w.handle = 0;
+    w.latest = BUFFERED_WRITE_START_DAY;
+    w.failed = false;
+    return ok ? 0 : -1;
+}
+
+}  // namespace tw
