@@ -1,0 +1,89 @@
+#pragma once
+// Keyed files: an index file (base name + ".IDX") holding a B+-tree of string keys in
+// 512-byte blocks, and a data file (base name + ".DAT") of fixed-size records, one per
+// key. Everything goes through `keyed_file_command`; one pair is open at a time and the
+// manager keeps the open pair, the root, the current leaf and the cursor itself.
+//
+// Index file, block 1 (header; all numbers 16-bit little-endian):
+//   0   8  date of the last open, "MM/DD/YY"          18  2  next index block never used
+//   8   2  reserved (0)                               20  2  head of the free block list
+//   10  8  time of the last open, "HH:MM:SS"          22  2  next data record never used
+//   26  2  reserved (0)                               24  2  head of the free record list
+//   28  80 40 root block numbers (only index 0 is used; 0 = no tree yet)
+//   108 6  signature F6 B7 DB 9A C6 FB                114 8  creation date "MM/DD/YY"
+// Index node (every other block):
+//   0        level: 0 leaf, 1 internal (any height)
+//   1..n+1   key offsets o[i]; key i is node bytes 255+o[i] .. 255+o[i+1]-1, o[1] = 1
+//   84+2j    pointer P[j], j = 0..n: leaf: P[i] the data record of key i, P[0] the next
+//            leaf; internal: P[i] the child holding keys from key i on, P[0] the child
+//            below key 1 (followed only in the first node of a level; every other
+//            internal node starts with a copy of its own separator)
+//   249 key count n (at most 81)   250 previous node   252 parent   254 next node
+//   256..    key bytes, packed in key order (byte-wise unsigned, shorter first)
+// A node's key bytes always end before offset 230. Free blocks and free data records
+// hold the next free number in their first two bytes and zeros elsewhere.
+//
+// Nothing read from disk is trusted: a node with impossible counts or offsets, keys out
+// of order, a pointer outside the file, or a loop in a chain or free list is treated as
+// absent (not found, end of the walk), never followed blindly.
+#include <string>
+
+namespace tw {
+
+constexpr int KEYED_MAX_KEY = 114;          // longest key that "S" accepts (bytes)
+constexpr int KEYED_MAX_FIELDS = 21;        // record fields 1..21
+constexpr int KEYED_FIELD_MAP_SIZE = 22;
+
+// The field map handed to every command: entry i = i (record field i uses offset-table
+// entry i). Filled by init_keyed_field_map() at start-up; already the identity.
+extern int keyed_field_map[KEYED_FIELD_MAP_SIZE];
+void init_keyed_field_map();
+
+// One command on the open keyed pair.
+//   command       'O' open (key = base name, DOS path without extension), 'C' close,
+//                 'G' get, 'S' store, 'D' delete, 'F' first, 'L' last, 'N' next,
+//                 'P' previous; any other letter does nothing and gives 0.
+//   key, key_size the key text (NUL-terminated); navigation writes the key found there,
+//                 cut to key_size - 1 bytes.
+//   field_count   number of record fields n (0 for 'O' and 'C').
+//   record        record[1..n]: field buffers, each at least its width + 1 bytes
+//                 (record[0] is not used).
+//   field_offsets field i occupies bytes off[i] .. off[i+1]-1 of the data record.
+//   field_map     record field i uses table entry field_map[i] (keyed_field_map).
+//   record_length the data record size s.
+// Results:
+//   'O'  the data file's handle (>= 0), -1 when a file cannot be opened or created.
+//   'C'  0.
+//   'G'  1 found (fields read), 0 not found.
+//   'S'  1 the key existed (record rewritten), 0 a new key, -1 nothing stored (empty or
+//        too long key, unreadable tree, no open pair) or a write failed.
+//        Both files are closed and reopened afterwards.
+//   'D'  1 deleted, 0 not found, -1 a write failed or the tree is unreadable.
+//   'F' 'L' 'N' 'P'  the record number (>= 1), 0 when empty or at the end.
+// Cursor: set by G (at the key, or where it would be inserted), F, L, N, P. A Store of an
+// existing key keeps the cursor on that key, so a walk may rewrite each record as it
+// goes; a Store that adds a key and every Delete leave it undefined (position again).
+int keyed_file_command(char command, char* key, int key_size, int field_count,
+                       char** record, const int* field_offsets, const int* field_map,
+                       int record_length);
+
+// Walks the open pair's tree and lists and checks: key order along the leaf chain,
+// separators equal to the first key below them, parent words, both link directions, the
+// free lists without loops, every node within its capacity. 0 when sound; otherwise -1
+// and a description of the first fault in `problem`.
+int keyed_file_check(std::string* problem = nullptr);
+
+// Header figures of the open pair (for tests and diagnostics).
+struct KeyedFileInfo {
+    bool open = false;
+    int root = 0;              // root block of index 0
+    int next_block = 0;        // next index block never used
+    int free_block = 0;        // head of the free block list
+    int next_record = 0;       // next data record never used
+    int free_record = 0;       // head of the free record list
+    int height = 0;            // levels from the root to the leaves (0 = no tree)
+    int key_count = 0;         // keys along the leaf chain
+};
+KeyedFileInfo keyed_file_info();
+
+}  // namespace tw
