@@ -1,0 +1,124 @@
+#include "analysis/history.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/dos.h"
+#include "storage/price_file.h"
+
+namespace tw {
+
+History history;
+int plot_price_height = 18;
+
+namespace {
+
+constexpr float NO_LOW = 1.0E10f;
+
+void store_day(History& h, int k, DayNumber d, float high, float low, float close, int32_t volume) {
+    h.high[k] = high;
+    h.low[k] = low;
+    h.close[k] = close;
+    h.volume[k] = volume;
+    h.day[k] = d;
+}
+
+// A record whose bytes are all spaces: its high truncates to an integer whose low 16 bits
+// are 8224.
+bool is_blank_record(float high) {
+    if (!(high > -2.0e9f && high < 2.0e9f)) return false;
+    auto whole = static_cast<int32_t>(high);
+    return (static_cast<uint32_t>(whole) & 0xFFFFu) == static_cast<uint32_t>(BLANK_RECORD_HIGH);
+}
+
+}  // namespace
+
+int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& first_date_out,
+                          DayNumber& last_date_out, char* name_out, int days) {
+    if (days < 1) days = 1;
+    if (days > CHART_DAYS) days = CHART_DAYS;
+
+    PriceHeader header;
+    int handle = open_price_file(file_name ? file_name : "", &header);
+    if (handle < 0) return LOAD_NO_FILE;
+    const DayNumber first = header.first_date;
+    const DayNumber last = header.last_date;
+    if (market < first) {
+        dos_close(handle);
+        return LOAD_NO_DATA_DATE;
+    }
+    if (first == last) {
+        dos_close(handle);
+        return LOAD_NO_DATA;
+    }
+    reset_price_cache();
+
+    History& h = history;
+    if (name_out) {
+        // At most 35 characters and the NUL, even when the header's field is full.
+        size_t n = std::strlen(header.name);
+        if (n > PRICE_NAME_WIDTH - 1) n = PRICE_NAME_WIDTH - 1;
+        std::memcpy(name_out, header.name, n);
+        name_out[n] = '\0';
+    }
+    first_date_out = first;
+    last_date_out = last < market ? last : market;
+    float lowest_low = NO_LOW;
+    float highest_high = 0.0f;
+    int32_t highest_volume = 0;
+
+    int d = market + 1;
+    int k = days;
+    while (k > 0) {
+        --d;
+        if (d < first && k == days) {
+            dos_close(handle);
+            return LOAD_NO_DATA_DATE;
+        }
+        // Below the range of day numbers nothing more can be stored; such a header is
+        // treated as a file without data.
+        if (d < INT16_MIN) {
+            dos_close(handle);
+            return LOAD_NO_DATA_DATE;
+        }
+        const auto day = static_cast<DayNumber>(d);
+        if (weekday_of(day) >= 5) continue;
+        if (d < first) {
+            --k;
+            store_day(h, k, day, 0, 0, 0, 0);
+            continue;
+        }
+        DayRecord rec;
+        if (read_day_record(false, handle, first, day, rec) != 1) rec = DayRecord{};
+        if (!(rec.close > 0)) continue;
+        --k;
+        if (is_blank_record(rec.high)) rec = DayRecord{};
+        store_day(h, k, day, rec.high, rec.low, rec.close, rec.volume);
+        if (k >= WINDOW_START) {
+            if (rec.low > 0 && rec.low < lowest_low) lowest_low = rec.low;
+            if (rec.volume > highest_volume) highest_volume = rec.volume;
+            if (rec.high > highest_high) highest_high = rec.high;
+        }
+    }
+
+    const double margin = (static_cast<double>(highest_high) - lowest_low) * 0.1 + 0.5;
+    h.range_low = lowest_low;
+    h.range_high = static_cast<float>(highest_high + margin);
+    h.max_volume = highest_volume;
+    const int height = plot_price_height > 0 ? plot_price_height : 18;
+    h.price_scale = static_cast<float>((static_cast<double>(h.range_high) - h.range_low) / height);
+    dos_close(handle);
+    return LOAD_OK;
+}
+
+const char* load_result_text(int16_t result) {
+    switch (result) {
+        case LOAD_OK: return "";
+        case LOAD_NO_FILE: return "Symbol not on file. Please enter again.";
+        case LOAD_NO_DATA_DATE: return "No data for this market date.";
+        case LOAD_NO_DATA: return "No data for this security.";
+        default: return "Unknown load result.";
+    }
+}
+
+}  // namespace tw
