@@ -1,0 +1,128 @@
+// The printer layer over printer port 0.
+#include "graphics/printer.h"
+
+#include <cstring>
+
+#include "platform/printer_port.h"
+#include "tui/screen.h"
+
+namespace tw {
+
+char report_line[REPORT_LINE_WIDTH + 1] = {};
+
+namespace {
+
+PrinterKind g_kind = PrinterKind::dot_matrix;
+
+void send(int byte) { printer_put_char(0, byte); }
+
+void send_text(const char* text) {
+    for (; *text; ++text) send(static_cast<unsigned char>(*text));
+}
+
+void fresh_report_line() {
+    std::memset(report_line, ' ', REPORT_LINE_WIDTH);
+    report_line[REPORT_LINE_WIDTH] = '\0';
+}
+
+void laserjet_strip(const uint8_t* columns) {
+    for (int row = 0; row < 8; ++row) {
+        const uint8_t bit = static_cast<uint8_t>(0x80 >> row);
+        printer_esc();
+        send_text("&a15C");
+        printer_esc();
+        send_text("*t75R");
+        printer_esc();
+        send_text("*r1A");
+        printer_esc();
+        send_text("*b60W");
+        for (int byte = 0; byte < DOT_STRIP_COLUMNS / 8; ++byte) {
+            int packed = 0;
+            for (int i = 0; i < 8; ++i)
+                if (columns[byte * 8 + i] & bit) packed |= 0x80 >> i;
+            send(packed);
+        }
+        printer_esc();
+        send_text("*rB");
+    }
+}
+
+void dot_matrix_strip(const uint8_t* columns) {
+    printer_esc();
+    send('K');
+    send(DOT_STRIP_COLUMNS % 256);
+    send(DOT_STRIP_COLUMNS / 256);
+    for (int i = 0; i < DOT_STRIP_COLUMNS; ++i) send(columns[i]);
+    printer_cr();
+    printer_lf();
+}
+
+}  // namespace
+
+PrinterKind printer_kind_for_type(std::string_view printer_type) {
+    return printer_type == "HPL" ? PrinterKind::laserjet : PrinterKind::dot_matrix;
+}
+
+PrinterKind printer_kind() { return g_kind; }
+void set_printer_kind(PrinterKind kind) { g_kind = kind; }
+
+int printer_put_char(int port, int byte) {
+    if (port < 0 || port > 2) return -1;
+    return printer_port_write(port, static_cast<uint8_t>(byte));
+}
+
+int printer_init(int port) {
+    if (port < 0 || port > 2) return -1;
+    return printer_port_init(port);
+}
+
+void printer_put_text(const char* text) {
+    for (; *text; ++text) {
+        if (*text == '\n') {
+            printer_cr();
+            printer_lf();
+        } else {
+            send(static_cast<unsigned char>(*text));
+        }
+    }
+}
+
+void printer_cr() { send(13); }
+void printer_lf() { send(10); }
+void printer_ff() { send(12); }
+void printer_esc() { send(27); }
+void printer_condensed_on() { send(15); }
+void printer_condensed_off() { send(18); }
+void printer_reset() {
+    printer_esc();
+    send('@');
+}
+
+int esc_pressed() {
+    if (!key_waiting()) return 0;
+    int code = 0;
+    int extended = read_key(code);
+    return extended == 0 && code == KEY_ESC ? 1 : 0;
+}
+
+void report_put(int column, const char* text) {
+    if (report_line[0] == '\0') fresh_report_line();
+    if (column > 80) {
+        printer_put_text(report_line);
+        printer_cr();
+        printer_lf();
+        fresh_report_line();
+        return;
+    }
+    if (column < 0 || text == nullptr) return;
+    for (int i = column; *text && i < REPORT_LINE_WIDTH; ++i, ++text) report_line[i] = *text;
+}
+
+void print_dot_strip(const uint8_t* columns) {
+    if (g_kind == PrinterKind::laserjet)
+        laserjet_strip(columns);
+    else
+        dot_matrix_strip(columns);
+}
+
+}  // namespace tw
