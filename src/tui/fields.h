@@ -64,4 +64,42 @@ void format_money_display(const char* text, int width, char* out);
 // updated, including the typed digit), 0 refused (text unchanged).
 int apply_date_digit(char* text, int pos, char digit);
 
+// Tests: the allocator of the field buffers (nullptr restores operator new).
+using FieldBufferAllocator = char* (*)(unsigned size);
+void set_field_buffer_allocator(FieldBufferAllocator allocator);
+
+// The editing engine behind edit_field, shared with fields that bring their own
+// character rules (the price entry field). Open it, run it until a key ends the edit,
+// then finish the field the way its owner wants.
+struct FieldEditor;
+// Decides on a printable character: 0 refused (the engine beeps), 1 accepted, 2 accepted
+// and the edit ends after it is stored. It may change the character (capitals).
+using FieldCharRule = int (*)(const FieldEditor& editor, char& ch);
+struct FieldEditor {
+    FieldSpec* field = nullptr;   // position, help number, prompt, template
+    char type = FIELD_ANY;        // word moves ("A", "U"), template ("D"), replace at 0
+    int width = 0;                // buffer bytes; the text holds width - 1 characters
+    int required = 0;
+    int masked = 0;
+    bool replace_at_start = false;  // overwriting at position 0 first empties the text
+    FieldCharRule rule = nullptr;   // nullptr: the rules of `type`
+    char* text = nullptr;           // width bytes, NUL-filled past the text
+    int pos = 0;
+    int len = 0;
+    bool insert = false;
+};
+// Steps before the first key: the edit buffer (from `initial`), the prompt on row 24,
+// the field blanked in the edit pair with its template and text, waiting keys dropped.
+// 0, or -1 when no buffer could be had (after the fatal stop returned).
+int field_editor_open(FieldEditor& editor, FieldSpec& field, char type, int width,
+                      const char* initial);
+// Reads and handles keys until one ends the edit. Result: its extended flag; `key` its code.
+int field_editor_run(FieldEditor& editor, int& key);
+// Shows the text in the edit pair (template first), masked when asked.
+void field_editor_redisplay(const FieldEditor& editor);
+// Empties the text, blanks the field on the screen, position 0.
+void field_editor_clear(FieldEditor& editor);
+// Releases the edit buffer.
+void field_editor_close(FieldEditor& editor);
+
 }  // namespace tw
