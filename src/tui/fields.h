@@ -82,6 +82,7 @@ struct FieldEditor {
     int required = 0;
     int masked = 0;
     bool replace_at_start = false;  // overwriting at position 0 first empties the text
+    bool use_template = true;       // false: the field's template is not shown
     FieldCharRule rule = nullptr;   // nullptr: the rules of `type`
     char* text = nullptr;           // width bytes, NUL-filled past the text
     int pos = 0;
