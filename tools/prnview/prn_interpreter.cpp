@@ -307,7 +307,7 @@ private:
                 if (!page_used_) y_ = top_;
             }
         } else if (family == '&' && group == 'k') {
-            if (letter == 'H' && value > 0 && value <= 1200) {
+            if (letter == 'H' && value >= 1 && value <= 1200) {
                 base_pitch_ = value * 72.0 / 120;
                 set_condensed(false);
             } else if (letter == 'S') {
@@ -443,21 +443,26 @@ Document interpret(const uint8_t* data, size_t size) {
 }
 
 std::string page_text(const Page& page) {
-    // Lines keyed by their position, top to bottom.
-    std::map<long, std::string> lines;
+    // Lines keyed by their position, top to bottom; one cell per character column, so
+    // later characters overprint earlier ones as on paper.
+    std::map<long, std::vector<std::string>> lines;
     for (const TextRun& run : page.text) {
-        long key = std::lround(run.y * 100);
-        std::string& line = lines[key];
+        std::vector<std::string>& cells = lines[std::lround(run.y * 100)];
         long column = std::lround((run.x - LEFT_MARGIN) / run.pitch);
         if (column < 0) column = 0;
-        // Count characters already on the line (UTF-8 lead bytes).
-        long have = 0;
-        for (unsigned char ch : line) if ((ch & 0xC0) != 0x80) ++have;
-        if (have < column) line.append(static_cast<size_t>(column - have), ' ');
-        line += run.utf8;
+        for (size_t i = 0; i < run.utf8.size();) {
+            size_t len = 1;
+            while (i + len < run.utf8.size() && (static_cast<unsigned char>(run.utf8[i + len]) & 0xC0) == 0x80)
+                ++len;
+            if (cells.size() <= static_cast<size_t>(column)) cells.resize(column + 1, " ");
+            cells[column++] = run.utf8.substr(i, len);
+            i += len;
+        }
     }
     std::string out;
-    for (auto& [key, line] : lines) {
+    for (auto& [key, cells] : lines) {
+        std::string line;
+        for (const std::string& cell : cells) line += cell;
         size_t last = line.find_last_not_of(' ');
         out += last == std::string::npos ? std::string() : line.substr(0, last + 1);
         out += '\n';
