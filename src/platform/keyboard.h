@@ -18,6 +18,8 @@ struct BiosKey {
 bool keyboard_push(BiosKey key);
 // Keys in the queue now (no back-end poll).
 int keyboard_queued();
+// True when the queue is full (the back end holds further keys until there is room).
+bool keyboard_full();
 void keyboard_clear();
 
 // int 16h AH=01: polls the back end for keys that arrived, then true when a key is

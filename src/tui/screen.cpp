@@ -173,7 +173,7 @@ int key_waiting() { return bios_key_waiting() ? 1 : 0; }
 int read_key(int& code) {
     BiosKey key = bios_read_key();
     if (key.character == 0) {
-        code = key.scan == 0 ? KEY_CTRL_C : key.scan;
+        code = key.scan == 0 ? static_cast<int>(KEY_CTRL_C) : key.scan;
         return 1;
     }
     code = key.character;

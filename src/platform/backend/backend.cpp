@@ -1,0 +1,27 @@
+// The installed back end, and the null back end used before platform_start: it has no
+// keys, so a program waiting for one ends as a headless run with a used-up script does.
+#include "platform/backend/backend.h"
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace tw {
+namespace {
+
+void nothing() {}
+void no_bell(int) {}
+void no_keys() { std::exit(EXIT_SCRIPT_EXHAUSTED); }
+
+const Backend NULL_BACKEND = {nothing, no_keys, nothing, nothing, no_bell, nothing, nothing, nothing};
+const Backend* g_backend = &NULL_BACKEND;
+
+}  // namespace
+
+void backend_install(const Backend* backend) { g_backend = backend ? backend : &NULL_BACKEND; }
+
+const Backend& backend_current() { return *g_backend; }
+
+void backend_video_changed() { g_backend->changed(); }
+
+}  // namespace tw

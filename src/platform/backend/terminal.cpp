@@ -1,0 +1,446 @@
+// Terminal back end on ncursesw.
+//
+// Drawing: the active text page is compared with what was drawn last and only changed
+// cells are sent, through the wide-character API (box glyphs go out as UTF-8, never the
+// line-drawing character set). It presents when the program waits for or polls a key,
+// and at most every 30 ms while a long run writes to the screen. A resize or Ctrl-L
+// repaints everything; a terminal smaller than 80 x 25 shows a request to enlarge it.
+//
+// Colours: the 16 text colours on the 8 backgrounds in CGA order (0 black, 1 blue,
+// 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 grey, 8-15 bright), mapped onto the
+// terminal's ANSI colours. Bright foregrounds use colours 8-15 when the terminal has 16
+// colours, else bold. Attribute bit 7 blinks or, with blinking switched off on the
+// adapter, brightens the background. In mode 7 (monochrome cards) and on terminals
+// without colours the monochrome rules apply: underline, bright, reverse, invisible.
+//
+// Keys: raw bytes, decoded by decode_terminal_key; the erase character comes from the
+// terminal settings (VERASE) when the back end starts.
+#define NCURSES_WIDECHAR 1
+#include "platform/backend/terminal.h"
+
+#include <curses.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+namespace tw {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int ROWS = 25;
+constexpr int COLUMNS = 80;
+constexpr auto PRESENT_INTERVAL = std::chrono::milliseconds(30);
+
+struct TerminalState {
+    SCREEN* screen = nullptr;
+    bool active = false;
+    bool suspended = false;
+    bool ascii = false;
+    bool colours = false;
+    bool sixteen = false;  // terminal colours 8-15 usable
+    bool direct_pairs = false;
+    KeyDecoderOptions decoder;
+    std::string pending;  // bytes read but not yet decoded
+    Clock::time_point pending_since{};
+    int esc_delay_ms = 50;
+    Clock::time_point last_present{};
+    uint64_t presented_changes = ~0ull;
+    bool full_repaint = true;
+    int last_lines = -1, last_cols = -1;
+    std::array<uint16_t, ROWS * COLUMNS> drawn{};
+    int cursor_visibility = -1;
+    int cursor_style = -1;
+    const char* set_cursor_style = nullptr;  // terminfo Ss (DECSCUSR)
+    const char* reset_cursor_style = nullptr;
+    short pair_of[16][16] = {};
+};
+
+TerminalState& ts() {
+    static TerminalState s;
+    return s;
+}
+
+// CGA colour number to the ANSI colour of a terminal.
+constexpr short ANSI_OF_CGA[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                  COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+short colour_pair(int fg, int bg, attr_t& extra) {
+    TerminalState& s = ts();
+    if (!s.sixteen) {
+        if (fg >= 8) extra |= A_BOLD;
+        fg &= 7;
+        bg &= 7;
+    }
+    short& cached = s.pair_of[fg][bg];
+    if (cached > 0) return cached;
+    short tfg = static_cast<short>(ANSI_OF_CGA[fg & 7] + (fg >= 8 ? 8 : 0));
+    short tbg = static_cast<short>(ANSI_OF_CGA[bg & 7] + (bg >= 8 ? 8 : 0));
+    int pair = 0;
+    if (s.direct_pairs) {
+        pair = 1 + bg * 16 + fg;
+        init_pair(static_cast<short>(pair), tfg, tbg);
+        cached = static_cast<short>(pair);
+    } else {
+        // Few pairs (8-colour terminals): let ncurses hand them out; a reused pair is
+        // not cached, so it is looked up again next time.
+        pair = alloc_pair(tfg, tbg);
+        if (pair < 0) pair = 0;
+    }
+    return static_cast<short>(pair);
+}
+
+// Perceived brightness of a CGA colour, for the black/white rendering.
+int brightness(int colour) {
+    static const int level[16] = {0, 1, 3, 4, 2, 3, 4, 6, 3, 5, 7, 8, 5, 6, 8, 9};
+    return level[colour & 15];
+}
+
+struct Look {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    bool invisible = false;
+};
+
+Look look_of(uint8_t attr, bool monochrome_card) {
+    TerminalState& s = ts();
+    Look l;
+    int fg = attr & 0x0F;
+    int bg = (attr >> 4) & 0x07;
+    bool top = (attr & 0x80) != 0;
+    bool blink = top && video_blink_enabled();
+    if (top && !blink) bg |= 8;
+    if (blink) l.attrs |= A_BLINK;
+    if (monochrome_card || !s.colours) {
+        if (monochrome_card) {
+            int fore = fg & 7, back = bg & 7;
+            if (fore == 0 && back == 0) {
+                l.invisible = true;
+            } else if (back == 7 && fore == 0) {
+                l.attrs |= A_REVERSE;
+            } else if (fore == 1 && back == 0) {
+                l.attrs |= A_UNDERLINE;
+            }
+            if (fg & 8) l.attrs |= A_BOLD;
+        } else {
+            if (fg == bg) l.invisible = true;
+            else if (brightness(bg) > brightness(fg)) l.attrs |= A_REVERSE;
+            if (brightness(fg) >= 7 && !(l.attrs & A_REVERSE)) l.attrs |= A_BOLD;
+        }
+        return l;
+    }
+    l.pair = colour_pair(fg, bg, l.attrs);
+    return l;
+}
+
+void draw_cell(int row, int column, uint8_t ch, uint8_t attr, bool monochrome_card) {
+    TerminalState& s = ts();
+    Look l = look_of(attr, monochrome_card);
+    if (l.invisible) ch = ' ';
+    cchar_t cell;
+    if (s.ascii) {
+        wchar_t w[2] = {static_cast<wchar_t>(static_cast<unsigned char>(cp437_to_ascii(ch))), 0};
+        setcchar(&cell, w, l.attrs, l.pair, nullptr);
+    } else {
+        wchar_t w[2] = {static_cast<wchar_t>(cp437_to_unicode(ch)), 0};
+        setcchar(&cell, w, l.attrs, l.pair, nullptr);
+    }
+    mvadd_wch(row, column, &cell);
+}
+
+void show_cursor_shape(int visibility, int style) {
+    TerminalState& s = ts();
+    if (visibility != s.cursor_visibility) {
+        curs_set(visibility);
+        s.cursor_visibility = visibility;
+    }
+    if (visibility > 0 && style != s.cursor_style && s.set_cursor_style) {
+        // DECSCUSR: 2 steady block, 4 steady underline.
+        putp(tiparm(s.set_cursor_style, style));
+        s.cursor_style = style;
+    }
+}
+
+void show_enlarge_notice(int lines, int cols) {
+    erase();
+    std::string text = "Please enlarge the terminal to at least 80 x 25 characters (now " +
+                       std::to_string(cols) + " x " + std::to_string(lines) + ").";
+    // Wrap the notice into the space there is.
+    int width = cols > 0 ? cols : 1;
+    int row_count = static_cast<int>((text.size() + width - 1) / width);
+    int top = lines > row_count ? (lines - row_count) / 2 : 0;
+    for (int r = 0; r < row_count && top + r < lines; ++r) {
+        std::string part = text.substr(static_cast<size_t>(r * width), static_cast<size_t>(width));
+        int left = cols > static_cast<int>(part.size()) ? (cols - static_cast<int>(part.size())) / 2 : 0;
+        mvaddnstr(top + r, left, part.c_str(), width);
+    }
+    curs_set(0);
+    ts().cursor_visibility = 0;
+}
+
+void present_now() {
+    TerminalState& s = ts();
+    if (!s.active || s.suspended) return;
+    s.last_present = Clock::now();
+    s.presented_changes = video_change_count();
+    int lines = 0, cols = 0;
+    getmaxyx(stdscr, lines, cols);
+    if (lines != s.last_lines || cols != s.last_cols) {
+        s.last_lines = lines;
+        s.last_cols = cols;
+        s.full_repaint = true;
+    }
+    if (lines < ROWS || cols < COLUMNS) {
+        show_enlarge_notice(lines, cols);
+        s.full_repaint = true;
+        refresh();
+        return;
+    }
+    if (s.full_repaint) {
+        clearok(stdscr, TRUE);
+        erase();
+    }
+    const bool monochrome_card = video_text_segment() == 0xB000;
+    uint32_t size = 0;
+    const uint8_t* memory = video_memory(video_text_segment(), &size);
+    int text_columns = video_text_columns();
+    if (!memory || text_columns == 0) {
+        // Graphics modes are drawn by the graphics display, which comes with the
+        // graphics layer; until then the text screen stays blank.
+        if (!s.full_repaint) erase();
+        s.drawn.fill(0xFFFF);
+        show_cursor_shape(0, s.cursor_style);
+        refresh();
+        s.full_repaint = true;
+        return;
+    }
+    uint32_t base = video_active_page_offset();
+    for (int r = 0; r < ROWS; ++r) {
+        for (int c = 0; c < COLUMNS; ++c) {
+            uint16_t cell = 0x0720;
+            if (c < text_columns) {
+                uint32_t at = base + 2u * static_cast<uint32_t>(r * text_columns + c);
+                if (at + 1 < size) cell = static_cast<uint16_t>(memory[at] | (memory[at + 1] << 8));
+            }
+            uint16_t& drawn = s.drawn[static_cast<size_t>(r * COLUMNS + c)];
+            if (!s.full_repaint && drawn == cell) continue;
+            draw_cell(r, c, static_cast<uint8_t>(cell & 0xFF), static_cast<uint8_t>(cell >> 8), monochrome_card);
+            drawn = cell;
+        }
+    }
+    s.full_repaint = false;
+    int row = 0, column = 0;
+    bios_get_cursor(bda_active_page(), row, column);
+    uint8_t start = 0, end = 0;
+    bios_get_cursor_shape(start, end);
+    bool hidden = (start & 0x20) != 0 || row >= ROWS || column >= text_columns || (start & 0x1F) > (end & 0x1F);
+    if (hidden) {
+        show_cursor_shape(0, s.cursor_style);
+    } else {
+        bool block = (end & 0x1F) - (start & 0x1F) >= 3;
+        show_cursor_shape(block ? 2 : 1, block ? 2 : 4);
+        move(row, column);
+    }
+    refresh();
+}
+
+void present_if_due(bool force) {
+    TerminalState& s = ts();
+    if (!s.active || s.suspended) return;
+    bool dirty = s.full_repaint || video_change_count() != s.presented_changes;
+    if (!dirty) return;
+    if (force || Clock::now() - s.last_present >= PRESENT_INTERVAL) present_now();
+}
+
+// Moves decoded keys from the pending bytes into the key queue.
+void decode_pending(bool final) {
+    TerminalState& s = ts();
+    while (!s.pending.empty() && !keyboard_full()) {
+        DecodedKey d = decode_terminal_key(s.pending, final, s.decoder);
+        if (d.status == DecodeStatus::incomplete) return;
+        s.pending.erase(0, d.consumed);
+        s.pending_since = Clock::now();
+        if (d.status != DecodeStatus::key) continue;
+        if (d.key.character == 0x0C) {  // Ctrl-L: repaint the whole screen
+            s.full_repaint = true;
+            continue;
+        }
+        keyboard_push(d.key);
+    }
+}
+
+// Reads what the terminal has sent; waits up to timeout_ms for the first byte
+// (-1 = until something arrives).
+void read_input(int timeout_ms) {
+    TerminalState& s = ts();
+    timeout(timeout_ms);
+    for (;;) {
+        int ch = getch();
+        if (ch == ERR) break;
+        if (ch == KEY_RESIZE) {
+            s.full_repaint = true;
+            present_now();
+        } else if (ch >= 0 && ch <= 0xFF) {
+            if (s.pending.empty()) s.pending_since = Clock::now();
+            s.pending += static_cast<char>(ch);
+        }
+        timeout(0);
+    }
+    bool timed_out = !s.pending.empty() &&
+                     Clock::now() - s.pending_since >= std::chrono::milliseconds(s.esc_delay_ms);
+    decode_pending(false);
+    if (timed_out) decode_pending(true);
+}
+
+void poll() {
+    TerminalState& s = ts();
+    if (!s.active || s.suspended) return;
+    read_input(0);
+    present_if_due(false);
+}
+
+void wait_key() {
+    TerminalState& s = ts();
+    if (!s.active || s.suspended) {
+        std::exit(3);
+    }
+    present_if_due(true);
+    while (keyboard_queued() == 0) {
+        int wait = -1;
+        if (!s.pending.empty()) {
+            auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.pending_since).count();
+            wait = s.esc_delay_ms - static_cast<int>(waited);
+            if (wait < 1) wait = 1;
+        }
+        read_input(wait);
+        present_if_due(true);
+    }
+}
+
+void changed() { present_if_due(false); }
+
+void present() { present_if_due(true); }
+
+void bell(int) {
+    if (ts().active && !ts().suspended) ::beep();
+}
+
+void suspend() {
+    TerminalState& s = ts();
+    if (!s.active || s.suspended) return;
+    if (s.reset_cursor_style) putp(s.reset_cursor_style);
+    curs_set(1);
+    endwin();
+    s.suspended = true;
+}
+
+void resume() {
+    TerminalState& s = ts();
+    if (!s.active || !s.suspended) return;
+    s.suspended = false;
+    s.cursor_visibility = -1;
+    s.cursor_style = -1;
+    s.full_repaint = true;
+    refresh();
+    present_now();
+}
+
+void stop() {
+    TerminalState& s = ts();
+    if (!s.active) return;
+    if (!s.suspended) {
+        if (s.reset_cursor_style) putp(s.reset_cursor_style);
+        curs_set(1);
+        endwin();
+    }
+    if (s.screen) delscreen(s.screen);
+    s.screen = nullptr;
+    s.active = false;
+    s.suspended = false;
+}
+
+const Backend TERMINAL = {poll, wait_key, changed, present, bell, suspend, resume, stop};
+
+bool locale_is_utf8() {
+    const char* name = std::setlocale(LC_CTYPE, nullptr);
+    if (!name) return false;
+    std::string n = name;
+    for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return n.find("utf-8") != std::string::npos || n.find("utf8") != std::string::npos;
+}
+
+}  // namespace
+
+const Backend* terminal_backend(const TerminalOptions& options, std::string* error) {
+    TerminalState& s = ts();
+    if (s.active) stop();
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        if (error) *error = "the terminal back end needs a terminal on standard input and output (use --backend headless)";
+        return nullptr;
+    }
+    // Only the character type follows the user's locale: numbers are formatted the
+    // same everywhere.
+    std::setlocale(LC_CTYPE, "");
+    if (!locale_is_utf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+    s.ascii = options.ascii || !locale_is_utf8();
+
+    termios settings{};
+    s.decoder.erase = 0x7F;
+    if (tcgetattr(STDIN_FILENO, &settings) == 0) {
+        cc_t erase = settings.c_cc[VERASE];
+        s.decoder.erase = erase == _POSIX_VDISABLE ? 0 : static_cast<uint8_t>(erase);
+    }
+    if (const char* delay = std::getenv("ESCDELAY")) {
+        int ms = std::atoi(delay);
+        if (ms >= 10 && ms <= 2000) s.esc_delay_ms = ms;
+    }
+
+    s.screen = newterm(nullptr, stdout, stdin);
+    if (!s.screen) {
+        if (error) *error = "the terminal type is not known to terminfo (check TERM)";
+        return nullptr;
+    }
+    set_term(s.screen);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);
+    meta(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    s.colours = has_colors();
+    if (s.colours) {
+        start_color();
+        s.sixteen = COLORS >= 16;
+        s.direct_pairs = s.sixteen && COLOR_PAIRS >= 16 * 16 + 1;
+    }
+    std::memset(s.pair_of, 0, sizeof s.pair_of);
+    char ss_name[] = "Ss";
+    char se_name[] = "Se";
+    const char* ss = tigetstr(ss_name);
+    const char* se = tigetstr(se_name);
+    s.set_cursor_style = (ss && ss != reinterpret_cast<char*>(-1)) ? ss : nullptr;
+    s.reset_cursor_style = (se && se != reinterpret_cast<char*>(-1)) ? se : nullptr;
+    s.pending.clear();
+    s.active = true;
+    s.suspended = false;
+    s.full_repaint = true;
+    s.presented_changes = ~0ull;
+    s.cursor_visibility = -1;
+    s.cursor_style = -1;
+    s.last_lines = s.last_cols = -1;
+    (void)options.graphics;  // graphics protocols come with the graphics display
+    return &TERMINAL;
+}
+
+}  // namespace tw
