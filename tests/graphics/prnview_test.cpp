@@ -57,6 +57,18 @@ TEST(PrnInterpreter, TextLinesAndPages) {
     EXPECT_NEAR(doc.pages[0].text[1].x, prnview::LEFT_MARGIN + 3 * 72 / 17.125, 1e-9);
     EXPECT_NEAR(doc.pages[0].text[1].pitch, 7.2, 1e-9);
 
+    // LaserJet label positions: top margin of 2 lines at 6 lines per inch, row 4, then a
+    // half line feed; "&l68fl2E" holds an empty value (0) for its second parameter.
+    doc = run("\x1b" "E" "\x1b&l68fl2E\x1b&l6D\x1b&a0C\x1b&a4R" "Jan" "\x1b=" "\r" "Feb");
+    ASSERT_EQ(doc.pages.size(), 1u);
+    ASSERT_EQ(doc.pages[0].text.size(), 2u);
+    EXPECT_EQ(doc.pages[0].text[0].utf8, "Jan");
+    EXPECT_NEAR(doc.pages[0].text[0].x, prnview::LEFT_MARGIN, 1e-9);
+    EXPECT_NEAR(doc.pages[0].text[0].y, 24 + 4 * 12, 1e-9);
+    EXPECT_NEAR(doc.pages[0].text[1].y, 24 + 4 * 12 + 6, 1e-9);
+    // A reset ejects a sheet with something on it, and only then.
+    EXPECT_EQ(run("\x1b" "Eab\x1b" "E\x1b" "Ecd").pages.size(), 2u);
+
     // A page without form feeds runs over onto a new sheet.
     std::string long_stream;
     for (int i = 0; i < 70; ++i) long_stream += "line\r\n";
