@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "storage/price_file.h"
+#include "storage/system_parameters.h"
 
 namespace tw {
 
@@ -109,6 +110,15 @@ int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& fi
     h.price_scale = static_cast<float>((static_cast<double>(h.range_high) - h.range_low) / height);
     dos_close(handle);
     return LOAD_OK;
+}
+
+int16_t load_history(const char* ticker, DayNumber market, DayNumber& first_date_out,
+                     DayNumber& last_date_out, char* name_out, int days) {
+    // The ticker becomes part of a file name only when it is letters and digits with at
+    // most one "-"; anything else cannot name a price file.
+    if (!ticker || !is_valid_ticker(ticker)) return LOAD_NO_FILE;
+    const std::string base = system_settings.data_path + ticker;
+    return load_history_from(base.c_str(), market, first_date_out, last_date_out, name_out, days);
 }
 
 const char* load_result_text(int16_t result) {
