@@ -1,0 +1,15 @@
+#pragma once
+// The demo home: a home folder with a ready database for trying the program.
+namespace tw {
+
+// Fills the demo home (mapped as drive C) with what it still lacks. For now that is the
+// default system parameters, so the program starts on the main menu at once; the
+// message file is copied there like into every home.
+// Runs at start-up, after the display is known and before the parameters are loaded.
+void prepare_demo_home();
+
+// Whether this run uses the demo home (set by the command line).
+void set_demo_run(bool demo);
+bool demo_run();
+
+}  // namespace tw

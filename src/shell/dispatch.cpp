@@ -1,0 +1,40 @@
+// The dispatch table of the main menu.
+#include "shell/dispatch.h"
+
+#include <array>
+
+namespace tw {
+
+namespace {
+
+// Entries are filled in as the operations of the menu are built; an empty entry makes
+// its menu item return to the pull-down without doing anything.
+std::array<MenuOperation, OPERATION_TABLE_SIZE>& table() {
+    static std::array<MenuOperation, OPERATION_TABLE_SIZE> operations = [] {
+        std::array<MenuOperation, OPERATION_TABLE_SIZE> t{};
+        t.fill(nullptr);
+        return t;
+    }();
+    return operations;
+}
+
+}  // namespace
+
+MenuOperation menu_operation(int number) {
+    if (number < 0 || number >= OPERATION_TABLE_SIZE) return nullptr;
+    return table()[number];
+}
+
+void set_menu_operation(int number, MenuOperation operation) {
+    if (number < 0 || number >= OPERATION_TABLE_SIZE) return;
+    table()[number] = operation;
+}
+
+bool run_menu_operation(int number) {
+    MenuOperation operation = menu_operation(number);
+    if (operation == nullptr) return false;
+    operation();
+    return true;
+}
+
+}  // namespace tw

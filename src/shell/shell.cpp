@@ -1,0 +1,157 @@
+// Start-up, main loop and shut-down of the program.
+#include "shell/shell.h"
+
+#include "platform/printer_port.h"
+#include "shell/demo_home.h"
+#include "shell/dispatch.h"
+#include "shell/handover.h"
+#include "shell/parameters.h"
+#include "storage/keyed_file.h"
+#include "tui/colours.h"
+#include "tui/date_time_text.h"
+#include "tui/fields.h"
+#include "tui/market_date_box.h"
+#include "tui/messages.h"
+#include "tui/screen.h"
+#include "tui/windows.h"
+
+namespace tw {
+
+DayNumber market_date = 0;
+int16_t startup_video_mode = -1;
+
+namespace {
+
+// The column of the Market Date box.
+constexpr int MARKET_DATE_COLUMN = 60;
+
+// Bar modes of the main loop.
+constexpr int BAR_DRAW_ONLY = 0;
+constexpr int BAR_INTERACTIVE = 1;
+constexpr int BAR_RESUME = 2;
+
+bool is_graphics_mode(int mode) { return mode > 3 && mode != 7; }
+
+// Runs an operation of the menu and ends any print job it started.
+void run_operation(int number) {
+    run_menu_operation(number);
+    printer_end_job();
+}
+
+}  // namespace
+
+MainMenus& shell_menus() {
+    static MainMenus menus = main_menus();
+    return menus;
+}
+
+void shell_start_up(const StartArguments& arguments) {
+    // The keyed file manager's field map: each record field to its own place.
+    init_keyed_field_map();
+
+    // Today's trading date; the holidays are not loaded yet, so only weekends are skipped.
+    char today[16];
+    today_text(today, DATE_LAYOUT_NUMERIC);
+    market_date = previous_trading_day_or_same(parse_date_text(today));
+
+    set_message_file_name("KLV.MSG");
+    show_message(0);
+
+    int mode = arguments.video_mode(-1);
+    detect_display(mode, board_code, colour_display);
+    startup_video_mode = static_cast<int16_t>(mode);
+    if (is_graphics_mode(mode)) {
+        startup_video_mode = static_cast<int16_t>(arguments.video_mode(2));
+        set_bios_mode(startup_video_mode);
+    }
+
+    if (demo_run()) prepare_demo_home();
+    load_parameters(startup_video_mode);
+    clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
+    shell_menus() = main_menus();
+}
+
+void shell_main_loop(const StartArguments& arguments) {
+    MainMenus& menus = shell_menus();
+    MenuRecord& bar = menus[MENU_BAR];
+    MenuArea area;
+
+    int bar_mode = BAR_INTERACTIVE;
+    bool preset_pending = false;
+    int preset = 0;
+    if (arguments.mode() == START_TELE) {
+        bar.selection = MENU_TELEPHONE - 1;
+        bar_mode = BAR_DRAW_ONLY;
+        if (arguments.has(2)) {
+            preset_pending = true;
+            preset = arguments.number(2, 0);
+        }
+        const int item = arguments.number(2, -1);
+        const std::string status = arguments.text(4);
+        if ((item == TELE_COMPLETE_RUN || item == TELE_TIMED_RUN) && !status.empty() &&
+            status[0] == '0') {
+            run_operation(OPERATION_UNATTENDED_EXPERT_ANALYSIS);
+            run_operation(OPERATION_UNATTENDED_ACTION_LIST);
+        }
+    }
+
+    for (;;) {
+        run_menu(bar_mode, bar, area);
+        const int choice = bar.selection;
+        if (choice == -1) break;
+        if (choice == BAR_MARKET_DATE) {
+            FieldSpec field = market_date_field();
+            edit_market_date(market_date, MARKET_DATE_COLUMN, field);
+            bar_mode = BAR_RESUME;
+            continue;
+        }
+        if (choice == BAR_STOCK_PLOTS) {
+            run_operation(OPERATION_STOCK_PLOTS);
+            bar_mode = BAR_INTERACTIVE;
+            continue;
+        }
+
+        const int k = choice + 1;
+        MenuRecord& pull_down = menus[k];
+        for (;;) {
+            if (preset_pending) {
+                pull_down.selection = static_cast<int16_t>(preset);
+                preset_pending = false;
+            }
+            run_menu(BAR_INTERACTIVE, pull_down, area);
+            if (pull_down.selection == -1) {
+                pull_down.selection = 0;
+                clear_window(0, colour_scheme.screen.fg, colour_scheme.screen.bg, area.top,
+                             area.left, area.bottom, area.right + 1, 0);
+                bar_mode = BAR_RESUME;
+                break;
+            }
+            const int g = operation_number(k, pull_down.selection);
+            if (g >= 30) {
+                hand_over(g - 30, startup_video_mode, communication_settings());
+            } else {
+                run_operation(g);
+            }
+            run_menu(BAR_DRAW_ONLY, bar, area);
+        }
+    }
+}
+
+void shell_shut_down() {
+    show_message(-1);
+    if (is_monochrome_display()) {
+        set_cursor_shape(0, 12, 13);
+    } else {
+        set_cursor_shape(0, 6, 7);
+    }
+    clear_screen_to_grey();
+}
+
+int run_shell(const StartArguments& arguments) {
+    shell_start_up(arguments);
+    shell_main_loop(arguments);
+    shell_shut_down();
+    return 0;
+}
+
+}  // namespace tw
