@@ -58,7 +58,7 @@ void init_keyed_field_map();
 //   'S'  1 the key existed (record rewritten), 0 a new key, -1 nothing stored (empty or
 //        too long key, unreadable tree, no open pair) or a write failed.
 //        Both files are closed and reopened afterwards.
-//   'D'  1 deleted, 0 not found, -1 a write failed or the tree is unreadable.
+//   'D'  1 deleted, 0 not found (or not reachable in a damaged tree), -1 a write failed.
 //   'F' 'L' 'N' 'P'  the record number (>= 1), 0 when empty or at the end.
 // Cursor: set by G (at the key, or where it would be inserted), F, L, N, P. A Store of an
 // existing key keeps the cursor on that key, so a walk may rewrite each record as it
