@@ -1,0 +1,180 @@
+#include "tui/price_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "tui/colours.h"
+#include "tui/screen.h"
+
+namespace tw {
+namespace {
+
+void start_headless(const std::string& keys) {
+    PlatformOptions options;
+    options.backend = "headless";
+    options.keys = keys;
+    std::string error;
+    ASSERT_EQ(platform_start(options, &error), 0) << error;
+    reset_colours();
+    clock_set_today({1988, 6, 15});  // a fixed clock: beeps do not wait in real time
+    clock_set_time({10, 0, 0, 0});
+}
+
+std::string screen_row(int row) {
+    std::istringstream lines(platform_screen_text());
+    std::string line;
+    for (int r = 0; r <= row && std::getline(lines, line); ++r) {}
+    return line;
+}
+
+// The screen text from a column on ("" when the row ends before it).
+std::string screen_from(int row, int column) {
+    std::string line = screen_row(row);
+    return static_cast<int>(line.size()) > column ? line.substr(column) : "";
+}
+
+TEST(PriceText, FormatPriceInSixteenths) {
+    struct Case {
+        float price;
+        const char* text;
+    } cases[] = {
+        {12.375f, "12 3/8"}, {0.5f, "1/2"},    {12.0f, "12"},          {0.0f, ""},
+        {12.3f, "12 1/4"},   {0.0625f, "1/16"}, {9999.9375f, "9999 15/16"}, {7.75f, "7 3/4"},
+        {0.03f, ""},  // below a sixteenth
+        {std::numeric_limits<float>::quiet_NaN(), ""},
+        {1e30f, "2147483647"},  // outside bytes never overflow the conversion
+    };
+    for (const Case& c : cases) {
+        char out[PRICE_TEXT_SIZE];
+        format_price(c.price, out);
+        EXPECT_STREQ(out, c.text) << c.price;
+    }
+}
+
+TEST(PriceText, DecimalFormats) {
+    struct Case {
+        float value;
+        const char* text;
+    } decimals[] = {{12.5f, "12.50"}, {3.999f, "4.00"}, {0.05f, "0.05"},
+                    {-1.5f, "-1.50"}, {0.0f, "0.00"},   {99.994f, "99.99"}};
+    for (const Case& c : decimals) {
+        char out[PRICE_TEXT_SIZE];
+        format_decimal(c.value, out);
+        EXPECT_STREQ(out, c.text) << c.value;
+    }
+    struct Hundredths {
+        int32_t amount;
+        int max;
+        const char* text;
+    } hundredths[] = {{1250, 10, "12.50"}, {5, 10, ".05"},      {100, 10, "1.00"},
+                      {-150, 10, "-1.50"}, {-50, 10, "-.50"},   {123456, 4, "1234"},
+                      {123456, 6, "1234.5"}, {0, 10, ".00"},
+                      {INT32_MIN, 20, "-21474836.48"}};
+    for (const Hundredths& c : hundredths) {
+        char out[PRICE_TEXT_SIZE];
+        format_hundredths(c.amount, c.max, out);
+        EXPECT_STREQ(out, c.text) << c.amount;
+    }
+}
+
+TEST(PriceText, ParsePriceAndItsErrors) {
+    struct Case {
+        const char* text;
+        int error;
+        float price;
+    } cases[] = {
+        {"12 3/8", 0, 12.375f}, {"3/4", 0, 0.75f},  {"125", 0, 125.0f},
+        {"12 2/4", 4, 0},       {"12 ", 3, 0},      {"12.5", 1, 0},
+        {"10000", 2, 0},        {"9999 15/16", 0, 9999.9375f},
+        {"10000 1/2", 2, 0},    {"1 9/8", 4, 0},    {"", 0, 0},
+        {"99999999999999999999", 2, 0},
+    };
+    for (const Case& c : cases) {
+        float price = -1;
+        EXPECT_EQ(parse_price_quiet(c.text, price), c.error) << c.text;
+        EXPECT_EQ(price, c.price) << c.text;
+    }
+}
+
+TEST(PriceText, ParseErrorShownOnThePromptLine) {
+    start_headless("");
+    float price;
+    EXPECT_EQ(parse_price("12 2/4", price), 4);
+    EXPECT_NE(screen_row(24).find("Fraction portion of stock transaction is an invalid entry."),
+              std::string::npos);
+}
+
+struct EntryCase {
+    const char* name;
+    const char* keys;
+    const char* text;  // left in the field's initial buffer
+    float price;
+    int flag;
+    int key;
+    int beeps;
+};
+
+TEST(PriceEntryField, KeystrokeRulesAndConversion) {
+    const EntryCase cases[] = {
+        {"whole number", "125<Enter>", "125", 125, 0, KEY_ENTER, 0},
+        {"decimal to quarter", "12.25<Enter>", "12 1/4", 12.25f, 0, KEY_ENTER, 0},
+        {"decimal alone", ".375<Enter>", "3/8", 0.375f, 0, KEY_ENTER, 0},
+        {"six characters lose the decimals", "12.375<Enter>", "12", 12, 0, KEY_ENTER, 0},
+        {"decimals below a sixteenth", "12.01<Enter>", "12", 12, 0, KEY_ENTER, 0},
+        {"half ends the edit", "12 1/2", "12 1/2", 12.5f, 0, '2', 0},
+        {"sixteenth waits for the 6", "12 1/16<Enter>", "12 1/16", 12.0625f, 0, KEY_ENTER, 0},
+        {"largest price fills the field", "9999 15/16", "9999 15/16", 9999.9375f, 0, '6', 0},
+        {"even numerator after a blank", "12 2<Esc><Esc>", "", 0, 0, KEY_ESC, 2},
+        {"12 is no numerator", "12/<Enter>", "12", 12, 0, KEY_ENTER, 1},
+        {"five whole digits", "12345<Enter>", "1234", 1234, 0, KEY_ENTER, 1},
+        {"letters refused", "1a<Enter>", "1", 1, 0, KEY_ENTER, 1},
+        {"three eighths only", "3/2<Esc><Esc>", "", 0, 0, KEY_ESC, 2},
+        {"second blank refused", "1  3/4", "1 3/4", 1.75f, 0, '4', 1},
+        {"point after a blank refused", "1 .<Esc><Esc>", "", 0, 0, KEY_ESC, 2},
+        {"empty field leaves with any key", "<Up>", "", 0, 1, KEY_UP, 0},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_headless(c.keys);
+        FieldSpec f;
+        f.row = 10;
+        f.column = 30;
+        f.width = PRICE_FIELD_WIDTH;
+        f.prompt = "Enter price.";
+        allocate_fields(&f, 1);
+        int before = platform_beep_count();
+        int flag = -1, key = -1;
+        float price = edit_price_field(f, flag, key);
+        EXPECT_EQ(price, c.price);
+        EXPECT_STREQ(f.initial, c.text);
+        EXPECT_EQ(flag, c.flag);
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(platform_beep_count() - before, c.beeps);
+        EXPECT_EQ(screen_from(10, 30), c.text);
+        release_fields(&f, 1);
+    }
+}
+
+TEST(PriceEntryField, TypingAtStartReplacesTheOldPrice) {
+    start_headless("7<Enter>");
+    FieldSpec f;
+    f.row = 10;
+    f.column = 30;
+    f.width = PRICE_FIELD_WIDTH;
+    allocate_fields(&f, 1);
+    std::strcpy(f.initial, "12 3/8");
+    int flag, key;
+    EXPECT_EQ(edit_price_field(f, flag, key), 7);
+    EXPECT_STREQ(f.initial, "7");
+    release_fields(&f, 1);
+}
+
+}  // namespace
+}  // namespace tw
