@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "analysis/expert.h"
+#include "analysis/history.h"
+#include "analysis_fixture.h"
+
+// One hand-built price file, rated on four days against values computed separately by
+// tests/analysis/reference_rating.py (a second implementation written from the rules,
+// sharing no code with the engine); its printed output is pasted below. Between them
+// the four days fire every one of the fifteen rules, bullish and bearish; day 133 is a
+// blank record inside the data and day 134 smooths from the values it carried over.
+
+namespace tw {
+namespace {
+
+using testing::Bar;
+
+constexpr DayNumber FIRST = 3290;  // Monday 01/02/89
+constexpr int RECORDS = 130;
+constexpr int BLANK_AT = 97;  // a record of spaces
+constexpr int ZERO_AT = 60;   // a record of zeros: no position
+
+// The generator of reference_rating.py: a walk in eighths of a point.
+std::vector<Bar> fixture_bars() {
+    uint32_t seed = 20240611u;
+    int close8 = 160;
+    std::vector<Bar> bars;
+    for (int j = 0; j < RECORDS; ++j) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t r = seed >> 8;
+        close8 += static_cast<int>(r % 11) - 5;
+        if (j >= RECORDS - 6) close8 += 6;
+        if (close8 < 40) close8 = 40;
+        const int up = static_cast<int>((r >> 4) % 6);
+        const int down = static_cast<int>((r >> 7) % 6);
+        int32_t volume = 400 + static_cast<int32_t>((r >> 10) % 2600);
+        if (j == RECORDS - 1) volume = 9000;
+        bars.push_back({static_cast<float>((close8 + up) / 8.0), static_cast<float>((close8 - down) / 8.0),
+                        static_cast<float>(close8 / 8.0), volume});
+    }
+    return bars;
+}
+
+struct RatedDay {
+    int day;
+    Likelihood rules[EXPERT_RULE_COUNT];
+    Posterior posterior;
+};
+
+// clang-format off
+const RatedDay EXPECTED[] = {
+    {52,
+         {{0.400000006, 0.5, 0.300000012},
+          {1, 1, 1},
+          {1, 1, 1},
+          {1, 1, 1},
+          {0.300000012, 0.5, 0.699999988},
+          {1, 1, 1},
+          {1, 1, 1},
+          {0.150000006, 0.150000006, 0.699999988},
+          {1, 1, 1},
+          {1, 1, 1},
+          {1, 1, 1},
+          {1, 1, 1},
+          {1, 1, 1},
+          {0.150000006, 0.150000006, 0.699999988},
+          {0.100000001, 0.200000003, 0.699999988}},
+         {0.00367551576, 0.0157787278, 0.980545759}},
+    {133,
+         {{0.200000003, 0.400000006, 0.600000024},
+          {0.300000012, 0.5, 0.699999988},
+          {0.300000012, 0.5, 0.699999988},
+          {0.300000012, 0.5, 0.699999988},
+          {1, 1, 1},
+          {1, 1, 1},
+          {1, 1, 1},
+          {0.150000006, 0.150000006, 0.699999988},
+          {0.899999976, 0.0700000003, 0.0299999993},
+          {1, 1, 1},
+          {0.899999976, 0.0700000003, 0.0299999993},
+          {0.699999988, 0.150000006, 0.150000006},
+          {1, 1, 1},
+          {1, 1, 1},
+          {1, 1, 1}},
+         {0.948126018, 0.0117249656, 0.0401490405}},
+    {134,
+         {{0.600000024, 0.5, 0.300000012},
+          {0.699999988, 0.5, 0.300000012},
+          {0.699999988, 0.5, 0.300000012},
+          {0.699999988, 0.5, 0.300000012},
+          {1, 1, 1},
+          {1, 1, 1},
+          {0.699999988, 0.200000003, 0.100000001},
+          {0.699999988, 0.150000006, 0.150000006},
+          {0.0299999993, 0.0700000003, 0.899999976},
+          {0.0299999993, 0.0700000003, 0.899999976},
+          {1, 1, 1},
+          {1, 1, 1},
+          {1, 1, 1},
+          {1, 1, 1},
+          {1, 1, 1}},
+         {0.456898808, 0.047653906, 0.495447308}},
+    {165,
+         {{0.300000012, 0.5, 0.400000006},
+          {1, 1, 1},
+          {1, 1, 1},
+          {1, 1, 1},
+          {0.699999988, 0.5, 0.300000012},
+          {0.600000024, 0.300000012, 0.100000001},
+          {1, 1, 1},
+          {1, 1, 1},
+          {1, 1, 1},
+          {0.0299999993, 0.0700000003, 0.899999976},
+          {1, 1, 1},
+          {1, 1, 1},
+          {0.699999988, 0.150000006, 0.150000006},
+          {1, 1, 1},
+          {0.699999988, 0.200000003, 0.100000001}},
+         {0.851009965, 0.074557662, 0.0744323581}},
+};
+// clang-format on
+
+TEST(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
+    testing::TempHome home;
+    holiday_table = {};
+    system_settings.data_path = testing::DATA_PATH;
+    auto days = testing::trading_days_from(FIRST, RECORDS);
+    auto bars = fixture_bars();
+    bars[ZERO_AT] = {0, 0, 0, 0};
+    testing::write_price_file("GOLD", FIRST, days, bars);
+    testing::write_raw_record("GOLD", FIRST, days[BLANK_AT], 0x20);
+
+    DayNumber first = 0, last = 0;
+    char name[40];
+    ASSERT_EQ(load_history("GOLD", days.back(), first, last, name), LOAD_OK);
+    ASSERT_EQ(history.day[LAST_DAY], days.back());
+    ASSERT_EQ(history.day[133], days[BLANK_AT]);
+    ASSERT_EQ(history.close[133], 0.0f);
+    run_standard_indicators();
+    EXPECT_EQ(history.up_limit_pct, 110);
+    EXPECT_EQ(history.dn_limit_pct, 90);
+
+    for (const auto& want : EXPECTED) {
+        for (int rule = 1; rule <= EXPERT_RULE_COUNT; ++rule) {
+            Likelihood got = expert_rule(rule, want.day);
+            const Likelihood& w = want.rules[rule - 1];
+            EXPECT_EQ(got.up, w.up) << "day " << want.day << " rule " << rule;
+            EXPECT_EQ(got.neutral, w.neutral) << "day " << want.day << " rule " << rule;
+            EXPECT_EQ(got.down, w.down) << "day " << want.day << " rule " << rule;
+        }
+        Posterior p = expert_rating(want.day);
+        EXPECT_EQ(p.up, want.posterior.up) << "day " << want.day;
+        EXPECT_EQ(p.neutral, want.posterior.neutral) << "day " << want.day;
+        EXPECT_EQ(p.down, want.posterior.down) << "day " << want.day;
+    }
+    // The reports' current rating: upside 85, downside 7.
+    Posterior now = expert_rating(LAST_DAY);
+    EXPECT_EQ(rating_percent(now.up), 85);
+    EXPECT_EQ(rating_percent(now.down), 7);
+}
+
+}  // namespace
+}  // namespace tw
