@@ -389,7 +389,8 @@ bool store_char(FieldEditor& ed, char ch, bool from_template) {
         ed.text[p] = ch;
         ++ed.len;
     }
-    if (overwrite) ed.insert = false;
+    // Template punctuation is filled in without disturbing the insert mode.
+    if (overwrite && !from_template) ed.insert = false;
     ed.pos = p + 1;
     return true;
 }

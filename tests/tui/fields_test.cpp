@@ -91,7 +91,18 @@ struct KeyCase {
     int beeps;
 };
 
-TEST(FieldEditor, KeyScriptsGiveTextAndEndingKey) {
+// The helpers fix the clock (so beeps cost no time); later tests get the host clock.
+class FieldEditor : public ::testing::Test {
+protected:
+    void TearDown() override { clock_use_host(); }
+};
+// The helpers fix the clock (so beeps cost no time); later tests get the host clock.
+class FieldBuffers : public ::testing::Test {
+protected:
+    void TearDown() override { clock_use_host(); }
+};
+
+TEST_F(FieldEditor, KeyScriptsGiveTextAndEndingKey) {
     const KeyCase cases[] = {
         // Date rules: the "/" is never typed; the last digit fills and leaves the field.
         {"leap day 1988", 'D', 9, nullptr, "", "022988", "02/29/88", ORD, '8', 0},
@@ -119,6 +130,8 @@ TEST(FieldEditor, KeyScriptsGiveTextAndEndingKey) {
          ORD, KEY_ENTER, 0},
         {"Left steps over the slash", 'D', 9, nullptr, "12/25/88", "<End><Left><Left><Left>9<Esc>",
          "12/29/88", ORD, KEY_ESC, 0},
+        {"insert moves only the day digits", 'D', 9, nullptr, "01/5", "<Right><Right><Ins>1<Esc>",
+         "01/15", ORD, KEY_ESC, 0},
         // Numbers: clamped at the end; a digit at position 0 replaces the value.
         {"integer above the maximum", 'I', 5, nullptr, "", "150<Enter>", "99", ORD, KEY_ENTER, 0},
         {"integer below the minimum", 'I', 5, nullptr, "", "0<Enter>", "1", ORD, KEY_ENTER, 0},
@@ -180,7 +193,7 @@ TEST(FieldEditor, KeyScriptsGiveTextAndEndingKey) {
     }
 }
 
-TEST(FieldEditor, NumericValueFollowsTheClampedText) {
+TEST_F(FieldEditor, NumericValueFollowsTheClampedText) {
     FieldSpec f = make_field('I', 4);
     f.minimum = "1";
     f.maximum = "99";
@@ -190,18 +203,19 @@ TEST(FieldEditor, NumericValueFollowsTheClampedText) {
     EXPECT_DOUBLE_EQ(edit(m, "", "-12.25<Enter>").value, -12.25);
 }
 
-TEST(FieldEditor, RequiredFieldCannotBeLeftEmptyExceptWithEsc) {
+TEST_F(FieldEditor, RequiredFieldCannotBeLeftEmptyExceptWithEsc) {
     FieldSpec f = make_field('A', 8);
     f.required = 1;
     Outcome out = edit(f, "", "<Enter><Down><Esc>");
     EXPECT_EQ(out.key, KEY_ESC);
     EXPECT_EQ(out.beeps, 2);
+    EXPECT_EQ(edit(f, "", "<F1><Esc>").beeps, 0);  // help is always allowed
     out = edit(f, "", "<Enter>a<Enter>");
     EXPECT_EQ(out.result, "a");
     EXPECT_EQ(out.beeps, 1);
 }
 
-TEST(FieldEditor, ShowsPromptWhileEditingAndTheValueAfter) {
+TEST_F(FieldEditor, ShowsPromptWhileEditingAndTheValueAfter) {
     FieldSpec money = make_field('M', 11);
     edit(money, "", "123456.5<Enter>");
     EXPECT_EQ(screen_from(5, 10), " 123,456.5");
@@ -231,7 +245,7 @@ TEST(FieldEditor, ShowsPromptWhileEditingAndTheValueAfter) {
     EXPECT_EQ(rows[24], std::string(35, ' ') + "Type here.");
 }
 
-TEST(FieldEditor, MaskedFieldShowsStarsAndKeepsTheText) {
+TEST_F(FieldEditor, MaskedFieldShowsStarsAndKeepsTheText) {
     FieldSpec f = make_field('U', 8);
     f.masked = 1;
     Outcome out = edit(f, "", "secret<Enter>");
@@ -243,7 +257,7 @@ TEST(FieldEditor, MaskedFieldShowsStarsAndKeepsTheText) {
     EXPECT_EQ(screen_from(5, 10), "**");
 }
 
-TEST(FieldEditor, MoneyDisplayForm) {
+TEST_F(FieldEditor, MoneyDisplayForm) {
     struct Case {
         const char* text;
         int width;
@@ -260,7 +274,7 @@ TEST(FieldEditor, MoneyDisplayForm) {
     }
 }
 
-TEST(FieldEditor, DateDigitRulesOnTheirOwn) {
+TEST_F(FieldEditor, DateDigitRulesOnTheirOwn) {
     struct Case {
         const char* before;
         int pos;
@@ -288,7 +302,7 @@ TEST(FieldEditor, DateDigitRulesOnTheirOwn) {
     }
 }
 
-TEST(FieldBuffers, AllocationFailureIsFatalWithItsMessage) {
+TEST_F(FieldBuffers, AllocationFailureIsFatalWithItsMessage) {
     start_headless("");
     static int stopped_with = -1;
     set_fatal_stop_handler([](int code) { stopped_with = code; });
@@ -302,7 +316,7 @@ TEST(FieldBuffers, AllocationFailureIsFatalWithItsMessage) {
     release_fields(&f, 1);
 }
 
-TEST(FieldBuffers, AllocatedEmptyAndReleased) {
+TEST_F(FieldBuffers, AllocatedEmptyAndReleased) {
     FieldSpec fields[2] = {make_field('A', 8), make_field('D', 9)};
     ASSERT_EQ(allocate_fields(fields, 2), 0);
     for (const FieldSpec& f : fields) {

@@ -40,7 +40,18 @@ std::string screen_from(int row, int column) {
     return static_cast<int>(line.size()) > column ? line.substr(column) : "";
 }
 
-TEST(PriceText, FormatPriceInSixteenths) {
+// The helpers fix the clock (so beeps cost no time); later tests get the host clock.
+class PriceText : public ::testing::Test {
+protected:
+    void TearDown() override { clock_use_host(); }
+};
+// The helpers fix the clock (so beeps cost no time); later tests get the host clock.
+class PriceEntryField : public ::testing::Test {
+protected:
+    void TearDown() override { clock_use_host(); }
+};
+
+TEST_F(PriceText, FormatPriceInSixteenths) {
     struct Case {
         float price;
         const char* text;
@@ -58,7 +69,7 @@ TEST(PriceText, FormatPriceInSixteenths) {
     }
 }
 
-TEST(PriceText, DecimalFormats) {
+TEST_F(PriceText, DecimalFormats) {
     struct Case {
         float value;
         const char* text;
@@ -84,7 +95,7 @@ TEST(PriceText, DecimalFormats) {
     }
 }
 
-TEST(PriceText, ParsePriceAndItsErrors) {
+TEST_F(PriceText, ParsePriceAndItsErrors) {
     struct Case {
         const char* text;
         int error;
@@ -103,7 +114,7 @@ TEST(PriceText, ParsePriceAndItsErrors) {
     }
 }
 
-TEST(PriceText, ParseErrorShownOnThePromptLine) {
+TEST_F(PriceText, ParseErrorShownOnThePromptLine) {
     start_headless("");
     float price;
     EXPECT_EQ(parse_price("12 2/4", price), 4);
@@ -121,7 +132,7 @@ struct EntryCase {
     int beeps;
 };
 
-TEST(PriceEntryField, KeystrokeRulesAndConversion) {
+TEST_F(PriceEntryField, KeystrokeRulesAndConversion) {
     const EntryCase cases[] = {
         {"whole number", "125<Enter>", "125", 125, 0, KEY_ENTER, 0},
         {"decimal to quarter", "12.25<Enter>", "12 1/4", 12.25f, 0, KEY_ENTER, 0},
@@ -162,7 +173,7 @@ TEST(PriceEntryField, KeystrokeRulesAndConversion) {
     }
 }
 
-TEST(PriceEntryField, TypingAtStartReplacesTheOldPrice) {
+TEST_F(PriceEntryField, TypingAtStartReplacesTheOldPrice) {
     start_headless("7<Enter>");
     FieldSpec f;
     f.row = 10;
