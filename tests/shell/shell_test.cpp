@@ -1,0 +1,334 @@
+// The program shell: command line, menu tree, hand-over text and checks, and the main
+// loop driven by scripted keys on the emulated screen.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/video.h"
+#include "shell/command_line.h"
+#include "shell/dispatch.h"
+#include "shell/handover.h"
+#include "shell/menu_tree.h"
+#include "shell/shell.h"
+#include "support/temp_home.h"
+#include "tui/screen.h"
+
+namespace tw {
+namespace {
+
+TEST(CommandLine, NumbersReadLeadingDigitsOnly) {
+    struct Case { const char* text; int value; };
+    const Case cases[] = {{"3", 3},   {"12abc", 12}, {"-5", -5}, {"-5x", -5}, {"x3", 0},
+                          {"", 0},    {"-", 0},      {"+4", 0},  {" 4", 0},   {"007", 7},
+                          {"99999", 32767}, {"-99999", -32768}};
+    for (const Case& k : cases) EXPECT_EQ(argument_number(k.text), k.value) << '"' << k.text << '"';
+}
+
+TEST(CommandLine, ModesAndVideoModeArgument) {
+    struct Case { std::vector<std::string> args; StartMode mode; int video_absent_m1; int video_absent_2; };
+    const Case cases[] = {
+        {{}, START_NORMAL, -1, 2},
+        {{"LOGO", "3"}, START_LOGO, 3, 3},
+        {{"LOGO"}, START_LOGO, -1, 2},
+        {{"LOGO", "x"}, START_LOGO, 0, 0},
+        {{"logo", "3"}, START_NORMAL, -1, 2},  // compared exactly, in capitals
+        {{"TELE", "5", "7", "1"}, START_TELE, 7, 7},
+        {{"TELE", "5"}, START_TELE, -1, 2},
+        {{"OTHER", "3", "3"}, START_NORMAL, -1, 2},
+    };
+    for (const Case& k : cases) {
+        StartArguments a{k.args};
+        EXPECT_EQ(a.mode(), k.mode);
+        EXPECT_EQ(a.video_mode(-1), k.video_absent_m1);
+        EXPECT_EQ(a.video_mode(2), k.video_absent_2);
+    }
+    StartArguments tele{{"TELE", "2", "3", "0x"}};
+    EXPECT_EQ(tele.number(2, -1), 2);
+    EXPECT_EQ(tele.text(4), "0x");
+    EXPECT_FALSE(tele.has(5));
+    EXPECT_EQ(tele.number(5, -1), -1);
+}
+
+TEST(MenuTree, ItemsHelpAndOperationNumbers) {
+    const MainMenus menus = main_menus();
+    const MenuLayout bar = menu_layout(menus[MENU_BAR]);
+    EXPECT_EQ(bar.area.top, 3);
+    EXPECT_EQ(bar.area.bottom, 6);
+    EXPECT_EQ(bar.item_column, (std::vector<int>{1, 18, 34, 47, 61, 72}));
+    for (int i = 0; i < 6; ++i) {
+        // Both lines of a title are equally long.
+        EXPECT_EQ(menus[MENU_BAR].items[i].size(), menus[MENU_BAR].items[6 + i].size()) << i;
+    }
+    struct PullDown { int menu, column, count, first_help, last_help; };
+    const PullDown pull_downs[] = {{1, 2, 10, 77, 45}, {2, 19, 8, 86, 111}, {3, 35, 4, 90, 93},
+                                   {4, 48, 7, 94, 102}};
+    for (const PullDown& p : pull_downs) {
+        const MenuRecord& m = menus[p.menu];
+        EXPECT_EQ(m.row, 8);
+        EXPECT_EQ(m.column, p.column);
+        EXPECT_EQ(m.item_count, p.count);
+        EXPECT_EQ(static_cast<int>(m.items.size()), p.count);
+        ASSERT_EQ(static_cast<int>(m.help.size()), p.count);
+        EXPECT_EQ(m.help.front(), p.first_help);
+        EXPECT_EQ(m.help.back(), p.last_help);
+    }
+    EXPECT_EQ(menu_layout(menus[1]).area.right, 33);
+    EXPECT_EQ(operation_number(2, 7), 17);
+    EXPECT_EQ(operation_number(3, 0), 20);
+    EXPECT_EQ(operation_number(4, 6), 36);
+    EXPECT_EQ(menus[MENU_REPORTS].help[5], 103);
+    EXPECT_EQ(menus[MENU_TELEPHONE].help[4], 115);
+}
+
+CommunicationSettings complete_settings() {
+    CommunicationSettings s;
+    s.phone_number = "555-1234";
+    s.port_index = 1;
+    s.baud_rate = 2400;
+    s.data_path = "C:\\ORV\\DATA\\";
+    s.network_code_index = 2;
+    s.dow_jones_password = "DJPASS";
+    s.hale_account = "USER01 SECRET 7A";
+    return s;
+}
+
+TEST(HandOver, CommandText) {
+    const CommunicationSettings s = complete_settings();
+    EXPECT_EQ(handover_command_text(TELE_COMPLETE_RUN, 3, s),
+              "DS 2 3 C 555-1234 1 2400 C:\\ORV\\DATA\\ \"USER01 SECRET 7A\"");
+    EXPECT_EQ(handover_command_text(TELE_PORTFOLIO, 7, s),
+              "DS 1 7 C 555-1234 1 2400 C:\\ORV\\DATA\\ \"DJPASS\"");
+    // Fits the 86-character buffer of the hand-over with fields at their widths.
+    CommunicationSettings widest = s;
+    widest.phone_number = std::string(13, '9');
+    widest.data_path = "C:\\ABCDEFGHIJK\\";
+    widest.hale_account = "ABCDEF GHIJKL MN";
+    EXPECT_LE(handover_command_text(TELE_OTHER_SERVICES, 3, widest).size(), 85u);
+}
+
+TEST(HandOver, SettingsCheck) {
+    struct Case { void (*change)(CommunicationSettings&); int item; bool complete; };
+    const Case cases[] = {
+        {[](CommunicationSettings&) {}, TELE_DATA_BASE, true},
+        {[](CommunicationSettings& s) { s.phone_number.clear(); }, TELE_DATA_BASE, false},
+        {[](CommunicationSettings& s) { s.port_index = -1; }, TELE_DATA_BASE, true},
+        {[](CommunicationSettings& s) { s.port_index = -2; }, TELE_DATA_BASE, false},
+        {[](CommunicationSettings& s) { s.port_index = -49; }, TELE_DATA_BASE, false},  // empty port
+        {[](CommunicationSettings& s) { s.baud_rate = 0; }, TELE_COMPLETE_RUN, false},
+        {[](CommunicationSettings& s) { s.data_path.clear(); }, TELE_TIMED_RUN, false},
+        {[](CommunicationSettings& s) { s.dow_jones_password.clear(); }, TELE_PORTFOLIO, false},
+        {[](CommunicationSettings& s) { s.dow_jones_password.clear(); }, TELE_DATA_BASE, true},
+        {[](CommunicationSettings& s) { s.hale_account = "  "; }, TELE_DATA_BASE, false},
+        {[](CommunicationSettings& s) { s.hale_account = "  "; }, TELE_PORTFOLIO, true},
+        {[](CommunicationSettings& s) { s.hale_account = " X "; }, TELE_SINGLE_SECURITY, true},
+    };
+    int index = 0;
+    for (const Case& k : cases) {
+        CommunicationSettings s = complete_settings();
+        k.change(s);
+        EXPECT_EQ(communication_settings_complete(s, k.item), k.complete) << "case " << index;
+        ++index;
+    }
+}
+
+// ---- the main loop on scripted keys ---------------------------------------------------
+
+std::string screen_text() {
+    std::string s;
+    for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c) {
+            uint16_t v = 0;
+            read_screen_cells(1, r * 80 + c, &v);
+            s += static_cast<char>(v & 0xFF);
+        }
+        s += '\n';
+    }
+    return s;
+}
+int attr(int row, int column) {
+    uint16_t v = 0;
+    read_screen_cells(1, row * 80 + column, &v);
+    return v >> 8;
+}
+
+std::deque<BiosKey> g_keys;
+std::vector<std::string> g_screens;  // the screen each time a key was asked for
+std::vector<int> g_attr_row9;        // attribute at (9, 20): item 1 of Reports on Printer
+void scripted_wait() {
+    g_screens.push_back(screen_text());
+    g_attr_row9.push_back(attr(9, 20));
+    if (g_keys.empty()) {
+        ADD_FAILURE() << "more keys asked for than scripted";
+        keyboard_push({27, 1});
+        return;
+    }
+    keyboard_push(g_keys.front());
+    g_keys.pop_front();
+}
+void nothing() {}
+void no_bell(int) {}
+const Backend SCRIPTED = {nothing, scripted_wait, nothing, nothing, no_bell, nothing, nothing, nothing};
+
+BiosKey key(char c) { return {static_cast<uint8_t>(c), 0}; }
+const BiosKey ESC{27, 1};
+
+std::vector<int> g_calls;
+void operation_11() { g_calls.push_back(11); }
+void unattended_expert() { g_calls.push_back(41); }
+void unattended_action() { g_calls.push_back(42); }
+
+// Message file with one-line messages in a 3-row box at rows 10 to 12.
+std::string message_file(const std::vector<std::pair<int, std::string>>& messages) {
+    int max_number = 1;
+    for (const auto& m : messages) max_number = std::max(max_number, m.first);
+    const int directory_blocks = (max_number - 1) / 63 + 1;
+    std::string file(512 * (directory_blocks + messages.size()), '\0');
+    auto put16 = [&](size_t at, int v) {
+        file[at] = static_cast<char>(v & 0xFF);
+        file[at + 1] = static_cast<char>(v >> 8);
+    };
+    for (int d = 0; d + 1 < directory_blocks; ++d) put16(512 * d + 510, d + 2);
+    int block = directory_blocks + 1;
+    for (const auto& [n, line] : messages) {
+        const int d = (n - 1) / 63, k = n - 63 * d;
+        const size_t entry = 512 * d + 8 * (k - 1);
+        put16(entry, block);
+        const char box[6] = {1, 10, 12, 10, 70, 3};
+        for (int i = 0; i < 6; ++i) file[entry + 2 + i] = box[i];
+        size_t at = 512 * (block - 1) + 2;
+        file[at++] = '|';
+        file[at++] = static_cast<char>(line.size());
+        file.replace(at, line.size(), line);
+        file[at + line.size()] = '~';
+        ++block;
+    }
+    put16(506, block);
+    return file;
+}
+
+class MainLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        video_install(Adapter::vga);
+        keyboard_clear();
+        speaker_reset(true);
+        clock_set_today({2026, 12, 19});
+        g_keys.clear();
+        g_screens.clear();
+        g_attr_row9.clear();
+        g_calls.clear();
+        home.write_file("KLV.MSG", message_file({{101, "No communications program."},
+                                                 {105, "Settings incomplete."}}));
+        dos_set_program_folder(home.path());  // no tele.exe there
+        backend_install(&SCRIPTED);
+    }
+    void TearDown() override {
+        backend_install(nullptr);
+        for (int n : {11, 41, 42}) set_menu_operation(n, nullptr);
+        clock_use_host();
+    }
+    int run(std::vector<std::string> args, std::vector<BiosKey> keys) {
+        g_keys.assign(keys.begin(), keys.end());
+        const int code = run_shell(StartArguments{std::move(args)});
+        EXPECT_TRUE(g_keys.empty()) << g_keys.size() << " keys left unread";
+        return code;
+    }
+    testing::TempHome home;
+};
+
+TEST_F(MainLoopTest, MarketDateStartsOnTheLastTradingDay) {
+    EXPECT_EQ(run({}, {ESC}), 0);
+    EXPECT_STREQ(format_date_text(market_date), "12/18/26");  // 12/19/26 is a Saturday
+    EXPECT_EQ(startup_video_mode, 3);
+}
+
+TEST_F(MainLoopTest, OperationReturnsToTheSamePullDownAndEscClearsIt) {
+    set_menu_operation(11, operation_11);
+    // R opens Reports on Printer, A runs Action List, Esc leaves the pull-down, Esc the bar.
+    EXPECT_EQ(run({}, {key('R'), key('A'), ESC, ESC}), 0);
+    EXPECT_EQ(g_calls, (std::vector<int>{11}));
+    ASSERT_EQ(g_screens.size(), 4u);
+    // After the operation the pull-down is open again with Action List highlighted.
+    EXPECT_NE(g_screens[2].find("Expert Analysis"), std::string::npos);
+    EXPECT_EQ(g_attr_row9[2], 0x4F);
+    // After Esc in the pull-down its rectangle is cleared and the bar takes keys.
+    EXPECT_EQ(g_screens[3].find("Expert Analysis"), std::string::npos);
+    EXPECT_NE(g_screens[3].find("Reports on"), std::string::npos);
+    EXPECT_EQ(g_attr_row9[3], 0x71);  // screen pair: blue on grey
+    // Shut-down leaves a grey screen.
+    std::string grey;
+    for (int r = 0; r < 25; ++r) grey += std::string(80, ' ') + "\n";
+    EXPECT_EQ(screen_text(), grey);
+    EXPECT_EQ(attr(12, 40), 0x07);
+}
+
+TEST_F(MainLoopTest, ItemsWithoutAnOperationReturnToThePullDown) {
+    EXPECT_EQ(run({}, {key('F'), key('S'), ESC, ESC}), 0);
+    ASSERT_EQ(g_screens.size(), 4u);
+    EXPECT_NE(g_screens[2].find("System Parameters"), std::string::npos);
+}
+
+TEST_F(MainLoopTest, IncompleteSettingsShowMessage105) {
+    EXPECT_EQ(run({}, {key('T'), key('D'), ESC, ESC, ESC}), 0);
+    ASSERT_EQ(g_screens.size(), 5u);
+    EXPECT_NE(g_screens[2].find("Settings incomplete."), std::string::npos);
+    EXPECT_NE(g_screens[3].find("Other Services"), std::string::npos);  // back in the pull-down
+    EXPECT_EQ(g_screens[3].find("Settings incomplete."), std::string::npos);
+}
+
+TEST_F(MainLoopTest, OtherServicesWithoutTeleExeShowsMessage101AndGoesOn) {
+    EXPECT_EQ(run({}, {key('T'), key('O'), ESC, ESC, ESC}), 0);
+    ASSERT_EQ(g_screens.size(), 5u);
+    EXPECT_NE(g_screens[2].find("No communications program."), std::string::npos);
+    EXPECT_NE(g_screens[3].find("Other Services"), std::string::npos);
+}
+
+TEST_F(MainLoopTest, TeleStartOpensTheTelephonePullDownOnTheItem) {
+    set_menu_operation(41, unattended_expert);
+    set_menu_operation(42, unattended_action);
+    EXPECT_EQ(run({"TELE", "5", "3", "1"}, {ESC, ESC}), 0);
+    EXPECT_TRUE(g_calls.empty());
+    ASSERT_EQ(g_screens.size(), 2u);
+    // The first key is asked for in the Telephone Update pull-down on Single Security.
+    EXPECT_NE(g_screens[0].find("Single Security"), std::string::npos);
+    const size_t row13 = 13 * 81;
+    EXPECT_EQ(g_screens[0].substr(row13 + 48, 15), "Single Security");
+    // The preset is used once: after Esc the pull-down's selection is 0 again.
+    EXPECT_EQ(shell_menus()[MENU_TELEPHONE].selection, 0);
+}
+
+TEST_F(MainLoopTest, TeleStartAfterACompleteRunPrintsBothReportsFirst) {
+    set_menu_operation(41, unattended_expert);
+    set_menu_operation(42, unattended_action);
+    struct Case { std::vector<std::string> args; std::vector<int> calls; };
+    const Case cases[] = {
+        {{"TELE", "2", "3", "0"}, {41, 42}}, {{"TELE", "3", "3", "0"}, {41, 42}},
+        {{"TELE", "2", "3", "1"}, {}},       {{"TELE", "4", "3", "0"}, {}},
+        {{"TELE", "2", "3"}, {}},            {{"TELE", "x", "3", "0"}, {}},
+    };
+    for (const Case& k : cases) {
+        g_calls.clear();
+        EXPECT_EQ(run(k.args, {ESC, ESC}), 0);
+        EXPECT_EQ(g_calls, k.calls) << k.args[1] << " " << (k.args.size() > 3 ? k.args[3] : "-");
+    }
+}
+
+TEST_F(MainLoopTest, GraphicsModeAtStartIsSwitchedToText) {
+    set_bios_mode(6);
+    EXPECT_EQ(run({}, {ESC}), 0);
+    EXPECT_EQ(startup_video_mode, 2);
+    set_bios_mode(6);
+    EXPECT_EQ(run({"LOGO", "3"}, {ESC}), 0);
+    EXPECT_EQ(startup_video_mode, 3);
+    EXPECT_EQ(get_video_mode(), 3);
+}
+
+}  // namespace
+}  // namespace tw
