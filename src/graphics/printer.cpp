@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/printer_port.h"
+#include "storage/system_parameters.h"
 #include "tui/screen.h"
 
 namespace tw {
@@ -12,6 +13,7 @@ char report_line[REPORT_LINE_WIDTH + 1] = {};
 
 namespace {
 
+bool g_kind_fixed = false;
 PrinterKind g_kind = PrinterKind::dot_matrix;
 
 void send(int byte) { printer_put_char(0, byte); }
@@ -63,8 +65,16 @@ PrinterKind printer_kind_for_type(std::string_view printer_type) {
     return printer_type == "HPL" ? PrinterKind::laserjet : PrinterKind::dot_matrix;
 }
 
-PrinterKind printer_kind() { return g_kind; }
-void set_printer_kind(PrinterKind kind) { g_kind = kind; }
+PrinterKind printer_kind() {
+    return g_kind_fixed ? g_kind : printer_kind_for_type(system_settings.printer_type);
+}
+
+void set_printer_kind(PrinterKind kind) {
+    g_kind = kind;
+    g_kind_fixed = true;
+}
+
+void clear_printer_kind() { g_kind_fixed = false; }
 
 int printer_put_char(int port, int byte) {
     if (port < 0 || port > 2) return -1;
@@ -119,7 +129,7 @@ void report_put(int column, const char* text) {
 }
 
 void print_dot_strip(const uint8_t* columns) {
-    if (g_kind == PrinterKind::laserjet)
+    if (printer_kind() == PrinterKind::laserjet)
         laserjet_strip(columns);
     else
         dot_matrix_strip(columns);

@@ -25,10 +25,12 @@ extern char report_line[REPORT_LINE_WIDTH + 1];
 
 // LaserJet for the printer type text "HPL", dot-matrix for any other.
 PrinterKind printer_kind_for_type(std::string_view printer_type);
-// The family print_dot_strip encodes for; dot-matrix until set (the shell sets it from
-// the system parameters after loading them, and again when they are saved).
+// The family print_dot_strip encodes for: that of the printer type in the system
+// settings, unless set_printer_kind has fixed one (tests, previews).
 PrinterKind printer_kind();
 void set_printer_kind(PrinterKind kind);
+// Back to the family of the system settings.
+void clear_printer_kind();
 
 // Sends a byte to a port: the status byte, or -1 for a port outside 0 to 2 (nothing sent).
 int printer_put_char(int port, int byte);

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
+#include "storage/system_parameters.h"
 #include "support/temp_home.h"
 
 namespace tw {
@@ -23,9 +24,13 @@ protected:
     void SetUp() override {
         printer_use_memory_sink();
         std::memset(report_line, 0, sizeof report_line);
-        set_printer_kind(PrinterKind::dot_matrix);
+        clear_printer_kind();
     }
-    void TearDown() override { printer_use_memory_sink(); }
+    void TearDown() override {
+        clear_printer_kind();
+        system_settings.printer_type.clear();
+        printer_use_memory_sink();
+    }
     static std::string sent() { return printer_memory_bytes(true); }
 };
 
@@ -99,7 +104,9 @@ TEST_F(PrinterLayer, DotStripInBothFamilies) {
     EXPECT_EQ(printer_kind_for_type("HPL"), PrinterKind::laserjet);
     EXPECT_EQ(printer_kind_for_type("hpl"), PrinterKind::dot_matrix);
     EXPECT_EQ(printer_kind_for_type(""), PrinterKind::dot_matrix);
-    set_printer_kind(PrinterKind::laserjet);
+    // The family follows the printer type of the system settings.
+    system_settings.printer_type = "HPL";
+    EXPECT_EQ(printer_kind(), PrinterKind::laserjet);
     print_dot_strip(strip.data());
     std::string laser;
     for (int row = 0; row < 8; ++row) {
@@ -109,6 +116,9 @@ TEST_F(PrinterLayer, DotStripInBothFamilies) {
         laser += esc("&a15C") + esc("*t75R") + esc("*r1A") + esc("*b60W") + data + esc("*rB");
     }
     EXPECT_EQ(sent(), laser);
+    set_printer_kind(PrinterKind::dot_matrix);  // a fixed family wins over the setting
+    print_dot_strip(strip.data());
+    EXPECT_EQ(sent(), expected);
 }
 
 TEST_F(PrinterLayer, EscPressedReadsOnlyWaitingKeys) {

@@ -79,7 +79,7 @@ class StripStreams : public ::testing::Test {
 protected:
     void SetUp() override { printer_use_memory_sink(); }
     void TearDown() override {
-        set_printer_kind(PrinterKind::dot_matrix);
+        clear_printer_kind();
         printer_use_memory_sink();
     }
 };
