@@ -201,6 +201,11 @@ int printer_configure(const std::string& dest, bool pdf, const std::string& home
     }
     g_port.kind = SinkKind::file;
     g_port.target = dest;
+    size_t slash = dest.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !is_directory(dest.substr(0, slash))) {
+        g_port.unusable = true;  // the folder of the file does not exist
+        return -1;
+    }
     return 0;
 }
 

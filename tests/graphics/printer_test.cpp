@@ -212,7 +212,7 @@ TEST_F(PrinterSink, UnwritableSinksReportPaperOut) {
     EXPECT_EQ(printer_end_job(), -1);
 
     // A file in a folder that does not exist.
-    ASSERT_EQ(printer_configure(home.file("no/such/dir/out.prn"), false, home.path()), 0);
+    EXPECT_EQ(printer_configure(home.file("no/such/dir/out.prn"), false, home.path()), -1);
     EXPECT_NE(printer_init(0) & PRINTER_PAPER_OUT, 0);
     printer_end_job();
 
