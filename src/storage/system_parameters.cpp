@@ -160,6 +160,13 @@ int load_system_parameters() {
         if (write_block(handle, 1, p.block) != BLOCK_SIZE) result = -1;
         if (dos_close(handle) != 0) result = -1;
     }
+    // The default data folder is made when missing, so that the data path the System
+    // Parameters screen starts from names a folder that exists.
+    std::string folder = p.text[SP_DATA_PATH];
+    if (!dos_directory_exists(folder)) {
+        dos_make_directory(folder.substr(0, folder.rfind('\\')));
+        dos_make_directory(folder);
+    }
     apply_system_parameters(p);
     if (g_hooks.open_screen) g_hooks.open_screen();
     return result;

@@ -78,6 +78,8 @@ TEST_F(SystemParametersTest, MissingFileIsCreatedOwnerOnlyWithDefaultsAndOpensTh
     ASSERT_EQ(::stat(home.file("SYSPARMS.IDX").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
+    EXPECT_TRUE(home.exists("ORV/DATA"));  // the default data folder is made
+
     // The defaults are in force.
     EXPECT_EQ(system_settings.data_path, "C:\\ORV\\DATA\\");
     EXPECT_EQ(system_settings.comm_port_index, 0);

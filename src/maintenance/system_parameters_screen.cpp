@@ -1,0 +1,218 @@
+// The System Parameters screen.
+#include "maintenance/system_parameters_screen.h"
+
+#include <cstring>
+#include <string>
+
+#include "maintenance/holidays_screen.h"
+#include "platform/dos.h"
+#include "storage/system_parameters.h"
+#include "tui/colour_screen.h"
+#include "tui/colours.h"
+#include "tui/fields.h"
+#include "tui/messages.h"
+#include "tui/screen.h"
+#include "tui/windows.h"
+
+namespace tw {
+
+namespace {
+
+constexpr int VALUE_COLUMN = 47;
+constexpr int LABEL_COLUMN = 20;
+constexpr int LAST_FIELD = SYSPARMS_TEXT_FIELDS - 1;
+constexpr int MSG_DATA_PATH_MISSING = 116;
+constexpr int MSG_COLOURS_NEED_COLOUR_TEXT = 17;
+constexpr int COLOUR_TEXT_MODE = 3;
+
+struct FormRow {
+    int row;
+    int width;
+    char type;
+    int required;
+    int help;
+    const char* label;
+    const char* prompt;
+};
+
+const FormRow FORM[SYSPARMS_TEXT_FIELDS] = {
+    {3, 13, FIELD_ANY, 1, 6, "data path", "Enter path where data is located.  Press F1 for Help."},
+    {4, 4, FIELD_UPPER, 0, 7, "graphics board type", "Enter code for your graphics board.  Press F1 for details."},
+    {5, 4, FIELD_UPPER, 0, 8, "printer type", "Enter code for your printer.  Press F1 for details."},
+    {9, 5, FIELD_UPPER, 0, 9, "communications port", "Enter COM1 or COM2 for your communication port."},
+    {10, 5, FIELD_INTEGER, 0, 10, "modem baud rate", "Enter your baud rate."},
+    {11, 15, FIELD_UPPER, 0, 11, "phone number", "Enter local network phone number.  Press F1 for Help."},
+    {12, 7, FIELD_UPPER, 0, 12, "Hale user I.D.", "Enter your Hale Systems User I.D.  Press F1 for details."},
+    {13, 7, FIELD_UPPER, 0, 13, "Hale password", "Enter your Hale Systems Password."},
+    {14, 3, FIELD_UPPER, 0, 14, "Hale charge code", "Enter your Hale Systems Charge Code."},
+    {15, 11, FIELD_UPPER, 0, 15, "Dow Jones password", "Enter your Dow Jones Password.  Press F1 for details."},
+    {16, 2, FIELD_CHOICE, 0, 44, "network code", "Enter network code.  Press F1 for explanation."},
+    {20, 2, FIELD_CHOICE, 0, 25, "modify colors", "Enter 'Y' to modify screen colors. For use with color systems only."},
+    {21, 2, FIELD_CHOICE, 0, 106, "modify holidays", "Enter 'Y' to modify holiday dates."},
+};
+
+void setup_fields(FieldSpec* f) {
+    for (int k = 0; k < SYSPARMS_TEXT_FIELDS; ++k) {
+        FieldSpec& s = f[k];
+        const FormRow& r = FORM[k];
+        s.row = static_cast<int16_t>(r.row);
+        s.column = VALUE_COLUMN;
+        s.up_link = static_cast<int16_t>(k == 0 ? 0 : k - 1);
+        s.next_link = static_cast<int16_t>(k == LAST_FIELD ? LAST_FIELD : k + 1);
+        s.down_link = s.next_link;
+        s.left_link = s.up_link;
+        s.required = static_cast<int16_t>(r.required);
+        s.width = static_cast<uint16_t>(r.width);
+        s.type = r.type;
+        s.help = static_cast<int16_t>(r.help);
+        s.prompt = r.prompt;
+    }
+    f[SP_BAUD_RATE].maximum = "2400";
+    f[SP_BAUD_RATE].minimum = "300";
+    f[SP_NETWORK_CODE].allowed = "ABCDEFG";
+    f[SP_MODIFY_COLOURS].allowed = "YNyn";
+    f[SP_MODIFY_HOLIDAYS].allowed = "YNyn";
+    // Passwords are shown as one "*" per character.
+    f[SP_HALE_PASSWORD].masked = 1;
+    f[SP_DOW_JONES_PASSWORD].masked = 1;
+}
+
+void draw_screen(const FieldSpec* fields, const SystemParameters& p) {
+    const ColourScheme& s = colour_scheme;
+    clear_screen(s.screen.fg, s.screen.bg);
+    draw_box(1, 23, 18, 62, 3, s.screen_box_border.fg, s.screen_box_border.bg, s.screen_box_title_fg,
+             " System Parameters ");
+    draw_separator(7, 18, 44, s.screen_box_border.fg, s.screen_box_border.bg);
+    draw_separator(18, 18, 44, s.screen_box_border.fg, s.screen_box_border.bg);
+    for (int k = 0; k < SYSPARMS_TEXT_FIELDS; ++k) {
+        write_at(FORM[k].row, LABEL_COLUMN, s.screen.fg, s.screen.bg, FORM[k].label);
+        // Only as much as the field holds.
+        std::string shown(p.text[k], strnlen(p.text[k], fields[k].width - 1));
+        show_field_value(fields[k], shown.c_str());
+    }
+}
+
+void strip_trailing_blanks(char* text) {
+    size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+}
+
+bool one_of(const char* value, std::initializer_list<const char*> allowed) {
+    if (value[0] == '\0') return true;
+    for (const char* a : allowed)
+        if (std::strcmp(value, a) == 0) return true;
+    return false;
+}
+
+// The data path must name a folder that exists (behind the drive mapping).
+bool data_path_exists(const char* path) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':') folder.pop_back();
+    if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+    return dos_directory_exists(folder);
+}
+
+// The message number of a failed check, or 0.
+int check_field(int k, const char* value) {
+    switch (k) {
+    case SP_DATA_PATH:
+        return data_path_exists(value) ? 0 : MSG_DATA_PATH_MISSING;
+    case SP_BOARD_TYPE:
+        return one_of(value, {"HER", "CGA", "EGA", "MCA", "VGA"}) ? 0 : FORM[k].help;
+    case SP_COMM_PORT:
+        return one_of(value, {"COM1", "COM2"}) ? 0 : FORM[k].help;
+    case SP_BAUD_RATE:
+        return one_of(value, {"300", "1200", "2400"}) ? 0 : FORM[k].help;
+    case SP_NETWORK_CODE:
+        return value[0] == '\0' || (value[0] >= 'A' && value[0] <= 'G' && value[1] == '\0') ? 0 : FORM[k].help;
+    default:
+        return 0;
+    }
+}
+
+void set_value(SystemParameters& p, int k, const char* text) {
+    std::memset(p.text[k], 0, sizeof p.text[k]);
+    std::strncpy(p.text[k], text, static_cast<size_t>(sysparm_field_width(k)));
+}
+
+}  // namespace
+
+void system_parameters_screen() { system_parameters_screen_in_mode(get_video_mode()); }
+
+void system_parameters_screen_in_mode(int video_mode) {
+    FieldSpec fields[SYSPARMS_TEXT_FIELDS];
+    setup_fields(fields);
+    allocate_fields(fields, SYSPARMS_TEXT_FIELDS);
+
+    SystemParameters params;
+    read_system_parameters(params);  // a file that cannot be read leaves the fields empty
+    draw_screen(fields, params);
+
+    int k = 0;
+    for (;;) {
+        FieldSpec& f = fields[k];
+        std::memset(f.initial, 0, f.width);
+        std::strncpy(f.initial, params.text[k], f.width - 1u);
+        int key = 0;
+        int extended = edit_field(f, key);
+        strip_trailing_blanks(f.result);
+
+        if ((k == SP_MODIFY_COLOURS || k == SP_MODIFY_HOLIDAYS) && (f.result[0] == 'Y' || f.result[0] == 'y')) {
+            if (k == SP_MODIFY_COLOURS) {
+                if (video_mode != COLOUR_TEXT_MODE) {
+                    show_message(MSG_COLOURS_NEED_COLOUR_TEXT);
+                    set_value(params, k, "N");
+                    show_field_value(f, "N");
+                } else {
+                    modify_colours(board_code, colour_display);
+                    set_value(params, k, "N");
+                    draw_screen(fields, params);
+                }
+            } else {
+                modify_holidays();
+                set_value(params, k, "N");
+                draw_screen(fields, params);
+            }
+        } else {
+            int failed = check_field(k, f.result);
+            if (failed != 0) {
+                show_message(failed);
+                std::string shown(params.text[k], strnlen(params.text[k], f.width - 1));
+                show_field_value(f, shown.c_str());
+                continue;  // the same field again
+            }
+            set_value(params, k, f.result);
+            if (k == SP_MODIFY_COLOURS || k == SP_MODIFY_HOLIDAYS) {
+                // A small letter counts as its capital.
+                if (params.text[k][0] == 'n') params.text[k][0] = 'N';
+            }
+        }
+
+        if (!extended && key == KEY_ESC) break;
+        if (extended && (key == KEY_HOME || key == KEY_PGUP || key == KEY_CTRL_HOME || key == KEY_CTRL_PGUP)) {
+            k = 0;
+        } else if (extended && (key == KEY_END || key == KEY_PGDN || key == KEY_CTRL_END || key == KEY_CTRL_PGDN)) {
+            k = LAST_FIELD;
+        } else if (extended && key == KEY_UP) {
+            if (k == 0) break;
+            k = f.up_link;
+        } else if (extended && key == KEY_DOWN) {
+            if (k == LAST_FIELD) break;
+            k = f.down_link;
+        } else if (extended && key == KEY_LEFT) {
+            k = f.left_link;
+        } else if (!extended && key == KEY_ENTER && k == LAST_FIELD && params.text[k][0] == 'N') {
+            break;
+        } else {
+            k = f.next_link;  // Enter, Right
+        }
+    }
+
+    // Leaving: the colours and holidays in force go with the fields.
+    for (int i = 0; i < SYSPARMS_COLOURS; ++i) params.colours[i] = colour_setting(colour_scheme, i);
+    for (int i = 0; i < HOLIDAY_SLOTS; ++i) params.holidays[i] = holiday_table.day[i];
+    save_system_parameters(params);
+    release_fields(fields, SYSPARMS_TEXT_FIELDS);
+}
+
+}  // namespace tw
