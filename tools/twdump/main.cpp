@@ -1,0 +1,71 @@
+// twdump --home DIR [--data DIR] --market MM/DD/YYYY TICKER
+//
+// Writes the 166 analysis window positions of TICKER for the market date as CSV on
+// standard output. The home's "SYSPARMS.IDX" gives the data path and the holidays;
+// --data names a host folder that holds the price files instead of the data path.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "analysis/history.h"
+#include "platform/dos.h"
+#include "storage/price_file.h"
+#include "storage/system_parameters.h"
+#include "twdump/twdump.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Writes one security's analysis window as CSV."};
+    std::string home, data, market_text, ticker;
+    app.add_option("--home", home, "home folder (drive C, holds SYSPARMS.IDX)")->required();
+    app.add_option("--data", data, "host folder of the price files (instead of the data path)");
+    app.add_option("--market", market_text, "market date MM/DD/YYYY")->required();
+    app.add_option("ticker", ticker, "security symbol")->required();
+    CLI11_PARSE(app, argc, argv);
+
+    std::error_code ec;
+    if (!std::filesystem::is_directory(home, ec)) {
+        std::fprintf(stderr, "twdump: %s is not a folder\n", home.c_str());
+        return 1;
+    }
+    tw::dos_set_drive('C', std::filesystem::absolute(home).string());
+
+    tw::DayNumber market = 0;
+    if (!tw::parse_market_date(market_text, market)) {
+        std::fprintf(stderr, "twdump: the market date must be MM/DD/YYYY: %s\n", market_text.c_str());
+        return 1;
+    }
+    if (!tw::is_valid_ticker(ticker)) {
+        std::fprintf(stderr, "twdump: a ticker is 1 to 8 letters and digits with at most one \"-\": %s\n",
+                     ticker.c_str());
+        return 1;
+    }
+
+    tw::SystemParameters params;
+    if (tw::read_system_parameters(params) == 0 && params.marker == tw::SYSPARMS_VALID_MARKER) {
+        tw::apply_system_parameters(params);
+    } else if (data.empty()) {
+        std::fprintf(stderr, "twdump: no valid SYSPARMS.IDX in %s; give the price folder with --data\n",
+                     home.c_str());
+        return 1;
+    }
+    if (!data.empty()) {
+        if (!std::filesystem::is_directory(data, ec)) {
+            std::fprintf(stderr, "twdump: %s is not a folder\n", data.c_str());
+            return 1;
+        }
+        // The price folder becomes a drive of its own, so its name never has to be a DOS
+        // path.
+        tw::dos_set_drive('D', std::filesystem::absolute(data).string());
+        tw::system_settings.data_path = "D:\\";
+    }
+
+    int result = tw::write_twdump(stdout, ticker, market);
+    if (result != tw::LOAD_OK) {
+        std::fprintf(stderr, "twdump: load result %d: %s\n", result,
+                     tw::load_result_text(static_cast<int16_t>(result)));
+        return 1;
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
