@@ -149,6 +149,19 @@ TEST(Twdump, ProgramWritesTheCsvAndReportsAFailedLoad) {
     EXPECT_NE(home.read_file("e").find("No data for this market date."), std::string::npos);
     EXPECT_EQ(run_twdump("--home " + h + " " + data + " --market 06/01/1989 '../X'", h + "/o", h + "/e"), 1);
     EXPECT_EQ(home.read_file("o"), "");
+
+    // The home's parameters give the data path and the holidays: 06/01/1989 is a holiday,
+    // so the newest position is the day before.
+    SystemParameters params = default_system_parameters();
+    std::snprintf(params.text[SP_DATA_PATH], sizeof params.text[SP_DATA_PATH], "C:\\ORV\\DATA");
+    for (auto& slot : params.holidays) slot = 0;
+    params.holidays[0] = parse_date_text("06/01/89");
+    ASSERT_EQ(save_system_parameters(params), 0);
+    EXPECT_EQ(run_twdump("--home " + h + " --market 06/01/1989 DMP", h + "/o", h + "/e"), 0);
+    lines = lines_of(home.read_file("o"));
+    ASSERT_EQ(lines.size(), 167u);
+    EXPECT_EQ(split(lines[166])[2], "05/31/1989");
+    holiday_table = {};
 }
 
 }  // namespace
