@@ -62,6 +62,7 @@ struct State {
     int path_pos[MAX_LEVELS] = {};
     int depth = 0;
     bool failed = false;              // a write failed during this command
+    int record_length = 0;            // the data record size the callers last gave
 };
 
 State g;
@@ -338,8 +339,42 @@ void free_block(int block) {
     write_header();
 }
 
+// The greatest data record that a key along the leaf chain points to (0 for none).
+int greatest_record_in_use() {
+    uint8_t buf[BLOCK_SIZE], prev_leaf[BLOCK_SIZE];
+    int block = root_block();
+    for (int level = 0; level < MAX_LEVELS; ++level) {
+        if (!read_node(block, buf)) return 0;
+        if (buf[0] == 0) break;
+        block = n_ptr(buf, 0);
+    }
+    if (buf[0] != 0) return 0;
+    int greatest = 0, prev_block = 0;
+    for (int steps = 0; steps < MAX_BLOCK; ++steps) {
+        for (int i = 1; i <= n_count(buf); ++i)
+            if (n_ptr(buf, i) > greatest) greatest = n_ptr(buf, i);
+        int next = get_u16(buf, N_NEXT);
+        std::memcpy(prev_leaf, buf, BLOCK_SIZE);
+        prev_block = block;
+        int pn = n_count(prev_leaf);
+        if (next == 0 || !read_node(next, buf) || buf[0] != 0 || n_count(buf) == 0 ||
+            get_u16(buf, N_PREV) != prev_block ||
+            (pn >= 1 && compare_keys(n_key(prev_leaf, pn), n_keylen(prev_leaf, pn), n_key(buf, 1),
+                                     n_keylen(buf, 1)) >= 0))
+            break;
+        block = next;
+    }
+    return greatest;
+}
+
 int allocate_record(int record_length) {
-    if (!g.records_checked) check_free_records(record_length);
+    if (!g.records_checked) {
+        // A header whose next-record number lags behind the keys would hand out records
+        // in use: raise it past the greatest one the tree holds (once after each open).
+        int greatest = root_block() != 0 ? greatest_record_in_use() : 0;
+        if (h_get(H_NEXT_RECORD) <= greatest) h_put(H_NEXT_RECORD, greatest + 1);
+        check_free_records(record_length);
+    }
     std::vector<uint8_t> buf(static_cast<size_t>(record_length));
     int head = h_get(H_FREE_RECORD);
     if (head != 0) {
@@ -352,9 +387,7 @@ int allocate_record(int record_length) {
         }
         h_put(H_FREE_RECORD, 0);
     }
-    long in_file = (file_length(g.dat) + record_length - 1) / record_length;
     long r = h_get(H_NEXT_RECORD);
-    if (r < in_file + 1) r = in_file + 1;
     if (r < 1) r = 1;
     if (r >= MAX_BLOCK) return 0;
     h_put(H_NEXT_RECORD, static_cast<int>(r + 1));
@@ -1157,23 +1190,24 @@ int keyed_file_check(std::string* problem) {
         }
         for (int b = 2; ok && b < next_block(); ++b)
             if (!used[static_cast<size_t>(b)]) ok = ck.fail("block " + std::to_string(b) + " lost");
-        // Records: each key its own, none on the free list, none lost.
-        int next_rec = h_get(H_NEXT_RECORD);
+        // Records: each key its own, none on the free list, none lost (known once a
+        // command gave the record size).
+        int next_rec = g.record_length >= 2 ? h_get(H_NEXT_RECORD) : 0;
         std::vector<char> rec_used(static_cast<size_t>(next_rec) + 1, 0);
         for (int r : records) {
-            if (!ok) break;
+            if (!ok || next_rec == 0) break;
             if (r < 1 || r >= next_rec || rec_used[static_cast<size_t>(r)])
                 ok = ck.fail("record " + std::to_string(r) + " out of range or shared");
             else rec_used[static_cast<size_t>(r)] = 1;
         }
-        for (int r = h_get(H_FREE_RECORD); ok && r != 0;) {
+        for (int r = h_get(H_FREE_RECORD); ok && next_rec != 0 && r != 0;) {
             if (r < 1 || r >= next_rec || rec_used[static_cast<size_t>(r)]) {
                 ok = ck.fail("free record list loops or reaches a used record");
                 break;
             }
             rec_used[static_cast<size_t>(r)] = 2;
             uint8_t link[2] = {};
-            if (read_record(g.dat, r, link, 2) != 2) {
+            if ((dos_seek(g.dat, static_cast<long>(r - 1) * g.record_length), dos_read(g.dat, link, 2)) != 2) {
                 ok = ck.fail("free record " + std::to_string(r) + " unreadable");
                 break;
             }
@@ -1209,6 +1243,7 @@ int keyed_file_command(char command, char* key, int key_size, int field_count, c
                        const int* field_offsets, const int* field_map, int record_length) {
     Layout lay{field_count, record, field_offsets, field_map, record_length};
     g.failed = false;
+    if (lay.usable() && field_count > 0) g.record_length = record_length;
     if (command == 'O') {
         if (!key || key_length(key, key_size) == 0) return -1;
         return command_open(std::string(key, static_cast<size_t>(key_length(key, key_size))).c_str());
