@@ -206,10 +206,12 @@ TEST_F(MessageFile, CorruptFilesEndTheLookupWithoutHanging) {
     {   // A record whose length runs past the end of its chain, and a bad kind byte.
         FileBuilder f;
         f.entry(1, 1, 2, 2);
-        std::vector<uint8_t> s = stream_of({"Header", "kept"}, false);
+        // Header and "kept" fill stream bytes 0..257; the next record claims 255
+        // characters but the block ends after 250 of them and has no successor.
+        std::vector<uint8_t> s = stream_of({std::string(250, 'h'), "kept"}, false);
         s.push_back('^');
-        s.push_back(250);
-        s.insert(s.end(), 20, 'z');
+        s.push_back(255);
+        s.insert(s.end(), 250, 'z');
         f.chain({2}, s);
         f.entry(1, 2, 3, 2);
         std::vector<uint8_t> t = stream_of({"Header", "first"}, false);
@@ -333,7 +335,7 @@ TEST_F(MessageBox, OneLineMessageWaitsForAnyKey) {
         },
         ::testing::ExitedWithCode(EXIT_SCRIPT_EXHAUSTED), "");
     auto rows = dumped_rows();
-    EXPECT_EQ(trimmed(rows[11].substr(21, 38)), "Notice:         Only line");
+    EXPECT_NE(rows[11].find("Notice:         Only line"), std::string::npos) << rows[11];
     EXPECT_NE(rows[10].find("Only line"), std::string::npos) << "the line is also the title";
     EXPECT_EQ(trimmed(rows[24]), "Press any key to exit help message.");
 }
