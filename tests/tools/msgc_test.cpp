@@ -118,8 +118,8 @@ const UsedNumber USED_NUMBERS[] = {
     {93, "Profit Manager: Update Portfolio"},
     {94, "Telephone Update: Data Base"},
     {95, "Telephone Update: Portfolio"},
-    {96, "Telephone Update: Complete Run"},
-    {97, "Telephone Update: Timed Run"},
+    {96, "Telephone Update: Complete ToolRun"},
+    {97, "Telephone Update: Timed ToolRun"},
     {98, "Reports on Printer: Profit Manager"},
     {100, "hand-over: not enough memory for tele.exe"},
     {101, "hand-over: tele.exe missing"},
@@ -150,7 +150,7 @@ const UsedNumber USED_NUMBERS[] = {
 
 const std::string MSGC = std::string(TW_BUILD_DIR) + "/msgc";
 
-struct Run {
+struct ToolRun {
     int exit_code;
     std::string errors;
 };
@@ -158,15 +158,15 @@ struct Run {
 class Msgc : public ::testing::Test {
 protected:
     // Runs msgc on a source file (host path) writing the home's KLV.MSG.
-    Run compile(const std::string& source_path) {
+    ToolRun compile(const std::string& source_path) {
         std::string errors = home.file("errors.txt");
         std::string command = "'" + MSGC + "' '" + source_path + "' -o '" + home.file("KLV.MSG") +
                               "' 2>'" + errors + "'";
         int status = std::system(command.c_str());
-        Run run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, home.read_file("errors.txt")};
+        ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, home.read_file("errors.txt")};
         return run;
     }
-    Run compile_text(const std::string& source) {
+    ToolRun compile_text(const std::string& source) {
         home.write_file("SOURCE.TXT", source);
         return compile(home.file("SOURCE.TXT"));
     }
@@ -183,7 +183,7 @@ protected:
 
 TEST_F(Msgc, ShippedSourceHasAFittingTextForEveryUsedNumber) {
     ASSERT_EQ(access(MSGC.c_str(), X_OK), 0) << "msgc not built at " << MSGC;
-    Run run = compile(std::string(TW_SOURCE_DIR) + "/data/messages.txt");
+    ToolRun run = compile(std::string(TW_SOURCE_DIR) + "/data/messages.txt");
     ASSERT_EQ(run.exit_code, 0) << run.errors;
     for (const UsedNumber& used : USED_NUMBERS) {
         Message m;
@@ -233,7 +233,7 @@ TEST_F(Msgc, MalformedSourcesAreRefusedWithTheirLine) {
         {"# nothing\n", 0, "no messages"},
     };
     for (const Case& c : cases) {
-        Run run = compile_text(c.source);
+        ToolRun run = compile_text(c.source);
         EXPECT_NE(run.exit_code, 0) << c.source;
         std::string where = c.line ? "SOURCE.TXT:" + std::to_string(c.line) + ": error:"
                                    : "SOURCE.TXT: error:";
@@ -248,11 +248,11 @@ TEST_F(Msgc, WritesTheBlockLayout) {
     // blocks, so its records cross block boundaries.
     std::ostringstream src;
     src << "message 1 box 4 18 9 70 style 2\n>Help 1          First\n|one\n|two\n";
-    src << "message 63 box 0 2 0 2 style 0\n>ab\n";  // one-line message in the smallest box
+    src << "message 63 box 0 2 0 3 style 0\n>ab\n";  // one-line message in the smallest box
     src << "message 64 box 4 18 9 70 style 3\n>Help 64         Long Text\n";
     for (int i = 0; i < 40; ++i) src << "|" << std::string(30 + i % 28, static_cast<char>('A' + i % 26)) << "\n";
     src << "message 130 box 6 17 12 67 style 1\n>Message 130     Far\n|last\n";
-    Run run = compile_text(src.str());
+    ToolRun run = compile_text(src.str());
     ASSERT_EQ(run.exit_code, 0) << run.errors;
 
     std::string bytes = output();
