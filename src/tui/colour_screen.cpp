@@ -220,7 +220,7 @@ void plots_draw(int area, bool on) {
         int fg = blink(s.plot_indicator_bands, on);
         for (int row : {12, 15}) {
             for (int c = 2; c <= 31; ++c) {
-                if (c == 9 || c == 24) continue;  // the outside markers
+                if ((row == 12 && c == 9) || (row == 15 && c == 24)) continue;  // the outside markers
                 set_cursor(row, c);
                 put_cells(1, 0xC4, fg, bg);
             }
