@@ -244,7 +244,7 @@ TEST_F(Msgc, MalformedSourcesAreRefusedWithTheirLine) {
 }
 
 TEST_F(Msgc, WritesTheBlockLayout) {
-    // Messages in three directory blocks; message 64 long enough to need three text
+    // Messages in three directory blocks; message 64 long enough to need four text
     // blocks, so its records cross block boundaries.
     std::ostringstream src;
     src << "message 1 box 4 18 9 70 style 2\n>Help 1          First\n|one\n|two\n";
@@ -284,7 +284,7 @@ TEST_F(Msgc, WritesTheBlockLayout) {
         text = get_u16(t, 0);
         ++chain;
     }
-    EXPECT_EQ(chain, 3);
+    EXPECT_EQ(chain, 4) << "1752 stream bytes in blocks of 510";
     EXPECT_EQ(stream[0], '^');
     EXPECT_EQ(static_cast<uint8_t>(stream[1]), 25);
     // Entry 63 of block 1: the one-line message with kind "|".
