@@ -1,15 +1,75 @@
 // The demo home.
 #include "shell/demo_home.h"
 
+#include <cstdio>
+
+#include "platform/clock.h"
 #include "platform/dos.h"
 #include "shell/parameters.h"
 #include "shell/shell.h"
+#include "storage/calendar.h"
 #include "storage/system_parameters.h"
 
 namespace tw {
 
 namespace {
+
 bool g_demo = false;
+
+DayNumber day_of(int year, int month, int day) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, day, year % 100);
+    return parse_date_text(text);
+}
+
+// 0 Monday .. 6 Sunday (day 1, 1 January 1980, was a Tuesday).
+int weekday(DayNumber day) { return ((day % 7) + 7) % 7; }
+
+// The n-th given weekday of a month (n = -1: the last one).
+DayNumber nth_weekday(int year, int month, int wanted, int n) {
+    if (n > 0) {
+        DayNumber d = day_of(year, month, 1);
+        while (weekday(d) != wanted) ++d;
+        return static_cast<DayNumber>(d + 7 * (n - 1));
+    }
+    DayNumber d = static_cast<DayNumber>(day_of(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1) - 1);
+    while (weekday(d) != wanted) --d;
+    return d;
+}
+
+// A fixed-date holiday on a weekend is kept on the Friday before or the Monday after.
+DayNumber observed(DayNumber d) {
+    if (weekday(d) == 5) return static_cast<DayNumber>(d - 1);
+    if (weekday(d) == 6) return static_cast<DayNumber>(d + 1);
+    return d;
+}
+
+DayNumber good_friday(int year) {
+    // Gregorian Easter Sunday (the anonymous algorithm), less two days.
+    const int a = year % 19, b = year / 100, c = year % 100, d = b / 4, e = b % 4;
+    const int f = (b + 8) / 25, g = (b - f + 1) / 3, h = (19 * a + b - d - g + 15) % 30;
+    const int i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7;
+    const int m = (a + 11 * h + 22 * l) / 451;
+    const int month = (h + l - 7 * m + 114) / 31, day = (h + l - 7 * m + 114) % 31 + 1;
+    return static_cast<DayNumber>(day_of(year, month, day) - 2);
+}
+
+}  // namespace
+
+void exchange_holidays(int year, DayNumber* slots) {
+    DayNumber new_year = day_of(year, 1, 1);
+    // On a Sunday it is kept on the Monday; on a Saturday it is not moved back a year.
+    if (weekday(new_year) == 6) ++new_year;
+    slots[0] = new_year;
+    slots[1] = nth_weekday(year, 2, 0, 3);   // Washington's Birthday: third Monday
+    slots[2] = good_friday(year);
+    slots[3] = nth_weekday(year, 5, 0, -1);  // Memorial Day: last Monday
+    slots[4] = observed(day_of(year, 7, 4));
+    slots[5] = nth_weekday(year, 9, 0, 1);   // Labor Day: first Monday
+    slots[6] = nth_weekday(year, 11, 3, 4);  // Thanksgiving: fourth Thursday
+    slots[7] = observed(day_of(year, 12, 25));
+    slots[8] = 0;
+    slots[9] = 0;
 }
 
 void set_demo_run(bool demo) { g_demo = demo; }
@@ -19,6 +79,13 @@ void prepare_demo_home() {
     if (dos_file_exists(SYSTEM_PARAMETERS_FILE)) return;
     install_parameter_hooks(startup_video_mode);
     SystemParameters params = default_system_parameters();
+    // The holidays of the year the demo runs in (the next year once its Christmas is
+    // past), so the start does not report outdated holidays.
+    const ClockDate today = clock_today();
+    int year = today.year;
+    if (today.month == 12 && today.day > 25) ++year;
+    if (year > 2068) year = 2068;
+    exchange_holidays(year, params.holidays);
     save_system_parameters(params);
 }
 

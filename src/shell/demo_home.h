@@ -1,5 +1,7 @@
 #pragma once
 // The demo home: a home folder with a ready database for trying the program.
+#include "storage/calendar.h"
+
 namespace tw {
 
 // Fills the demo home (mapped as drive C) with what it still lacks. For now that is the
@@ -7,6 +9,11 @@ namespace tw {
 // message file is copied there like into every home.
 // Runs at start-up, after the display is known and before the parameters are loaded.
 void prepare_demo_home();
+
+// The exchange closings of a year in the ten slots of the holiday table: New Year's Day,
+// Washington's Birthday, Good Friday, Memorial Day, Independence Day, Labor Day,
+// Thanksgiving Day, Christmas Day, and two empty slots.
+void exchange_holidays(int year, DayNumber* slots);
 
 // Whether this run uses the demo home (set by the command line).
 void set_demo_run(bool demo);

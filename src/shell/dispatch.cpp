@@ -3,9 +3,14 @@
 
 #include <array>
 
+#include "maintenance/system_parameters_screen.h"
+#include "reports/master_list.h"
+
 namespace tw {
 
 namespace {
+
+void master_security_list_report() { print_security_list(); }
 
 // Entries are filled in as the operations of the menu are built; an empty entry makes
 // its menu item return to the pull-down without doing anything.
@@ -13,6 +18,8 @@ std::array<MenuOperation, OPERATION_TABLE_SIZE>& table() {
     static std::array<MenuOperation, OPERATION_TABLE_SIZE> operations = [] {
         std::array<MenuOperation, OPERATION_TABLE_SIZE> t{};
         t.fill(nullptr);
+        t[0] = system_parameters_screen;
+        t[12] = master_security_list_report;
         return t;
     }();
     return operations;

@@ -161,6 +161,15 @@ struct Installation {
     }
 };
 
+// A home with its parameters file, so the program starts on the main menu (a missing
+// file opens the System Parameters screen first): the demo set-up writes the defaults.
+void prepare_home(const fs::path& program, const fs::path& home) {
+    const RunResult r = run(program, {"--demo", "--home", home.string(), "--backend", "headless",
+                                      "--today", "12/19/2026", "--keys", "<Esc>"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(fs::exists(home / "SYSPARMS.IDX"));
+}
+
 std::vector<std::string> headless(const fs::path& home, const std::string& keys,
                                   const fs::path& dump) {
     return {"--home", home.string(), "--backend", "headless", "--today", "12/19/2026",
@@ -169,6 +178,7 @@ std::vector<std::string> headless(const fs::path& home, const std::string& keys,
 
 TEST(Program, ReportsKeyOpensThePullDownUnderTheBar) {
     TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run(BUILD / "trendwright", headless(home.path, "R", dump));
     EXPECT_EQ(r.code, 3) << r.err;
@@ -185,11 +195,11 @@ TEST(Program, ReportsKeyOpensThePullDownUnderTheBar) {
     EXPECT_EQ(lines[7][17], U'\u2552');  // the pull-down's corner
     EXPECT_EQ(at(lines, 8, 19, 15), "Expert Analysis");
     EXPECT_EQ(at(lines, 15, 19, 15), "Check Stop Loss");
-    EXPECT_TRUE(fs::exists(home.path / "SYSPARMS.IDX"));
 }
 
 TEST(Program, EscOnTheBarLeavesWithAClearedScreen) {
     TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run(BUILD / "trendwright", headless(home.path, "<Esc>", dump));
     EXPECT_EQ(r.code, 0) << r.err;
@@ -200,6 +210,7 @@ TEST(Program, EscOnTheBarLeavesWithAClearedScreen) {
 
 TEST(Program, EscInAPullDownReturnsToTheBar) {
     TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run(BUILD / "trendwright", headless(home.path, "R<Esc>", dump));
     EXPECT_EQ(r.code, 3) << r.err;
@@ -219,6 +230,7 @@ TEST(Program, HelpTextsAndTheHandOverMessages) {
     };
     for (const Case& k : cases) {
         TempDir home;
+        prepare_home(install.program, home.path);
         const fs::path dump = home.path / "screen.txt";
         const RunResult r = run(install.program, headless(home.path, k.keys, dump));
         EXPECT_EQ(r.code, 3) << k.keys << r.err;
@@ -227,6 +239,7 @@ TEST(Program, HelpTextsAndTheHandOverMessages) {
     }
     // After message 101 the program goes on in the pull-down; Esc Esc leaves it.
     TempDir home;
+    prepare_home(install.program, home.path);
     const RunResult r = run(install.program, headless(home.path, "TO<Enter><Esc><Esc>", home.path / "s"));
     EXPECT_EQ(r.code, 0) << r.err;
 }
@@ -238,6 +251,7 @@ TEST(Program, HandOverReplacesTheProgramWithTeleExe) {
         "\"$TW_HOME\" \"$TW_KEYS\" \"$TW_TODAY\" \"$TW_BACKEND\"; } > \"$TW_HOME/handover.txt\"\n"
         "exec \"$(dirname \"$0\")/trendwright\" TELE 5 3 1\n");
     TempDir home;
+    prepare_home(install.program, home.path);
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run(install.program, headless(home.path, "TO<Down>", dump));
     // tele.exe started the program again with "TELE 5 3 1"; it got the unread <Down>.
@@ -264,8 +278,9 @@ TEST(Program, HandOverReplacesTheProgramWithTeleExe) {
 TEST(Program, DefaultHomeGetsTheMessageFile) {
     Installation install;
     TempDir data;
+    // A new home starts in the System Parameters screen; Esc leaves it, Esc the bar.
     const RunResult r = run(install.program,
-                      {"--backend", "headless", "--keys", "<Esc>", "--today", "12/19/2026"},
+                      {"--backend", "headless", "--keys", "<Esc><Esc>", "--today", "12/19/2026"},
                       {{"XDG_DATA_HOME", data.path.string()}});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(data.path / "trendwright" / "KLV.MSG"));
@@ -281,6 +296,7 @@ TEST(Program, DefaultHomeGetsTheMessageFile) {
 
 TEST(Program, OptionsComeFromTheEnvironmentToo) {
     TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run(BUILD / "trendwright", {},
                       {{"TW_HOME", home.path.string()}, {"TW_BACKEND", "headless"},
@@ -314,6 +330,7 @@ TEST(Program, CommandLineHelpAndRefusals) {
 
 TEST(Program, KeysFromAFile) {
     TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
     write(home.path / "keys.txt", "T");
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run(BUILD / "trendwright",

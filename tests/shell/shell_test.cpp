@@ -13,6 +13,7 @@
 #include "platform/speaker.h"
 #include "platform/video.h"
 #include "shell/command_line.h"
+#include "shell/demo_home.h"
 #include "shell/dispatch.h"
 #include "shell/handover.h"
 #include "shell/menu_tree.h"
@@ -183,6 +184,7 @@ std::vector<int> g_calls;
 void operation_11() { g_calls.push_back(11); }
 void unattended_expert() { g_calls.push_back(41); }
 void unattended_action() { g_calls.push_back(42); }
+void system_parameters_stand_in() { g_calls.push_back(0); }
 
 // Message file with one-line messages in a 3-row box at rows 10 to 12.
 std::string message_file(const std::vector<std::pair<int, std::string>>& messages) {
@@ -228,12 +230,18 @@ protected:
                                                  {105, "Settings incomplete."}}));
         dos_set_program_folder(home.path());  // no tele.exe there
         backend_install(&SCRIPTED);
+        // The menu's own operations stay out of the way: the tests install what they need.
+        for (int n = 0; n < OPERATION_TABLE_SIZE; ++n) {
+            saved_operations[n] = menu_operation(n);
+            set_menu_operation(n, nullptr);
+        }
     }
     void TearDown() override {
         backend_install(nullptr);
-        for (int n : {11, 41, 42}) set_menu_operation(n, nullptr);
+        for (int n = 0; n < OPERATION_TABLE_SIZE; ++n) set_menu_operation(n, saved_operations[n]);
         clock_use_host();
     }
+    MenuOperation saved_operations[OPERATION_TABLE_SIZE] = {};
     int run(std::vector<std::string> args, std::vector<BiosKey> keys) {
         g_keys.assign(keys.begin(), keys.end());
         const int code = run_shell(StartArguments{std::move(args)});
@@ -267,6 +275,25 @@ TEST_F(MainLoopTest, OperationReturnsToTheSamePullDownAndEscClearsIt) {
     for (int r = 0; r < 25; ++r) grey += std::string(80, ' ') + "\n";
     EXPECT_EQ(screen_text(), grey);
     EXPECT_EQ(attr(12, 40), 0x07);
+}
+
+TEST_F(MainLoopTest, MissingParametersOpenTheSystemParametersScreenFirst) {
+    set_menu_operation(0, system_parameters_stand_in);
+    EXPECT_EQ(run({}, {ESC}), 0);
+    EXPECT_EQ(g_calls, (std::vector<int>{0}));
+    EXPECT_TRUE(home.exists("SYSPARMS.IDX"));
+    g_calls.clear();
+    EXPECT_EQ(run({}, {ESC}), 0);  // now the file is there
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST(Dispatch, WiredOperations) {
+    EXPECT_NE(menu_operation(0), nullptr);   // System Parameters
+    EXPECT_NE(menu_operation(12), nullptr);  // Master Security List report
+    EXPECT_EQ(menu_operation(18), nullptr);  // numbers that do not occur
+    EXPECT_EQ(menu_operation(-1), nullptr);
+    EXPECT_EQ(menu_operation(OPERATION_TABLE_SIZE), nullptr);
+    EXPECT_FALSE(run_menu_operation(19));
 }
 
 TEST_F(MainLoopTest, ItemsWithoutAnOperationReturnToThePullDown) {
@@ -328,6 +355,30 @@ TEST_F(MainLoopTest, GraphicsModeAtStartIsSwitchedToText) {
     EXPECT_EQ(run({"LOGO", "3"}, {ESC}), 0);
     EXPECT_EQ(startup_video_mode, 3);
     EXPECT_EQ(get_video_mode(), 3);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST(DemoHome, ExchangeHolidaysOfAYear) {
+    struct Case { int year; const char* dates[8]; };
+    const Case cases[] = {
+        {2026, {"01/01/26", "02/16/26", "04/03/26", "05/25/26", "07/03/26", "09/07/26", "11/26/26", "12/25/26"}},
+        {2022, {"01/01/22", "02/21/22", "04/15/22", "05/30/22", "07/04/22", "09/05/22", "11/24/22", "12/26/22"}},
+        {2021, {"01/01/21", "02/15/21", "04/02/21", "05/31/21", "07/05/21", "09/06/21", "11/25/21", "12/24/21"}},
+        {2023, {"01/02/23", "02/20/23", "04/07/23", "05/29/23", "07/04/23", "09/04/23", "11/23/23", "12/25/23"}},
+        {1989, {"01/02/89", "02/20/89", "03/24/89", "05/29/89", "07/04/89", "09/04/89", "11/23/89", "12/25/89"}},
+    };
+    for (const Case& k : cases) {
+        DayNumber slots[HOLIDAY_SLOTS];
+        exchange_holidays(k.year, slots);
+        for (int i = 0; i < 8; ++i) EXPECT_STREQ(format_date_text(slots[i]), k.dates[i]) << k.year << " slot " << i;
+        EXPECT_EQ(slots[8], 0);
+        EXPECT_EQ(slots[9], 0);
+    }
 }
 
 }  // namespace
