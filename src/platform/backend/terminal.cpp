@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
@@ -174,16 +175,21 @@ void show_cursor_shape(int visibility, int style) {
 
 void show_enlarge_notice(int lines, int cols) {
     erase();
-    std::string text = "Please enlarge the terminal to at least 80 x 25 characters (now " +
-                       std::to_string(cols) + " x " + std::to_string(lines) + ").";
-    // Wrap the notice into the space there is.
+    const std::string parts[] = {
+        "Please enlarge the terminal",
+        "to at least 80 x 25 characters",
+        "(it is now " + std::to_string(cols) + " x " + std::to_string(lines) + ").",
+    };
     int width = cols > 0 ? cols : 1;
-    int row_count = static_cast<int>((text.size() + width - 1) / width);
-    int top = lines > row_count ? (lines - row_count) / 2 : 0;
-    for (int r = 0; r < row_count && top + r < lines; ++r) {
-        std::string part = text.substr(static_cast<size_t>(r * width), static_cast<size_t>(width));
-        int left = cols > static_cast<int>(part.size()) ? (cols - static_cast<int>(part.size())) / 2 : 0;
-        mvaddnstr(top + r, left, part.c_str(), width);
+    // Each part on its own rows, cut into pieces that fit, centred.
+    std::vector<std::string> rows;
+    for (const std::string& part : parts)
+        for (size_t at = 0; at < part.size(); at += static_cast<size_t>(width))
+            rows.push_back(part.substr(at, static_cast<size_t>(width)));
+    int top = lines > static_cast<int>(rows.size()) ? (lines - static_cast<int>(rows.size())) / 2 : 0;
+    for (size_t r = 0; r < rows.size() && top + static_cast<int>(r) < lines; ++r) {
+        int left = (cols - static_cast<int>(rows[r].size())) / 2;
+        mvaddnstr(top + static_cast<int>(r), left > 0 ? left : 0, rows[r].c_str(), width);
     }
     curs_set(0);
     ts().cursor_visibility = 0;

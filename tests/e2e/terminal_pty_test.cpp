@@ -1,0 +1,151 @@
+// The terminal back end as a person meets it: tw_screen_demo runs in a pseudo-terminal
+// of tmux, which plays the terminal emulator; the test reads the drawn screen back from
+// tmux and types keys through it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
+    pclose(p);
+    return out;
+}
+
+bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+// One tmux server on a private socket, one session running the demo at 80 x 25.
+class TmuxSession {
+public:
+    explicit TmuxSession(const std::string& arguments) {
+        socket_ = ::testing::TempDir() + "/tw_pty_" + std::to_string(getpid()) + "_" + std::to_string(++count_);
+        std::string program = std::string(TW_BUILD_DIR) + "/tests/tw_screen_demo";
+        // The session keeps its pane after the program ends, so the test can see it end.
+        std::string command = "tmux -S " + socket_ + " -f /dev/null new-session -d -s t -x 80 -y 25 "
+                              "\"env TERM=tmux-256color " + program + " " + arguments + "; echo DEMO-EXIT $?; sleep 30\"";
+        started_ = std::system(command.c_str()) == 0;
+    }
+    ~TmuxSession() { std::system(("tmux -S " + socket_ + " kill-server >/dev/null 2>&1").c_str()); }
+
+    bool started() const { return started_; }
+    std::string screen(bool escapes = false) {
+        return run("tmux -S " + socket_ + " capture-pane -p " + (escapes ? "-e " : "") + "-t t");
+    }
+    void keys(const std::string& names) { std::system(("tmux -S " + socket_ + " send-keys -t t " + names).c_str()); }
+    void resize(int columns, int rows) {
+        std::system(("tmux -S " + socket_ + " resize-window -t t -x " + std::to_string(columns) + " -y " +
+                     std::to_string(rows)).c_str());
+    }
+    // Waits until the screen shows `text` (5 s at most); the last screen otherwise.
+    bool wait_for(const std::string& text, bool escapes = false) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < until) {
+            last_ = screen(escapes);
+            if (last_.find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    }
+    const std::string& last() const { return last_; }
+
+private:
+    static inline int count_ = 0;
+    std::string socket_;
+    std::string last_;
+    bool started_ = false;
+};
+
+TEST(TerminalPty, DrawsBoxGlyphsAndColoursAndTranslatesKeys) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxSession s("");
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Press keys; Esc ends.")) << s.last();
+    std::string screen = s.screen();
+    EXPECT_NE(screen.find("          ╔══════"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("══╝"), std::string::npos);
+    EXPECT_NE(screen.find("║         Terminal check"), std::string::npos);
+    EXPECT_NE(screen.find("board 5 colour 1 mode 3"), std::string::npos);
+    EXPECT_NE(screen.find("▒▒▒▒"), std::string::npos);
+    // Title in bright yellow on blue: terminal colours 93 (bright yellow) and 44 (blue).
+    ASSERT_TRUE(s.wait_for("Terminal check", true));
+    std::string coloured = s.last();
+    size_t title = coloured.find("Terminal check");
+    size_t blue = coloured.rfind("44m", title);
+    size_t yellow = coloured.rfind("93m", title);
+    EXPECT_NE(blue, std::string::npos);
+    EXPECT_NE(yellow, std::string::npos);
+
+    struct Key {
+        const char* tmux;
+        const char* shown;
+    } keys[] = {
+        {"F1", "flag 1 code 59."}, {"C-Left", "flag 1 code 115."}, {"C-Right", "flag 1 code 116."},
+        {"Home", "flag 1 code 71."}, {"C-Home", "flag 1 code 119."}, {"End", "flag 1 code 79."},
+        {"C-End", "flag 1 code 117."}, {"PgUp", "flag 1 code 73."}, {"C-PgUp", "flag 1 code 132."},
+        {"C-PgDn", "flag 1 code 118."}, {"IC", "flag 1 code 82."}, {"DC", "flag 1 code 83."},
+        {"Up", "flag 1 code 72."}, {"Down", "flag 1 code 80."}, {"Enter", "flag 0 code 13."},
+        {"C-j", "flag 0 code 10."},  // Ctrl-Enter
+        // The pane's erase character is DEL: Backspace is DEL, Ctrl-H the other one.
+        {"BSpace", "flag 0 code 8."}, {"C-h", "flag 0 code 127."}, {"M-BSpace", "flag 0 code 127."},
+        {"C-c", "flag 1 code 3."}, {"C-k", "flag 0 code 11."}, {"x", "flag 0 code 120."},
+    };
+    std::string previous;
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.tmux);
+        if (previous == k.shown) {
+            s.keys("a");
+            ASSERT_TRUE(s.wait_for("flag 0 code 97."));
+        }
+        s.keys(k.tmux);
+        EXPECT_TRUE(s.wait_for(k.shown)) << s.last();
+        previous = k.shown;
+    }
+    s.keys("Escape");
+    EXPECT_TRUE(s.wait_for("DEMO-EXIT 0")) << s.last();
+}
+
+TEST(TerminalPty, SmallTerminalGetsANoticeAndResizeRepaints) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxSession s("");
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Press keys; Esc ends."));
+    s.resize(60, 20);
+    EXPECT_TRUE(s.wait_for("(it is now 60 x 20).")) << s.last();
+    EXPECT_TRUE(s.wait_for("Please enlarge the terminal"));
+    // Keys still arrive while the notice is shown.
+    s.keys("F1");
+    s.resize(80, 25);
+    EXPECT_TRUE(s.wait_for("flag 1 code 59.")) << s.last();
+    EXPECT_NE(s.last().find("Terminal check"), std::string::npos);
+    EXPECT_EQ(s.last().find("enlarge"), std::string::npos);
+    s.keys("Escape");
+    EXPECT_TRUE(s.wait_for("DEMO-EXIT 0"));
+}
+
+TEST(TerminalPty, AsciiGlyphsAndMonochromeAdapter) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxSession s("--ascii --adapter mda");
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Press keys; Esc ends.")) << s.last();
+    EXPECT_NE(s.last().find("          +======"), std::string::npos) << s.last();
+    EXPECT_NE(s.last().find("|         Terminal check"), std::string::npos);
+    EXPECT_NE(s.last().find("board 0 colour 0 mode 7"), std::string::npos);
+    EXPECT_NE(s.last().find("::::"), std::string::npos);
+    s.keys("Escape");
+    EXPECT_TRUE(s.wait_for("DEMO-EXIT 0"));
+}
+
+}  // namespace
