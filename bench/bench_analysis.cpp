@@ -1,0 +1,194 @@
+// bench-libs: tw_analysis tw_storage tw_platform
+// The whole analysis of one security, as every report run does it for each entry of the
+// security list: open the price file, load the 166-day window, run the standard
+// indicators, rate position 165, close. Measured over a folder of 1,000 securities with a
+// warm page cache, beside the floor: the same open, the same blocks read and the same close
+// with nothing computed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis/expert.h"
+#include "analysis/history.h"
+#include "platform/dos.h"
+#include "storage/price_file.h"
+#include "storage/system_parameters.h"
+
+namespace {
+
+constexpr tw::DayNumber FIRST = 3290;  // Monday 01/02/89
+constexpr int SECURITIES = 1000;
+constexpr int CALENDAR_DAYS = 2 * 365;
+
+struct Folder {
+    std::string path;
+    std::vector<std::string> tickers;
+    std::vector<std::string> bases;  // data path and ticker
+    tw::DayNumber market = 0;
+    std::vector<long> window_blocks;  // block 1 and the blocks the window's days lie in
+
+    Folder() {
+        char pattern[] = "/tmp/twbench-analysis-XXXXXX";
+        if (!::mkdtemp(pattern)) std::abort();
+        path = pattern;
+        tw::dos_set_drive('C', path);
+        tw::holiday_table = {};
+        tw::dos_make_directory("C:\\ORV");
+        tw::dos_make_directory("C:\\ORV\\DATA");
+        tw::system_settings.data_path = "C:\\ORV\\DATA\\";
+        uint32_t seed = 7;
+        for (int s = 0; s < SECURITIES; ++s) {
+            char ticker[16];
+            std::snprintf(ticker, sizeof ticker, "S%04d", s);
+            int h = tw::create_price_file(tw::system_settings.data_path, ticker, "Bench Security", FIRST, 'S', "NY",
+                                          "", 'N');
+            if (h < 0) std::abort();
+            int close8 = 400 + s % 300;
+            for (int d = 0; d < CALENDAR_DAYS; ++d) {
+                auto day = static_cast<tw::DayNumber>(FIRST + d);
+                if (!tw::is_trading_day(day)) continue;
+                seed = seed * 1103515245u + 12345u;
+                uint32_t r = seed >> 8;
+                close8 += static_cast<int>(r % 11) - 5;
+                if (close8 < 40) close8 = 40;
+                float c = static_cast<float>(close8 / 8.0);
+                tw::DayRecord rec{c + static_cast<float>(r % 5) / 8.0f, c - static_cast<float>((r >> 4) % 5) / 8.0f, c,
+                                  static_cast<int32_t>(200 + (r >> 8) % 5000)};
+                tw::write_day_buffered(h, FIRST, day, rec);
+                market = day;
+            }
+            if (tw::flush_price_file(h) != 0) std::abort();
+            tickers.push_back(ticker);
+            bases.push_back(tw::system_settings.data_path + ticker);
+        }
+        // The blocks a 166-day walk back from the market date reads.
+        std::set<long> blocks = {1};
+        int found = 0;
+        for (tw::DayNumber d = market; found < tw::ANALYSIS_DAYS; --d) {
+            if (!tw::is_trading_day(d)) continue;
+            blocks.insert(tw::price_record_address(FIRST, d).block);
+            ++found;
+        }
+        window_blocks.assign(blocks.begin(), blocks.end());
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+Folder& folder() {
+    static Folder f;
+    return f;
+}
+
+void per_security(benchmark::State& state) {
+    state.counters["per_security"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * SECURITIES,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Open, load, indicators, rating of position 165, close: for each of the 1,000.
+void BM_AnalyseSecurities(benchmark::State& state) {
+    Folder& f = folder();
+    tw::DayNumber first, last;
+    char name[40];
+    double sink = 0;
+    for (auto _ : state) {
+        for (const auto& ticker : f.tickers) {
+            if (tw::load_history(ticker.c_str(), f.market, first, last, name) != tw::LOAD_OK) {
+                state.SkipWithError("load failed");
+                return;
+            }
+            tw::run_standard_indicators();
+            tw::Posterior p = tw::expert_rating(tw::LAST_DAY);
+            sink += p.up;
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    per_security(state);
+}
+BENCHMARK(BM_AnalyseSecurities)->Unit(benchmark::kMillisecond);
+
+// The floor: the same open and close, reading the header and the window's blocks.
+void BM_ReadWindowBlocksOnly(benchmark::State& state) {
+    Folder& f = folder();
+    tw::Block block;
+    long sink = 0;
+    for (auto _ : state) {
+        for (const auto& base : f.bases) {
+            int h = tw::dos_open(tw::price_file_name(base), tw::DosAccess::read_write);
+            if (h < 0) {
+                state.SkipWithError("open failed");
+                return;
+            }
+            for (long b : f.window_blocks) sink += tw::read_block(h, b, block);
+            tw::dos_close(h);
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["blocks"] = static_cast<double>(f.window_blocks.size());
+    per_security(state);
+}
+BENCHMARK(BM_ReadWindowBlocksOnly)->Unit(benchmark::kMillisecond);
+
+// Where the floor goes: the open and close alone.
+void BM_OpenCloseOnly(benchmark::State& state) {
+    Folder& f = folder();
+    for (auto _ : state) {
+        for (const auto& base : f.bases) {
+            int h = tw::dos_open(tw::price_file_name(base), tw::DosAccess::read_write);
+            if (h < 0) {
+                state.SkipWithError("open failed");
+                return;
+            }
+            tw::dos_close(h);
+        }
+    }
+    per_security(state);
+}
+BENCHMARK(BM_OpenCloseOnly)->Unit(benchmark::kMillisecond);
+
+// The load alone (open, walk, close), without the indicators and the rating.
+void BM_LoadOnly(benchmark::State& state) {
+    Folder& f = folder();
+    tw::DayNumber first, last;
+    char name[40];
+    for (auto _ : state) {
+        for (const auto& ticker : f.tickers) {
+            if (tw::load_history(ticker.c_str(), f.market, first, last, name) != tw::LOAD_OK) {
+                state.SkipWithError("load failed");
+                return;
+            }
+        }
+    }
+    per_security(state);
+}
+BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond);
+
+// The computation alone on a loaded window: indicators and the rating of position 165.
+void BM_IndicatorsAndRating(benchmark::State& state) {
+    Folder& f = folder();
+    tw::DayNumber first, last;
+    char name[40];
+    if (tw::load_history(f.tickers[0].c_str(), f.market, first, last, name) != tw::LOAD_OK) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    double sink = 0;
+    for (auto _ : state) {
+        tw::run_standard_indicators();
+        sink += tw::expert_rating(tw::LAST_DAY).up;
+    }
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_IndicatorsAndRating);
+
+}  // namespace
+
+BENCHMARK_MAIN();
