@@ -30,12 +30,12 @@ bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 // One tmux server on a private socket, one session running the demo at 80 x 25.
 class TmuxSession {
 public:
-    explicit TmuxSession(const std::string& arguments) {
+    explicit TmuxSession(const std::string& arguments, const std::string& term = "tmux-256color") {
         socket_ = ::testing::TempDir() + "/tw_pty_" + std::to_string(getpid()) + "_" + std::to_string(++count_);
         std::string program = std::string(TW_BUILD_DIR) + "/tests/tw_screen_demo";
         // The session keeps its pane after the program ends, so the test can see it end.
         std::string command = "tmux -S " + socket_ + " -f /dev/null new-session -d -s t -x 80 -y 25 "
-                              "\"env TERM=tmux-256color " + program + " " + arguments + "; echo DEMO-EXIT $?; sleep 30\"";
+                              "\"env TERM=" + term + " " + program + " " + arguments + "; echo DEMO-EXIT $?; sleep 30\"";
         started_ = std::system(command.c_str()) == 0;
     }
     ~TmuxSession() { std::system(("tmux -S " + socket_ + " kill-server >/dev/null 2>&1").c_str()); }
@@ -144,6 +144,28 @@ TEST(TerminalPty, AsciiGlyphsAndMonochromeAdapter) {
     EXPECT_NE(s.last().find("|         Terminal check"), std::string::npos);
     EXPECT_NE(s.last().find("board 0 colour 0 mode 7"), std::string::npos);
     EXPECT_NE(s.last().find("::::"), std::string::npos);
+    s.keys("Escape");
+    EXPECT_TRUE(s.wait_for("DEMO-EXIT 0"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalPty, TerminalWithoutColoursGetsTheBlackAndWhiteSet) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxSession s("", "vt100");
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Press keys; Esc ends.", true)) << s.last();
+    const std::string& screen = s.last();
+    EXPECT_NE(screen.find("Terminal check"), std::string::npos);
+    EXPECT_NE(screen.find("board 5 colour 1 mode 3"), std::string::npos);
+    // No colour sequences at all; the bright title stands out in bold.
+    for (const char* colour : {"[44m", ";44m", "[34m", ";34m", "[93m"}) EXPECT_EQ(screen.find(colour), std::string::npos) << colour;
+    size_t title = screen.find("Terminal check");
+    EXPECT_NE(screen.rfind("[1m", title), std::string::npos);
+    s.keys("F1");
+    EXPECT_TRUE(s.wait_for("flag 1 code 59.")) << s.last();
     s.keys("Escape");
     EXPECT_TRUE(s.wait_for("DEMO-EXIT 0"));
 }

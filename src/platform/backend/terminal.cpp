@@ -19,11 +19,13 @@
 #include "platform/backend/terminal.h"
 
 #include <curses.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/platform.h"
 #include "platform/video.h"
 
 namespace tw {
@@ -286,14 +289,28 @@ void decode_pending(bool final) {
     }
 }
 
+// True when standard input has hung up or closed, so a blocking read returns at once.
+bool input_lost() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0) return errno != EINTR;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 // Reads what the terminal has sent; waits up to timeout_ms for the first byte
 // (-1 = until something arrives).
 void read_input(int timeout_ms) {
     TerminalState& s = ts();
     timeout(timeout_ms);
-    for (;;) {
+    for (bool first = true;; first = false) {
         int ch = getch();
-        if (ch == ERR) break;
+        if (ch == ERR) {
+            if (first && timeout_ms < 0 && input_lost()) {
+                // The terminal has gone (hang-up, closed input): nobody can type a key.
+                platform_stop();
+                std::exit(1);
+            }
+            break;
+        }
         if (ch == KEY_RESIZE) {
             s.full_repaint = true;
             present_now();
