@@ -25,9 +25,12 @@ int g_last_error = 0;
 std::map<char, std::string> g_drives;
 std::string g_program_folder;
 
+// Each handle keeps its own file position, so a seek costs no system call and a block
+// read is one pread.
 struct OpenFile {
     int fd = -1;
     bool text = false;
+    off_t pos = 0;
 };
 std::map<int, OpenFile> g_files;
 int g_next_handle = 5;  // 0..4 are the DOS standard handles
@@ -126,6 +129,18 @@ OpenFile* lookup(int handle) {
     return it == g_files.end() ? nullptr : &it->second;
 }
 
+// The host path with every component as written (no lookup); empty when not mappable.
+std::string direct_host_path(const std::string& dos_path) {
+    char drive;
+    std::vector<std::string> parts;
+    if (!split_path(dos_path, drive, parts)) return {};
+    auto it = g_drives.find(drive);
+    if (it == g_drives.end()) return {};
+    std::string path = it->second;
+    for (const auto& part : parts) path += "/" + part;
+    return path;
+}
+
 }  // namespace
 
 int dos_last_error() { return g_last_error; }
@@ -156,13 +171,24 @@ std::string dos_host_path(const std::string& dos_path) {
 }
 
 int dos_open(const std::string& dos_path, DosAccess access, bool text_mode) {
-    std::string host = dos_host_path(dos_path);
-    if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
-    int flags = access == DosAccess::read ? O_RDONLY : access == DosAccess::write ? O_WRONLY : O_RDWR;
+    int flags = (access == DosAccess::read ? O_RDONLY : access == DosAccess::write ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+    // The common case, a name spelt as it is stored, costs one open; only a miss pays for
+    // the case-insensitive walk.
+    int fd = -1;
+    std::string direct = direct_host_path(dos_path);
+    if (!direct.empty()) fd = ::open(direct.c_str(), flags);
+    if (fd < 0) {
+        std::string host = dos_host_path(dos_path);
+        if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+        fd = ::open(host.c_str(), flags);
+        if (fd < 0) return fail(error_from_errno(errno));
+    }
+    // Writing access to a folder already failed in open; a read-only one would succeed.
     struct stat st{};
-    if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(DOS_ACCESS_DENIED);
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return fail(error_from_errno(errno));
+    if (access == DosAccess::read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fail(DOS_ACCESS_DENIED);
+    }
     return to_handle(fd, text_mode);
 }
 
@@ -190,13 +216,14 @@ long dos_read(int handle, void* buffer, long count) {
         long total = 0;
         auto* out = static_cast<char*>(buffer);
         while (total < count) {
-            ssize_t n = ::read(f->fd, out + total, static_cast<size_t>(count - total));
+            ssize_t n = ::pread(f->fd, out + total, static_cast<size_t>(count - total), f->pos);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return fail(error_from_errno(errno));
             }
             if (n == 0) break;
             total += n;
+            f->pos += n;
         }
         return total;
     }
@@ -205,23 +232,18 @@ long dos_read(int handle, void* buffer, long count) {
     long total = 0;
     while (total < count) {
         char c;
-        ssize_t n = ::read(f->fd, &c, 1);
+        ssize_t n = ::pread(f->fd, &c, 1, f->pos);
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(error_from_errno(errno));
         }
-        if (n == 0) break;
-        if (c == 0x1A) {
-            ::lseek(f->fd, -1, SEEK_CUR);
-            break;
-        }
+        if (n == 0 || c == 0x1A) break;  // the position stays on a Ctrl-Z
+        ++f->pos;
         if (c == '\r') {
             char next;
-            ssize_t m = ::read(f->fd, &next, 1);
-            if (m == 1 && next == '\n') {
+            if (::pread(f->fd, &next, 1, f->pos) == 1 && next == '\n') {
                 c = '\n';
-            } else if (m == 1) {
-                ::lseek(f->fd, -1, SEEK_CUR);
+                ++f->pos;
             }
         }
         out[total++] = c;
@@ -246,13 +268,14 @@ long dos_write(int handle, const void* buffer, long count) {
     }
     long total = 0;
     while (total < size) {
-        ssize_t n = ::write(f->fd, data + total, static_cast<size_t>(size - total));
+        ssize_t n = ::pwrite(f->fd, data + total, static_cast<size_t>(size - total), f->pos);
         if (n < 0) {
             if (errno == EINTR) continue;
             g_last_error = error_from_errno(errno);
             break;
         }
         total += n;
+        f->pos += n;
     }
     if (total < size && g_last_error == 0) g_last_error = DOS_DISK_FULL;
     if (!f->text) return total;
@@ -262,17 +285,18 @@ long dos_write(int handle, const void* buffer, long count) {
 long dos_seek(int handle, long offset) {
     OpenFile* f = lookup(handle);
     if (!f) return fail(DOS_INVALID_HANDLE);
-    off_t r = ::lseek(f->fd, offset, SEEK_SET);
-    if (r < 0) return fail(error_from_errno(errno));
-    return static_cast<long>(r);
+    if (offset < 0) return fail(DOS_INVALID_HANDLE);
+    f->pos = offset;
+    return offset;
 }
 
 long dos_seek_end(int handle) {
     OpenFile* f = lookup(handle);
     if (!f) return fail(DOS_INVALID_HANDLE);
-    off_t r = ::lseek(f->fd, 0, SEEK_END);
-    if (r < 0) return fail(error_from_errno(errno));
-    return static_cast<long>(r);
+    struct stat st{};
+    if (::fstat(f->fd, &st) < 0) return fail(error_from_errno(errno));
+    f->pos = st.st_size;
+    return static_cast<long>(st.st_size);
 }
 
 int dos_close(int handle) {
