@@ -1,0 +1,44 @@
+#pragma once
+// The Linux-level options shared by the programs of the installation (trendwright and
+// tele.exe): each option also comes from its TW_* environment variable, so a hand-over
+// chain keeps them. Parsing, the virtual clock, the key script, the home folder (drive C),
+// the program folder, the printer and the start of the virtual PC.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tw {
+
+struct LaunchOptions {
+    std::vector<std::string> dos_arguments;
+    std::string home;
+    std::string backend = "terminal";
+    std::string keys;
+    std::string keys_file;
+    std::string screen_dump;
+    std::string adapter = "vga";
+    std::string today;
+    std::string time;
+    bool no_bell = false;
+    bool demo = false;
+    std::string printer;
+    bool print_pdf = false;
+    std::string graphics;
+    // Set by launch_start.
+    std::string home_folder;     // absolute host folder of drive C
+    std::string install_folder;  // host folder of the installed programs
+};
+
+// Parses argv. Returns -1 to go on, else the exit code to end with (help shown: 0, a
+// bad option: its code); `program` names the program in messages.
+int launch_parse(int argc, char** argv, const char* program, const char* description,
+                 LaunchOptions& options);
+// Sets the clock, reads the key file, makes the home folder and maps it as drive C, sets
+// the program folder, copies the message file into the home, configures the printer and
+// starts the platform. 0, or the exit code (2) after a message on stderr.
+int launch_start(LaunchOptions& options, const char* program, const char* argv0);
+// The TW_* settings the next program of a hand-over needs (TW_KEYS is added at the
+// moment of the hand-over from the unread keys).
+std::vector<std::pair<std::string, std::string>> launch_environment(const LaunchOptions& options);
+
+}  // namespace tw

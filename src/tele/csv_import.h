@@ -1,0 +1,101 @@
+#pragma once
+// Daily prices from CSV files into the price files: the reader (libcsv underneath) and the
+// import of one file with its checks. Everything read is untrusted: a ticker from a file
+// name or a file's contents becomes a file name only after is_valid_ticker; every
+// problem is reported as one line of text and the import goes on.
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "storage/calendar.h"
+
+namespace tw {
+
+// One row of a CSV file as read (prices as written, volume in shares).
+struct CsvDay {
+    long line = 0;        // line number in the file (1 = the header)
+    DayNumber day = 0;
+    double open = 0, high = 0, low = 0, close = 0;
+    double volume = 0;    // shares
+};
+
+// The rows of one ticker, in file order.
+struct CsvSeries {
+    std::string ticker;   // as written in the file (or taken from the file name), capitals
+    std::string name;     // from a Name column when there is one
+    std::vector<CsvDay> days;
+};
+
+struct CsvProblem {
+    long line = 0;        // 0: the file as a whole
+    std::string text;
+};
+
+struct CsvContents {
+    std::vector<CsvSeries> series;
+    std::vector<CsvProblem> problems;
+    long rows = 0;        // data rows seen (good and bad)
+};
+
+// Reads the whole text of a CSV file. The header names its columns (any order, any case):
+// Date, Open, High, Low, Close, Adj Close, Volume, and optionally Symbol or Ticker and
+// Name; the delimiter is a comma or, when the header has more semicolons than commas, a
+// semicolon. Without a Symbol/Ticker column every row belongs to `file_ticker`.
+// Returns 0 when a header was found (rows may still have problems), -1 when the file is
+// empty, binary or has no usable header (a problem says which).
+int read_price_csv(const std::string& bytes, const std::string& file_ticker, CsvContents& out);
+
+// "2024-03-15", "2024/03/15", "03/15/2024", "3/15/24", "20240315": the day number, or
+// false for a text that is not a date (or lies outside the day-number range).
+bool parse_csv_date(const std::string& text, DayNumber& day);
+// A price text: digits with one "." (a "," as the decimal mark is taken too), an
+// optional leading "-"; false for anything else, infinities and NaN included.
+bool parse_csv_number(const std::string& text, double& value);
+// Shares to the stored hundreds: rounded down, 0 for a negative count, saturated at the
+// 24-bit maximum.
+uint32_t shares_to_hundreds(double shares);
+// The ticker a file name stands for: the name before its last ".", in capitals; empty
+// when that is not a valid ticker.
+std::string ticker_from_file_name(const std::string& file_name);
+
+// How one import runs.
+struct ImportOptions {
+    std::string data_path;          // DOS data path ending in a backslash
+    bool add_new = false;           // create price file and list record for a new ticker
+    bool overwrite = false;         // days already stored are replaced by the file's values
+    const std::set<std::string>* only = nullptr;  // when set: import only these tickers
+    // Where each problem goes (one line of at most 80 characters each).
+    std::function<void(const std::string&)> log;
+};
+
+struct ImportCounts {
+    int files = 0;              // files read
+    int files_moved = 0;        // files moved to the DONE folder
+    long rows = 0;              // data rows seen
+    long days_stored = 0;       // days written into price files
+    int securities_added = 0;
+    int problems = 0;           // lines logged
+};
+
+// Imports the series of one file's contents. Days after the stored last date are added
+// (all days when overwriting); a day before the security's first data date, a weekend,
+// a day that is not a day (low above high, close outside the range, a negative value) is
+// logged and skipped. `source` names the file in the log lines. Returns the number of
+// series imported (tickers written), 0 when none applied.
+int import_price_series(const CsvContents& contents, const std::string& source,
+                        const ImportOptions& options, ImportCounts& counts);
+
+// Reads and imports one file of the inbox ("C:\INBOX\IBM.CSV"); the file's name gives
+// the ticker when the contents have none. Returns as import_price_series; -1 when the
+// file could not be read or has no usable contents (logged).
+int import_csv_file(const std::string& dos_path, const std::string& file_name,
+                    const ImportOptions& options, ImportCounts& counts);
+
+// The stored days of one security as CSV text ("Date,Open,High,Low,Close,Volume", ISO
+// dates, volume in shares); days without data are left out. -1 when the price file
+// cannot be opened.
+int export_price_csv(const std::string& data_path, const std::string& ticker, std::string& out);
+
+}  // namespace tw

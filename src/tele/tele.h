@@ -1,0 +1,57 @@
+#pragma once
+// The communications program: the command text it is started with, its items over the
+// CSV files of the home's INBOX folder, and the restart of the main program.
+#include <string>
+
+#include "tele/csv_import.h"
+
+namespace tw {
+
+constexpr const char* TELE_INBOX = "C:\\INBOX\\";
+constexpr const char* TELE_DONE = "C:\\INBOX\\DONE\\";
+
+// The hand-over command text "DS n mode letter phone port baud path \"credentials\"".
+struct TeleCommand {
+    int item = -1;            // 0 to 6
+    int video_mode = 3;
+    char network = 'A';
+    std::string phone;        // may be empty or hold spaces
+    int port = 0;
+    int baud = 0;
+    std::string data_path;    // ends in a backslash
+    std::string credentials;  // the text between the quotes
+};
+
+// Parses the command text. 0 when it is one (items 0 to 6, a data path that stays on its
+// drive: letters, digits, "_", "-", "." names between backslashes, no ".." and no
+// other drive forms); -1 otherwise, with the reason in *problem.
+int parse_tele_command(const std::string& text, TeleCommand& command, std::string* problem = nullptr);
+
+// Status texts given back to the main program.
+constexpr const char* TELE_STATUS_COMPLETE = "0";
+constexpr const char* TELE_STATUS_CANCELLED = "1";
+
+struct TeleResult {
+    bool completed = false;   // the run completed (rows may still have been logged)
+    ImportCounts counts;
+};
+
+// Runs the item with its own screen. Item 5 asks for a ticker, item 3 for a time of
+// day, item 6 shows its own small menu. Every problem goes to "COMM.ER".
+TeleResult run_tele_item(const TeleCommand& command);
+
+// The imports of the items on their own (no screen), for tests and the benchmark.
+// `tickers` restricts the import (Data Base, Portfolio, Single Security); empty: every
+// file. Files that were imported move to the DONE folder.
+TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>* tickers,
+                        bool add_new, bool overwrite);
+
+// The tickers of the security list (data path), and those held in the portfolio files.
+std::set<std::string> security_list_tickers(const std::string& data_path);
+std::set<std::string> portfolio_tickers(const std::string& data_path);
+
+// Starts the main program again with "TELE", the item, the video mode and the status.
+// Returns only when that failed (the DOS error code).
+int restart_main_program(int item, int video_mode, bool completed);
+
+}  // namespace tw

@@ -1,0 +1,44 @@
+#pragma once
+// The demo database generator: a seeded, reproducible set of securities with realistic
+// synthetic daily prices (trends, reversals, gaps, volume that follows the moves) written
+// through the price-file writers, the security list, and a communication log. Tests use
+// it for fixtures.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "storage/calendar.h"
+
+namespace tw {
+
+struct DemoSecurity {
+    std::string ticker;
+    std::string name;
+    char type = 'S';        // 'S' stock, 'P' index
+    std::string market;
+    std::string group;      // "DJ", "SP" or empty
+    char options = 'N';
+    char status = 'A';
+};
+
+struct DemoDay {
+    DayNumber day = 0;
+    double open = 0, high = 0, low = 0, close = 0;
+    double volume = 0;      // shares
+};
+
+// The securities of the demo list (about 50).
+std::vector<DemoSecurity> demo_securities();
+// A reproducible series of trading days (holiday_table applies) from `first` up to
+// `last` for one security; the same seed and ticker give the same days.
+std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNumber first,
+                                 DayNumber last, double start_price, double base_volume);
+
+// Writes the price files and the security list into the data path (DOS, ending in a
+// backslash) with `days` trading days up to `last` (holiday_table applies). Returns the
+// number of securities written, -1 when the list could not be opened.
+int generate_demo_data(const std::string& data_path, DayNumber last, int days, uint32_t seed);
+// A few lines of a communication log from an earlier run.
+void generate_demo_comm_log();
+
+}  // namespace tw
