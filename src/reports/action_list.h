@@ -1,0 +1,43 @@
+#pragma once
+// The action list: the securities whose phase turned on the market date and whose
+// recent expert ratings support the turn, with direction, rating and latest close.
+#include <string>
+#include <vector>
+
+#include "storage/calendar.h"
+
+namespace tw {
+
+// One listed security, texts as shown and printed.
+struct ActionEntry {
+    std::string ticker;
+    std::string options;
+    std::string name;
+    std::string direction;    // "UP" or "DOWN"
+    std::string rating_text;  // supporting percent and its star mark
+    std::string price_text;   // close of the newest day
+};
+
+struct ActionSignal {
+    int signal = 0;      // 0 none, 1 buy, 2 sell
+    int supporting = 0;  // best supporting percent over the days rated
+    int opposing = 0;    // opposing percent of the newest day
+};
+
+// The signal of window position `day` of the loaded History, rated over `count` days
+// back from it.
+ActionSignal search_action_signal(int day, int count);
+// " **" for 100, "  **" above 97, "  *" above 94, else empty.
+const char* action_star_mark(int percent);
+
+// The printed list (nothing at all when it is empty); 55 entry lines a page.
+void print_action_list(DayNumber date, const std::vector<ActionEntry>& list,
+                       int initialise_printer);
+// The screen display with pages of 20 entries (the progress screen itself when fewer).
+void show_action_list(DayNumber date, const std::vector<ActionEntry>& list);
+
+// The whole run for the market date. Returns the number of securities listed, or -1 when
+// Esc stopped the run (no report).
+int run_action_list(int interactive, DayNumber market);
+
+}  // namespace tw

@@ -1,0 +1,76 @@
+#pragma once
+// Pieces shared by the analysis reports (expert analysis, action list, signal review):
+// the security list opened for reading only, the colours they draw in, the "Printing"
+// box, prompts on row 24, the progress rows that scroll, the printer start, numbers as
+// text, and the key waits of the report screens.
+#include <string>
+
+#include "storage/calendar.h"
+#include "storage/records.h"
+
+namespace tw {
+
+// Opens the security list of the data path without creating it (a report must not leave
+// an empty list behind). false when it is missing or cannot be opened.
+bool open_report_security_list();
+void close_report_security_list();
+// The walk over the open list in key order: 'F' for the first record, then 'N'. true
+// with the record, false at the end.
+bool report_list_record(char command, SecurityRecord& record);
+// Reads the record of a ticker from the open list; false when it is not there (the
+// record is then empty).
+bool report_list_lookup(const char* ticker, SecurityRecord& record);
+// Whether a record takes part in the analysis runs: status "A", type "S" or "P".
+bool is_analysed_security(const SecurityRecord& record);
+
+// The plot geometry the loads scale by, from the display adapter found at start-up.
+void set_report_plot_geometry();
+// Cursor hidden during a run, back to the display's normal shape after it.
+void hide_report_cursor();
+void restore_report_cursor();
+
+// Text in the report colours (the screen pair).
+void report_text(int row, int column, const char* text);
+void report_text(int row, int column, const std::string& text);
+// A frame in style 3 in the frame colours with its title.
+void report_frame(int top, int bottom, int left, int right, const char* title);
+// The separator of row `row` across the report frame (columns 0 to 79).
+void report_separator(int row);
+// A vertical frame line at a column of a row (the character 0xB3), or a junction.
+void report_frame_char(int row, int column, int character);
+// Blanks columns first..last of a row, keeping the attributes.
+void report_blank(int row, int first, int last);
+// Row 24 blanked and the text centred on it.
+void report_prompt(const char* text);
+// Clears the screen and shows the frame over rows 5..10, columns 20..60 with the title
+// and "Printing......" at row 8, column 32.
+void show_report_printing_box(const char* title);
+
+// printer_init(0) then printer_reset.
+void initialise_report_printer();
+// report_put at column 81: the line is printed.
+void report_end_line();
+// report_put of a decimal integer without leading blanks or zeros.
+void report_put_number(int column, long value);
+std::string decimal_text(long value);
+
+// Truncates toward zero into an int; NaN gives 0, values beyond the int range saturate.
+int truncate_int(double value);
+
+// Progress rows from `first` to `last`: the current row advances and, past the last,
+// the rows scroll up by one (columns 1..78) and the vertical lines at `lines` (up to
+// three columns, -1 for none) are drawn again on the last row.
+struct ProgressRows {
+    int first = 3;
+    int last = 22;
+    int row = 3;
+    int line_columns[3] = {-1, -1, -1};
+};
+void advance_progress_row(ProgressRows& rows);
+
+// Waits for one of the report keys and gives: 'P' (P or p), 'S' (S or s, only when
+// `accept_s`), 'U' (PgUp), 'D' (PgDn, only when `accept_pages`), 27 (Esc). Other keys
+// are ignored. Pages keys are ignored unless `accept_pages`.
+int read_report_key(bool accept_s, bool accept_pages);
+
+}  // namespace tw

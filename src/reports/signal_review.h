@@ -1,0 +1,53 @@
+#pragma once
+// The signal review: for every active security, the first strong expert signal of the
+// last days, whether a phase turn confirmed it, and the price change since; ends with
+// the share of confirmed signals that did not lose money.
+#include <string>
+#include <vector>
+
+#include "storage/calendar.h"
+
+namespace tw {
+
+// A probability above this (compared in double) starts a signal.
+constexpr double SIGNAL_THRESHOLD = 0.9749;
+
+struct ReviewEntry {
+    std::string ticker;
+    std::string direction;      // "UP" or "DOWN"
+    std::string rating_text;    // the signal's percent
+    std::string signal_date;    // short date text ("Aug 3")
+    std::string signal_price;
+    std::string confirm_date;   // empty when unconfirmed
+    std::string confirm_price;  // empty when unconfirmed
+    std::string current_price;
+    std::string gain_text;      // "-" or " " and the absolute gain; empty for a zero base
+};
+
+struct ConfirmedSignal {
+    int direction = 0;    // 0 none, 1 up, 2 down
+    int rating = 0;       // percent of the signal's probability
+    int signal_day = 0;   // window position
+    int confirm_day = 0;  // window position, 0 when unconfirmed
+};
+
+// Scans the last `count` days of the loaded History (runs the standard indicators).
+ConfirmedSignal search_confirmed_signal(int count);
+// Month abbreviation, blank, day of month without a leading zero ("Aug 3").
+std::string short_date_text(DayNumber day);
+// The gain in percent from close[from] to close[165], turned for a down signal; false
+// when close[from] is 0 (no gain).
+bool review_gain(int from, int direction, int& gain);
+
+// Printed report: nothing when the list is empty. `effectiveness` is the percent text or
+// "None".
+void print_signal_review(DayNumber date, int confirmed, const char* effectiveness,
+                         const std::vector<ReviewEntry>& list);
+void show_signal_review(DayNumber date, int confirmed, const char* effectiveness,
+                        const std::vector<ReviewEntry>& list);
+
+// The whole run for the market date. Returns the number of securities listed, or -1 when
+// Esc stopped the run.
+int run_signal_review(DayNumber market);
+
+}  // namespace tw
