@@ -1,0 +1,391 @@
+// The expert analysis and the long expert list.
+#include "reports/expert_analysis.h"
+
+#include <cstring>
+
+#include "analysis/expert.h"
+#include "analysis/history.h"
+#include "graphics/printer.h"
+#include "reports/report_common.h"
+#include "storage/price_file.h"
+#include "tui/colours.h"
+#include "tui/screen.h"
+#include "tui/windows.h"
+
+namespace tw {
+
+RankingTable ranking;
+
+namespace {
+
+struct SectionTitle {
+    const char* text;
+    int column;
+};
+
+// Titles of the short variant's sections 1 to 8, with their columns.
+constexpr SectionTitle EXPERT_TITLES[EXPERT_SECTIONS] = {
+    {"Upside Rating", 33},
+    {"Price Changes", 33},
+    {"Volume Accumulation", 30},
+    {"Special Interest Group", 29},
+    {"Downside Rating", 32},
+    {"Volume Distribution", 30},
+    {"Dow Jones Industrials - Upside Rating", 21},
+    {"Dow Jones Industrials - Downside Rating", 20},
+};
+constexpr SectionTitle UPSIDE_TITLE = {"Upside Rating", 33};
+constexpr SectionTitle DOWNSIDE_TITLE = {"Downside Rating", 32};
+
+// Screen pages of the long variant: 10 rows each, five per section.
+constexpr int LONG_SCREEN_ROWS = 10;
+constexpr int LONG_SCREEN_PAGES = 10;
+
+const char* const FIRST_PAGE_PROMPT =
+    "Press PgDn key to go to next page, P key to print, or ESC key to exit.";
+const char* const LAST_PAGE_PROMPT =
+    "Press PgUp key to go to previous page, P key to print, or ESC key to exit.";
+const char* const MIDDLE_PAGE_PROMPT =
+    "Press PgDn key to go to next page, PgUp to go to previous page, or P to print.";
+const char* const CHOICE_PROMPT =
+    "Press P key to send report to printer or S key to display report on screen.";
+
+void widen(ColumnRange& range, float value) {
+    if (!(value > -1000.0f && value < 1000.0f)) return;
+    if (value > range.largest) range.largest = value;
+    if (value < range.smallest) range.smallest = value;
+}
+
+void enter(int section, int size, float key, int sign, float rating, const char* ticker) {
+    int entry = insert_ranked(section, size, key, sign);
+    if (entry >= 0) store_ranked(entry, rating, ticker);
+}
+
+// The progress screen of the run.
+void draw_progress_screen(int long_list) {
+    clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
+    report_frame(0, 23, 0, 79, long_list ? " Long Expert List " : " Expert Analysis ");
+    report_separator(2);
+    for (int column : {12, 51}) {
+        report_frame_char(0, column, 0xD1);
+        report_frame_char(1, column, 0xB3);
+        report_frame_char(2, column, 0xC5);
+        for (int row = 3; row <= 22; ++row) report_frame_char(row, column, 0xB3);
+        report_frame_char(23, column, 0xCF);
+    }
+    report_text(1, 2, "ticker");
+    report_text(1, 14, "name");
+    report_text(1, 55, "up        down ");
+}
+
+void print_page_heading(int page, const char* title, int title_column, DayNumber date) {
+    report_put(32, "ORV Trendwright");
+    report_put(71, page == 1 ? "Page 1" : "Page 2");
+    report_end_line();
+    report_put(title_column, title);
+    report_end_line();
+    report_put(36, format_date_text(date));
+    report_end_line();
+    report_end_line();
+    // Left open: the first section's leading empty line ends it.
+    report_put(7, "Ticker   Op Name");
+    report_put(55, "ER  RSI  Delta   Accum");
+}
+
+void print_report(DayNumber date, int long_list) {
+    show_report_printing_box(long_list ? " Print Long Expert List Report "
+                                       : " Print Expert Analysis Report ");
+    initialise_report_printer();
+    const char* title = long_list ? "Long Expert List" : "Expert Analysis Report";
+    const int title_column = long_list ? 32 : 29;
+    const int size = long_list ? LONG_SECTION_SIZE : EXPERT_SECTION_SIZE;
+    const int per_page = long_list ? 1 : 4;
+    bool stopped = esc_pressed() == 1;
+    if (!stopped) {
+        print_page_heading(1, title, title_column, date);
+        for (int k = 1; k <= per_page && !stopped; ++k)
+            stopped = print_ranking_section(k, size, 0, long_list) != 0;
+        printer_ff();
+    }
+    if (!stopped) {
+        print_page_heading(2, title, title_column, date);
+        for (int k = per_page + 1; k <= 2 * per_page && !stopped; ++k)
+            stopped = print_ranking_section(k, size, 0, long_list) != 0;
+    }
+    printer_ff();
+}
+
+}  // namespace
+
+void reset_ranking() {
+    for (int i = 0; i < RANKING_SLOTS; ++i) {
+        ranking.slot[i] = -1;
+        ranking.entry[i] = RankedEntry{};
+    }
+    ranking.change_20 = ColumnRange{};
+    ranking.change_125 = ColumnRange{};
+    ranking.net_volume = ColumnRange{};
+    ranking.accumulation = ColumnRange{};
+}
+
+int insert_ranked(int section, int size, float key, int sign) {
+    if (section < 1 || size < 1 || section * size > RANKING_SLOTS) return -1;
+    const float s = key * static_cast<float>(sign);
+    const int b = (section - 1) * size;
+    const int e = b + size - 1;
+    int entry;
+    if (ranking.slot[e] == -1) {
+        int filled = 0;
+        for (int i = b; i <= e; ++i)
+            if (ranking.slot[i] != -1) ++filled;
+        entry = b + filled;
+    } else {
+        entry = ranking.slot[e];
+        if (ranking.entry[entry].key * static_cast<float>(sign) > s) return -1;
+    }
+    ranking.entry[entry].key = key;
+    int i = e - 1;
+    for (; i >= b; --i) {
+        const int16_t current = ranking.slot[i];
+        if (current == -1) continue;
+        if (ranking.entry[current].key * static_cast<float>(sign) >= s) break;
+        ranking.slot[i + 1] = current;
+    }
+    ranking.slot[i + 1] = static_cast<int16_t>(entry);
+    return entry;
+}
+
+float price_change(int days) {
+    const float old_close = history.close[LAST_DAY - days];
+    if (!(old_close >= 1.0f)) return 0.0f;
+    return static_cast<float>((static_cast<double>(history.close[LAST_DAY]) / old_close - 1.0) *
+                              100.0);
+}
+
+void store_ranked(int entry, float rating, const char* ticker) {
+    if (entry < 0 || entry >= RANKING_SLOTS) return;
+    RankedEntry& e = ranking.entry[entry];
+    std::memset(e.ticker, 0, sizeof e.ticker);
+    std::strncpy(e.ticker, ticker, sizeof e.ticker - 1);
+    e.rating = rating;
+    e.change_20 = price_change(20);
+    e.change_125 = price_change(125);
+    e.net_volume_pct = history.net_volume_pct[LAST_DAY];
+    e.accumulation_pct = history.accumulation_pct[LAST_DAY];
+    e.rsi = history.rsi[LAST_DAY];
+}
+
+void enter_security_results(int long_list, float up, float down, const SecurityRecord& record) {
+    const float change_20 = price_change(20);
+    const float accumulation = history.accumulation_pct[LAST_DAY];
+    widen(ranking.change_20, change_20);
+    widen(ranking.change_125, price_change(125));
+    widen(ranking.net_volume, history.net_volume_pct[LAST_DAY]);
+    widen(ranking.accumulation, accumulation);
+
+    const char* ticker = record.ticker;
+    if (long_list) {
+        enter(1, LONG_SECTION_SIZE, up, 1, up, ticker);
+        enter(2, LONG_SECTION_SIZE, down, 1, down, ticker);
+        return;
+    }
+    const int n = EXPERT_SECTION_SIZE;
+    const bool special = std::strcmp(record.group, "SP") == 0;
+    const bool dow = std::strcmp(record.group, "DJ") == 0;
+    enter(1, n, up, 1, up, ticker);
+    enter(2, n, change_20, 1, up, ticker);
+    enter(3, n, accumulation, 1, up, ticker);
+    if (special) enter(4, n, up, 1, up, ticker);
+    enter(5, n, down, 1, down, ticker);
+    enter(6, n, accumulation, -1, down, ticker);
+    if (dow) {
+        enter(7, n, up, 1, up, ticker);
+        enter(8, n, down, 1, down, ticker);
+    }
+}
+
+int scale_to_range(float x, float largest, float smallest) {
+    if (largest == smallest) return 100;
+    return truncate_int((static_cast<double>(x) - smallest) /
+                            (static_cast<double>(largest) - smallest) * 100.0 +
+                        0.5);
+}
+
+int print_ranking_section(int section, int size, int to_screen, int long_list) {
+    SectionTitle title;
+    if (long_list) {
+        const bool upside = to_screen ? section <= LONG_SCREEN_PAGES / 2 : section == 1;
+        title = upside ? UPSIDE_TITLE : DOWNSIDE_TITLE;
+    } else {
+        if (section < 1 || section > EXPERT_SECTIONS) return 0;
+        title = EXPERT_TITLES[section - 1];
+    }
+    if (section < 1 || section * size > RANKING_SLOTS) return 0;
+    if (to_screen) {
+        report_text(6, title.column, title.text);
+    } else {
+        report_end_line();
+        report_put(title.column, title.text);
+        report_end_line();
+        report_end_line();
+    }
+    // Screen columns; the printout puts everything two columns further right.
+    const int shift = to_screen ? 0 : 2;
+    int row = 8;
+    for (int slot = (section - 1) * size; slot < section * size; ++slot) {
+        const int16_t number = ranking.slot[slot];
+        if (number == -1) break;
+        const RankedEntry& e = ranking.entry[number];
+        SecurityRecord record;
+        report_list_lookup(e.ticker, record);
+        const std::string columns[9] = {
+            e.ticker,
+            record.options,
+            record.name,
+            decimal_text(truncate_int(e.rating)),
+            decimal_text(truncate_int(e.rsi)),
+            decimal_text(scale_to_range(e.change_20, ranking.change_20.largest,
+                                        ranking.change_20.smallest)),
+            decimal_text(scale_to_range(e.change_125, ranking.change_125.largest,
+                                        ranking.change_125.smallest)),
+            decimal_text(scale_to_range(e.net_volume_pct, ranking.net_volume.largest,
+                                        ranking.net_volume.smallest)),
+            decimal_text(scale_to_range(e.accumulation_pct, ranking.accumulation.largest,
+                                        ranking.accumulation.smallest)),
+        };
+        static constexpr int COLUMNS[9] = {5, 14, 17, 53, 57, 61, 65, 69, 73};
+        for (int c = 0; c < 9; ++c) {
+            if (to_screen) {
+                report_text(row, COLUMNS[c], columns[c]);
+            } else {
+                report_put(COLUMNS[c] + shift, columns[c].c_str());
+            }
+        }
+        if (to_screen) {
+            ++row;
+        } else {
+            report_end_line();
+        }
+        if (esc_pressed() == 1) return 1;
+    }
+    return 0;
+}
+
+void print_expert_report(DayNumber date) { print_report(date, 0); }
+
+void print_long_expert_report(DayNumber date) { print_report(date, 1); }
+
+void show_expert_report(DayNumber date, int long_list) {
+    clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
+    report_text(0, 31, "ORV Trendwright");
+    report_frame(1, 23, 0, 79, long_list ? " Long Expert List Report " : " Expert Analysis Report ");
+    report_text(2, 35, format_date_text(date));
+    report_separator(4);
+    report_text(3, 5, "ticker   op name");
+    report_text(3, 53, "er  rsi  delta   accum");
+
+    const int pages = long_list ? LONG_SCREEN_PAGES : EXPERT_SECTIONS;
+    const int size = long_list ? LONG_SCREEN_ROWS : EXPERT_SECTION_SIZE;
+    int page = 1;
+    bool draw = true;
+    for (;;) {
+        if (draw) {
+            clear_window(0, colour_scheme.screen.fg, colour_scheme.screen.bg, 6, 1, 22, 78, 0);
+            if (print_ranking_section(page, size, 1, long_list) != 0) return;
+            report_prompt(page == 1       ? FIRST_PAGE_PROMPT
+                          : page == pages ? LAST_PAGE_PROMPT
+                                          : MIDDLE_PAGE_PROMPT);
+            draw = false;
+        }
+        const int key = read_report_key(false, true);
+        if (key == KEY_ESC) return;
+        if (key == 'P') {
+            if (long_list) {
+                print_long_expert_report(date);
+            } else {
+                print_expert_report(date);
+            }
+            return;
+        }
+        if (key == 'D' && page < pages) {
+            ++page;
+            draw = true;
+        } else if (key == 'U' && page > 1) {
+            --page;
+            draw = true;
+        }
+    }
+}
+
+int run_expert_analysis(int long_list, int interactive, DayNumber market) {
+    hide_report_cursor();
+    set_report_plot_geometry();
+    draw_progress_screen(long_list);
+    reset_ranking();
+
+    DayNumber report_date = REPORT_DATE_NONE;
+    int rated = 0;
+    bool stopped = false;
+    const bool opened = open_report_security_list();
+    ProgressRows rows;
+    rows.first = 3;
+    rows.last = 22;
+    rows.row = 2;  // advanced before the first security is shown
+    rows.line_columns[0] = 12;
+    rows.line_columns[1] = 51;
+
+    SecurityRecord record;
+    bool more = opened && report_list_record('F', record);
+    while (more) {
+        if (is_analysed_security(record)) {
+            advance_progress_row(rows);
+            report_text(rows.row, 2, record.ticker);
+            report_text(rows.row, 14, record.name);
+            DayNumber first = 0, last = 0;
+            char name[PRICE_NAME_WIDTH + 1] = {};
+            if (load_history(record.ticker, market, first, last, name) == LOAD_OK) {
+                run_standard_indicators();
+                const Posterior p = expert_rating(LAST_DAY);
+                report_text(rows.row, 55,
+                            decimal_text(truncate_int((static_cast<double>(p.up) + 0.005) * 100.0)));
+                report_text(rows.row, 66,
+                            decimal_text(truncate_int((static_cast<double>(p.down) + 0.005) * 100.0)));
+                const float up = static_cast<float>(static_cast<double>(p.up) * 100.0 + 0.5);
+                const float down = static_cast<float>(static_cast<double>(p.down) * 100.0 + 0.5);
+                enter_security_results(long_list, up, down, record);
+                if (last > report_date) report_date = last;
+                ++rated;
+            }
+        }
+        if (esc_pressed() == 1) {
+            stopped = true;
+            break;
+        }
+        more = report_list_record('N', record);
+    }
+
+    if (!stopped) {
+        if (interactive) {
+            report_prompt(CHOICE_PROMPT);
+            const int key = read_report_key(true, false);
+            if (key == 'P') {
+                if (long_list) {
+                    print_long_expert_report(report_date);
+                } else {
+                    print_expert_report(report_date);
+                }
+            } else if (key == 'S') {
+                show_expert_report(report_date, long_list);
+            }
+        } else if (long_list) {
+            print_long_expert_report(report_date);
+        } else {
+            print_expert_report(report_date);
+        }
+    }
+    if (opened) close_report_security_list();
+    restore_report_cursor();
+    return stopped ? -1 : rated;
+}
+
+}  // namespace tw
