@@ -190,7 +190,9 @@ int run_menu(int mode, MenuRecord& menu, MenuArea& area) {
         int next = sel;
         bool leave = false;
         if (extended) {
-            fresh = true;
+            // Cursor keys (and the refused extended keys) start the type-ahead over; F1
+            // keeps it, so a prefix can be finished after reading the help.
+            if (code != KEY_F1) fresh = true;
             switch (code) {
                 case KEY_F1:
                     if (sel < static_cast<int>(menu.help.size())) show_message(menu.help[sel]);

@@ -237,6 +237,7 @@ TEST_F(MenuTest, TypeAheadWithSharedFirstLetters) {
         {{key('A'), key('P'), key('R')}, 3, 0},        // "AP" fits two: keep going
         {{key('A'), key('X'), key('L')}, 1, 1},        // X dropped, then "AL"
         {{key('A'), ext(80), key('B')}, 0, 0},         // a cursor key starts over
+        {{key('A'), ext(59), key('L')}, 1, 0},         // F1 keeps the prefix
         {{key('A'), key('P'), ext(72), ENTER}, 0, 0},  // "AP" does not move the highlight
         {{key('Q'), key('B')}, 0, 1},
     };
