@@ -364,7 +364,8 @@ void paint_screen() {
     auto sample = [&] {
         draw_box(SAMPLE_TOP, SAMPLE_BOTTOM, SAMPLE_LEFT, SAMPLE_RIGHT, 1, s.screen.fg, s.screen.bg, s.screen.fg, "");
         write_at(13, 13, s.screen.fg, s.screen.bg, "This is the main screen color.");
-        write_at(14, 13, s.screen.fg, s.screen.bg, "Select a new color from the palette.");
+        // Both lines end inside the frame (its right edge is column SAMPLE_RIGHT).
+        write_at(14, 13, s.screen.fg, s.screen.bg, "Pick a new color from the palette.");
     };
     clear_window(0, s.screen.fg, s.screen.bg, SAMPLE_TOP, SAMPLE_LEFT, SAMPLE_BOTTOM, SAMPLE_RIGHT, 0);
     sample();

@@ -179,6 +179,26 @@ TEST_F(SystemParametersScreenDeathTest, DataPathToAMissingFolderShowsMessage116)
     EXPECT_NE(screen.find("Data Path Not Found"), std::string::npos) << screen;
 }
 
+TEST_F(SystemParametersScreenDeathTest, PaintScreenSampleTextStaysInsideItsFrame) {
+    std::string dump = home.file("screen.txt");
+    // Enter chooses Paint Screen; the dump is the screen while a colour is being picked.
+    EXPECT_EXIT(
+        {
+            start("<Enter>", dump);
+            modify_colours(5, 1);
+        },
+        ::testing::ExitedWithCode(EXIT_SCRIPT_EXHAUSTED), "");
+    std::string screen = slurp(dump);
+    EXPECT_EQ(from(screen_row(screen, 4), 1, 1), "\u250c") << screen;
+    for (int row = 5; row <= 15; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(from(screen_row(screen, row), 1, 1), "\u2502");
+        EXPECT_EQ(from(screen_row(screen, row), 48, 1), "\u2502");
+    }
+    EXPECT_EQ(from(screen_row(screen, 13), 13, 30), "This is the main screen color.");
+    EXPECT_EQ(from(screen_row(screen, 16), 48, 1), "\u2518");
+}
+
 TEST_F(SystemParametersScreen, MissingFolderKeepsTheOldPathAndExistingFolderIsTaken) {
     write_defaults();
     home.write_file("MARKET/X/.keep", "");
