@@ -1,0 +1,552 @@
+// The CSV reader and the import of daily prices into the price files.
+#include "tele/csv_import.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/dos.h"
+#include "storage/keyed_file.h"
+#include "storage/price_file.h"
+#include "storage/records.h"
+
+namespace tw {
+
+namespace {
+
+enum Column { COL_DATE, COL_OPEN, COL_HIGH, COL_LOW, COL_CLOSE, COL_ADJ, COL_VOLUME, COL_SYMBOL,
+              COL_NAME, COLUMN_KINDS };
+
+std::string lower_trimmed(const std::string& text) {
+    size_t a = 0, b = text.size();
+    // A UTF-8 byte-order mark before the first name.
+    if (b >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+        a = 3;
+    }
+    while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;
+    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
+    std::string out;
+    for (size_t i = a; i < b; ++i) {
+        const char c = text[i];
+        if (c == '_' || c == ' ' || c == '.') continue;  // "Adj Close", "adj_close"
+        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return out;
+}
+
+int column_kind(const std::string& name) {
+    const std::string n = lower_trimmed(name);
+    if (n == "date" || n == "day" || n == "timestamp") return COL_DATE;
+    if (n == "open") return COL_OPEN;
+    if (n == "high") return COL_HIGH;
+    if (n == "low") return COL_LOW;
+    if (n == "close" || n == "last") return COL_CLOSE;
+    if (n == "adjclose" || n == "adjustedclose") return COL_ADJ;
+    if (n == "volume" || n == "vol") return COL_VOLUME;
+    if (n == "symbol" || n == "ticker") return COL_SYMBOL;
+    if (n == "name" || n == "security" || n == "description") return COL_NAME;
+    return -1;
+}
+
+std::string trimmed(const std::string& text) {
+    size_t a = 0, b = text.size();
+    while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;
+    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
+    return text.substr(a, b - a);
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// Printable ASCII only, cut to `width`: file names and texts from outside go into the
+// one-line log messages.
+std::string printable(const std::string& text, size_t width) {
+    std::string out;
+    for (char c : text) {
+        if (out.size() >= width) break;
+        out += (c >= 32 && c < 127) ? c : '?';
+    }
+    if (text.size() > width) out.back() = '~';
+    return out;
+}
+
+// Collects the fields of one record from libcsv.
+struct RecordCollector {
+    std::vector<std::string> fields;
+    bool ended = false;
+};
+
+void on_field(void* text, size_t length, void* data) {
+    auto* r = static_cast<RecordCollector*>(data);
+    r->fields.emplace_back(text ? static_cast<const char*>(text) : "", text ? length : 0);
+}
+void on_record(int, void* data) { static_cast<RecordCollector*>(data)->ended = true; }
+
+// Parses one line with the parser (reused between lines).
+std::vector<std::string> split_line(csv_parser& parser, const char* line, size_t length) {
+    RecordCollector r;
+    csv_parse(&parser, line, length, on_field, on_record, &r);
+    csv_fini(&parser, on_field, on_record, &r);
+    return r.fields;
+}
+
+bool looks_binary(const std::string& bytes) {
+    const size_t n = std::min<size_t>(bytes.size(), 4096);
+    size_t odd = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0) return true;
+        if (c < 32 && c != '\n' && c != '\r' && c != '\t') ++odd;
+    }
+    return odd * 20 > n;  // more than one in twenty
+}
+
+int32_t julian(int year, int month, int day) {
+    const int32_t a = (month - 14) / 12;
+    return day - 32075 + 1461 * (year + 4800 + a) / 4 + 367 * (month - 2 - 12 * a) / 12 -
+           3 * ((year + 4900 + a) / 100) / 4;
+}
+
+bool all_digits(const std::string& t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct Logger {
+    const ImportOptions& options;
+    ImportCounts& counts;
+    void operator()(const std::string& text) {
+        ++counts.problems;
+        if (options.log) options.log(text.substr(0, 80));
+    }
+};
+
+}  // namespace
+
+bool parse_csv_date(const std::string& raw, DayNumber& day) {
+    const std::string text = trimmed(raw);
+    int year = 0, month = 0, d = 0;
+    // "T..." or " 00:00:00" after an ISO date.
+    std::string t = text.substr(0, text.find_first_of("T "));
+    if (t.size() == 8 && all_digits(t)) {
+        year = std::stoi(t.substr(0, 4));
+        month = std::stoi(t.substr(4, 2));
+        d = std::stoi(t.substr(6, 2));
+    } else {
+        const char sep = t.find('-') != std::string::npos ? '-' : '/';
+        std::vector<std::string> parts;
+        size_t start = 0;
+        for (;;) {
+            const size_t p = t.find(sep, start);
+            parts.push_back(t.substr(start, p == std::string::npos ? std::string::npos : p - start));
+            if (p == std::string::npos) break;
+            start = p + 1;
+        }
+        if (parts.size() != 3) return false;
+        for (const auto& p : parts) {
+            if (!all_digits(p) || p.size() > 4) return false;
+        }
+        if (parts[0].size() == 4) {  // year first: ISO
+            if (parts[1].size() > 2 || parts[2].size() > 2) return false;
+            year = std::stoi(parts[0]);
+            month = std::stoi(parts[1]);
+            d = std::stoi(parts[2]);
+        } else {  // US: month, day, year
+            if (parts[0].size() > 2 || parts[1].size() > 2) return false;
+            if (parts[2].size() != 2 && parts[2].size() != 4) return false;
+            month = std::stoi(parts[0]);
+            d = std::stoi(parts[1]);
+            year = std::stoi(parts[2]);
+            if (parts[2].size() == 2) year += year >= 70 ? 1900 : 2000;
+        }
+    }
+    if (month < 1 || month > 12 || d < 1) return false;
+    static const int LENGTHS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (d > LENGTHS[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+    const int32_t n = julian(year, month, d) - 2444239;
+    if (n < EARLIEST_MARKET_DATE || n > 32767) return false;
+    day = static_cast<DayNumber>(n);
+    return true;
+}
+
+bool parse_csv_number(const std::string& raw, double& value) {
+    const std::string t = trimmed(raw);
+    if (t.empty() || t.size() > 24) return false;
+    std::string plain;
+    bool point = false, digit = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '-' && i == 0) {
+            plain += c;
+        } else if (c >= '0' && c <= '9') {
+            plain += c;
+            digit = true;
+        } else if ((c == '.' || c == ',') && !point) {
+            plain += '.';
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digit) return false;
+    value = std::strtod(plain.c_str(), nullptr);
+    return std::isfinite(value);
+}
+
+uint32_t shares_to_hundreds(double shares) {
+    if (!(shares > 0)) return 0;
+    const double hundreds = std::floor(shares / 100.0);
+    if (hundreds >= static_cast<double>(PRICE_VOLUME_MAX)) return PRICE_VOLUME_MAX;
+    return static_cast<uint32_t>(hundreds);
+}
+
+std::string ticker_from_file_name(const std::string& file_name) {
+    const size_t dot = file_name.rfind('.');
+    const std::string ticker = upper(file_name.substr(0, dot));
+    return is_valid_ticker(ticker) ? ticker : std::string();
+}
+
+int read_price_csv(const std::string& bytes, const std::string& file_ticker, CsvContents& out) {
+    out = CsvContents{};
+    if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
+        out.problems.push_back({0, "empty file"});
+        return -1;
+    }
+    if (looks_binary(bytes)) {
+        out.problems.push_back({0, "not a text file"});
+        return -1;
+    }
+    csv_parser parser;
+    if (csv_init(&parser, CSV_APPEND_NULL) != 0) {
+        out.problems.push_back({0, "no memory for the reader"});
+        return -1;
+    }
+
+    int columns[COLUMN_KINDS];
+    std::fill(std::begin(columns), std::end(columns), -1);
+    bool have_header = false;
+    size_t column_count = 0;
+    std::map<std::string, size_t> index;  // ticker -> series
+    long line_number = 0;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos) end = bytes.size();
+        size_t length = end - pos;
+        if (length > 0 && bytes[pos + length - 1] == '\r') --length;
+        const char* line = bytes.data() + pos;
+        pos = end + 1;
+        ++line_number;
+        if (std::string_view(line, length).find_first_not_of(" \t") == std::string_view::npos) continue;
+
+        if (!have_header) {
+            const std::string_view header(line, length);
+            const long commas = std::count(header.begin(), header.end(), ',');
+            const long semis = std::count(header.begin(), header.end(), ';');
+            csv_set_delim(&parser, semis > commas ? ';' : ',');
+            const std::vector<std::string> names = split_line(parser, line, length);
+            for (size_t i = 0; i < names.size(); ++i) {
+                const int kind = column_kind(names[i]);
+                if (kind >= 0 && columns[kind] < 0) columns[kind] = static_cast<int>(i);
+            }
+            if (columns[COL_DATE] < 0 || columns[COL_HIGH] < 0 || columns[COL_LOW] < 0 ||
+                columns[COL_CLOSE] < 0) {
+                out.problems.push_back({line_number, "no Date, High, Low and Close columns"});
+                csv_free(&parser);
+                return -1;
+            }
+            if (columns[COL_SYMBOL] < 0 && file_ticker.empty()) {
+                out.problems.push_back({0, "no ticker: neither a Symbol column nor a file name"});
+                csv_free(&parser);
+                return -1;
+            }
+            column_count = names.size();
+            have_header = true;
+            continue;
+        }
+
+        ++out.rows;
+        const std::vector<std::string> f = split_line(parser, line, length);
+        if (f.size() < column_count) {
+            out.problems.push_back({line_number, "unreadable row"});
+            continue;
+        }
+        CsvDay day;
+        day.line = line_number;
+        double v = 0;
+        bool ok = parse_csv_date(f[columns[COL_DATE]], day.day);
+        ok = ok && parse_csv_number(f[columns[COL_HIGH]], day.high);
+        ok = ok && parse_csv_number(f[columns[COL_LOW]], day.low);
+        ok = ok && parse_csv_number(f[columns[COL_CLOSE]], day.close);
+        if (ok && columns[COL_OPEN] >= 0) {
+            const std::string& o = f[columns[COL_OPEN]];
+            if (trimmed(o).empty()) day.open = day.close;
+            else ok = parse_csv_number(o, day.open);
+        }
+        if (ok && columns[COL_VOLUME] >= 0) {
+            const std::string& vt = f[columns[COL_VOLUME]];
+            if (trimmed(vt).empty()) v = 0;
+            else ok = parse_csv_number(vt, v);
+            day.volume = v;
+        }
+        if (!ok) {
+            out.problems.push_back({line_number, "unreadable row"});
+            continue;
+        }
+        std::string ticker = file_ticker;
+        if (columns[COL_SYMBOL] >= 0) ticker = upper(trimmed(f[columns[COL_SYMBOL]]));
+        auto it = index.find(ticker);
+        if (it == index.end()) {
+            it = index.emplace(ticker, out.series.size()).first;
+            CsvSeries s;
+            s.ticker = ticker;
+            out.series.push_back(std::move(s));
+        }
+        CsvSeries& s = out.series[it->second];
+        if (columns[COL_NAME] >= 0 && s.name.empty()) s.name = trimmed(f[columns[COL_NAME]]).substr(0, 35);
+        s.days.push_back(day);
+    }
+    csv_free(&parser);
+    if (!have_header) {
+        out.problems.push_back({0, "no header line"});
+        return -1;
+    }
+    return 0;
+}
+
+int import_price_series(const CsvContents& contents, const std::string& source,
+                        const ImportOptions& options, ImportCounts& counts) {
+    Logger log{options, counts};
+    const std::string where = printable(source, 16);
+    int imported = 0;
+    for (const CsvSeries& series : contents.series) {
+        const std::string shown = printable(series.ticker, 10);
+        if (!is_valid_ticker(series.ticker)) {
+            log(where + ": \"" + shown + "\" is not a valid ticker symbol");
+            continue;
+        }
+        if (options.only && options.only->count(series.ticker) == 0) continue;
+
+        // The checks that need no file: the day must be a weekday and make a day.
+        std::vector<CsvDay> days;
+        for (const CsvDay& d : series.days) {
+            const std::string at = where + " line " + std::to_string(d.line) + ": " + series.ticker + " ";
+            const int wd = ((d.day % 7) + 7) % 7;  // day 1 was a Tuesday: 0 Monday
+            if (wd == 5 || wd == 6) {
+                log(at + format_date_text(d.day) + " is a weekend");
+                continue;
+            }
+            if (d.high < 0 || d.low < 0 || d.close < 0 || d.open < 0 || d.volume < 0) {
+                log(at + format_date_text(d.day) + " has a negative value");
+                continue;
+            }
+            if (d.low > d.high || d.close < d.low || d.close > d.high) {
+                log(at + format_date_text(d.day) + " prices do not make a day");
+                continue;
+            }
+            if (d.high >= 32767.0) {
+                log(at + format_date_text(d.day) + " price too large to store");
+                continue;
+            }
+            days.push_back(d);
+        }
+        std::stable_sort(days.begin(), days.end(),
+                         [](const CsvDay& a, const CsvDay& b) { return a.day < b.day; });
+        // The same day twice: the later row of the file wins.
+        std::vector<CsvDay> unique;
+        for (const CsvDay& d : days) {
+            if (!unique.empty() && unique.back().day == d.day) {
+                log(where + " line " + std::to_string(d.line) + ": " + series.ticker + " " +
+                    format_date_text(d.day) + " given twice, this row kept");
+                unique.back() = d;
+            } else {
+                unique.push_back(d);
+            }
+        }
+        if (unique.empty()) {
+            log(where + ": " + series.ticker + " has no usable days");
+            continue;
+        }
+
+        // The security list entry.
+        const std::string list = security_list_base_name(options.data_path);
+        char key[16];
+        SecurityRecord record;
+        bool listed = false;
+        char open_key[128];
+        std::snprintf(open_key, sizeof open_key, "%s", list.c_str());
+        if (security_list_command('O', open_key, sizeof open_key, record) >= 0) {
+            std::snprintf(key, sizeof key, "%s", series.ticker.c_str());
+            listed = security_list_command('G', key, sizeof key, record) == 1;
+            security_list_command('C', key, sizeof key, record);
+        }
+        if (!listed && !options.add_new) {
+            log(where + ": " + series.ticker + " is not in the security list");
+            continue;
+        }
+
+        const std::string base = options.data_path + series.ticker;
+        PriceHeader header;
+        int handle = open_price_file(base, &header);
+        bool fresh = false;
+        if (handle < 0) {
+            DayNumber first = unique.front().day;
+            if (listed && record.first_date[0] != '\0') {
+                const DayNumber listed_first = parse_date_text(record.first_date);
+                if (listed_first > EARLIEST_MARKET_DATE) first = listed_first;
+            }
+            const std::string name = !series.name.empty() ? series.name
+                                     : listed             ? std::string(record.name)
+                                                          : series.ticker;
+            handle = create_price_file(options.data_path, series.ticker, name, first,
+                                       listed && record.type[0] ? record.type[0] : 'S',
+                                       listed ? record.market : "", listed ? record.group : "",
+                                       listed && record.options[0] ? record.options[0] : 'N');
+            if (handle < 0) {
+                log(where + ": " + series.ticker + " price file cannot be created");
+                continue;
+            }
+            std::snprintf(header.ticker, sizeof header.ticker, "%s", series.ticker.c_str());
+            std::snprintf(header.name, sizeof header.name, "%s", name.c_str());
+            header.first_date = header.last_date = first;
+            fresh = true;
+        }
+        // Days up to this one are already stored. A file whose only day is its first date
+        // and that holds nothing there yet has no days.
+        DayNumber stored_until = header.last_date;
+        if (fresh) {
+            stored_until = static_cast<DayNumber>(header.first_date - 1);
+        } else if (header.last_date <= header.first_date) {
+            DayRecord r;
+            reset_price_cache();
+            if (read_day_record(true, handle, header.first_date, header.first_date, r) == 1 &&
+                r.high == 0 && r.low == 0 && r.close == 0 && r.volume == 0) {
+                stored_until = static_cast<DayNumber>(header.first_date - 1);
+            }
+            reset_price_cache();
+        }
+
+        long stored = 0;
+        for (const CsvDay& d : unique) {
+            if (d.day < header.first_date) {
+                log(where + " line " + std::to_string(d.line) + ": " + series.ticker + " " +
+                    format_date_text(d.day) + " before first date " + format_date_text(header.first_date));
+                continue;
+            }
+            if (!options.overwrite && d.day <= stored_until) continue;
+            DayRecord r;
+            r.high = static_cast<float>(d.high);
+            r.low = static_cast<float>(d.low);
+            r.close = static_cast<float>(d.close);
+            r.volume = static_cast<int32_t>(shares_to_hundreds(d.volume));
+            write_day_buffered(handle, header.first_date, d.day, r);
+            ++stored;
+        }
+        if (flush_price_file(handle) != 0) {
+            log(where + ": " + series.ticker + " price file could not be written");
+            continue;
+        }
+        counts.days_stored += stored;
+
+        if (!listed) {
+            SecurityRecord added;
+            std::snprintf(added.ticker, sizeof added.ticker, "%s", series.ticker.c_str());
+            std::snprintf(added.name, sizeof added.name, "%.35s", header.name);
+            std::snprintf(added.type, sizeof added.type, "S");
+            std::snprintf(added.options, sizeof added.options, "N");
+            std::snprintf(added.status, sizeof added.status, "A");
+            std::snprintf(added.first_date, sizeof added.first_date, "%s",
+                          format_date_text(header.first_date));
+            std::snprintf(open_key, sizeof open_key, "%s", list.c_str());
+            int stored_record = -1;
+            if (security_list_command('O', open_key, sizeof open_key, added) >= 0) {
+                std::snprintf(key, sizeof key, "%s", series.ticker.c_str());
+                stored_record = security_list_command('S', key, sizeof key, added);
+                security_list_command('C', key, sizeof key, added);
+            }
+            if (stored_record < 0) {
+                log(where + ": " + series.ticker + " could not be added to the security list");
+            } else {
+                ++counts.securities_added;
+            }
+        }
+        ++imported;
+    }
+    return imported;
+}
+
+int import_csv_file(const std::string& dos_path, const std::string& file_name,
+                    const ImportOptions& options, ImportCounts& counts) {
+    Logger log{options, counts};
+    const std::string where = printable(file_name, 16);
+    const int handle = dos_open(dos_path, DosAccess::read);
+    if (handle < 0) {
+        log(where + ": cannot be read");
+        return -1;
+    }
+    std::string bytes;
+    char buffer[65536];
+    bool too_big = false;
+    for (;;) {
+        const long n = dos_read(handle, buffer, sizeof buffer);
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > (64u << 20)) {
+            too_big = true;
+            break;
+        }
+    }
+    dos_close(handle);
+    ++counts.files;
+    if (too_big) {
+        log(where + ": larger than 64 MB, not read");
+        return -1;
+    }
+    CsvContents contents;
+    const int status = read_price_csv(bytes, ticker_from_file_name(file_name), contents);
+    counts.rows += contents.rows;
+    for (const CsvProblem& p : contents.problems) {
+        log(p.line > 0 ? where + " line " + std::to_string(p.line) + ": " + p.text : where + ": " + p.text);
+    }
+    if (status < 0) return -1;
+    return import_price_series(contents, file_name, options, counts);
+}
+
+int export_price_csv(const std::string& data_path, const std::string& ticker, std::string& out) {
+    if (!is_valid_ticker(ticker)) return -1;
+    PriceHeader header;
+    const int handle = open_price_file(data_path + ticker, &header);
+    if (handle < 0) return -1;
+    out = "Date,Open,High,Low,Close,Volume\r\n";
+    reset_price_cache();
+    int rows = 0;
+    for (DayNumber d = header.first_date; d <= header.last_date && d >= header.first_date; ++d) {
+        const int wd = ((d % 7) + 7) % 7;
+        if (wd >= 5) continue;
+        DayRecord r;
+        if (read_day_record(false, handle, header.first_date, d, r) != 1) break;
+        if (r.high == 0 && r.low == 0 && r.close == 0 && r.volume == 0) continue;
+        int month, mday, y;
+        split_day_number(d, month, mday, y);
+        char line[128];
+        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%.4f,%.4f,%.4f,%.4f,%ld\r\n", y + 1900, month,
+                      mday, r.close, r.high, r.low, r.close, static_cast<long>(r.volume) * 100);
+        out += line;
+        ++rows;
+        if (d == 32767) break;
+    }
+    reset_price_cache();
+    dos_close(handle);
+    return rows;
+}
+
+}  // namespace tw

@@ -1,0 +1,505 @@
+// The communications program: command text, the items over the inbox, the restart.
+#include "tele/tele.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "maintenance/comm_messages.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "storage/calendar.h"
+#include "storage/keyed_file.h"
+#include "storage/price_file.h"
+#include "storage/records.h"
+#include "tui/colours.h"
+#include "tui/fields.h"
+#include "tui/screen.h"
+#include "tui/windows.h"
+
+namespace tw {
+
+namespace {
+
+const char* const ITEM_TITLES[7] = {"Data Base",     "Portfolio",       "Complete Run",
+                                    "Timed Run",     "Reload Update",   "Single Security",
+                                    "Other Services"};
+
+bool is_digits(const std::string& t, bool allow_minus = false) {
+    if (t.empty()) return false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '-' && allow_minus && i == 0 && t.size() > 1) continue;
+        if (t[i] < '0' || t[i] > '9') return false;
+    }
+    return t.size() <= 6;
+}
+
+// A data path that names a folder on its own drive: an optional "X:", then names of
+// letters, digits, "_", "-" and "." between backslashes, none of them "." or "..", and a
+// final backslash. Anything else could reach outside the home.
+bool safe_data_path(const std::string& path) {
+    if (path.empty() || path.size() > 64 || path.back() != '\\') return false;
+    size_t i = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        const char d = path[0];
+        if (!((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z'))) return false;
+        i = 2;
+    }
+    std::string name;
+    for (; i < path.size(); ++i) {
+        const char c = path[i];
+        if (c == '\\') {
+            if (name == "." || name == "..") return false;
+            name.clear();
+            continue;
+        }
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-' || c == '.';
+        if (!ok) return false;
+        name += c;
+    }
+    return true;
+}
+
+// An inbox entry name that is safe to put after "C:\INBOX\": no separators, no "..".
+bool safe_file_name(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
+    if (name.find("..") != std::string::npos) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-' || c == '.' || c == ' ';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string printable(const std::string& text, size_t width) {
+    std::string out;
+    for (char c : text) {
+        if (out.size() >= width) break;
+        out += (c >= 32 && c < 127) ? c : '?';
+    }
+    return out;
+}
+
+void log_line(const std::string& text) { append_comm_log(text); }
+
+// Moves an imported file into the DONE folder; a name already there gets a number.
+bool move_to_done(const std::string& name) {
+    if (!dos_directory_exists(TELE_DONE)) dos_make_directory(TELE_DONE);
+    const std::string from = std::string(TELE_INBOX) + name;
+    std::string to = std::string(TELE_DONE) + name;
+    const size_t dot = name.rfind('.');
+    const std::string stem = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot);
+    for (int n = 1; dos_file_exists(to) && n < 1000; ++n) {
+        to = std::string(TELE_DONE) + stem + "-" + std::to_string(n) + ext;
+    }
+    if (dos_file_exists(to)) return false;
+    return dos_rename(from, to) == 0;
+}
+
+struct InboxFile {
+    std::string name;
+    long size = 0;
+};
+
+std::vector<InboxFile> inbox_files() {
+    std::vector<InboxFile> files;
+    DosFindEntry entry;
+    if (dos_find_first(std::string(TELE_INBOX) + "*.*", entry) != 0) return files;
+    do {
+        if (!entry.is_directory) files.push_back({entry.name, entry.size});
+    } while (dos_find_next(entry) == 0);
+    return files;
+}
+
+// --- the screen ------------------------------------------------------------------------
+
+int g_row = 4;
+
+void screen_start(int item) {
+    const ColourScheme& s = colour_scheme;
+    clear_screen(s.screen.fg, s.screen.bg);
+    draw_box(1, 23, 0, 79, 3, s.screen_box_border.fg, s.screen_box_border.bg,
+             s.screen_box_title_fg, " Telephone Update ");
+    char title[64];
+    std::snprintf(title, sizeof title, "%s from the inbox", item >= 0 && item <= 6 ? ITEM_TITLES[item] : "");
+    write_at(2, 3, s.field_display.fg, s.field_display.bg, title);
+    g_row = 4;
+}
+
+void screen_line(const std::string& text) {
+    const ColourScheme& s = colour_scheme;
+    if (g_row > 21) {
+        clear_window(1, s.screen.fg, s.screen.bg, 4, 2, 21, 77, 0);
+        g_row = 21;
+    }
+    write_at(g_row++, 3, s.screen.fg, s.screen.bg, printable(text, 74).c_str());
+}
+
+void prompt(const char* text) {
+    const ColourScheme& s = colour_scheme;
+    blank_cells(PROMPT_ROW, 0, 80);
+    write_at(PROMPT_ROW, 0, s.field_edit.fg, s.field_edit.bg, text);
+}
+
+int wait_key() {
+    int code = 0;
+    return read_key(code) ? -code : code;
+}
+
+// Asks for a text in a field of the screen; false after Esc.
+bool ask_text(int row, const char* label, int width, char type, const char* prompt_text,
+              std::string& out, const char* start = "") {
+    const ColourScheme& s = colour_scheme;
+    write_at(row, 3, s.screen.fg, s.screen.bg, label);
+    FieldSpec f;
+    f.row = static_cast<int16_t>(row);
+    f.column = static_cast<int16_t>(3 + std::strlen(label) + 1);
+    f.width = static_cast<uint16_t>(width + 1);
+    f.type = type;
+    f.prompt = prompt_text;
+    allocate_fields(&f, 1);
+    std::snprintf(f.initial, f.width, "%s", start);
+    int key = 0;
+    const int extended = edit_field(f, key);
+    out = f.result;
+    release_fields(&f, 1);
+    return !(!extended && key == KEY_ESC);
+}
+
+// Reads "HH:MM" or "HH:MM:SS"; seconds of the day, -1 when it is not a time.
+long time_of_day(const std::string& text) {
+    int h = -1, m = -1, s = 0;
+    char tail = 0;
+    const int n = std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &m, &s, &tail);
+    if (n < 2 || n > 3 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return -1;
+    return h * 3600L + m * 60L + s;
+}
+
+long now_seconds() {
+    const ClockTime t = clock_time_of_day();
+    return t.hour * 3600L + t.minute * 60L + t.second;
+}
+
+// The countdown of a Timed Run: false when Esc cancelled it.
+bool wait_until(long target) {
+    const ColourScheme& s = colour_scheme;
+    prompt("Waiting for the start time; press ESCape to cancel.");
+    for (;;) {
+        long left = target - now_seconds();
+        if (left < 0) left += 86400;
+        if (left == 0 || left >= 86400) break;
+        char text[48];
+        std::snprintf(text, sizeof text, "Starting in %02ld:%02ld:%02ld", left / 3600, left / 60 % 60,
+                      left % 60);
+        write_at(6, 3, s.field_display.fg, s.field_display.bg, text);
+        if (key_waiting()) {
+            if (wait_key() == KEY_ESC) return false;
+        }
+        clock_wait_ticks(18);
+        if (target - now_seconds() == 0) break;
+    }
+    blank_cells(6, 3, 40);
+    return true;
+}
+
+void show_summary(const TeleResult& r) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%d files read, %d moved to INBOX\\DONE, %ld days stored",
+                  r.counts.files, r.counts.files_moved, r.counts.days_stored);
+    screen_line(text);
+    std::snprintf(text, sizeof text, "%d securities added, %d problems logged in COMM.ER",
+                  r.counts.securities_added, r.counts.problems);
+    screen_line(text);
+}
+
+// Item 6: the inbox listing and the export.
+void other_services(const TeleCommand& command) {
+    const ColourScheme& s = colour_scheme;
+    for (;;) {
+        screen_start(6);
+        write_at(4, 3, s.screen.fg, s.screen.bg, "L  List the inbox");
+        write_at(5, 3, s.screen.fg, s.screen.bg, "E  Export a security into the inbox");
+        write_at(6, 3, s.screen.fg, s.screen.bg, "Esc  Back to the main program");
+        prompt("Press L, E or ESCape.");
+        const int key = wait_key();
+        if (key == KEY_ESC) return;
+        if (key == 'L' || key == 'l') {
+            screen_start(6);
+            screen_line("file                 ticker    first     last        rows");
+            for (const InboxFile& f : inbox_files()) {
+                char line[96];
+                if (!safe_file_name(f.name)) {
+                    std::snprintf(line, sizeof line, "%-20.20s name not usable", printable(f.name, 20).c_str());
+                    screen_line(line);
+                    continue;
+                }
+                std::string bytes;
+                const int h = dos_open(std::string(TELE_INBOX) + f.name, DosAccess::read);
+                if (h >= 0) {
+                    char buffer[65536];
+                    long n;
+                    while ((n = dos_read(h, buffer, sizeof buffer)) > 0 && bytes.size() < (64u << 20)) {
+                        bytes.append(buffer, static_cast<size_t>(n));
+                    }
+                    dos_close(h);
+                }
+                CsvContents contents;
+                if (read_price_csv(bytes, ticker_from_file_name(f.name), contents) != 0 ||
+                    contents.series.empty()) {
+                    std::snprintf(line, sizeof line, "%-20.20s no price rows", f.name.c_str());
+                    screen_line(line);
+                    continue;
+                }
+                for (const CsvSeries& series : contents.series) {
+                    DayNumber first = 32767, last = -32768;
+                    for (const CsvDay& d : series.days) {
+                        first = std::min(first, d.day);
+                        last = std::max(last, d.day);
+                    }
+                    std::string first_text = format_date_text(first);
+                    std::snprintf(line, sizeof line, "%-20.20s %-9.9s %-9s %-9s %6zu", f.name.c_str(),
+                                  printable(series.ticker, 9).c_str(), first_text.c_str(),
+                                  format_date_text(last), series.days.size());
+                    screen_line(line);
+                }
+            }
+            prompt("Press any key.");
+            wait_key();
+        } else if (key == 'E' || key == 'e') {
+            std::string ticker;
+            if (!ask_text(8, "Ticker symbol:", 8, FIELD_TICKER, "Enter the symbol to export, or ESCape.",
+                          ticker)) {
+                continue;
+            }
+            std::string csv;
+            const int rows = export_price_csv(command.data_path, ticker, csv);
+            if (rows < 0) {
+                prompt("No price file for that symbol. Press any key.");
+                log_line(printable(ticker, 8) + ": export failed, no price file");
+            } else {
+                if (!dos_directory_exists(TELE_INBOX)) dos_make_directory(TELE_INBOX);
+                const std::string name = std::string(TELE_INBOX) + ticker + ".CSV";
+                const int h = dos_create_truncate(name);
+                const bool ok = h >= 0 && dos_write(h, csv.data(), static_cast<long>(csv.size())) ==
+                                              static_cast<long>(csv.size());
+                if (h >= 0) dos_close(h);
+                prompt(ok ? "Exported into the inbox. Press any key." : "The export could not be written. Press any key.");
+                if (!ok) log_line(ticker + ": export could not be written");
+            }
+            wait_key();
+        } else {
+            beep();
+        }
+    }
+}
+
+}  // namespace
+
+int parse_tele_command(const std::string& text, TeleCommand& c, std::string* problem) {
+    auto fail = [&](const char* why) {
+        if (problem) *problem = why;
+        return -1;
+    };
+    const size_t quote = text.find('"');
+    if (quote == std::string::npos || text.size() < 2 || text.back() != '"' || quote == text.size() - 1) {
+        return fail("no quoted credentials");
+    }
+    c.credentials = text.substr(quote + 1, text.size() - quote - 2);
+    if (c.credentials.find('"') != std::string::npos) return fail("a quote inside the credentials");
+    std::string head = text.substr(0, quote);
+    if (head.empty() || head.back() != ' ') return fail("no space before the credentials");
+    head.pop_back();
+    // Front: DS, item, mode, letter; back: port, baud, path; the phone number in between
+    // (it may be empty or hold spaces).
+    std::vector<std::string> front;
+    size_t pos = 0;
+    for (int k = 0; k < 4; ++k) {
+        const size_t sp = head.find(' ', pos);
+        if (sp == std::string::npos) return fail("too few items");
+        front.push_back(head.substr(pos, sp - pos));
+        pos = sp + 1;
+    }
+    std::string rest = head.substr(pos);
+    std::vector<std::string> back;
+    for (int k = 0; k < 3; ++k) {
+        const size_t sp = rest.rfind(' ');
+        if (sp == std::string::npos) return fail("too few items");
+        back.push_back(rest.substr(sp + 1));
+        rest.resize(sp);
+    }
+    if (front[0] != "DS") return fail("not a data-service command");
+    if (!is_digits(front[1]) || !is_digits(front[2]) || front[3].size() != 1) return fail("bad item, mode or network");
+    c.item = std::stoi(front[1]);
+    c.video_mode = std::stoi(front[2]);
+    c.network = front[3][0];
+    if (c.item < 0 || c.item > 6) return fail("no such item");
+    if (c.network < 'A' || c.network > 'Z') return fail("bad network letter");
+    c.phone = rest;
+    if (!is_digits(back[2], true) || !is_digits(back[1])) return fail("bad port or baud rate");
+    c.port = std::stoi(back[2]);
+    c.baud = std::stoi(back[1]);
+    c.data_path = back[0];
+    if (!safe_data_path(c.data_path)) return fail("data path not usable");
+    return 0;
+}
+
+std::set<std::string> security_list_tickers(const std::string& data_path) {
+    std::set<std::string> tickers;
+    char key[128];
+    SecurityRecord record;
+    std::snprintf(key, sizeof key, "%s", security_list_base_name(data_path).c_str());
+    if (!dos_file_exists(std::string(key) + ".IDX")) return tickers;
+    if (security_list_command('O', key, sizeof key, record) < 0) return tickers;
+    key[0] = '\0';
+    for (int r = security_list_command('F', key, sizeof key, record); r > 0;
+         r = security_list_command('N', key, sizeof key, record)) {
+        tickers.insert(record.ticker);
+        if (tickers.size() > 100000) break;
+    }
+    security_list_command('C', key, sizeof key, record);
+    return tickers;
+}
+
+std::set<std::string> portfolio_tickers(const std::string& data_path) {
+    std::set<std::string> tickers;
+    std::vector<std::string> accounts;
+    {
+        char key[128];
+        AccountRecord record;
+        std::snprintf(key, sizeof key, "%s", account_list_base_name(data_path).c_str());
+        if (!dos_file_exists(std::string(key) + ".IDX")) return tickers;
+        if (account_list_command('O', key, sizeof key, record) < 0) return tickers;
+        key[0] = '\0';
+        for (int r = account_list_command('F', key, sizeof key, record); r > 0 && accounts.size() < 10000;
+             r = account_list_command('N', key, sizeof key, record)) {
+            accounts.push_back(record.code);
+        }
+        account_list_command('C', key, sizeof key, record);
+    }
+    // Transaction records: 17 fields; the ticker is field 4 (bytes 4 to 11).
+    static const int OFFSETS[19] = {0, 0, 2, 3, 4, 12, 14, 18, 22, 26, 30, 32, 33, 37, 41, 45, 47, 49, 64};
+    for (const std::string& code : accounts) {
+        bool ok = !code.empty();
+        for (char c : code) ok = ok && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        if (!ok) continue;
+        const std::string base = data_path + "PFT" + code;
+        if (!dos_file_exists(base + ".IDX")) continue;
+        char buffers[18][20] = {};
+        char* fields[18];
+        for (int i = 0; i < 18; ++i) fields[i] = buffers[i];
+        char key[128];
+        std::snprintf(key, sizeof key, "%s", base.c_str());
+        if (keyed_file_command('O', key, sizeof key, 0, fields, OFFSETS, keyed_field_map, 64) < 0) continue;
+        key[0] = '\0';
+        for (int r = keyed_file_command('F', key, sizeof key, 17, fields, OFFSETS, keyed_field_map, 64);
+             r > 0; r = keyed_file_command('N', key, sizeof key, 17, fields, OFFSETS, keyed_field_map, 64)) {
+            buffers[4][8] = '\0';
+            tickers.insert(buffers[4]);
+        }
+        keyed_file_command('C', key, sizeof key, 0, fields, OFFSETS, keyed_field_map, 64);
+    }
+    return tickers;
+}
+
+TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>* tickers,
+                        bool add_new, bool overwrite) {
+    TeleResult result;
+    ImportOptions options;
+    options.data_path = command.data_path;
+    options.add_new = add_new;
+    options.overwrite = overwrite;
+    options.only = tickers;
+    options.log = [](const std::string& line) {
+        log_line(line);
+        screen_line(line);
+    };
+    if (!dos_directory_exists(command.data_path)) dos_make_directory(command.data_path);
+    for (const InboxFile& f : inbox_files()) {
+        if (!safe_file_name(f.name)) {
+            ++result.counts.problems;
+            log_line("INBOX: \"" + printable(f.name, 24) + "\" name not usable, left alone");
+            continue;
+        }
+        // A file named for a ticker outside the chosen ones is not this item's.
+        const std::string named = ticker_from_file_name(f.name);
+        if (tickers && !named.empty() && tickers->count(named) == 0) continue;
+        screen_line("Reading " + f.name);
+        const int imported = import_csv_file(std::string(TELE_INBOX) + f.name, f.name, options, result.counts);
+        if (imported > 0) {
+            if (move_to_done(f.name)) {
+                ++result.counts.files_moved;
+            } else {
+                ++result.counts.problems;
+                log_line(printable(f.name, 24) + ": imported, but could not be moved to DONE");
+            }
+        }
+    }
+    result.completed = true;
+    return result;
+}
+
+TeleResult run_tele_item(const TeleCommand& command) {
+    TeleResult result;
+    screen_start(command.item);
+    std::set<std::string> chosen;
+    switch (command.item) {
+        case 0:
+            chosen = security_list_tickers(command.data_path);
+            result = import_inbox(command, &chosen, false, false);
+            break;
+        case 1:
+            chosen = portfolio_tickers(command.data_path);
+            result = import_inbox(command, &chosen, false, false);
+            break;
+        case 2:
+            result = import_inbox(command, nullptr, true, false);
+            break;
+        case 3: {
+            std::string when;
+            long target = -1;
+            while (target < 0) {
+                if (!ask_text(4, "Start at (HH:MM):", 5, FIELD_ANY, "Enter the time of day to start, or ESCape.",
+                              when)) {
+                    return result;
+                }
+                target = time_of_day(when);
+                if (target < 0) beep();
+            }
+            if (!wait_until(target)) return result;
+            result = import_inbox(command, nullptr, true, false);
+            break;
+        }
+        case 4:
+            chosen = security_list_tickers(command.data_path);
+            result = import_inbox(command, &chosen, false, true);
+            break;
+        case 5: {
+            std::string ticker;
+            if (!ask_text(4, "Ticker symbol:", 8, FIELD_TICKER, "Enter the symbol to import, or ESCape.",
+                          ticker) ||
+                ticker.empty()) {
+                return result;
+            }
+            chosen.insert(ticker);
+            result = import_inbox(command, &chosen, true, false);
+            break;
+        }
+        case 6:
+            other_services(command);
+            result.completed = true;
+            return result;
+        default:
+            return result;
+    }
+    show_summary(result);
+    return result;
+}
+
+int restart_main_program(int item, int video_mode, bool completed) {
+    dos_exec("trendwright", {"TELE", std::to_string(item), std::to_string(video_mode),
+                             completed ? TELE_STATUS_COMPLETE : TELE_STATUS_CANCELLED});
+    return dos_last_error();
+}
+
+}  // namespace tw

@@ -1,0 +1,197 @@
+// The demo database generator.
+#include "demogen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "maintenance/comm_messages.h"
+#include "storage/keyed_file.h"
+#include "storage/price_file.h"
+#include "storage/records.h"
+
+namespace tw {
+
+namespace {
+
+// A small portable generator: the same numbers on every machine and library.
+struct Random {
+    std::mt19937 engine;
+    explicit Random(uint32_t seed) : engine(seed) {}
+    double uniform() { return (engine() >> 5) * (1.0 / 134217728.0); }  // [0, 1)
+    double normal() {
+        double u = uniform();
+        if (u < 1e-12) u = 1e-12;
+        return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * uniform());
+    }
+};
+
+uint32_t ticker_hash(const std::string& ticker) {
+    uint32_t h = 2166136261u;
+    for (char c : ticker) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+std::vector<DemoSecurity> demo_securities() {
+    struct Row { const char* ticker; const char* name; char type; const char* market; const char* group; };
+    static const Row ROWS[] = {
+        {"ALDN", "Alden Machine Works", 'S', "NY", "DJ"}, {"BRKW", "Brookway Railroad", 'S', "NY", "DJ"},
+        {"CALV", "Calvert Chemical", 'S', "NY", "DJ"},    {"DNMR", "Danmore Steel", 'S', "NY", "DJ"},
+        {"ELGN", "Elgin Electric", 'S', "NY", "DJ"},      {"FAIR", "Fairhaven Foods", 'S', "NY", "DJ"},
+        {"GLNT", "Glenthorn Oil", 'S', "NY", "DJ"},       {"HRTF", "Hartford Glass", 'S', "NY", "DJ"},
+        {"IVRY", "Ivory Soap Works", 'S', "NY", "DJ"},    {"JSPR", "Jasper Tobacco", 'S', "NY", "DJ"},
+        {"KNLY", "Kenley Aircraft", 'S', "NY", "DJ"},     {"LMBR", "Lambert Paper", 'S', "NY", "DJ"},
+        {"MRDN", "Meridian Telephone", 'S', "NY", "DJ"},  {"NRTH", "Northgate Motors", 'S', "NY", "DJ"},
+        {"OKMT", "Oakmont Tire", 'S', "NY", "DJ"},        {"PLMR", "Palmer Drug", 'S', "NY", "DJ"},
+        {"QNCY", "Quincy Mining", 'S', "NY", "DJ"},       {"RDGW", "Ridgeway Stores", 'S', "NY", "DJ"},
+        {"STRL", "Sterling Aluminum", 'S', "NY", "DJ"},   {"TRNT", "Trenton Harvester", 'S', "NY", "DJ"},
+        {"ARCL", "Arcola Software", 'S', "OT", "SP"},     {"BYTE", "Bytewell Systems", 'S', "OT", "SP"},
+        {"CRSN", "Carson Biotech", 'S', "OT", "SP"},      {"DLTA", "Delta Optics", 'S', "AM", "SP"},
+        {"EMBR", "Ember Semiconductor", 'S', "OT", "SP"}, {"FLUX", "Flux Networks", 'S', "OT", "SP"},
+        {"GRID", "Gridline Power", 'S', "AM", "SP"},      {"HELX", "Helix Genetics", 'S', "OT", "SP"},
+        {"ION", "Ion Batteries", 'S', "OT", "SP"},        {"JOLT", "Jolt Energy Drinks", 'S', "AM", "SP"},
+        {"KITE", "Kite Aerospace", 'S', "NY", ""},        {"LARK", "Lark Apparel", 'S', "NY", ""},
+        {"MOSS", "Mossbank Savings", 'S', "NY", ""},      {"NOVA", "Nova Instruments", 'S', "AM", ""},
+        {"ORCH", "Orchard Growers", 'S', "NY", ""},       {"PIKE", "Pike Shipping", 'S', "NY", ""},
+        {"QUIL", "Quill Publishing", 'S', "OT", ""},      {"RAVN", "Raven Security", 'S', "NY", ""},
+        {"SAGE", "Sage Health Care", 'S', "NY", ""},      {"TIDE", "Tidewater Utilities", 'S', "NY", ""},
+        {"UMBR", "Umber Paints", 'S', "AM", ""},          {"VALE", "Valewood Homes", 'S', "NY", ""},
+        {"WREN", "Wren Toys", 'S', "OT", ""},             {"YARD", "Yardley Hardware", 'S', "NY", ""},
+        {"ZEPH", "Zephyr Airlines", 'S', "NY", ""},       {"BLU-B", "Bluestone Class B", 'S', "NY", ""},
+        {"INDU", "Industrial Average", 'P', "", "DJ"},    {"COMP", "Composite Index", 'P', "", ""},
+        {"TRAN", "Transportation Average", 'P', "", ""},  {"UTIL", "Utility Average", 'P', "", ""},
+    };
+    std::vector<DemoSecurity> list;
+    int k = 0;
+    for (const Row& r : ROWS) {
+        DemoSecurity s;
+        s.ticker = r.ticker;
+        s.name = r.name;
+        s.type = r.type;
+        s.market = r.market;
+        s.group = r.group;
+        s.options = (r.type == 'S' && k % 3 != 2) ? 'Y' : 'N';
+        // A few inactive securities: their data stop before the market date.
+        s.status = (s.ticker == "PIKE" || s.ticker == "WREN" || s.ticker == "UMBR") ? 'I' : 'A';
+        list.push_back(s);
+        ++k;
+    }
+    return list;
+}
+
+std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNumber first,
+                                 DayNumber last, double start_price, double base_volume) {
+    Random rng(seed ^ ticker_hash(ticker));
+    std::vector<DemoDay> days;
+    double price = start_price;
+    double drift = 0, volatility = 0.015;
+    int regime_left = 0;
+    for (int d = first; d <= last; ++d) {
+        const DayNumber day = static_cast<DayNumber>(d);
+        if (!is_trading_day(day)) continue;
+        if (regime_left <= 0) {
+            // A new trend: up, down or sideways, often against the one before (reversal).
+            const double pick = rng.uniform();
+            const double strength = 0.0008 + 0.0025 * rng.uniform();
+            drift = pick < 0.4 ? strength : pick < 0.8 ? -strength : 0.0;
+            if (drift != 0 && rng.uniform() < 0.3) drift = -drift;
+            volatility = 0.008 + 0.02 * rng.uniform();
+            regime_left = 15 + static_cast<int>(rng.uniform() * 70);
+        }
+        --regime_left;
+        const double open_gap = rng.uniform() < 0.025 ? (rng.uniform() < 0.5 ? -1 : 1) * (0.03 + 0.06 * rng.uniform())
+                                                       : volatility * 0.3 * rng.normal();
+        const double open = price * std::exp(open_gap);
+        const double move = drift + volatility * rng.normal();
+        double close = open * std::exp(move);
+        const double spread = std::abs(volatility * rng.normal()) * 0.8 + volatility * 0.3;
+        double high = std::max(open, close) * (1 + spread * rng.uniform());
+        double low = std::min(open, close) * (1 - spread * rng.uniform());
+        // Keep prices in the range a price file holds and above a few cents.
+        if (close < 0.5) { close = 0.5; high = std::max(high, close); low = std::min(low, close); }
+        if (high > 30000) { const double f = 30000 / high; high *= f; low *= f; close *= f; }
+        const double change = std::abs(std::log(close / price));
+        double volume = base_volume * (0.6 + 0.4 * std::exp(0.3 * rng.normal())) *
+                        (1 + 25 * change + (std::abs(open_gap) > 0.025 ? 1.5 : 0));
+        days.push_back({day, open, high, low, close, volume});
+        price = close;
+    }
+    return days;
+}
+
+int generate_demo_data(const std::string& data_path, DayNumber last, int count, uint32_t seed) {
+    // The first day: `count` trading days back from the last.
+    DayNumber first = last;
+    for (int n = 1; n < count && first > EARLIEST_MARKET_DATE + 1;) {
+        --first;
+        if (is_trading_day(first)) ++n;
+    }
+    const std::vector<DemoSecurity> list = demo_securities();
+    char key[128];
+    SecurityRecord record;
+    std::snprintf(key, sizeof key, "%s", security_list_base_name(data_path).c_str());
+    if (security_list_command('O', key, sizeof key, record) < 0) return -1;
+    security_list_command('C', key, sizeof key, record);
+
+    int written = 0;
+    for (const DemoSecurity& s : list) {
+        Random pick(seed ^ ticker_hash(s.ticker) ^ 0x9e3779b9u);
+        const bool index = s.type == 'P';
+        const double start = index ? 800 + 2000 * pick.uniform() : 8 + 90 * pick.uniform();
+        const double volume = index ? 8e7 : 2e5 + 3e6 * pick.uniform();
+        DayNumber end = last;
+        if (s.status == 'I') end = static_cast<DayNumber>(last - 90);
+        const std::vector<DemoDay> days = demo_series(s.ticker, seed, first, end, start, volume);
+        if (days.empty()) continue;
+        const int handle = create_price_file(data_path, s.ticker, s.name, days.front().day, s.type,
+                                             s.market, s.group, s.options);
+        if (handle < 0) continue;
+        for (const DemoDay& d : days) {
+            DayRecord r;
+            r.high = static_cast<float>(d.high);
+            r.low = static_cast<float>(d.low);
+            r.close = static_cast<float>(d.close);
+            r.volume = static_cast<int32_t>(std::min(d.volume / 100.0, 16777215.0));
+            write_day_buffered(handle, days.front().day, d.day, r);
+        }
+        if (flush_price_file(handle) != 0) continue;
+
+        SecurityRecord r;
+        std::snprintf(r.ticker, sizeof r.ticker, "%s", s.ticker.c_str());
+        std::snprintf(r.name, sizeof r.name, "%s", s.name.c_str());
+        r.type[0] = s.type;
+        std::snprintf(r.market, sizeof r.market, "%s", s.market.c_str());
+        std::snprintf(r.group, sizeof r.group, "%s", s.group.c_str());
+        r.options[0] = s.options;
+        r.status[0] = s.status;
+        std::snprintf(r.first_date, sizeof r.first_date, "%s", format_date_text(days.front().day));
+        if (s.status != 'A') {
+            PriceHeader texts;
+            std::snprintf(texts.ticker, sizeof texts.ticker, "%s", r.ticker);
+            std::snprintf(texts.name, sizeof texts.name, "%s", r.name);
+            texts.type_code = s.type;
+            std::snprintf(texts.market, sizeof texts.market, "%s", r.market);
+            std::snprintf(texts.group, sizeof texts.group, "%s", r.group);
+            texts.options = s.options;
+            texts.status = s.status;
+            std::snprintf(texts.first_date_text, sizeof texts.first_date_text, "%s", r.first_date);
+            update_price_header(data_path + s.ticker, texts);
+        }
+        std::snprintf(key, sizeof key, "%s", security_list_base_name(data_path).c_str());
+        if (security_list_command('O', key, sizeof key, r) < 0) continue;
+        std::snprintf(key, sizeof key, "%s", s.ticker.c_str());
+        if (security_list_command('S', key, sizeof key, r) >= 0) ++written;
+        security_list_command('C', key, sizeof key, r);
+    }
+    return written;
+}
+
+void generate_demo_comm_log() {
+    append_comm_log("DEMO.CSV line 14: QUIL 03/07/25 prices do not make a day");
+    append_comm_log("DEMO.CSV line 15: QUIL 03/08/25 is a weekend");
+    append_comm_log("XYZ1.CSV: XYZ1 is not in the security list");
+}
+
+}  // namespace tw
