@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "maintenance/comm_messages.h"
 #include "maintenance/system_parameters_screen.h"
 #include "reports/master_list.h"
 
@@ -19,6 +20,7 @@ std::array<MenuOperation, OPERATION_TABLE_SIZE>& table() {
         std::array<MenuOperation, OPERATION_TABLE_SIZE> t{};
         t.fill(nullptr);
         t[0] = system_parameters_screen;
+        t[7] = display_communication_messages;
         t[12] = master_security_list_report;
         return t;
     }();
