@@ -1,0 +1,336 @@
+// The signal review.
+#include "reports/signal_review.h"
+
+#include <cstring>
+
+#include "analysis/expert.h"
+#include "analysis/history.h"
+#include "graphics/printer.h"
+#include "reports/expert_analysis.h"
+#include "reports/report_common.h"
+#include "storage/price_file.h"
+#include "tui/colours.h"
+#include "tui/date_time_text.h"
+#include "tui/price_text.h"
+#include "tui/screen.h"
+#include "tui/windows.h"
+
+namespace tw {
+
+namespace {
+
+constexpr int SCREEN_PAGE_ENTRIES = 16;
+constexpr int PRINT_PAGE_LINES = 55;
+// A run with fewer listed securities asks only for P or Esc.
+constexpr int SHORT_LIST = 19;
+constexpr const char* EFFECTIVENESS_TITLE = "Confirmed signal effectiveness";
+
+const char* const SHORT_PROMPT = "Press P key to print or ESC key to exit action list.";
+const char* const CHOICE_PROMPT =
+    "Press P key to send report to printer or S key to display report on screen.";
+const char* const FIRST_PAGE_PROMPT =
+    "Press PgDn key to go to next page, P key to print, or ESC key to exit.";
+const char* const LAST_PAGE_PROMPT =
+    "Press PgUp key to go to previous page,P key to print, or ESC key to exit.";
+const char* const MIDDLE_PAGE_PROMPT =
+    "Press PgDn key to go to next page, PgUp to go to previous page, or P to print.";
+
+bool is_none(const char* effectiveness) { return std::strcmp(effectiveness, "None") == 0; }
+
+std::string price_text(float price) {
+    char text[PRICE_TEXT_SIZE] = {};
+    format_price(price, text);
+    return text;
+}
+
+// The effectiveness line on a screen row: the percent at column 75, "None" at 74 (the
+// value field is blanked first, so a shorter text leaves nothing behind).
+void show_effectiveness(int row, const char* effectiveness) {
+    report_text(row, 2, EFFECTIVENESS_TITLE);
+    report_blank(row, 74, 78);
+    report_text(row, is_none(effectiveness) ? 74 : 75, effectiveness);
+}
+
+void show_entry(int row, const ReviewEntry& e) {
+    report_text(row, 2, e.ticker);
+    report_text(row, 11, e.direction);
+    report_text(row, 18, e.rating_text);
+    report_text(row, 24, e.signal_date);
+    report_text(row, 33, e.signal_price);
+    report_text(row, 44, e.confirm_date);
+    report_text(row, 53, e.confirm_price);
+    report_text(row, 64, e.current_price);
+    report_text(row, 74, e.gain_text);
+}
+
+void print_heading(int page, DayNumber date) {
+    report_put(32, "ORV Trendwright");
+    report_end_line();
+    report_put(33, "Signal Review");
+    report_put(71, "Page ");
+    report_put_number(76, page);
+    report_end_line();
+    report_put(36, format_date_text(date));
+    report_end_line();
+    report_end_line();
+    report_put(6, "Ticker  Signal ER   Date    Price      Confirm Price      Current  Gain %");
+    report_end_line();
+}
+
+void draw_run_screen() {
+    clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
+    report_text(0, 32, "ORV Trendwright");
+    report_frame(1, 23, 0, 79, " Signal Review ");
+    report_separator(4);
+    report_text(3, 2,
+                "ticker  signal  er    date     price      confirm  price      current  gain %");
+}
+
+}  // namespace
+
+std::string short_date_text(DayNumber day) {
+    int year = 0, month = 0, day_of_month = 0;
+    char text[32] = {};
+    if (read_date_parts(format_date_text(day), year, month, day_of_month) != 0) return "";
+    if (format_date(text, year, month, day_of_month, DATE_LAYOUT_WRITTEN) != 0) return "";
+    char* comma = std::strchr(text, ',');
+    if (comma != nullptr) *comma = 0;
+    return text;
+}
+
+ConfirmedSignal search_confirmed_signal(int count) {
+    ConfirmedSignal result;
+    int16_t phase_turn = 0;
+    double threshold_probability = 0;
+    run_standard_indicators();
+    int t = ANALYSIS_DAYS - count;
+    if (t < WINDOW_START + 1) t = WINDOW_START + 1;
+    for (; t <= LAST_DAY; ++t) {
+        const Posterior p = expert_rating(t);
+        const bool up = static_cast<double>(p.up) > SIGNAL_THRESHOLD;
+        if (!up && !(static_cast<double>(p.down) > SIGNAL_THRESHOLD)) continue;
+        result.signal_day = t;
+        result.direction = up ? 1 : 2;
+        float r = up ? p.up : p.down;
+        bool confirmed = false;
+        while (!confirmed && t <= LAST_DAY) {
+            phase_turn_signal(t, phase_turn);
+            if (phase_turn == result.direction) {
+                confirmed = true;
+                result.confirm_day = t;
+            }
+            ++t;
+            if (t > LAST_DAY) break;
+            const Posterior next = expert_rating(t);
+            if (result.direction == 1 && next.down >= r) {
+                result.signal_day = t;
+                result.direction = 2;
+                r = next.down;
+            } else if (result.direction == 2 && next.up >= r) {
+                result.signal_day = t;
+                result.direction = 1;
+                r = next.up;
+            }
+        }
+        threshold_probability = r;
+        break;
+    }
+    result.rating = truncate_int(threshold_probability * 100.0 + 0.5);
+    return result;
+}
+
+bool review_gain(int from, int direction, int& gain) {
+    gain = 0;
+    if (from < 0 || from > LAST_DAY) return false;
+    const float base = history.close[from];
+    // A blank-record day has no close to measure from.
+    if (base == 0.0f) return false;
+    gain = truncate_int((static_cast<double>(history.close[LAST_DAY]) / base - 1.0) * 100.0 + 0.5);
+    if (direction == 2) gain = -gain;
+    return true;
+}
+
+void print_signal_review(DayNumber date, int /*confirmed*/, const char* effectiveness,
+                         const std::vector<ReviewEntry>& list) {
+    if (list.empty()) return;
+    show_report_printing_box(" Print Signal Review Report ");
+    initialise_report_printer();
+    int page = 1;
+    int lines = 0;
+    print_heading(page, date);
+    bool stopped = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const ReviewEntry& e = list[i];
+        report_put(6, e.ticker.c_str());
+        report_put(15, e.direction.c_str());
+        report_put(21, e.rating_text.c_str());
+        report_put(26, e.signal_date.c_str());
+        report_put(34, e.signal_price.c_str());
+        report_put(45, e.confirm_date.c_str());
+        report_put(53, e.confirm_price.c_str());
+        report_put(64, e.current_price.c_str());
+        report_put(74, e.gain_text.c_str());
+        report_end_line();
+        if (++lines >= PRINT_PAGE_LINES && i + 1 < list.size()) {
+            printer_ff();
+            print_heading(++page, date);
+            lines = 0;
+        }
+        if (esc_pressed() == 1) {
+            stopped = true;
+            break;
+        }
+    }
+    if (!stopped) {
+        if (lines > PRINT_PAGE_LINES - 1) {
+            printer_ff();
+            print_heading(++page, date);
+        }
+        report_end_line();
+        report_put(6, EFFECTIVENESS_TITLE);
+        report_put(is_none(effectiveness) ? 74 : 75, effectiveness);
+        report_end_line();
+    }
+    printer_ff();
+}
+
+void show_signal_review(DayNumber date, int confirmed, const char* effectiveness,
+                        const std::vector<ReviewEntry>& list) {
+    const int count = static_cast<int>(list.size());
+    if (count <= SCREEN_PAGE_ENTRIES) {
+        report_prompt(SHORT_PROMPT);
+        show_effectiveness(count + 6, effectiveness);
+        if (read_report_key(false, false) == 'P')
+            print_signal_review(date, confirmed, effectiveness, list);
+        return;
+    }
+    const int pages = (count + SCREEN_PAGE_ENTRIES - 1) / SCREEN_PAGE_ENTRIES;
+    int page = 1;
+    bool draw = true;
+    for (;;) {
+        if (draw) {
+            for (int row = 5; row <= 22; ++row) report_blank(row, 2, 78);
+            const int first = (page - 1) * SCREEN_PAGE_ENTRIES;
+            int row = 5;
+            for (int i = first; i < count && i < first + SCREEN_PAGE_ENTRIES; ++i)
+                show_entry(row++, list[static_cast<size_t>(i)]);
+            if (page == pages) {
+                report_prompt(LAST_PAGE_PROMPT);
+                show_effectiveness(row + 1, effectiveness);
+            } else {
+                report_prompt(page == 1 ? FIRST_PAGE_PROMPT : MIDDLE_PAGE_PROMPT);
+            }
+            draw = false;
+        }
+        const int key = read_report_key(false, true);
+        if (key == KEY_ESC) return;
+        if (key == 'P') {
+            print_signal_review(date, confirmed, effectiveness, list);
+            return;
+        }
+        if (key == 'D' && page < pages) {
+            ++page;
+            draw = true;
+        } else if (key == 'U' && page > 1) {
+            --page;
+            draw = true;
+        }
+    }
+}
+
+int run_signal_review(DayNumber market) {
+    hide_report_cursor();
+    set_report_plot_geometry();
+    draw_run_screen();
+
+    std::vector<ReviewEntry> list;
+    DayNumber report_date = REPORT_DATE_NONE;
+    bool any_loaded = false;
+    int confirmed = 0;
+    int effective = 0;
+    bool stopped = false;
+    const bool opened = open_report_security_list();
+    ProgressRows rows;
+    rows.first = 5;
+    rows.last = 22;
+    rows.row = 5;
+
+    SecurityRecord record;
+    bool more = opened && report_list_record('F', record);
+    while (more) {
+        if (is_analysed_security(record)) {
+            report_blank(rows.row, 2, 78);
+            report_text(rows.row, 2, record.ticker);
+            DayNumber first = 0, last = 0;
+            char name[PRICE_NAME_WIDTH + 1] = {};
+            if (load_history(record.ticker, market, first, last, name) == LOAD_OK) {
+                if (!any_loaded || last > report_date) {
+                    report_date = last;
+                    report_text(2, 35, format_date_text(report_date));
+                }
+                any_loaded = true;
+                const int span = last - first;
+                const ConfirmedSignal s = search_confirmed_signal(span > 9 ? 10 : span);
+                if (s.direction != 0) {
+                    const int row = rows.row;
+                    ReviewEntry e;
+                    e.ticker = record.ticker;
+                    e.direction = s.direction == 1 ? "UP" : "DOWN";
+                    report_text(row, 11, e.direction);
+                    e.rating_text = decimal_text(s.rating);
+                    report_text(row, 18, e.rating_text);
+                    e.signal_date = short_date_text(history.day[s.signal_day]);
+                    report_text(row, 24, e.signal_date);
+                    e.signal_price = price_text(history.close[s.signal_day]);
+                    report_text(row, 33, e.signal_price);
+                    if (s.confirm_day != 0) {
+                        e.confirm_date = short_date_text(history.day[s.confirm_day]);
+                        report_text(row, 44, e.confirm_date);
+                        e.confirm_price = price_text(history.close[s.confirm_day]);
+                        report_text(row, 53, e.confirm_price);
+                        ++confirmed;
+                    }
+                    e.current_price = price_text(history.close[LAST_DAY]);
+                    report_text(row, 64, e.current_price);
+                    int gain = 0;
+                    const int from = s.confirm_day != 0 ? s.confirm_day : s.signal_day;
+                    if (review_gain(from, s.direction, gain)) {
+                        e.gain_text = (gain < 0 ? "-" : " ") + decimal_text(gain < 0 ? -static_cast<long>(gain) : gain);
+                        if (s.confirm_day != 0 && gain >= 0) ++effective;
+                    }
+                    report_text(row, 74, e.gain_text);
+                    list.push_back(std::move(e));
+                    advance_progress_row(rows);
+                }
+            }
+            report_blank(rows.row, 2, 78);
+        }
+        if (esc_pressed() == 1) {
+            stopped = true;
+            break;
+        }
+        more = report_list_record('N', record);
+    }
+
+    if (!stopped) {
+        std::string effectiveness = "None";
+        if (confirmed > 0)
+            effectiveness = decimal_text(
+                truncate_int(static_cast<double>(effective) / confirmed * 100.0 + 0.5));
+        advance_progress_row(rows);
+        show_effectiveness(rows.row, effectiveness.c_str());
+        const bool few = list.size() < SHORT_LIST;
+        report_prompt(few ? SHORT_PROMPT : CHOICE_PROMPT);
+        const int key = read_report_key(true, false);
+        if (key == 'P') {
+            print_signal_review(report_date, confirmed, effectiveness.c_str(), list);
+        } else if (key == 'S') {
+            show_signal_review(report_date, confirmed, effectiveness.c_str(), list);
+        }
+    }
+    if (opened) close_report_security_list();
+    restore_report_cursor();
+    return stopped ? -1 : static_cast<int>(list.size());
+}
+
+}  // namespace tw
