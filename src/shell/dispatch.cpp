@@ -5,13 +5,25 @@
 
 #include "maintenance/comm_messages.h"
 #include "maintenance/system_parameters_screen.h"
+#include "reports/action_list.h"
+#include "reports/expert_analysis.h"
 #include "reports/master_list.h"
+#include "reports/signal_review.h"
+#include "shell/shell.h"
 
 namespace tw {
 
 namespace {
 
 void master_security_list_report() { print_security_list(); }
+void expert_analysis_report() { run_expert_analysis(0, 1, market_date); }
+void action_list_report() { run_action_list(1, market_date); }
+void long_expert_list_report() { run_expert_analysis(1, 1, market_date); }
+void signal_review_report() { run_signal_review(market_date); }
+// The reports of a "TELE" start after a complete or timed run: the expert analysis
+// starts the printer, the action list follows on the same job without starting it again.
+void unattended_expert_analysis() { run_expert_analysis(0, 0, market_date); }
+void unattended_action_list() { run_action_list(0, market_date); }
 
 // Entries are filled in as the operations of the menu are built; an empty entry makes
 // its menu item return to the pull-down without doing anything.
@@ -21,7 +33,13 @@ std::array<MenuOperation, OPERATION_TABLE_SIZE>& table() {
         t.fill(nullptr);
         t[0] = system_parameters_screen;
         t[7] = display_communication_messages;
+        t[10] = expert_analysis_report;
+        t[11] = action_list_report;
         t[12] = master_security_list_report;
+        t[15] = long_expert_list_report;
+        t[16] = signal_review_report;
+        t[OPERATION_UNATTENDED_EXPERT_ANALYSIS] = unattended_expert_analysis;
+        t[OPERATION_UNATTENDED_ACTION_LIST] = unattended_action_list;
         return t;
     }();
     return operations;
