@@ -90,8 +90,11 @@ void shell_main_loop(const StartArguments& arguments) {
         const std::string status = arguments.text(4);
         if ((item == TELE_COMPLETE_RUN || item == TELE_TIMED_RUN) && !status.empty() &&
             status[0] == '0') {
-            run_operation(OPERATION_UNATTENDED_EXPERT_ANALYSIS);
-            run_operation(OPERATION_UNATTENDED_ACTION_LIST);
+            // One print job: the action list continues the job the expert analysis
+            // started (it does not initialise the printer again).
+            run_menu_operation(OPERATION_UNATTENDED_EXPERT_ANALYSIS);
+            run_menu_operation(OPERATION_UNATTENDED_ACTION_LIST);
+            printer_end_job();
         }
     }
 
