@@ -5,6 +5,8 @@
 
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "demogen.h"
+#include "maintenance/comm_messages.h"
 #include "shell/parameters.h"
 #include "shell/shell.h"
 #include "storage/calendar.h"
@@ -15,6 +17,8 @@ namespace tw {
 namespace {
 
 bool g_demo = false;
+constexpr int DEMO_DAYS = 520;  // two years of trading days
+constexpr uint32_t DEMO_SEED = 1987;
 
 DayNumber day_of(int year, int month, int day) {
     char text[16];
@@ -75,8 +79,31 @@ void exchange_holidays(int year, DayNumber* slots) {
 void set_demo_run(bool demo) { g_demo = demo; }
 bool demo_run() { return g_demo; }
 
+// The parameters of a new demo home (below).
+static void write_demo_parameters();
+
 void prepare_demo_home() {
-    if (dos_file_exists(SYSTEM_PARAMETERS_FILE)) return;
+    if (!dos_file_exists(SYSTEM_PARAMETERS_FILE)) write_demo_parameters();
+    // The database: about 50 securities with two years of days up to the market date.
+    SystemParameters params;
+    if (read_system_parameters(params) != 0) return;
+    std::string data_path = params.text[SP_DATA_PATH];
+    if (data_path.empty()) return;
+    if (data_path.back() != '\\') data_path += '\\';
+    if (dos_file_exists(data_path + "SECLIST.IDX")) return;
+    const HolidayTable saved = holiday_table;
+    for (int i = 0; i < HOLIDAY_SLOTS; ++i) holiday_table.day[i] = params.holidays[i];
+    // Make the folders of the path one by one.
+    for (size_t at = data_path.find('\\', 3); at != std::string::npos; at = data_path.find('\\', at + 1)) {
+        const std::string folder = data_path.substr(0, at + 1);
+        if (!dos_directory_exists(folder)) dos_make_directory(folder);
+    }
+    generate_demo_data(data_path, previous_trading_day_or_same(market_date), DEMO_DAYS, DEMO_SEED);
+    if (!dos_file_exists(COMM_LOG_FILE)) generate_demo_comm_log();
+    holiday_table = saved;
+}
+
+static void write_demo_parameters() {
     install_parameter_hooks(startup_video_mode);
     SystemParameters params = default_system_parameters();
     // The holidays of the year the demo runs in (the next year once its Christmas is
@@ -86,6 +113,11 @@ void prepare_demo_home() {
     if (today.month == 12 && today.day > 25) ++year;
     if (year > 2068) year = 2068;
     exchange_holidays(year, params.holidays);
+    // Placeholders for the CSV data source, which dials nothing and needs no account:
+    // with them the Telephone Update items pass the settings check at once.
+    std::snprintf(params.text[SP_PHONE], sizeof params.text[SP_PHONE], "%s", "CSV INBOX");
+    std::snprintf(params.text[SP_HALE_USER], sizeof params.text[SP_HALE_USER], "%s", "CSV");
+    std::snprintf(params.text[SP_DOW_JONES_PASSWORD], sizeof params.text[SP_DOW_JONES_PASSWORD], "%s", "CSV");
     save_system_parameters(params);
 }
 

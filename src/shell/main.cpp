@@ -1,221 +1,27 @@
 // The program's entry point: the Linux-level options (each also from the environment,
 // so the hand-over chain keeps them), the home folder, the virtual PC, then the shell.
-#include <CLI/CLI.hpp>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <system_error>
-#include <vector>
-
-#include "platform/clock.h"
-#include "platform/dos.h"
+#include "platform/launch_options.h"
 #include "platform/platform.h"
-#include "platform/printer_port.h"
 #include "shell/command_line.h"
 #include "shell/demo_home.h"
 #include "shell/handover.h"
 #include "shell/shell.h"
 
-namespace fs = std::filesystem;
-
-namespace {
-
-struct Options {
-    std::vector<std::string> dos_arguments;
-    std::string home;
-    std::string backend = "terminal";
-    std::string keys;
-    std::string keys_file;
-    std::string screen_dump;
-    std::string adapter = "vga";
-    std::string today;
-    std::string time;
-    bool no_bell = false;
-    bool demo = false;
-    std::string printer;
-    bool print_pdf = false;
-    std::string graphics;
-};
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// $XDG_DATA_HOME, else ~/.local/share.
-fs::path data_home() {
-    const std::string xdg = environment("XDG_DATA_HOME");
-    if (!xdg.empty() && fs::path(xdg).is_absolute()) return xdg;
-    const std::string home = environment("HOME");
-    return fs::path(home.empty() ? "." : home) / ".local" / "share";
-}
-
-fs::path executable_folder(const char* argv0) {
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error) self = fs::absolute(argv0, error);
-    return self.parent_path();
-}
-
-// Exactly NN/NN/NNNN or NN:NN:NN with the numbers in range.
-bool parse_three(const std::string& text, char separator, int width3, int (&out)[3]) {
-    const size_t length = 6 + width3;
-    if (text.size() != length || text[2] != separator || text[5] != separator) return false;
-    for (size_t i = 0; i < length; ++i) {
-        if (i == 2 || i == 5) continue;
-        if (text[i] < '0' || text[i] > '9') return false;
-    }
-    out[0] = std::stoi(text.substr(0, 2));
-    out[1] = std::stoi(text.substr(3, 2));
-    out[2] = std::stoi(text.substr(6));
-    return true;
-}
-
-bool valid_date(int year, int month, int day) {
-    static const int LENGTHS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1) return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= LENGTHS[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
-// A file of the home (mapped as drive C) found case-insensitively.
-bool home_has(const std::string& dos_name) { return tw::dos_file_exists(dos_name); }
-
-// Copies the message file of the installation into the home when the home has none.
-void install_message_file(const fs::path& install, const fs::path& home) {
-    if (home_has("KLV.MSG")) return;
-    const fs::path source = install / "KLV.MSG";
-    std::error_code error;
-    if (!fs::exists(source, error)) return;
-    fs::copy_file(source, home / "KLV.MSG", error);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    Options o;
-    CLI::App app{
+    tw::LaunchOptions options;
+    const int parsed = tw::launch_parse(
+        argc, argv, "trendwright",
         "Trendwright: a stock-market analysis system for the text terminal.\n"
-        "DOS arguments: LOGO <video mode> | TELE <item> <video mode> <status>"};
-    app.add_option("arguments", o.dos_arguments, "DOS arguments (LOGO ..., TELE ...)");
-    app.add_option("--home", o.home, "home folder (drive C); default $XDG_DATA_HOME/trendwright")
-        ->envname("TW_HOME");
-    app.add_option("--backend", o.backend, "terminal or headless")
-        ->envname("TW_BACKEND")
-        ->check(CLI::IsMember({"terminal", "headless", "window"}));
-    app.add_option("--keys", o.keys, "headless: key script (e.g. 'R<Down><Enter>')")
-        ->envname("TW_KEYS");
-    app.add_option("--keys-file", o.keys_file, "headless: file holding the key script")
-        ->envname("TW_KEYS_FILE");
-    app.add_option("--screen-dump", o.screen_dump, "headless: write the final text screen here")
-        ->envname("TW_SCREEN_DUMP");
-    app.add_option("--adapter", o.adapter,
-                   "emulated display: vga, vga-mono, ega, ega-mono, cga, cga-bw, hercules, mda")
-        ->envname("TW_ADAPTER");
-    app.add_option("--today", o.today, "virtual clock date MM/DD/YYYY")->envname("TW_TODAY");
-    app.add_option("--time", o.time, "virtual clock time HH:MM:SS")->envname("TW_TIME");
-    app.add_flag("--no-bell", o.no_bell, "silence the speaker")->envname("TW_NO_BELL");
-    app.add_flag("--demo", o.demo,
-                 "use the demo home ($XDG_DATA_HOME/trendwright-demo, or --home)")
-        ->envname("TW_DEMO");
-    app.add_option("--printer", o.printer,
-                   "printer: spool folder (default PRINT/ in the home), file, device or |command")
-        ->envname("TW_PRINTER");
-    app.add_flag("--print-pdf", o.print_pdf, "render every print job to PDF as well")
-        ->envname("TW_PRINT_PDF");
-    app.add_option("--graphics", o.graphics, "terminal graphics: kitty, sixel or symbols")
-        ->envname("TW_GRAPHICS");
-    CLI11_PARSE(app, argc, argv);
-
-    // The virtual clock.
-    if (!o.today.empty()) {
-        int d[3];
-        if (!parse_three(o.today, '/', 4, d) || !valid_date(d[2], d[0], d[1]) || d[2] < 1970 ||
-            d[2] > 2069) {
-            std::fprintf(stderr, "trendwright: --today wants MM/DD/YYYY (1970-2069), not '%s'\n",
-                         o.today.c_str());
-            return 2;
-        }
-        tw::clock_set_today({d[2], d[0], d[1]});
-    }
-    if (!o.time.empty()) {
-        int t[3];
-        if (!parse_three(o.time, ':', 2, t) || t[0] > 23 || t[1] > 59 || t[2] > 59) {
-            std::fprintf(stderr, "trendwright: --time wants HH:MM:SS, not '%s'\n", o.time.c_str());
-            return 2;
-        }
-        tw::clock_set_time({t[0], t[1], t[2], 0});
-    }
-
-    // The key script.
-    if (o.keys.empty() && !o.keys_file.empty()) {
-        std::ifstream in(o.keys_file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "trendwright: cannot read the key file '%s'\n",
-                         o.keys_file.c_str());
-            return 2;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        o.keys = text.str();
-    }
-
-    // The home folder: drive C and the DOS current directory.
-    fs::path home = o.home.empty() ? data_home() / (o.demo ? "trendwright-demo" : "trendwright")
-                                   : fs::path(o.home);
-    std::error_code error;
-    home = fs::absolute(home, error);
-    fs::create_directories(home, error);
-    if (!fs::is_directory(home, error)) {
-        std::fprintf(stderr, "trendwright: cannot create the home folder '%s'\n",
-                     home.c_str());
-        return 2;
-    }
-    const fs::path install = executable_folder(argv[0]);
-    tw::dos_set_drive('C', home.string());
-    tw::dos_set_program_folder(install.string());
-    install_message_file(install, home);
-    tw::set_demo_run(o.demo);
-
-    if (tw::printer_configure(o.printer, o.print_pdf, home.string()) != 0) {
-        std::fprintf(stderr, "trendwright: the printer '%s' cannot be used; print jobs will fail\n",
-                     o.printer.c_str());
-    }
+        "DOS arguments: LOGO <video mode> | TELE <item> <video mode> <status>",
+        options);
+    if (parsed >= 0) return parsed;
+    tw::set_demo_run(options.demo);
+    if (tw::launch_start(options, "trendwright", argv[0]) != 0) return 2;
 
     // What the next program of a hand-over chain needs to go on in the same setting.
-    tw::set_handover_environment({
-        {"TW_HOME", home.string()},
-        {"TW_BACKEND", o.backend},
-        {"TW_ADAPTER", o.adapter},
-        {"TW_KEYS_FILE", ""},
-        {"TW_SCREEN_DUMP", o.screen_dump},
-        {"TW_TODAY", o.today},
-        {"TW_TIME", o.time},
-        {"TW_NO_BELL", o.no_bell ? "1" : ""},
-        {"TW_DEMO", ""},
-        {"TW_PRINTER", o.printer},
-        {"TW_PRINT_PDF", o.print_pdf ? "1" : ""},
-        {"TW_GRAPHICS", o.graphics},
-    });
+    tw::set_handover_environment(tw::launch_environment(options));
 
-    tw::PlatformOptions platform;
-    platform.backend = o.backend;
-    platform.adapter = o.adapter;
-    platform.keys = o.keys;
-    platform.screen_dump = o.screen_dump;
-    platform.graphics = o.graphics;
-    platform.no_bell = o.no_bell;
-    std::string reason;
-    if (tw::platform_start(platform, &reason) != 0) {
-        std::fprintf(stderr, "trendwright: %s\n", reason.c_str());
-        return 2;
-    }
-
-    tw::StartArguments arguments{o.dos_arguments};
+    tw::StartArguments arguments{options.dos_arguments};
     const int code = tw::run_shell(arguments);
     tw::platform_stop();
     return code;
