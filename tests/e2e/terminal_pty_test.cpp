@@ -3,69 +3,18 @@
 // tmux and types keys through it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <array>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
+
+#include "support/tmux_session.h"
 
 namespace {
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
-    pclose(p);
-    return out;
-}
+using tw::testing::have_tmux;
 
-bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-// One tmux server on a private socket, one session running the demo at 80 x 25.
-class TmuxSession {
-public:
-    explicit TmuxSession(const std::string& arguments, const std::string& term = "tmux-256color") {
-        socket_ = ::testing::TempDir() + "/tw_pty_" + std::to_string(getpid()) + "_" + std::to_string(++count_);
-        std::string program = std::string(TW_BUILD_DIR) + "/tests/tw_screen_demo";
-        // The session keeps its pane after the program ends, so the test can see it end.
-        std::string command = "tmux -S " + socket_ + " -f /dev/null new-session -d -s t -x 80 -y 25 "
-                              "\"env TERM=" + term + " " + program + " " + arguments + "; echo DEMO-EXIT $?; sleep 30\"";
-        started_ = std::system(command.c_str()) == 0;
-    }
-    ~TmuxSession() { std::system(("tmux -S " + socket_ + " kill-server >/dev/null 2>&1").c_str()); }
-
-    bool started() const { return started_; }
-    std::string screen(bool escapes = false) {
-        return run("tmux -S " + socket_ + " capture-pane -p " + (escapes ? "-e " : "") + "-t t");
-    }
-    void keys(const std::string& names) { std::system(("tmux -S " + socket_ + " send-keys -t t " + names).c_str()); }
-    void resize(int columns, int rows) {
-        std::system(("tmux -S " + socket_ + " resize-window -t t -x " + std::to_string(columns) + " -y " +
-                     std::to_string(rows)).c_str());
-    }
-    // Waits until the screen shows `text` (5 s at most); the last screen otherwise.
-    bool wait_for(const std::string& text, bool escapes = false) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < until) {
-            last_ = screen(escapes);
-            if (last_.find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-        return false;
-    }
-    const std::string& last() const { return last_; }
-
-private:
-    static inline int count_ = 0;
-    std::string socket_;
-    std::string last_;
-    bool started_ = false;
+// The demo at 80 x 25 with the given arguments.
+struct TmuxSession : tw::testing::TmuxSession {
+    explicit TmuxSession(const std::string& arguments, const std::string& term = "tmux-256color")
+        : tw::testing::TmuxSession(std::string(TW_BUILD_DIR) + "/tests/tw_screen_demo " + arguments, term) {}
 };
 
 TEST(TerminalPty, DrawsBoxGlyphsAndColoursAndTranslatesKeys) {
@@ -114,7 +63,7 @@ TEST(TerminalPty, DrawsBoxGlyphsAndColoursAndTranslatesKeys) {
         previous = k.shown;
     }
     s.keys("Escape");
-    EXPECT_TRUE(s.wait_for("DEMO-EXIT 0")) << s.last();
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
 }
 
 TEST(TerminalPty, SmallTerminalGetsANoticeAndResizeRepaints) {
@@ -132,7 +81,7 @@ TEST(TerminalPty, SmallTerminalGetsANoticeAndResizeRepaints) {
     EXPECT_NE(s.last().find("Terminal check"), std::string::npos);
     EXPECT_EQ(s.last().find("enlarge"), std::string::npos);
     s.keys("Escape");
-    EXPECT_TRUE(s.wait_for("DEMO-EXIT 0"));
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
 }
 
 TEST(TerminalPty, AsciiGlyphsAndMonochromeAdapter) {
@@ -145,7 +94,7 @@ TEST(TerminalPty, AsciiGlyphsAndMonochromeAdapter) {
     EXPECT_NE(s.last().find("board 0 colour 0 mode 7"), std::string::npos);
     EXPECT_NE(s.last().find("::::"), std::string::npos);
     s.keys("Escape");
-    EXPECT_TRUE(s.wait_for("DEMO-EXIT 0"));
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
 }
 
 }  // namespace
@@ -167,7 +116,7 @@ TEST(TerminalPty, TerminalWithoutColoursGetsTheBlackAndWhiteSet) {
     s.keys("F1");
     EXPECT_TRUE(s.wait_for("flag 1 code 59.")) << s.last();
     s.keys("Escape");
-    EXPECT_TRUE(s.wait_for("DEMO-EXIT 0"));
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
 }
 
 }  // namespace

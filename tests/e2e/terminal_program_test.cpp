@@ -1,0 +1,143 @@
+// The program itself on the terminal back end, as a person meets it: build/trendwright
+// runs in a pseudo-terminal of tmux on a prepared home; the test reads the drawn screen
+// back from tmux and types keys through it.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/tmux_session.h"
+
+namespace fs = std::filesystem;
+using tw::testing::shell_quoted;
+using tw::testing::without_tw_settings;
+
+namespace {
+
+const std::string PROGRAM = std::string(TW_BUILD_DIR) + "/trendwright";
+const char* const TODAY = "12/19/2026";
+const char* const HELP_PROMPT = "Press any key to exit help message.";
+
+struct TempHome {
+    fs::path path;
+    TempHome() {
+        std::string pattern = (fs::temp_directory_path() / "twterm-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        path = pattern;
+    }
+    ~TempHome() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// A home with its parameters (and this year's holidays), so the program starts on the
+// main menu: the demo set-up run once on the headless back end.
+bool prepare(const fs::path& home) {
+    const std::string command = without_tw_settings(
+        shell_quoted(PROGRAM) + " --demo --home " + shell_quoted(home.string()) +
+        " --backend headless --today " + TODAY + " --keys '<Esc>' >/dev/null 2>&1");
+    return std::system(command.c_str()) == 0 && fs::exists(home / "SYSPARMS.IDX");
+}
+
+std::string program_on_terminal(const fs::path& home) {
+    return without_tw_settings(shell_quoted(PROGRAM) + " --home " + shell_quoted(home.string()) +
+                               " --backend terminal --no-bell --today " + TODAY);
+}
+
+// The ASCII text of `count` cells from a column (other characters as '?').
+std::string cells(const std::vector<std::u32string>& lines, size_t row, size_t column, size_t count) {
+    std::string s;
+    if (row >= lines.size()) return s;
+    for (size_t i = column; i < column + count && i < lines[row].size(); ++i) {
+        s += lines[row][i] < 128 ? static_cast<char>(lines[row][i]) : '?';
+    }
+    return s;
+}
+// tmux leaves out the blanks at the end of a line.
+bool blank(const std::vector<std::u32string>& lines, size_t row) {
+    return row < lines.size() && lines[row].find_first_not_of(U' ') == std::u32string::npos;
+}
+char32_t cell(const std::vector<std::u32string>& lines, size_t row, size_t column) {
+    return row < lines.size() && column < lines[row].size() ? lines[row][column] : U'\0';
+}
+
+class TerminalProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tw::testing::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(prepare(home.path));
+    }
+    TempHome home;
+};
+
+TEST_F(TerminalProgram, DrawsTheMenuBarAndRoundTripsAHelpBox) {
+    tw::testing::TmuxSession s(program_on_terminal(home.path));
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Maintenance")) << s.last();
+
+    // The bar: frame rows 3 to 6, title centred on the top edge, the six two-line titles
+    // at their columns, the first one highlighted.
+    auto lines = tw::testing::screen_lines(s.last());
+    ASSERT_GE(lines.size(), 25u) << s.last();
+    EXPECT_EQ(cell(lines, 3, 0), U'\u2552');
+    EXPECT_EQ(cell(lines, 3, 79), U'\u2555');
+    EXPECT_EQ(cells(lines, 3, 33, 13), " The Kelvane ");
+    EXPECT_EQ(cell(lines, 4, 0), U'\u2502');
+    EXPECT_EQ(cell(lines, 5, 79), U'\u2502');
+    EXPECT_EQ(cell(lines, 6, 0), U'\u2558');
+    EXPECT_EQ(cell(lines, 6, 79), U'\u255b');
+    const struct {
+        size_t column;
+        const char* first;
+        const char* second;
+    } titles[] = {{1, " File ", " Maintenance "}, {18, " Reports on ", " Printer "},
+                  {34, " Profit ", " Manager "},  {47, " Telephone ", " Update "},
+                  {61, " Market ", " Date "},     {72, " Stock ", " Plots "}};
+    for (const auto& t : titles) {
+        SCOPED_TRACE(t.column);
+        EXPECT_EQ(cells(lines, 4, t.column, std::char_traits<char>::length(t.first)), t.first);
+        EXPECT_EQ(cells(lines, 5, t.column, std::char_traits<char>::length(t.second)), t.second);
+    }
+    for (size_t row : {0u, 1u, 2u, 7u, 12u, 24u}) EXPECT_TRUE(blank(lines, row)) << row;
+    // Colours: the frame blue on grey, the highlight bright white on red.
+    ASSERT_TRUE(s.wait_for(" File ", true));
+    const std::string coloured = s.last();
+    const size_t file = coloured.find(" File ");
+    EXPECT_NE(coloured.rfind("41m", file), std::string::npos) << coloured.substr(0, file);
+    EXPECT_NE(coloured.find("34m"), std::string::npos);
+    EXPECT_NE(coloured.find("47m"), std::string::npos);
+
+    // F1 opens the help box of "File Maintenance" over the bar; any key closes it again.
+    s.keys("F1");
+    ASSERT_TRUE(s.wait_for(HELP_PROMPT)) << s.last();
+    lines = tw::testing::screen_lines(s.last());
+    EXPECT_EQ(cell(lines, 4, 9), U'\u2554');
+    EXPECT_NE(cells(lines, 4, 10, 60).find("File Maintenance"), std::string::npos) << s.last();
+    EXPECT_NE(cells(lines, 24, 0, 80).find(HELP_PROMPT), std::string::npos);
+    s.keys("x");
+    ASSERT_TRUE(s.wait_for_absence(HELP_PROMPT)) << s.last();
+    lines = tw::testing::screen_lines(s.last());
+    EXPECT_EQ(cells(lines, 4, 1, 6), " File ");
+    EXPECT_EQ(cells(lines, 4, 10, 8), "        ");  // the box's cells are restored
+    EXPECT_TRUE(blank(lines, 24));
+
+    // A letter opens its pull-down under the bar; Esc closes it.
+    s.keys("R");
+    ASSERT_TRUE(s.wait_for("Check Stop Loss")) << s.last();
+    lines = tw::testing::screen_lines(s.last());
+    EXPECT_EQ(cells(lines, 8, 19, 15), "Expert Analysis");
+    s.keys("Escape");
+    ASSERT_TRUE(s.wait_for_absence("Check Stop Loss")) << s.last();
+
+    // Esc on the bar ends the program with exit code 0 and gives the terminal back.
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+    EXPECT_EQ(s.last().find("Kelvane"), std::string::npos) << s.last();
+}
+
+}  // namespace

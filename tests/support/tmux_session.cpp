@@ -1,0 +1,129 @@
+#include "support/tmux_session.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace tw::testing {
+
+namespace {
+
+constexpr const char* EXIT_MARK = "PROGRAM-EXIT ";
+
+int session_count = 0;
+
+template <class Done>
+bool poll(Done done, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+}  // namespace
+
+bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+std::string command_output(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
+    pclose(p);
+    return out;
+}
+
+std::string shell_quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
+
+std::string without_tw_settings(const std::string& command) {
+    std::string out = "env";
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "TW_", 3) != 0) continue;
+        const char* equals = std::strchr(*e, '=');
+        if (equals) out += " -u " + shell_quoted(std::string(*e, static_cast<size_t>(equals - *e)));
+    }
+    return out + " " + command;
+}
+
+std::vector<std::u32string> screen_lines(const std::string& utf8) {
+    std::vector<std::u32string> lines(1);
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        char32_t cp = c;
+        int extra = 0;
+        if (c >= 0xF0) cp = c & 0x07, extra = 3;
+        else if (c >= 0xE0) cp = c & 0x0F, extra = 2;
+        else if (c >= 0xC0) cp = c & 0x1F, extra = 1;
+        for (int k = 1; k <= extra && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+        i += 1 + extra;
+        if (cp == U'\n') lines.emplace_back();
+        else lines.back() += cp;
+    }
+    return lines;
+}
+
+TmuxSession::TmuxSession(const std::string& command, const std::string& term, int columns, int rows) {
+    socket_ = ::testing::TempDir() + "/tw_tmux_" + std::to_string(getpid()) + "_" + std::to_string(++session_count);
+    // The pane outlives the command (sleep), so the test can read how it ended.
+    const std::string inner = "env TERM=" + term + " " + command + "; echo " + EXIT_MARK + "$?; sleep 60";
+    started_ = std::system(("tmux -S " + shell_quoted(socket_) + " -f /dev/null new-session -d -s t -x " +
+                            std::to_string(columns) + " -y " + std::to_string(rows) + " " + shell_quoted(inner))
+                               .c_str()) == 0;
+}
+
+TmuxSession::~TmuxSession() { tmux("kill-server >/dev/null 2>&1"); }
+
+std::string TmuxSession::tmux(const std::string& arguments) const {
+    return command_output("tmux -S " + shell_quoted(socket_) + " " + arguments);
+}
+
+std::string TmuxSession::screen(bool escapes) const {
+    return tmux(std::string("capture-pane -p ") + (escapes ? "-e " : "") + "-t t");
+}
+
+void TmuxSession::keys(const std::string& names) const { tmux("send-keys -t t " + names); }
+
+void TmuxSession::resize(int columns, int rows) const {
+    tmux("resize-window -t t -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+bool TmuxSession::wait_for(const std::string& text, bool escapes, std::chrono::milliseconds timeout) {
+    return poll([&] {
+        last_ = screen(escapes);
+        return last_.find(text) != std::string::npos;
+    }, timeout);
+}
+
+bool TmuxSession::wait_for_absence(const std::string& text, std::chrono::milliseconds timeout) {
+    return poll([&] {
+        last_ = screen();
+        return last_.find(text) == std::string::npos;
+    }, timeout);
+}
+
+int TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) {
+    if (!wait_for(EXIT_MARK, false, timeout)) return -1;
+    const size_t at = last_.find(EXIT_MARK) + std::char_traits<char>::length(EXIT_MARK);
+    return std::atoi(last_.c_str() + at);
+}
+
+}  // namespace tw::testing

@@ -1,0 +1,55 @@
+#pragma once
+// A program in a pseudo-terminal of tmux, which plays the terminal emulator: the test
+// reads the drawn screen back from tmux and types keys through it.
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace tw::testing {
+
+bool have_tmux();
+// The standard output of a shell command.
+std::string command_output(const std::string& command);
+// `text` as one word for the shell.
+std::string shell_quoted(const std::string& text);
+
+// `command` run without the TW_* settings of the test's own environment.
+std::string without_tw_settings(const std::string& command);
+// A captured pane as lines of code points, so that columns can be counted.
+std::vector<std::u32string> screen_lines(const std::string& utf8);
+
+// One tmux server on a private socket with one session of `columns` x `rows` running
+// `command` (a shell command line) with TERM set to `term`. The pane stays after the
+// command ends and then shows "PROGRAM-EXIT <exit code>".
+class TmuxSession {
+public:
+    explicit TmuxSession(const std::string& command, const std::string& term = "tmux-256color",
+                         int columns = 80, int rows = 25);
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    bool started() const { return started_; }
+    // The pane's text, with the colour and attribute sequences when `escapes`.
+    std::string screen(bool escapes = false) const;
+    // Key names as tmux send-keys takes them ("F1", "Escape", "C-Left", "x").
+    void keys(const std::string& names) const;
+    void resize(int columns, int rows) const;
+    // Polls the pane until it shows `text`; false (and the last screen in last()) when
+    // `timeout` passes first.
+    bool wait_for(const std::string& text, bool escapes = false,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // As wait_for, until the pane no longer shows `text`.
+    bool wait_for_absence(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits for the end of the command; its exit code, or -1 when it has not ended in time.
+    int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    const std::string& last() const { return last_; }
+
+private:
+    std::string tmux(const std::string& arguments) const;
+    std::string socket_;
+    std::string last_;
+    bool started_ = false;
+};
+
+}  // namespace tw::testing
