@@ -41,7 +41,8 @@ constexpr int KEY_BASE = 255;     // key i starts at KEY_BASE + o[i]
 constexpr int MAX_KEYS = 81;      // the offset table must end before the pointers at 84
 constexpr int END_LIMIT = 230;    // o[n+1] stays below this
 constexpr int SPLIT_OFFSET = 128;
-constexpr int MAX_LEVELS = 10;
+constexpr int MAX_LEVELS = 10;   // a Store never makes the tree taller than this
+constexpr int MAX_DEPTH = 16;    // deletes may add levels past ten (longer separators)
 constexpr int MAX_BLOCK = 65535;
 constexpr int MAX_RECORD_LENGTH = 8192;
 
@@ -58,8 +59,8 @@ struct State {
     uint8_t leaf[BLOCK_SIZE] = {};    // the current leaf
     int leaf_block = 0;               // 0: no current leaf (cursor undefined)
     int cursor = 0;
-    int path_block[MAX_LEVELS] = {};
-    int path_pos[MAX_LEVELS] = {};
+    int path_block[MAX_DEPTH] = {};
+    int path_pos[MAX_DEPTH] = {};
     int depth = 0;
     bool failed = false;              // a write failed during this command
     int record_length = 0;            // the data record size the callers last gave
@@ -343,7 +344,7 @@ void free_block(int block) {
 int greatest_record_in_use() {
     uint8_t buf[BLOCK_SIZE], prev_leaf[BLOCK_SIZE];
     int block = root_block();
-    for (int level = 0; level < MAX_LEVELS; ++level) {
+    for (int level = 0; level < MAX_DEPTH; ++level) {
         if (!read_node(block, buf)) return 0;
         if (buf[0] == 0) break;
         block = n_ptr(buf, 0);
@@ -578,7 +579,7 @@ Descent descend(const uint8_t* key, int len, bool repair, int* result) {
     int block = root_block();
     if (block == 0) return D_CORRUPT;
     uint8_t buf[BLOCK_SIZE];
-    for (int level = 0; level < MAX_LEVELS; ++level) {
+    for (int level = 0; level < MAX_DEPTH; ++level) {
         for (int i = 0; i < level; ++i)
             if (g.path_block[i] == block) return D_CORRUPT;
         if (!read_node(block, buf)) return D_CORRUPT;
@@ -609,7 +610,7 @@ Descent descend(const uint8_t* key, int len, bool repair, int* result) {
 
 // ---- Insertion with splits ------------------------------------------------------------------
 
-constexpr int GUARD_LIMIT = 4 * MAX_LEVELS;  // bound on the walks up through parent words
+constexpr int GUARD_LIMIT = 4 * MAX_DEPTH;  // bound on the walks up through parent words
 
 bool insert_entry(int parent_block, const std::string& key, int child, int guard);
 
@@ -647,10 +648,44 @@ int choose_split(const std::vector<std::string>& keys, int usual) {
     return -1;
 }
 
+// Levels from the root down its first children to a leaf.
+int tree_height() {
+    uint8_t buf[BLOCK_SIZE];
+    int block = root_block();
+    for (int level = 0; level < MAX_DEPTH + 1; ++level) {
+        if (!read_node(block, buf)) return MAX_DEPTH + 1;
+        if (buf[0] == 0) return level + 1;
+        block = n_ptr(buf, 0);
+    }
+    return MAX_DEPTH + 1;
+}
+
+// Whether putting back the leaf `x` (already holding its new key) would split every node
+// up to the root, following the parent words: checked before anything is written when the
+// tree already has ten levels.
+bool insertion_adds_level(Node x, int usual) {
+    for (int guard = 0; guard < MAX_DEPTH + 1; ++guard) {
+        if (fits(x.count(), x.end())) return false;
+        int left = choose_split(x.keys, usual);
+        if (left < 0 || x.block == root_block()) return true;
+        std::string separator = x.keys[static_cast<size_t>(left)];
+        if (!load(x.parent, x) || x.leaf()) return true;
+        int pos, ptr;
+        search_node(x.raw, reinterpret_cast<const uint8_t*>(separator.data()),
+                    static_cast<int>(separator.size()), &pos, &ptr);
+        int k = usual_kept(x.keys);
+        x.keys.insert(x.keys.begin() + (pos - 1), separator);
+        x.ptrs.insert(x.ptrs.begin() + (pos - 1), 0);
+        usual = k + (pos - 1 <= k ? 1 : 0);
+    }
+    return true;
+}
+
 // Splits X (its keys already hold the entry that did not fit) after `left` keys into X
 // and a new right node R, fixes the links, the moved children's parent words, and makes a
 // new root when X was the root. Gives R's block, 0 on failure.
 int split_node(Node& x, int left) {
+    if (x.block == root_block() && tree_height() >= MAX_DEPTH) return 0;
     int rb = allocate_block();
     if (rb == 0) return 0;
     Node r;
@@ -744,6 +779,9 @@ bool replace_separator(int child_block, const std::string& key, int guard) {
         if (!store(z)) return false;
         return up ? replace_separator(z.block, key, guard + 1) : true;
     }
+    // At the deepest tree the manager reads, no split is made: the old separator stays,
+    // which still leads every search to the right child.
+    if (tree_height() >= MAX_DEPTH) return false;
     int left = choose_split(z.keys, usual_kept(z.keys));
     if (left < 0) return false;
     std::string separator = z.keys[static_cast<size_t>(left)];
@@ -804,7 +842,7 @@ void try_merge(int block, int guard) {
 // The root is internal and has no key left: its only child becomes the root (with its
 // parent word cleared), as often as that holds.
 void collapse_root(Node& root) {
-    for (int i = 0; i < MAX_LEVELS && !root.leaf() && root.count() == 0; ++i) {
+    for (int i = 0; i < MAX_DEPTH && !root.leaf() && root.count() == 0; ++i) {
         Node child;
         if (!load(root.p0, child)) return;
         child.parent = 0;
@@ -927,12 +965,15 @@ int command_store(const char* key, int len, const Layout& lay) {
     decode(leaf);
     int at = g.cursor - 1;
     g.leaf_block = 0;  // the cursor is undefined after a new key
+    int k = usual_kept(leaf.keys);
+    leaf.keys.insert(leaf.keys.begin() + at, std::string(key, static_cast<size_t>(len)));
+    leaf.ptrs.insert(leaf.ptrs.begin() + at, 0);
+    if (g.depth >= MAX_LEVELS && insertion_adds_level(leaf, k + (at <= k ? 1 : 0)))
+        return finish_change(-1);
     rec = allocate_record(lay.length);
     if (rec == 0) return finish_change(-1);
     if (!write_fields(rec, false, lay)) return finish_change(-1);
-    int k = usual_kept(leaf.keys);
-    leaf.keys.insert(leaf.keys.begin() + at, std::string(key, static_cast<size_t>(len)));
-    leaf.ptrs.insert(leaf.ptrs.begin() + at, rec);
+    leaf.ptrs[static_cast<size_t>(at)] = rec;
     if (leaf.count() == 1 && leaf.block == root_block()) {  // an empty root starts afresh
         leaf.level = 0;
         leaf.prev = leaf.next = leaf.p0 = leaf.parent = 0;
@@ -1032,9 +1073,9 @@ int deliver(bool forward, char* key, int key_size, const Layout& lay) {
 bool edge_leaf(bool first) {
     g.leaf_block = 0;
     int block = root_block();
-    int seen[MAX_LEVELS];
+    int seen[MAX_DEPTH];
     uint8_t buf[BLOCK_SIZE];
-    for (int level = 0; level < MAX_LEVELS && block != 0; ++level) {
+    for (int level = 0; level < MAX_DEPTH && block != 0; ++level) {
         for (int i = 0; i < level; ++i)
             if (seen[i] == block) return false;
         seen[level] = block;
@@ -1092,7 +1133,7 @@ bool check_tree(Checker& ck, KeyedFileInfo& info, std::vector<char>& used_blocks
     std::vector<bool> has_separator{false};
     std::string last_key;
     bool have_last = false;
-    for (int depth = 0; depth < MAX_LEVELS; ++depth) {
+    for (int depth = 0; depth < MAX_DEPTH; ++depth) {
         std::vector<Node> nodes(level.size());
         for (size_t i = 0; i < level.size(); ++i) {
             Node& nd = nodes[i];
@@ -1159,7 +1200,7 @@ bool check_tree(Checker& ck, KeyedFileInfo& info, std::vector<char>& used_blocks
         level_parent = below_parent;
         has_separator = below_sep;
     }
-    return ck.fail("more than ten levels");
+    return ck.fail("more than sixteen levels");
 }
 
 }  // namespace
