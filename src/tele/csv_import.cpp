@@ -438,8 +438,10 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         long stored = 0;
         for (const CsvDay& d : unique) {
             if (d.day < header.first_date) {
-                log(where + " line " + std::to_string(d.line) + ": " + series.ticker + " " +
-                    format_date_text(d.day) + " before first date " + format_date_text(header.first_date));
+                // format_date_text answers in one static buffer: one date at a time.
+                const std::string date = format_date_text(d.day);
+                log(where + " line " + std::to_string(d.line) + ": " + series.ticker + " " + date +
+                    " before first date " + format_date_text(header.first_date));
                 continue;
             }
             if (!options.overwrite && d.day <= stored_until) continue;
