@@ -4,6 +4,7 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
+#include "analysis/volume_indicators.h"
 #include "analysis_fixture.h"
 
 // One hand-built price file, rated on four days against values computed separately by
@@ -159,6 +160,45 @@ TEST(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
     Posterior now = expert_rating(LAST_DAY);
     EXPECT_EQ(rating_percent(now.up), 85);
     EXPECT_EQ(rating_percent(now.down), 7);
+}
+
+// A rating depends only on the security loaded for it: a chart walk of another security
+// (264 positions, its indicators and the 264-day stochastic) before the load leaves
+// base and derived entries behind that the window's computations must not read.
+TEST(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
+    testing::TempHome home;
+    holiday_table = {};
+    system_settings.data_path = testing::DATA_PATH;
+    auto days = testing::trading_days_from(FIRST, RECORDS);
+    auto bars = fixture_bars();
+    bars[ZERO_AT] = {0, 0, 0, 0};
+    testing::write_price_file("GOLD", FIRST, days, bars);
+    testing::write_raw_record("GOLD", FIRST, days[BLANK_AT], 0x20);
+    auto other_days = testing::trading_days_from(FIRST, 300);
+    std::vector<Bar> other;
+    for (int k = 0; k < 300; ++k) {
+        const float c = 40.0f + static_cast<float>((k * 37) % 23);
+        other.push_back({c + 2.0f, c - 1.5f, c, 5000 + 13 * k});
+    }
+    testing::write_price_file("OTHER", FIRST, other_days, other);
+
+    DayNumber first = 0, last = 0;
+    char name[40];
+    ASSERT_EQ(load_history("OTHER", other_days.back(), first, last, name, CHART_DAYS), LOAD_OK);
+    ASSERT_GT(history.close[ANALYSIS_DAYS], 0.0f);
+    run_standard_indicators();
+    compute_stochastic(CHART_DAYS);
+
+    ASSERT_EQ(load_history("GOLD", days.back(), first, last, name), LOAD_OK);
+    run_standard_indicators();
+    EXPECT_EQ(history.up_limit_pct, 110);
+    EXPECT_EQ(history.dn_limit_pct, 90);
+    for (const auto& want : EXPECTED) {
+        Posterior p = expert_rating(want.day);
+        EXPECT_EQ(p.up, want.posterior.up) << "day " << want.day;
+        EXPECT_EQ(p.neutral, want.posterior.neutral) << "day " << want.day;
+        EXPECT_EQ(p.down, want.posterior.down) << "day " << want.day;
+    }
 }
 
 }  // namespace
