@@ -1,0 +1,308 @@
+// The expert analysis, long expert list, action list and signal review on a small
+// database made by the test: printouts byte for byte against golden files, the ranking
+// rules, the screen pages and their keys, Esc during a run and during printing.
+//
+// Golden files are tests/reports/golden/*.prn; after a deliberate change of a layout
+// they are written again by running with TW_UPDATE_GOLDEN=1 (and then read by eye).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/history.h"
+#include "graphics/printer.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "platform/printer_port.h"
+#include "report_fixture.h"
+#include "reports/action_list.h"
+#include "reports/expert_analysis.h"
+#include "reports/report_common.h"
+#include "reports/signal_review.h"
+#include "support/temp_home.h"
+#include "tui/colours.h"
+
+namespace tw {
+namespace {
+
+const DayNumber DATA_END = parse_date_text("06/14/24");
+// An earlier market date: the reports read the files only up to it.
+const DayNumber MARKET = parse_date_text("05/16/24");
+
+std::string golden_path(const std::string& name) {
+    std::string here = __FILE__;
+    return here.substr(0, here.find_last_of('/')) + "/golden/" + name;
+}
+
+std::vector<std::string> split_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// Compares the bytes with the golden file line by line (or writes it when asked).
+void expect_golden(const std::string& name, const std::string& bytes) {
+    const std::string path = golden_path(name);
+    if (std::getenv("TW_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "missing golden file " << path;
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::vector<std::string> want = split_lines(content.str());
+    const std::vector<std::string> got = split_lines(bytes);
+    for (size_t i = 0; i < want.size() && i < got.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << name << " line " << i + 1;
+    ASSERT_EQ(got.size(), want.size()) << name;
+    EXPECT_EQ(bytes, content.str()) << name;
+}
+
+class AnalysisReports : public ::testing::Test {
+protected:
+    testing::TempHome home;
+
+    void SetUp() override { start(""); }
+    void TearDown() override {
+        printer_use_memory_sink();
+        clock_use_host();
+        platform_stop();
+    }
+    void start(const std::string& keys) {
+        platform_stop();
+        PlatformOptions options;
+        options.backend = "headless";
+        options.keys = keys;
+        std::string error;
+        ASSERT_EQ(platform_start(options, &error), 0) << error;
+        clock_set_today({2024, 6, 14});
+        reset_colours();
+        holiday_table = {};
+        printer_use_memory_sink();
+        printer_memory_bytes(true);
+        std::memset(report_line, 0, sizeof report_line);
+    }
+    void with_fixture(const std::string& keys) {
+        start(keys);
+        testing::write_fixture(DATA_END);
+    }
+    std::string screen() { return platform_screen_text(); }
+    std::string screen_row(int row) { return split_lines(screen())[static_cast<size_t>(row)]; }
+};
+
+TEST_F(AnalysisReports, ExpertAnalysisPrintout) {
+    with_fixture("P");
+    const int open_before = dos_open_handle_count();
+    // 12 analysed: GHOST and BLANKY cannot be loaded, INACT and NOVBND are not analysed.
+    EXPECT_EQ(run_expert_analysis(0, 1, MARKET), 12);
+    EXPECT_EQ(dos_open_handle_count(), open_before);
+    const std::string bytes = printer_memory_bytes();
+    expect_golden("expert_analysis.prn", bytes);
+    // What the golden file must show, independently of its exact figures.
+    EXPECT_EQ(bytes.rfind("\x1b@", 0), 0u);
+    EXPECT_EQ(bytes.find("GHOST"), std::string::npos);
+    EXPECT_EQ(bytes.find("BLANKY"), std::string::npos);
+    EXPECT_EQ(bytes.find("INACT"), std::string::npos);
+    EXPECT_NE(bytes.find(format_date_text(MARKET)), std::string::npos);
+    // Section 4 (no "SP" security) has its title followed straight by section 5's page end.
+    EXPECT_NE(bytes.find("Special Interest Group" + std::string(79 - 29 - 22, ' ') +
+                         "\r\n" + std::string(79, ' ') + "\r\n\f"),
+              std::string::npos);
+    // The twins tie: TWINA, stored first in key order, comes first in every section.
+    const size_t a = bytes.find("TWINA"), b = bytes.find("TWINB");
+    ASSERT_NE(a, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_EQ(b - a, 80u + 1u);  // the very next line
+    // Two pages, each ended by a form feed.
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\f'), 2);
+}
+
+TEST_F(AnalysisReports, LongExpertListPrintout) {
+    with_fixture("p");
+    EXPECT_EQ(run_expert_analysis(1, 1, MARKET), 12);
+    const std::string bytes = printer_memory_bytes();
+    expect_golden("long_expert_list.prn", bytes);
+    EXPECT_NE(bytes.find("Long Expert List"), std::string::npos);
+    EXPECT_NE(bytes.find("Downside Rating"), std::string::npos);
+}
+
+TEST_F(AnalysisReports, ActionListAndSignalReviewPrintouts) {
+    with_fixture("P");
+    EXPECT_EQ(run_action_list(1, MARKET), 3);
+    expect_golden("action_list.prn", printer_memory_bytes(true));
+
+    start("P");
+    testing::write_fixture(DATA_END);
+    EXPECT_EQ(run_signal_review(MARKET), 2);
+    const std::string review = printer_memory_bytes();
+    expect_golden("signal_review.prn", review);
+    EXPECT_NE(review.find("Confirmed signal effectiveness" + std::string(74 - 6 - 30, ' ') + "None"), std::string::npos);
+}
+
+TEST_F(AnalysisReports, UnattendedRunSendsBothReportsOnOnePrinterStart) {
+    with_fixture("");  // no key is ever read
+    EXPECT_EQ(run_expert_analysis(0, 0, MARKET), 12);
+    EXPECT_EQ(run_action_list(0, MARKET), 3);
+    std::ifstream e(golden_path("expert_analysis.prn"), std::ios::binary);
+    std::ifstream a(golden_path("action_list.prn"), std::ios::binary);
+    std::stringstream expert, action;
+    expert << e.rdbuf();
+    action << a.rdbuf();
+    // The action list does not reset the printer again.
+    EXPECT_EQ(printer_memory_bytes(), expert.str() + action.str().substr(2));
+}
+
+TEST_F(AnalysisReports, EmptyActionListSendsNothing) {
+    start("");
+    system_settings.data_path = "C:\\ORV\\DATA\\";
+    // No security list at all: nothing analysed, nothing listed, nothing printed.
+    EXPECT_EQ(run_action_list(0, MARKET), 0);
+    EXPECT_EQ(printer_memory_bytes(), "");
+    EXPECT_FALSE(home.exists("ORV/DATA/SECLIST.IDX"));
+    // The expert analysis still prints its headings and empty sections, dated day -2000.
+    EXPECT_EQ(run_expert_analysis(0, 0, MARKET), 0);
+    const std::string bytes = printer_memory_bytes();
+    EXPECT_NE(bytes.find(format_date_text(REPORT_DATE_NONE)), std::string::npos);
+    EXPECT_NE(bytes.find("Dow Jones Industrials - Downside Rating"), std::string::npos);
+}
+
+TEST_F(AnalysisReports, ProgressScreenKeepsSkippedSecurityWithoutRatings) {
+    with_fixture("<Esc>");
+    EXPECT_EQ(run_expert_analysis(0, 1, MARKET), 12);
+    EXPECT_EQ(printer_memory_bytes(), "");
+    const std::string s = screen();
+    EXPECT_NE(s.find("Expert Analysis"), std::string::npos) << s;
+    // Rows from 3 in key order: ALPHA, BETA, BLANKY, DELTA, ECHO, FOXT, GHOST, ...
+    const std::string ghost = screen_row(9);
+    EXPECT_NE(ghost.find("GHOST"), std::string::npos) << s;
+    EXPECT_NE(ghost.find("Ghost Town Realty"), std::string::npos) << s;
+    EXPECT_EQ(ghost.find_first_of("0123456789", 52), std::string::npos) << ghost;
+    const std::string alpha = screen_row(3);
+    EXPECT_NE(alpha.find_first_of("0123456789", 52), std::string::npos) << alpha;
+    EXPECT_NE(screen_row(24).find("Press P key to send report to printer or S key"), std::string::npos);
+}
+
+TEST_F(AnalysisReports, EscDuringTheRunGivesNoReport) {
+    with_fixture("<ahead><Esc>");
+    EXPECT_EQ(run_expert_analysis(0, 1, MARKET), -1);
+    EXPECT_EQ(printer_memory_bytes(), "");
+    with_fixture("<ahead><Esc>");
+    EXPECT_EQ(run_action_list(1, MARKET), -1);
+    with_fixture("<ahead><Esc>");
+    EXPECT_EQ(run_signal_review(MARKET), -1);
+    EXPECT_EQ(printer_memory_bytes(), "");
+}
+
+TEST_F(AnalysisReports, ScreenDisplayPagesAndPrints) {
+    struct Case {
+        std::string keys;
+        const char* title;   // the section shown last
+        const char* prompt;  // row 24
+    };
+    const std::vector<Case> cases = {
+        {"S<PgUp><Esc>", "Upside Rating", "Press PgDn key to go to next page, P key to print"},
+        {"S<PgDn><PgDn><Esc>", "Volume Accumulation", "PgUp to go to previous page, or P to print."},
+        {"S<PgDn><PgDn><PgUp><Esc>", "Price Changes", "PgUp to go to previous page, or P to print."},
+        {"S<PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><Esc>",
+         "Dow Jones Industrials - Downside Rating", "Press PgUp key to go to previous page, P key"},
+    };
+    for (const Case& c : cases) {
+        with_fixture(c.keys);
+        run_expert_analysis(0, 1, MARKET);
+        EXPECT_NE(screen_row(6).find(c.title), std::string::npos) << c.keys << "\n" << screen();
+        EXPECT_NE(screen_row(24).find(c.prompt), std::string::npos) << c.keys << "\n" << screen();
+        EXPECT_NE(screen_row(3).find("ticker   op name"), std::string::npos);
+        EXPECT_EQ(printer_memory_bytes(), "");
+    }
+    // The fourth page (no "SP" security) shows its title and no rows.
+    with_fixture("S<PgDn><PgDn><PgDn><Esc>");
+    run_expert_analysis(0, 1, MARKET);
+    EXPECT_NE(screen_row(6).find("Special Interest Group"), std::string::npos);
+    EXPECT_EQ(screen_row(8).find_first_not_of(" \xe2\x94\x82"), std::string::npos) << screen_row(8);
+
+    // P on a page prints the whole report, as from the run's own prompt.
+    with_fixture("S<PgDn>P");
+    run_expert_analysis(0, 1, MARKET);
+    expect_golden("expert_analysis.prn", printer_memory_bytes());
+    EXPECT_NE(screen().find("Print Expert Analysis Report"), std::string::npos);
+
+    // The long list: ten pages of ten.
+    with_fixture("S<PgDn><PgDn><PgDn><PgDn><PgDn><Esc>");
+    run_expert_analysis(1, 1, MARKET);
+    EXPECT_NE(screen_row(6).find("Downside Rating"), std::string::npos) << screen();
+}
+
+TEST_F(AnalysisReports, EscDuringPrintingEndsThePage) {
+    // The first key typed ahead is read (and ignored) at the check before page 1; the
+    // Esc is found after the first entry.
+    with_fixture("P<ahead>x<ahead><Esc>");
+    run_expert_analysis(0, 1, MARKET);
+    const std::vector<std::string> lines = split_lines(printer_memory_bytes());
+    // Three heading lines, the empty line, the column titles, the title, the empty line
+    // and one entry; then the page's form feed and the report's last one.
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_NE(lines[5].find("Upside Rating"), std::string::npos);
+    EXPECT_EQ(lines[8], "\f\f");
+}
+
+TEST(Ranking, InsertRankedKeepsTheBestInOrderAndTies) {
+    reset_ranking();
+    // Thirteen distinct keys into section 1 of 12: the lowest (1) is dropped.
+    for (int k = 1; k <= 13; ++k) insert_ranked(1, 12, static_cast<float>(k), 1);
+    auto keys = [](int section, int size) {
+        std::vector<float> v;
+        for (int i = (section - 1) * size; i < section * size && ranking.slot[i] != -1; ++i)
+            v.push_back(ranking.entry[ranking.slot[i]].key);
+        return v;
+    };
+    std::vector<float> want = {13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+    EXPECT_EQ(keys(1, 12), want);
+    // Equal to the weakest: admitted in its place; below it: not admitted.
+    const int weakest = ranking.slot[11];
+    EXPECT_EQ(insert_ranked(1, 12, 2.0f, 1), weakest);
+    EXPECT_EQ(insert_ranked(1, 12, 1.5f, 1), -1);
+    EXPECT_EQ(keys(1, 12), want);
+    // A newcomer equal to an entry goes after it.
+    const int first_seven = ranking.slot[6];
+    const int second_seven = insert_ranked(1, 12, 7.0f, 1);
+    EXPECT_EQ(ranking.slot[6], first_seven);
+    EXPECT_EQ(ranking.slot[7], second_seven);
+    // Sign -1 ranks the most negative first, keeping the key itself; other sections untouched.
+    for (float k : {-1.0f, 5.0f, -30.0f, 0.0f}) insert_ranked(6, 12, k, -1);
+    EXPECT_EQ(keys(6, 12), (std::vector<float>{-30, -1, 0, 5}));
+    // Entry numbers are the section's own (60 to 63), in the order of arrival.
+    EXPECT_EQ(ranking.slot[60], 62);
+    EXPECT_EQ(ranking.slot[63], 61);
+    EXPECT_EQ(keys(2, 12), std::vector<float>{});
+}
+
+TEST(Ranking, ScaleToRangeAndStarMarks) {
+    struct Case {
+        float x, largest, smallest;
+        int want;
+    };
+    for (const Case& c : std::vector<Case>{{5, 5, 5, 100},       // one security: 100
+                                           {0, 10, 0, 0},
+                                           {10, 10, 0, 100},
+                                           {2.5f, 10, 0, 25},
+                                           {0.04f, 10, 0, 0},    // 0.4 + 0.5 truncates to 0
+                                           {0.05f, 10, 0, 1},
+                                           {1500, 10, 0, 15000},  // kept out of the range: above 100
+                                           {-5, 10, 0, -49}})
+        EXPECT_EQ(scale_to_range(c.x, c.largest, c.smallest), c.want) << c.x;
+    EXPECT_STREQ(action_star_mark(100), " **");
+    EXPECT_STREQ(action_star_mark(98), "  **");
+    EXPECT_STREQ(action_star_mark(97), "  *");
+    EXPECT_STREQ(action_star_mark(95), "  *");
+    EXPECT_STREQ(action_star_mark(94), "");
+}
+
+}  // namespace
+}  // namespace tw
