@@ -485,7 +485,8 @@ int command_open(const char* base) {
     // Numbers that would hand out blocks or records already in the files are raised past
     // the files' ends; a root outside the used blocks means there is no tree.
     int file_blocks = static_cast<int>((file_length(g.idx) + BLOCK_SIZE - 1) / BLOCK_SIZE);
-    if (next_block() < 2) h_put(H_NEXT_BLOCK, file_blocks + 1 > 2 ? file_blocks + 1 : 2);
+    if (next_block() < file_blocks + 1) h_put(H_NEXT_BLOCK, file_blocks + 1);
+    if (next_block() < 2) h_put(H_NEXT_BLOCK, 2);
     if (h_get(H_NEXT_RECORD) < 1) h_put(H_NEXT_RECORD, 1);
     if (root_block() != 0 && !block_in_range(root_block())) h_put(H_ROOTS, 0);
     check_free_blocks();
