@@ -17,9 +17,10 @@ namespace tw {
 
 namespace {
 
-// The log as pieces of at most 79 characters, each with its line break removed: a line
-// longer than that is split into several pieces. Only a real line break is removed, so
-// no character of a long line (or of a last line without a break) is lost.
+// The log as pieces of at most 78 characters (79 read, less the line break), each with
+// its line break removed: a longer line is split into several pieces. Only a real line
+// break is removed, so no character of a long line (or of a last line without a break)
+// is lost.
 struct LogReader {
     int handle = -1;
     std::vector<char> bytes;
@@ -44,7 +45,7 @@ struct LogReader {
     bool piece(std::string& out) {
         if (next >= bytes.size()) return false;
         out.clear();
-        while (next < bytes.size() && out.size() < static_cast<size_t>(COMM_LOG_PIECE)) {
+        while (next < bytes.size() && out.size() < static_cast<size_t>(COMM_LOG_PIECE - 1)) {
             const char c = bytes[next++];
             if (c == '\n') return true;
             if (c == '\r') continue;
