@@ -6,13 +6,18 @@
 
 namespace tw {
 
+// A record number below 1 (or a failed seek) has no place in the file: reading or
+// writing at whatever position the handle was left at would take or overwrite the wrong
+// bytes, so nothing is transferred and the count is -1.
 long read_record(int handle, long record_number, void* buffer, int record_size) {
-    dos_seek(handle, (record_number - 1) * record_size);
+    if (record_number < 1 || record_size < 1) return -1;
+    if (dos_seek(handle, (record_number - 1) * record_size) < 0) return -1;
     return dos_read(handle, buffer, record_size);
 }
 
 long write_record(int handle, long record_number, const void* buffer, int record_size) {
-    dos_seek(handle, (record_number - 1) * record_size);
+    if (record_number < 1 || record_size < 1) return -1;
+    if (dos_seek(handle, (record_number - 1) * record_size) < 0) return -1;
     return dos_write(handle, buffer, record_size);
 }
 

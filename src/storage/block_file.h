@@ -10,7 +10,7 @@ constexpr int BLOCK_SIZE = 512;
 using Block = uint8_t[BLOCK_SIZE];
 
 // Each returns the byte count the file services reported (short at the end of a file,
-// -1 on an error); the seek result is not examined.
+// -1 on an error); a record number below 1 transfers nothing and gives -1.
 long read_block(int handle, long block_number, void* buffer);
 long write_block(int handle, long block_number, const void* buffer);
 long read_record(int handle, long record_number, void* buffer, int record_size);

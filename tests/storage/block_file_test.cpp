@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+
+#include "platform/dos.h"
+#include "support/temp_home.h"
 
 namespace tw {
 namespace {
@@ -59,6 +63,28 @@ TEST(Codecs, Strings) {
     char padded[22] = "42";
     pad_left(padded, 5);
     EXPECT_STREQ(padded, "   42");
+}
+
+TEST(BlockAccess, RecordNumbersBelowOneTransferNothing) {
+    testing::TempHome home;
+    home.write_file("F.DAT", std::string(1024, 'a'));
+    int h = dos_open("F.DAT", DosAccess::read_write);
+    ASSERT_GE(h, 0);
+    Block block;
+    std::memset(block, 'b', sizeof block);
+    ASSERT_EQ(read_block(h, 2, block), 512);  // leaves the position at the end
+    std::memset(block, 'b', sizeof block);
+    for (long n : {0L, -1L, -100L}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(write_block(h, n, block), -1);
+        EXPECT_EQ(write_record(h, n, block, 15), -1);
+        EXPECT_EQ(read_block(h, n, block), -1);
+        EXPECT_EQ(read_record(h, n, block, 15), -1);
+    }
+    EXPECT_EQ(block[0], 'b');
+    EXPECT_EQ(write_record(h, 1, block, 0), -1);
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_EQ(home.read_file("F.DAT"), std::string(1024, 'a'));
 }
 
 }  // namespace
