@@ -1,6 +1,7 @@
 // Terminal byte sequences to keyboard BIOS pairs.
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -11,6 +12,9 @@ namespace {
 using namespace bios_keys;
 
 constexpr uint8_t ESC_BYTE = 0x1B;
+// The longest escape sequence read as one. A sequence without its final byte by then is
+// dropped at exactly this length, however many bytes one read delivered, so the keys do
+// not depend on how the terminal's bytes were split into reads.
 constexpr size_t MAX_SEQUENCE = 32;
 
 // Scan codes of the US keyboard, for the printable ASCII characters (0x20-0x7E).
@@ -143,7 +147,8 @@ DecodedKey decode_csi(std::string_view b, bool final, const KeyDecoderOptions& o
     Params p;
     bool in_sub = false;
     bool have_digit = false;
-    for (size_t i = 2; i < b.size(); ++i) {
+    const size_t scan = std::min(b.size(), MAX_SEQUENCE);
+    for (size_t i = 2; i < scan; ++i) {
         auto c = static_cast<unsigned char>(b[i]);
         if (c >= '0' && c <= '9') {
             if (!in_sub && p.count < 4) {
@@ -206,14 +211,15 @@ DecodedKey decode_csi(std::string_view b, bool final, const KeyDecoderOptions& o
         if (letter_key(static_cast<char>(c), m, used, out)) return out;
         return ignore(used);
     }
-    if (b.size() > MAX_SEQUENCE) return ignore(b.size());
+    if (b.size() >= MAX_SEQUENCE) return ignore(MAX_SEQUENCE);
     return final ? ignore(b.size()) : incomplete();
 }
 
 DecodedKey decode_ss3(std::string_view b, bool final) {
     // b[0] = ESC, b[1] = 'O'.
     long number = -1;  // the last number of the parameters: the modifier
-    for (size_t i = 2; i < b.size(); ++i) {
+    const size_t scan = std::min(b.size(), MAX_SEQUENCE);
+    for (size_t i = 2; i < scan; ++i) {
         auto c = static_cast<unsigned char>(b[i]);
         if (c >= '0' && c <= '9') {
             if (number < 0) number = 0;
@@ -237,7 +243,7 @@ DecodedKey decode_ss3(std::string_view b, bool final) {
         return ignore(used);
     }
     if (b.size() == 2 && final) return make(1, ESC);  // ESC then O typed by hand
-    if (b.size() > MAX_SEQUENCE) return ignore(b.size());
+    if (b.size() >= MAX_SEQUENCE) return ignore(MAX_SEQUENCE);
     return final ? ignore(b.size()) : incomplete();
 }
 

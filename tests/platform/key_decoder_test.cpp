@@ -116,5 +116,20 @@ TEST(KeyDecoder, DropsSequencesWithoutAKey) {
     EXPECT_EQ(d.consumed, 1u);
 }
 
+TEST(KeyDecoder, OverlongSequenceIsDroppedAtTheSameLengthHoweverItWasRead) {
+    KeyDecoderOptions options;
+    for (const std::string& introducer : {std::string("\x1b["), std::string("\x1bO")}) {
+        // A sequence whose parameters never end, then "x" typed after it.
+        const std::string bytes = introducer + std::string(40, introducer[1] == '[' ? '\'' : '1') + "Dx";
+        SCOPED_TRACE(introducer);
+        DecodedKey whole = decode_terminal_key(bytes, false, options);
+        DecodedKey first_read = decode_terminal_key(std::string_view(bytes).substr(0, 32), false, options);
+        EXPECT_EQ(whole.status, DecodeStatus::ignored);
+        EXPECT_EQ(first_read.status, DecodeStatus::ignored);
+        EXPECT_EQ(whole.consumed, first_read.consumed);
+        EXPECT_EQ(whole.consumed, 32u);
+    }
+}
+
 }  // namespace
 }  // namespace tw
