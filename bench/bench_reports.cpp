@@ -1,0 +1,153 @@
+// bench-libs: tw_reports tw_analysis tw_graphics tw_tui tw_storage tw_platform
+// The expert analysis over a security list of 5,000 on the headless back end: the whole
+// run (list walk, load, indicators, rating, ranking, progress screen, the printout to a
+// memory printer) per security, beside the analysis alone (load, indicators, rating) for
+// the same files.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/expert.h"
+#include "analysis/history.h"
+#include "graphics/printer.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "platform/printer_port.h"
+#include "reports/expert_analysis.h"
+#include "storage/keyed_file.h"
+#include "storage/price_file.h"
+#include "storage/records.h"
+#include "storage/system_parameters.h"
+#include "tui/colours.h"
+
+namespace {
+
+constexpr tw::DayNumber FIRST = 3290;  // Monday 01/02/89
+constexpr int SECURITIES = 5000;
+constexpr int CALENDAR_DAYS = 400;
+
+struct Database {
+    std::string path;
+    std::vector<std::string> tickers;
+    tw::DayNumber market = 0;
+
+    Database() {
+        char pattern[] = "/tmp/twbench-reports-XXXXXX";
+        if (!::mkdtemp(pattern)) std::abort();
+        path = pattern;
+        tw::PlatformOptions options;
+        options.backend = "headless";
+        if (tw::platform_start(options) != 0) std::abort();
+        tw::dos_set_drive('C', path);
+        tw::reset_colours();
+        tw::holiday_table = {};
+        tw::init_keyed_field_map();
+        tw::dos_make_directory("C:\\ORV");
+        tw::dos_make_directory("C:\\ORV\\DATA");
+        tw::system_settings.data_path = "C:\\ORV\\DATA\\";
+        char base[tw::KEYED_MAX_KEY + 1];
+        std::snprintf(base, sizeof base, "%s",
+                      tw::security_list_base_name(tw::system_settings.data_path).c_str());
+        if (tw::keyed_file_command('O', base, sizeof base, 0, nullptr, nullptr, tw::keyed_field_map, 0) < 0)
+            std::abort();
+        uint32_t seed = 11;
+        for (int s = 0; s < SECURITIES; ++s) {
+            char ticker[16];
+            std::snprintf(ticker, sizeof ticker, "S%04d", s);
+            int h = tw::create_price_file(tw::system_settings.data_path, ticker, "Bench Security", FIRST, 'S',
+                                          "NY", s % 7 == 0 ? "DJ" : "", 'N');
+            if (h < 0) std::abort();
+            int close8 = 400 + s % 300;
+            for (int d = 0; d < CALENDAR_DAYS; ++d) {
+                auto day = static_cast<tw::DayNumber>(FIRST + d);
+                if (!tw::is_trading_day(day)) continue;
+                seed = seed * 1103515245u + 12345u;
+                uint32_t r = seed >> 8;
+                close8 += static_cast<int>(r % 11) - 5;
+                if (close8 < 40) close8 = 40;
+                float c = static_cast<float>(close8 / 8.0);
+                tw::DayRecord rec{c + static_cast<float>(r % 5) / 8.0f, c - static_cast<float>((r >> 4) % 5) / 8.0f,
+                                  c, static_cast<int32_t>(200 + (r >> 8) % 5000)};
+                tw::write_day_buffered(h, FIRST, day, rec);
+                market = day;
+            }
+            if (tw::flush_price_file(h) != 0) std::abort();
+            tw::SecurityRecord record;
+            std::snprintf(record.ticker, sizeof record.ticker, "%s", ticker);
+            std::snprintf(record.name, sizeof record.name, "Bench Security %d", s);
+            std::strcpy(record.type, "S");
+            std::strcpy(record.market, "NY");
+            std::strcpy(record.group, s % 7 == 0 ? "DJ" : "");
+            std::strcpy(record.options, "N");
+            std::strcpy(record.status, "A");
+            std::strcpy(record.first_date, tw::format_date_text(FIRST));
+            char key[tw::KEYED_MAX_KEY + 1];
+            std::snprintf(key, sizeof key, "%s", ticker);
+            if (tw::security_list_command('S', key, sizeof key, record) < 0) std::abort();
+            tickers.push_back(ticker);
+        }
+        char none[2] = {};
+        tw::keyed_file_command('C', none, sizeof none, 0, nullptr, nullptr, tw::keyed_field_map, 0);
+        tw::printer_use_memory_sink();
+    }
+    ~Database() {
+        tw::platform_stop();
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+Database& database() {
+    static Database d;
+    return d;
+}
+
+void per_security(benchmark::State& state) {
+    state.counters["per_security"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * SECURITIES,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The unattended run: progress screen, every security rated and ranked, the printout.
+void BM_ExpertAnalysisRun(benchmark::State& state) {
+    Database& d = database();
+    for (auto _ : state) {
+        if (tw::run_expert_analysis(0, 0, d.market) != SECURITIES) {
+            state.SkipWithError("not every security was rated");
+            return;
+        }
+        benchmark::DoNotOptimize(tw::printer_memory_bytes(true).size());
+    }
+    per_security(state);
+}
+BENCHMARK(BM_ExpertAnalysisRun)->Unit(benchmark::kMillisecond);
+
+// The analysis alone: load, indicators and rating of each security.
+void BM_AnalysisOnly(benchmark::State& state) {
+    Database& d = database();
+    tw::DayNumber first, last;
+    char name[40];
+    double sink = 0;
+    for (auto _ : state) {
+        for (const auto& ticker : d.tickers) {
+            if (tw::load_history(ticker.c_str(), d.market, first, last, name) != tw::LOAD_OK) {
+                state.SkipWithError("load failed");
+                return;
+            }
+            tw::run_standard_indicators();
+            sink += tw::expert_rating(tw::LAST_DAY).up;
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    per_security(state);
+}
+BENCHMARK(BM_AnalysisOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
