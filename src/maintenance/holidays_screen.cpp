@@ -82,12 +82,11 @@ int modify_holidays() {
         initial_text(f, holiday_table.day[k]);
         int key = 0;
         int extended = edit_field(f, key);
-        // An emptied field reads as a day before 1900: an empty slot.
+        // An emptied field reads as a day before 1900, which is stored as it is and
+        // counts as an empty slot (only a slot of exactly 0 means "no New Year's Day"
+        // to the outdated-holidays check at start-up).
         holiday_table.day[k] = parse_date_text(f.result);
-        if (holiday_table.day[k] <= 0) {
-            holiday_table.day[k] = 0;
-            show_field_value(f, "");
-        }
+        if (holiday_table.day[k] <= 0) show_field_value(f, "");
         if (!extended && key == KEY_ESC) break;
         if (extended && (key == KEY_HOME || key == KEY_PGUP || key == KEY_CTRL_HOME || key == KEY_CTRL_PGUP)) {
             k = 0;

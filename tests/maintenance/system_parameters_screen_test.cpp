@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "storage/block_file.h"
 #include "storage/system_parameters.h"
 #include "support/temp_home.h"
 #include "tui/colour_screen.h"
@@ -264,8 +265,10 @@ TEST_F(SystemParametersScreen, ClearingChristmasInModifyHolidaysEmptiesTheSlot) 
     // Enter on field 12 (now "N") leaves the screen.
     start("<PgDn>Y<Down><Down><Down><Down><Down><Down><Down><C-D><Esc><Enter>");
     open_screen();
-    EXPECT_EQ(holiday_table.day[7], 0);
-    EXPECT_EQ(word(file(), 212 + 14), 0);
+    // The emptied field's day before 1900 is the entry, stored as it is.
+    EXPECT_EQ(holiday_table.day[7], parse_date_text(""));
+    const std::string stored = file();
+    EXPECT_EQ(get_s16(reinterpret_cast<const uint8_t*>(stored.data()), 212 + 14), parse_date_text(""));
     EXPECT_EQ(word(file(), 212), parse_date_text("01/02/89"));
     EXPECT_EQ(file().substr(68, 1), "N");
     EXPECT_EQ(weekday_of(parse_date_text("12/25/89")), 0);  // a Monday again, not a holiday

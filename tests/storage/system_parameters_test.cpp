@@ -116,6 +116,10 @@ TEST_F(SystemParametersTest, ValidFileIsAppliedAndOutdatedHolidaysAreReported) {
     outdated_messages = 0;
     EXPECT_EQ(load_system_parameters(), 1);
     EXPECT_EQ(outdated_messages, 0);
+    p.holidays[0] = parse_date_text("");  // a field emptied on Modify Holidays: no message
+    ASSERT_EQ(save_system_parameters(p), 0);
+    EXPECT_EQ(load_system_parameters(), 1);
+    EXPECT_EQ(outdated_messages, 0);
     p.holidays[0] = 0;  // no New Year's Day
     ASSERT_EQ(save_system_parameters(p), 0);
     EXPECT_EQ(load_system_parameters(), 1);
