@@ -154,6 +154,14 @@ TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
               "BROKEN.CSV line 4: BROKEN 12/21/26 prices do not make a day\r\n"
               "BROKEN.CSV: BROKEN has no usable days\r\n");
 
+    // After a completed run, the expert analysis and the action list were printed.
+    std::string printed;
+    if (fs::is_directory(home.path / "PRINT")) {
+        for (const auto& e : fs::directory_iterator(home.path / "PRINT")) printed += read(e.path());
+    }
+    EXPECT_NE(printed.find("Expert Analysis Report"), std::string::npos);
+    EXPECT_NE(printed.find("Action List"), std::string::npos);
+
     // Back in trendwright, the messages screen lists them.
     const std::string screen = read(dump);
     EXPECT_NE(screen.find("Messages"), std::string::npos) << screen;
