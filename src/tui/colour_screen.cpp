@@ -521,8 +521,13 @@ void modify_colours(int board, int colour) {
             run_painter(choice - 1);
             break;
         case 4:
-            if (colour == 1 && (board == BOARD_EGA || board == BOARD_VGA)) run_painter(3);
-            else show_message(MSG_PLOTS_NEED_COLOUR);
+            if (colour == 1 && (board == BOARD_EGA || board == BOARD_VGA)) {
+                run_painter(3);
+            } else {
+                // The area help is up before the refusal, as for the other painters.
+                area_help_lines();
+                show_message(MSG_PLOTS_NEED_COLOUR);
+            }
             break;
         case 5:
             reset_colours();

@@ -103,7 +103,7 @@ protected:
     void SetUp() override {
         home.write_file("ORV/DATA/.keep", "");
         home.write_file("KLV.MSG", message_file({{7, "Graphics Board"}, {9, "Communication Port"}, {10, "Baud Rate"},
-                                                 {17, "Color Display Needed"}, {44, "Network Code"},
+                                                 {16, "Color Plots Need EGA or VGA"}, {17, "Color Display Needed"}, {44, "Network Code"},
                                                  {116, "Data Path Not Found"}}));
         SystemParametersHooks hooks;
         hooks.apply_colours = apply_colours;
@@ -198,6 +198,22 @@ TEST_F(SystemParametersScreenDeathTest, PaintScreenSampleTextStaysInsideItsFrame
     }
     EXPECT_EQ(from(screen_row(screen, 13), 13, 30), "This is the main screen color.");
     EXPECT_EQ(from(screen_row(screen, 16), 48, 1), "\u2518");
+}
+
+TEST_F(SystemParametersScreenDeathTest, ScreenPlotsOnACgaShowsMessage16OverTheAreaHelp) {
+    std::string dump = home.file("screen.txt");
+    // Four Rights reach "Screen Plots"; the dump is the screen while message 16 waits.
+    EXPECT_EXIT(
+        {
+            start("<Right><Right><Right><Right><Enter>", dump);
+            modify_colours(BOARD_CGA, 1);
+        },
+        ::testing::ExitedWithCode(EXIT_SCRIPT_EXHAUSTED), "");
+    std::string screen = slurp(dump);
+    EXPECT_NE(screen.find("Color Plots Need EGA or VGA"), std::string::npos) << screen;
+    EXPECT_EQ(from(screen_row(screen, 18), 3, 25), "Area To Modify(Blinking):") << screen;
+    EXPECT_EQ(from(screen_row(screen, 22), 3, 39), "Press [Esc] to exit to menu selections.") << screen;
+    EXPECT_EQ(from(screen_row(screen, 4), 2, 26), std::string(26, ' ')) << "nothing painted";
 }
 
 TEST_F(SystemParametersScreen, MissingFolderKeepsTheOldPathAndExistingFolderIsTaken) {
