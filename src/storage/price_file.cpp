@@ -30,7 +30,11 @@ struct WriteBuffer {
     Block data = {};
     long block = 0;
     int handle = 0;
+    // The latest day written since the last flush; `wrote` tells whether there was one,
+    // so that a flush never raises the header's last date to a day nobody wrote (the
+    // start value lies in 1976, after the first days of files from the early 1970s).
     DayNumber latest = BUFFERED_WRITE_START_DAY;
+    bool wrote = false;
     bool failed = false;
 } write_buffer;
 
@@ -308,7 +312,8 @@ int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
     PriceRecordAddress a = price_record_address(first_date, day_number);
     if (a.record < 1) return 0;
     WriteBuffer& w = write_buffer;
-    if (day_number > w.latest) w.latest = day_number;
+    if (!w.wrote || day_number > w.latest) w.latest = day_number;
+    w.wrote = true;
     int status = 0;
     if (a.block != w.block || handle != w.handle) {
         if (w.block != 0 && write_block(w.handle, w.block, w.data) != BLOCK_SIZE) {
@@ -341,7 +346,7 @@ int flush_price_file(int handle) {
     if (handle > 0) {
         Block block = {};
         if (read_block(handle, 1, block) == BLOCK_SIZE) {
-            if (get_s16(block, H_LAST) < w.latest) {
+            if (w.wrote && get_s16(block, H_LAST) < w.latest) {
                 put_s16(block, H_LAST, w.latest);
                 if (write_block(handle, 1, block) != BLOCK_SIZE) ok = false;
             }
@@ -353,6 +358,7 @@ int flush_price_file(int handle) {
     w.block = 0;
     w.handle = 0;
     w.latest = BUFFERED_WRITE_START_DAY;
+    w.wrote = false;
     w.failed = false;
     return ok ? 0 : -1;
 }

@@ -43,8 +43,8 @@ constexpr int PRICE_FILE_INITIAL_BLOCKS = 5;
 constexpr int PRICE_TICKER_WIDTH = 8;
 constexpr int PRICE_NAME_WIDTH = 36;
 constexpr uint32_t PRICE_VOLUME_MAX = 16777215;
-// The latest day written by the buffered writer starts here (17 September 1976) and goes
-// back here after each flush.
+// The latest day written by the buffered writer goes back here (17 September 1976) after
+// each flush; a flush raises the header's last date only to a day that was written.
 constexpr DayNumber BUFFERED_WRITE_START_DAY = -1200;
 extern const char PRICE_FILE_MARKER[6];  // "ZKLVZ"
 
@@ -134,7 +134,8 @@ long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
 int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
                        const DayRecord& day);
 // Writes the buffered block, raises the header's last date to the latest day written
-// when that is later, closes the handle and resets the writer. Returns 0, or -1 when any
+// since the last flush when that is later (nothing written: the date stays), closes the
+// handle and resets the writer. Returns 0, or -1 when any
 // write since the last flush failed.
 int flush_price_file(int handle);
 

@@ -232,6 +232,32 @@ TEST_F(PriceFileTest, BufferedWriterExchangesLowAndHighAndFlushRaisesLastDate) {
     EXPECT_EQ(header.last_date, MONDAY + 7 * 14);
 }
 
+TEST_F(PriceFileTest, FlushRaisesTheLastDateOnlyToADayWritten) {
+    const DayNumber first = EARLIEST_MARKET_DATE;  // 09/01/70, long before the writer's start day
+    struct Case {
+        int weeks;  // days written: the first date and the same weekday of each later week
+        DayNumber want_last;
+    } cases[] = {
+        {-1, first},                    // nothing written: the date stays
+        {0, first},                     // only the first date
+        {52, DayNumber(first + 7 * 52)},  // a year of 1970s data
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weeks);
+        int h = create("IBM", first);
+        ASSERT_GE(h, 0);
+        for (int w = 0; w <= c.weeks; ++w)
+            write_day_buffered(h, first, static_cast<DayNumber>(first + 7 * w), DayRecord{2, 1, 1, 1});
+        EXPECT_EQ(flush_price_file(h), 0);
+        PriceHeader header;
+        h = open_price_file(DATA + "IBM", &header);
+        ASSERT_GE(h, 0);
+        dos_close(h);
+        EXPECT_EQ(header.last_date, c.want_last);
+        dos_delete(price_file_path(DATA, "IBM"));
+    }
+}
+
 TEST_F(PriceFileTest, FailedWritesAreReported) {
     int h = create();
     ASSERT_GE(h, 0);
