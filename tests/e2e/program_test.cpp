@@ -170,6 +170,16 @@ void prepare_home(const fs::path& program, const fs::path& home) {
     ASSERT_TRUE(fs::exists(home / "SYSPARMS.IDX"));
 }
 
+// A home with the built-in default parameters (empty communication settings), made by
+// leaving the System Parameters screen that a new home opens. Every later start first
+// shows message 109, since the default holidays are of an earlier year: a key closes it.
+void prepare_plain_home(const fs::path& program, const fs::path& home) {
+    const RunResult r = run(program, {"--home", home.string(), "--backend", "headless", "--today",
+                                      "12/19/2026", "--keys", "<Esc><Esc>"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(fs::exists(home / "SYSPARMS.IDX"));
+}
+
 std::vector<std::string> headless(const fs::path& home, const std::string& keys,
                                   const fs::path& dump) {
     return {"--home", home.string(), "--backend", "headless", "--today", "12/19/2026",
@@ -225,12 +235,12 @@ TEST(Program, HelpTextsAndTheHandOverMessages) {
     struct Case { const char* keys; const char* shown; };
     const Case cases[] = {
         {"R<F1>", "Help: the expert analysis report."},
-        {"TD", "The communication settings are incomplete."},
-        {"TO", "The communications program is not installed."},
+        {" TD", "The communication settings are incomplete."},
+        {" TO", "The communications program is not installed."},
     };
     for (const Case& k : cases) {
         TempDir home;
-        prepare_home(install.program, home.path);
+        prepare_plain_home(install.program, home.path);
         const fs::path dump = home.path / "screen.txt";
         const RunResult r = run(install.program, headless(home.path, k.keys, dump));
         EXPECT_EQ(r.code, 3) << k.keys << r.err;
@@ -239,8 +249,8 @@ TEST(Program, HelpTextsAndTheHandOverMessages) {
     }
     // After message 101 the program goes on in the pull-down; Esc Esc leaves it.
     TempDir home;
-    prepare_home(install.program, home.path);
-    const RunResult r = run(install.program, headless(home.path, "TO<Enter><Esc><Esc>", home.path / "s"));
+    prepare_plain_home(install.program, home.path);
+    const RunResult r = run(install.program, headless(home.path, " TO<Enter><Esc><Esc>", home.path / "s"));
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
@@ -251,9 +261,9 @@ TEST(Program, HandOverReplacesTheProgramWithTeleExe) {
         "\"$TW_HOME\" \"$TW_KEYS\" \"$TW_TODAY\" \"$TW_BACKEND\"; } > \"$TW_HOME/handover.txt\"\n"
         "exec \"$(dirname \"$0\")/trendwright\" TELE 5 3 1\n");
     TempDir home;
-    prepare_home(install.program, home.path);
+    prepare_plain_home(install.program, home.path);
     const fs::path dump = home.path / "screen.txt";
-    const RunResult r = run(install.program, headless(home.path, "TO<Down>", dump));
+    const RunResult r = run(install.program, headless(home.path, " TO<Down>", dump));
     // tele.exe started the program again with "TELE 5 3 1"; it got the unread <Down>.
     EXPECT_EQ(r.code, 3) << r.err;
     const std::string record = read(home.path / "handover.txt");
