@@ -1,5 +1,6 @@
 #include "analysis/history.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -30,6 +31,31 @@ bool is_blank_record(float high) {
     if (!(high > -2.0e9f && high < 2.0e9f)) return false;
     auto whole = static_cast<int32_t>(high);
     return (static_cast<uint32_t>(whole) & 0xFFFFu) == static_cast<uint32_t>(BLANK_RECORD_HIGH);
+}
+
+// The holidays of the table (the positive entries), newest first, for a walk that goes
+// back one day at a time: each day's test is one comparison instead of a pass over the
+// table. A day is skipped exactly when weekday_of would call it a weekend or a holiday.
+struct HolidayWalk {
+    DayNumber day[HOLIDAY_SLOTS];
+    int count = 0;
+    int next = 0;  // the first holiday not after the day last asked about
+
+    HolidayWalk() {
+        for (DayNumber h : holiday_table.day)
+            if (h > 0) day[count++] = h;
+        std::sort(day, day + count, [](DayNumber a, DayNumber b) { return a > b; });
+    }
+    // Days must be asked about in falling order.
+    bool is_holiday(int d) {
+        while (next < count && day[next] > d) ++next;
+        return next < count && day[next] == d;
+    }
+};
+
+int weekday_number(int d) {
+    int r = d % 7;
+    return r < 0 ? r + 7 : r;
 }
 
 }  // namespace
@@ -68,10 +94,13 @@ int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& fi
     float highest_high = 0.0f;
     int32_t highest_volume = 0;
 
+    HolidayWalk holidays;
     int d = market + 1;
+    int weekday = weekday_number(d);
     int k = days;
     while (k > 0) {
         --d;
+        weekday = weekday == 0 ? 6 : weekday - 1;
         if (d < first && k == days) {
             dos_close(handle);
             return LOAD_NO_DATA_DATE;
@@ -83,7 +112,7 @@ int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& fi
             return LOAD_NO_DATA_DATE;
         }
         const auto day = static_cast<DayNumber>(d);
-        if (weekday_of(day) >= 5) continue;
+        if (weekday >= 5 || holidays.is_holiday(d)) continue;
         if (d < first) {
             --k;
             store_day(h, k, day, 0, 0, 0, 0);

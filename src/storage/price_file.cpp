@@ -19,11 +19,32 @@ constexpr int H_TICKER = 0, H_NAME = 8, H_TYPE = 44, H_MARKET = 45, H_FIRST = 47
 // The read cache shared by all price files: one block and its number (0 = none). The
 // handle is remembered too, so that a read through another handle never takes the block
 // of a different file; callers still reset it when they start on a file.
+//
+// A miss reads the neighbouring blocks in the same system call (READ_AHEAD_BLOCKS in all,
+// toward the direction of the walk; the analysis walks back from the market date), and a
+// later miss on one of them takes it from there instead of from the file. Only whole
+// blocks are kept that way; a block the read did not fill goes the usual way, extension
+// included. Every write of this file's code drops the blocks read ahead, so what a read
+// returns is what it returned with the one block alone: the cached block itself stays as
+// it was read, as before.
+constexpr int READ_AHEAD_BLOCKS = 8;
+
 struct ReadCache {
     Block data = {};
     long block = 0;
     int handle = 0;
+    // Blocks ahead_first .. ahead_first + ahead_count - 1 of ahead_handle's file.
+    uint8_t ahead[READ_AHEAD_BLOCKS * BLOCK_SIZE] = {};
+    long ahead_first = 0;
+    int ahead_count = 0;
+    int ahead_handle = 0;
+    // trading_index of the first date last asked about.
+    DayNumber first_date = 0;
+    int16_t first_index = 0;
+    bool first_known = false;
 } read_cache;
+
+void drop_read_ahead() { read_cache.ahead_count = 0; }
 
 // The buffered writer's state.
 struct WriteBuffer {
@@ -58,6 +79,7 @@ void put_char(uint8_t* block, int offset, char c) { block[offset] = static_cast<
 // those bytes are kept, and only the rest of that block and the blocks after it are
 // zero. On return `buffer` holds block `block` as now stored. Returns 0 or -1.
 int extend_to_block(int handle, long block, uint8_t* buffer, long got) {
+    drop_read_ahead();
     long length = dos_seek_end(handle);
     if (length < 0) return -1;
     long full_blocks = length / BLOCK_SIZE;
@@ -93,6 +115,32 @@ int read_or_extend(int handle, long block, uint8_t* buffer) {
     if (got == BLOCK_SIZE) return 0;
     if (got < 0) return -1;
     return extend_to_block(handle, block, buffer, got);
+}
+
+// Gives block `block` of handle's file from the blocks read ahead, or reads it together
+// with its neighbours: forward when the walk came from block - 1, otherwise backward (the
+// block and those before it, down to block 2). True with the block in `buffer` when it
+// came back whole; false leaves the block to read_or_extend.
+bool take_read_ahead(int handle, long block, long previous, uint8_t* buffer) {
+    ReadCache& c = read_cache;
+    if (c.ahead_count > 0 && c.ahead_handle == handle && block >= c.ahead_first &&
+        block < c.ahead_first + c.ahead_count) {
+        std::memcpy(buffer, c.ahead + (block - c.ahead_first) * BLOCK_SIZE, BLOCK_SIZE);
+        return true;
+    }
+    c.ahead_count = 0;
+    long first = block;
+    if (previous != block - 1) first = block - (READ_AHEAD_BLOCKS - 1) < 2 ? 2 : block - (READ_AHEAD_BLOCKS - 1);
+    const long count = previous == block - 1 ? READ_AHEAD_BLOCKS : block - first + 1;
+    if (first < 2 || dos_seek(handle, (first - 1) * BLOCK_SIZE) < 0) return false;
+    const long got = dos_read(handle, c.ahead, count * BLOCK_SIZE);
+    if (got < 0) return false;
+    c.ahead_first = first;
+    c.ahead_count = static_cast<int>(got / BLOCK_SIZE);
+    c.ahead_handle = handle;
+    if (block >= c.ahead_first + c.ahead_count) return false;
+    std::memcpy(buffer, c.ahead + (block - first) * BLOCK_SIZE, BLOCK_SIZE);
+    return true;
 }
 
 bool is_reserved_device(const std::string& name) {
@@ -194,6 +242,7 @@ std::string price_file_path(const std::string& data_path, const std::string& tic
 int create_price_file(const std::string& data_path, const std::string& ticker,
                       const std::string& name, DayNumber first_date, char type_code,
                       const std::string& market, const std::string& group, char options) {
+    drop_read_ahead();
     std::string path = price_file_path(data_path, ticker);
     if (path.empty()) return -1;
     int handle = dos_create(path);
@@ -243,6 +292,7 @@ int open_price_file(const std::string& base, PriceHeader* header) {
 
 int update_price_header(const std::string& base, const PriceHeader& texts,
                         DayNumber* first_date, DayNumber* last_date) {
+    drop_read_ahead();
     std::string path = price_file_name(base);
     if (path.empty()) return -1;
     int handle = dos_open(path, DosAccess::read_write);
@@ -273,6 +323,7 @@ int update_price_header(const std::string& base, const PriceHeader& texts,
 void reset_price_cache() {
     read_cache.block = 0;
     read_cache.handle = 0;
+    drop_read_ahead();
 }
 
 int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_number,
@@ -283,20 +334,34 @@ int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_
         return 0;
     }
     if (handle < 0) return -1;
-    PriceRecordAddress a = price_record_address(first_date, day_number);
-    if (a.record < 1) return 0;
-    if (force || a.block != read_cache.block || handle != read_cache.handle) {
-        read_cache.block = 0;
-        if (read_or_extend(handle, a.block, read_cache.data) < 0) return -1;
-        read_cache.block = a.block;
-        read_cache.handle = handle;
+    ReadCache& c = read_cache;
+    if (!c.first_known || c.first_date != first_date) {
+        c.first_index = trading_index(first_date);
+        c.first_date = first_date;
+        c.first_known = true;
     }
-    decode_day_record(read_cache.data + a.offset, day);
+    PriceRecordAddress a;
+    a.record = static_cast<long>(trading_index(day_number)) - c.first_index + 1;
+    if (a.record < 1) return 0;
+    a.block = (a.record - 1) / DAY_RECORDS_PER_BLOCK + 2;
+    a.offset = static_cast<int>((a.record - 1) % DAY_RECORDS_PER_BLOCK) * DAY_RECORD_SIZE;
+    if (force || a.block != c.block || handle != c.handle) {
+        const long previous = handle == c.handle ? c.block : 0;
+        c.block = 0;
+        if (force) drop_read_ahead();
+        if (!take_read_ahead(handle, a.block, previous, c.data) &&
+            read_or_extend(handle, a.block, c.data) < 0)
+            return -1;
+        c.block = a.block;
+        c.handle = handle;
+    }
+    decode_day_record(c.data + a.offset, day);
     return 1;
 }
 
 long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
                       const DayRecord& day) {
+    drop_read_ahead();
     if (handle < 1) return -1;
     PriceRecordAddress a = price_record_address(first_date, day_number);
     if (a.record < 1) return 0;
@@ -308,6 +373,7 @@ long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
 
 int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
                        const DayRecord& day) {
+    drop_read_ahead();
     if (handle < 1) return 0;
     PriceRecordAddress a = price_record_address(first_date, day_number);
     if (a.record < 1) return 0;
@@ -340,6 +406,7 @@ int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
 }
 
 int flush_price_file(int handle) {
+    drop_read_ahead();
     WriteBuffer& w = write_buffer;
     bool ok = !w.failed;
     if (w.block != 0 && write_block(w.handle, w.block, w.data) != BLOCK_SIZE) ok = false;
