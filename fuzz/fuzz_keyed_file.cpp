@@ -1,0 +1,126 @@
+// Opens a keyed pair made of the input bytes and walks, reads, stores and deletes on it.
+// Input: two bytes giving the index file's length, the index bytes, then the data bytes.
+// fuzz-libs: tw_storage tw_platform
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "storage/keyed_file.h"
+
+namespace {
+
+constexpr int OFFSETS[4] = {0, 0, 40, 128};
+
+char g_folder[64];  // plain storage: still there when the exit handler runs
+
+void remove_folder() {
+    for (const char* name : {"FZ.IDX", "FZ.DAT", "SEED.IDX", "SEED.DAT"})
+        std::remove((std::string(g_folder) + "/" + name).c_str());
+    std::remove(g_folder);
+}
+
+std::string folder() {
+    if (!g_folder[0]) {
+        std::snprintf(g_folder, sizeof g_folder, "/tmp/twfuzz-keyed-XXXXXX");
+        if (::mkdtemp(g_folder)) std::atexit(remove_folder);
+        else std::snprintf(g_folder, sizeof g_folder, "/tmp");
+    }
+    return g_folder;
+}
+
+void write_host(const std::string& name, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen((folder() + "/" + name).c_str(), "wb");
+    if (!f) return;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+std::vector<uint8_t> read_host(const std::string& name) {
+    std::vector<uint8_t> out;
+    std::FILE* f = std::fopen((folder() + "/" + name).c_str(), "rb");
+    if (!f) return out;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    return out;
+}
+
+struct Pair {
+    char value[41] = {};
+    char other[89] = {};
+    char* fields[3] = {nullptr, value, other};
+    char key[64] = {};
+    int run(char c, const char* k = "") {
+        std::snprintf(key, sizeof key, "%s", k);
+        return tw::keyed_file_command(c, key, sizeof key, 2, fields, OFFSETS, tw::keyed_field_map, 128);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    tw::dos_set_drive('C', folder());
+    size_t idx_len = size >= 2 ? data[0] + 256u * data[1] : 0;
+    const uint8_t* rest = size >= 2 ? data + 2 : data;
+    size_t rest_len = size >= 2 ? size - 2 : 0;
+    if (idx_len > rest_len) idx_len = rest_len;
+    write_host("FZ.IDX", rest, idx_len);
+    write_host("FZ.DAT", rest + idx_len, rest_len - idx_len);
+
+    Pair p;
+    if (p.run('O', "C:\\FZ") < 0) return 0;
+    std::vector<std::string> seen;
+    int steps = 0;
+    for (int r = p.run('F'); r != 0; r = p.run('N')) {
+        if (++steps > 20000) std::abort();  // a walk that does not end
+        if (seen.size() < 16) seen.push_back(p.key);
+    }
+    steps = 0;
+    for (int r = p.run('L'); r != 0; r = p.run('P'))
+        if (++steps > 20000) std::abort();
+    for (const auto& k : seen) p.run('G', k.c_str());
+    p.run('S', "FUZZ");
+    p.run('S', seen.empty() ? "A" : seen.front().c_str());
+    if (seen.size() > 1) p.run('D', seen[1].c_str());
+    p.run('D', "FUZZ");
+    std::string problem;
+    tw::keyed_file_check(&problem);
+    p.run('C');
+    if (tw::dos_open_handle_count() != 0) std::abort();
+    return 0;
+}
+
+// Well-formed pairs to mutate: one leaf, and a two-level tree with freed blocks and records.
+extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
+    if (index > 1) return 0;
+    tw::dos_set_drive('C', folder());
+    std::remove((folder() + "/SEED.IDX").c_str());
+    std::remove((folder() + "/SEED.DAT").c_str());
+    Pair p;
+    if (p.run('O', "C:\\SEED") < 0) return 0;
+    int count = index == 0 ? 12 : 700;
+    for (int i = 0; i < count; ++i) {
+        char k[32];
+        std::snprintf(k, sizeof k, "%c%05d-%d", 'A' + i % 26, i * 7919 % 10007, i % 3);
+        p.run('S', k);
+    }
+    for (int i = 0; i < count; i += 5) {
+        char k[32];
+        std::snprintf(k, sizeof k, "%c%05d-%d", 'A' + i % 26, i * 7919 % 10007, i % 3);
+        p.run('D', k);
+    }
+    p.run('C');
+    std::vector<uint8_t> idx = read_host("SEED.IDX"), dat = read_host("SEED.DAT");
+    if (idx.size() > 65535) return 0;
+    out->clear();
+    out->push_back(static_cast<uint8_t>(idx.size() & 0xFF));
+    out->push_back(static_cast<uint8_t>(idx.size() >> 8));
+    out->insert(out->end(), idx.begin(), idx.end());
+    out->insert(out->end(), dat.begin(), dat.end());
+    return out->size();
+}
