@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,31 @@ bool prepare(const fs::path& home) {
         shell_quoted(PROGRAM) + " --demo --home " + shell_quoted(home.string()) +
         " --backend headless --today " + TODAY + " --keys '<Esc>' >/dev/null 2>&1");
     return std::system(command.c_str()) == 0 && fs::exists(home / "SYSPARMS.IDX");
+}
+
+// The SGR attributes in force at byte `at` of a capture with escapes ("1 7" for bold
+// reverse), whatever order tmux wrote them in; default colours (39, 49) are left out.
+std::string attributes_at(const std::string& capture, size_t at) {
+    std::set<int> state;
+    for (size_t i = 0; i + 1 < at && i + 1 < capture.size(); ++i) {
+        if (capture[i] != '\x1b' || capture[i + 1] != '[') continue;
+        const size_t end = capture.find('m', i);
+        if (end == std::string::npos || end >= at) break;
+        std::istringstream params(capture.substr(i + 2, end - i - 2));
+        std::string p;
+        bool any = false;
+        while (std::getline(params, p, ';')) {
+            any = true;
+            const int n = std::atoi(p.c_str());
+            if (n == 0) state.clear();
+            else if (n != 39 && n != 49) state.insert(n);
+        }
+        if (!any) state.clear();
+        i = end;
+    }
+    std::string out;
+    for (int n : state) out += (out.empty() ? "" : " ") + std::to_string(n);
+    return out;
 }
 
 std::string program_on_terminal(const fs::path& home) {
@@ -138,6 +165,30 @@ TEST_F(TerminalProgram, DrawsTheMenuBarAndRoundTripsAHelpBox) {
     s.keys("Escape");
     EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
     EXPECT_EQ(s.last().find("Kelvane"), std::string::npos) << s.last();
+}
+
+TEST_F(TerminalProgram, OnATerminalWithoutColoursTheHighlightStillStandsOut) {
+    tw::testing::TmuxSession s(program_on_terminal(home.path), "vt100");
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Maintenance")) << s.last();
+    // The whole capture: tmux carries attributes over from one line to the next.
+    std::string line = s.screen(true);
+    for (const char* colour : {"[41m", ";41m", "[47m", ";47m"}) EXPECT_EQ(line.find(colour), std::string::npos) << colour;
+    const std::string highlighted = attributes_at(line, line.find(" File ")),
+                      plain = attributes_at(line, line.find("Reports on"));
+    EXPECT_NE(highlighted, plain) << line;
+    // The highlight moves with the cursor key and looks the same on its new item.
+    s.keys("Right");
+    ASSERT_TRUE(tw::testing::TmuxSession::poll_until(
+        [&] {
+            line = s.screen(true);
+            return attributes_at(line, line.find("Reports on")) == highlighted;
+        },
+        std::chrono::seconds(5)))
+        << line;
+    EXPECT_EQ(attributes_at(line, line.find(" File ")), plain) << line;
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
 }
 
 }  // namespace

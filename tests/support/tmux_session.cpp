@@ -20,16 +20,6 @@ constexpr const char* EXIT_MARK = "PROGRAM-EXIT ";
 
 int session_count = 0;
 
-template <class Done>
-bool poll(Done done, std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-}
-
 }  // namespace
 
 bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
@@ -107,14 +97,14 @@ void TmuxSession::resize(int columns, int rows) const {
 }
 
 bool TmuxSession::wait_for(const std::string& text, bool escapes, std::chrono::milliseconds timeout) {
-    return poll([&] {
+    return poll_until([&] {
         last_ = screen(escapes);
         return last_.find(text) != std::string::npos;
     }, timeout);
 }
 
 bool TmuxSession::wait_for_absence(const std::string& text, std::chrono::milliseconds timeout) {
-    return poll([&] {
+    return poll_until([&] {
         last_ = screen();
         return last_.find(text) == std::string::npos;
     }, timeout);

@@ -3,6 +3,7 @@
 // reads the drawn screen back from tmux and types keys through it.
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tw::testing {
@@ -44,6 +45,16 @@ public:
     // Waits for the end of the command; its exit code, or -1 when it has not ended in time.
     int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     const std::string& last() const { return last_; }
+    // Calls `done` every 30 ms until it is true (true) or `timeout` passes (false).
+    template <class Done>
+    static bool poll_until(Done done, std::chrono::milliseconds timeout) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    }
 
 private:
     std::string tmux(const std::string& arguments) const;

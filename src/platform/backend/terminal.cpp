@@ -138,9 +138,12 @@ Look look_of(uint8_t attr, bool monochrome_card) {
             }
             if (fg & 8) l.attrs |= A_BOLD;
         } else {
+            // A light background (cyan, brown, grey) or one brighter than the text shows
+            // as reverse video, a bright foreground (not dark grey) as bold. So the colour set's menu
+            // text (white on grey) and its highlight (white on red) still differ.
             if (fg == bg) l.invisible = true;
-            else if (brightness(bg) > brightness(fg)) l.attrs |= A_REVERSE;
-            if (brightness(fg) >= 7 && !(l.attrs & A_REVERSE)) l.attrs |= A_BOLD;
+            else if (brightness(bg) >= 4 || brightness(bg) > brightness(fg)) l.attrs |= A_REVERSE;
+            if ((fg & 8) && fg != 8) l.attrs |= A_BOLD;  // dark grey stays plain
         }
         return l;
     }
