@@ -90,21 +90,40 @@ bool mode_supported(const AdapterInfo& a, int mode) {
 }
 
 // Where segment:offset lands in the card's memory, or nullptr when nothing answers.
-uint8_t* map(uint16_t segment, uint16_t offset) {
+// *run receives how many bytes from there on are contiguous in the card's memory and in
+// the segment (at least 1): up to the end of the card's memory or of its mirror, the end
+// of its address range, or the offset's wrap at 64 KB.
+uint8_t* map_run(uint16_t segment, uint16_t offset, uint32_t* run) {
     VideoState& s = state();
     uint32_t linear = (static_cast<uint32_t>(segment) << 4) + offset;
     const AdapterInfo& a = *s.info;
+    uint32_t in_segment = 0x10000u - offset;
+    uint8_t* p = nullptr;
+    uint32_t n = 1;
     if (linear >= 0xB8000 && linear < 0xC0000) {
         uint32_t at = linear - 0xB8000;
-        if (a.colour_memory) return &s.colour_mem[at % a.memory_size];
-        if (a.adapter == Adapter::hercules && (s.hercules_config & 0x02)) return &s.colour_mem[at];
-        return nullptr;
+        if (a.colour_memory) {
+            uint32_t index = at % a.memory_size;
+            p = &s.colour_mem[index];
+            n = std::min(a.memory_size - index, 0xC0000u - linear);
+        } else if (a.adapter == Adapter::hercules && (s.hercules_config & 0x02)) {
+            p = &s.colour_mem[at];
+            n = 0xC0000u - linear;
+        }
+    } else if (linear >= 0xB0000 && linear < 0xB8000) {
+        if (a.mono_memory) {
+            uint32_t index = (linear - 0xB0000) % a.memory_size;
+            p = &s.mono_mem[index];
+            n = std::min(a.memory_size - index, 0xB8000u - linear);
+        }
     }
-    if (linear >= 0xB0000 && linear < 0xB8000) {
-        if (!a.mono_memory) return nullptr;
-        return &s.mono_mem[(linear - 0xB0000) % a.memory_size];
-    }
-    return nullptr;
+    *run = std::min(n, in_segment);
+    return p;
+}
+
+uint8_t* map(uint16_t segment, uint16_t offset) {
+    uint32_t run = 0;
+    return map_run(segment, offset, &run);
 }
 
 // Linear cell index of the cursor in a page, and the page's memory.
@@ -172,6 +191,40 @@ void mem_write(uint16_t segment, uint16_t offset, uint8_t value) {
 }
 
 bool mem_present(uint16_t segment, uint16_t offset) { return map(segment, offset) != nullptr; }
+
+void mem_read_block(uint16_t segment, uint16_t offset, uint8_t* out, uint32_t bytes) {
+    while (bytes > 0) {
+        uint32_t run = 0;
+        const uint8_t* p = map_run(segment, offset, &run);
+        run = std::min(run, bytes);
+        if (p) {
+            std::memcpy(out, p, run);
+        } else {
+            std::memset(out, 0xFF, run);
+        }
+        out += run;
+        bytes -= run;
+        offset = static_cast<uint16_t>(offset + run);
+    }
+}
+
+void mem_write_block(uint16_t segment, uint16_t offset, const uint8_t* in, uint32_t bytes) {
+    bool any = false;
+    while (bytes > 0) {
+        uint32_t run = 0;
+        uint8_t* p = map_run(segment, offset, &run);
+        run = std::min(run, bytes);
+        if (p) {
+            // memmove: a mirrored card may map source and target onto the same bytes.
+            std::memmove(p, in, run);
+            any = true;
+        }
+        in += run;
+        bytes -= run;
+        offset = static_cast<uint16_t>(offset + run);
+    }
+    if (any) changed();
+}
 
 uint8_t port_in(uint16_t port) {
     VideoState& s = state();

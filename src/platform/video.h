@@ -27,6 +27,10 @@ bool video_blink_enabled();
 // modelled: addresses where the installed card has no memory read FF and ignore writes.
 uint8_t mem_read(uint16_t segment, uint16_t offset);
 void mem_write(uint16_t segment, uint16_t offset, uint8_t value);
+// The same for `bytes` consecutive bytes (the offset wraps at 64 KB as a string move's
+// would): one copy per contiguous stretch of card memory instead of a call per byte.
+void mem_read_block(uint16_t segment, uint16_t offset, uint8_t* out, uint32_t bytes);
+void mem_write_block(uint16_t segment, uint16_t offset, const uint8_t* in, uint32_t bytes);
 // True when the card has memory at that address (what a write/read-back probe sees).
 bool mem_present(uint16_t segment, uint16_t offset);
 // I/O ports: 3BA/3DA display status (retrace bits toggle as they are read), 3BF

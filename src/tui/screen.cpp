@@ -65,28 +65,44 @@ void wait_status_bit(uint8_t bit) {
     for (int i = 0; i < 65536 && (port_in(CGA_STATUS_PORT) & bit) == 0; ++i) {}
 }
 
-// Copies `bytes` bytes between video memory (segment:offset) and a buffer, in retrace
-// intervals when the adapter needs it: blocks of at most 240 cells in vertical retrace
-// while more than 94 cells remain, the rest byte by byte in horizontal retrace.
+// Copies `count` cells between video memory and a buffer, in retrace intervals when the
+// adapter needs it: blocks of at most 240 cells in vertical retrace while more than 94
+// cells remain, the rest cell by cell in horizontal retrace. op(first, cells) copies the
+// cells first .. first + cells - 1 as one block.
 template <typename Op>
-void copy_cells(uint16_t segment, uint32_t offset, int count, Op op) {
+void copy_cells(uint16_t segment, int count, Op op) {
     if (count <= 0) return;
     if (!needs_retrace_sync(segment)) {
-        for (int i = 0; i < count; ++i) op(i, static_cast<uint16_t>(offset + 2u * i));
+        op(0, count);
         return;
     }
     int done = 0;
     while (count - done > 94) {
         int block = count - done > 240 ? 240 : count - done;
         wait_status_bit(0x08);
-        for (int i = 0; i < block; ++i) op(done + i, static_cast<uint16_t>(offset + 2u * (done + i)));
+        op(done, block);
         done += block;
     }
     for (; done < count; ++done) {
         wait_status_bit(0x01);
-        op(done, static_cast<uint16_t>(offset + 2u * done));
+        op(done, 1);
     }
 }
+
+// Cells are character then attribute in memory: the low byte first.
+void cells_to_bytes(const uint16_t* cells, int count, uint8_t* bytes) {
+    for (int i = 0; i < count; ++i) {
+        bytes[2 * i] = static_cast<uint8_t>(cells[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<uint8_t>(cells[i] >> 8);
+    }
+}
+
+void bytes_to_cells(const uint8_t* bytes, int count, uint16_t* cells) {
+    for (int i = 0; i < count; ++i)
+        cells[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+}
+
+constexpr int CHUNK_CELLS = 256;
 
 }  // namespace
 
@@ -153,8 +169,14 @@ void read_screen_cells(int count, int cell_offset, uint16_t* buffer) {
     if (!buffer || count <= 0 || cell_offset < 0) return;
     uint16_t segment = cells_segment();
     uint32_t offset = 2u * static_cast<uint32_t>(cell_offset) + active_page() * 4096u;
-    copy_cells(segment, offset, count, [&](int i, uint16_t at) {
-        buffer[i] = static_cast<uint16_t>(mem_read(segment, at) | (mem_read(segment, static_cast<uint16_t>(at + 1)) << 8));
+    copy_cells(segment, count, [&](int first, int cells) {
+        uint8_t bytes[2 * CHUNK_CELLS];
+        for (int done = 0; done < cells;) {
+            int n = cells - done < CHUNK_CELLS ? cells - done : CHUNK_CELLS;
+            mem_read_block(segment, static_cast<uint16_t>(offset + 2u * (first + done)), bytes, 2u * n);
+            bytes_to_cells(bytes, n, buffer + first + done);
+            done += n;
+        }
     });
 }
 
@@ -162,9 +184,14 @@ void write_screen_cells(int count, int cell_offset, const uint16_t* buffer) {
     if (!buffer || count <= 0 || cell_offset < 0) return;
     uint16_t segment = cells_segment();
     uint32_t offset = 2u * static_cast<uint32_t>(cell_offset) + active_page() * 4096u;
-    copy_cells(segment, offset, count, [&](int i, uint16_t at) {
-        mem_write(segment, at, static_cast<uint8_t>(buffer[i] & 0xFF));
-        mem_write(segment, static_cast<uint16_t>(at + 1), static_cast<uint8_t>(buffer[i] >> 8));
+    copy_cells(segment, count, [&](int first, int cells) {
+        uint8_t bytes[2 * CHUNK_CELLS];
+        for (int done = 0; done < cells;) {
+            int n = cells - done < CHUNK_CELLS ? cells - done : CHUNK_CELLS;
+            cells_to_bytes(buffer + first + done, n, bytes);
+            mem_write_block(segment, static_cast<uint16_t>(offset + 2u * (first + done)), bytes, 2u * n);
+            done += n;
+        }
     });
 }
 
