@@ -32,9 +32,16 @@ struct OpenFile {
     bool text = false;
     off_t pos = 0;
 };
-std::map<int, OpenFile> g_files;
-int g_next_handle = 5;  // 0..4 are the DOS standard handles
 constexpr int MAX_OPEN_FILES = 20;
+// The open files in a fixed table (handle 0 = a free slot): an open or a close allocates
+// nothing, and a lookup runs over at most twenty numbers.
+struct OpenSlot {
+    int handle = 0;
+    OpenFile file;
+};
+OpenSlot g_files[MAX_OPEN_FILES];
+int g_open_count = 0;
+int g_next_handle = 5;  // 0..4 are the DOS standard handles
 
 struct FindState {
     std::vector<DosFindEntry> entries;
@@ -114,30 +121,67 @@ bool split_path(const std::string& dos_path, char& drive, std::vector<std::strin
 }
 
 int to_handle(int fd, bool text) {
-    if (static_cast<int>(g_files.size()) >= MAX_OPEN_FILES) {
+    OpenSlot* slot = nullptr;
+    for (auto& s : g_files)
+        if (s.handle == 0) {
+            slot = &s;
+            break;
+        }
+    if (!slot) {
         ::close(fd);
         return fail(DOS_TOO_MANY_OPEN_FILES);
     }
     int h = g_next_handle++;
-    g_files[h] = OpenFile{fd, text};
+    *slot = OpenSlot{h, OpenFile{fd, text}};
+    ++g_open_count;
     g_last_error = 0;
     return h;
 }
 
+OpenSlot* find_slot(int handle) {
+    if (handle <= 0) return nullptr;
+    for (auto& s : g_files)
+        if (s.handle == handle) return &s;
+    return nullptr;
+}
+
 OpenFile* lookup(int handle) {
-    auto it = g_files.find(handle);
-    return it == g_files.end() ? nullptr : &it->second;
+    OpenSlot* s = find_slot(handle);
+    return s ? &s->file : nullptr;
 }
 
 // The host path with every component as written (no lookup); empty when not mappable.
+// The same reading of the path as split_path (drive letter, either slash, "." and ".."
+// never above the drive's root, no NUL), built in one string.
 std::string direct_host_path(const std::string& dos_path) {
-    char drive;
-    std::vector<std::string> parts;
-    if (!split_path(dos_path, drive, parts)) return {};
+    const char* p = dos_path.data();
+    const size_t n = dos_path.size();
+    size_t i = 0;
+    char drive = dos_current_drive();
+    if (n >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+        drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+        i = 2;
+    }
     auto it = g_drives.find(drive);
     if (it == g_drives.end()) return {};
-    std::string path = it->second;
-    for (const auto& part : parts) path += "/" + part;
+    std::string path;
+    path.reserve(it->second.size() + n + 2);
+    path = it->second;
+    const size_t root = path.size();
+    while (i <= n) {
+        size_t j = i;
+        for (; j < n && p[j] != '\\' && p[j] != '/'; ++j)
+            if (p[j] == '\0') return {};
+        const size_t len = j - i;
+        if (len == 2 && p[i] == '.' && p[i + 1] == '.') {
+            if (path.size() == root) return {};  // never above the drive's root
+            path.resize(path.rfind('/'));
+        } else if (len > 0 && !(len == 1 && p[i] == '.')) {
+            path += '/';
+            path.append(p + i, len);
+        }
+        i = j + 1;
+    }
     return path;
 }
 
@@ -300,15 +344,16 @@ long dos_seek_end(int handle) {
 }
 
 int dos_close(int handle) {
-    auto it = g_files.find(handle);
-    if (it == g_files.end()) return fail(DOS_INVALID_HANDLE);
-    int r = ::close(it->second.fd);
-    g_files.erase(it);
+    OpenSlot* s = find_slot(handle);
+    if (!s) return fail(DOS_INVALID_HANDLE);
+    int r = ::close(s->file.fd);
+    *s = OpenSlot{};
+    --g_open_count;
     if (r < 0) return fail(error_from_errno(errno));
     return 0;
 }
 
-int dos_open_handle_count() { return static_cast<int>(g_files.size()); }
+int dos_open_handle_count() { return g_open_count; }
 
 int dos_delete(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
