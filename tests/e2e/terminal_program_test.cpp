@@ -97,6 +97,8 @@ class TerminalProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!tw::testing::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+        // Homes get their message file from beside the program.
+        ASSERT_TRUE(fs::exists(fs::path(TW_BUILD_DIR) / "KLV.MSG")) << "build the klv_msg target first";
         ASSERT_TRUE(prepare(home.path));
     }
     TempHome home;
