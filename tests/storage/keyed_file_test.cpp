@@ -323,6 +323,34 @@ TEST_F(KeyedFile, EmptiedLeavesLeaveTheTreeSoundIncludingTheFirstLeaf) {
     expect_exactly(keys);
 }
 
+// Searches follow at most ten levels; with two 114-byte keys per node the tree reaches
+// them after about a thousand keys, and the Store that would add an eleventh is refused
+// before it writes anything.
+TEST_F(KeyedFile, StoreThatWouldMakeAnEleventhLevelIsRefusedUntouched) {
+    std::vector<std::string> stored;
+    std::mt19937 rng(11);
+    for (int i = 0; i < 4000; ++i) {
+        char prefix[8];
+        std::snprintf(prefix, sizeof prefix, "%05u", static_cast<unsigned>(rng() % 100000));
+        std::string k = std::string(prefix) + std::string(109, 'x');
+        KeyedFileInfo before = keyed_file_info();
+        int r = p.run('S', k, "v");
+        if (r == -1) {
+            KeyedFileInfo after = keyed_file_info();
+            EXPECT_EQ(after.height, 10);
+            EXPECT_EQ(after.next_block, before.next_block);
+            EXPECT_EQ(after.next_record, before.next_record);
+            EXPECT_EQ(after.free_record, before.free_record);
+            EXPECT_EQ(p.run('G', k), 0);
+            EXPECT_EQ(check(), "");
+            expect_exactly(stored);
+            return;
+        }
+        if (r == 0) stored.push_back(k);
+    }
+    FAIL() << "no Store was refused";
+}
+
 TEST_F(KeyedFile, PairReadsBackAfterCloseAndOpen) {
     std::vector<std::string> keys;
     for (int i = 1; i <= 100; ++i) keys.push_back(eight(i * 37 % 101));
