@@ -361,17 +361,20 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         }
         std::stable_sort(days.begin(), days.end(),
                          [](const CsvDay& a, const CsvDay& b) { return a.day < b.day; });
-        // The same day twice: the later row of the file wins.
-        std::vector<CsvDay> unique;
-        for (const CsvDay& d : days) {
-            if (!unique.empty() && unique.back().day == d.day) {
-                log(where + " line " + std::to_string(d.line) + ": " + series.ticker + " " +
-                    format_date_text(d.day) + " given twice, this row kept");
-                unique.back() = d;
+        // The same day twice: the later row of the file wins. Done in place, so a long
+        // file is held only once more than the reader's rows.
+        size_t kept = 0;
+        for (size_t i = 0; i < days.size(); ++i) {
+            if (kept > 0 && days[kept - 1].day == days[i].day) {
+                log(where + " line " + std::to_string(days[i].line) + ": " + series.ticker + " " +
+                    format_date_text(days[i].day) + " given twice, this row kept");
+                days[kept - 1] = days[i];
             } else {
-                unique.push_back(d);
+                days[kept++] = days[i];
             }
         }
+        days.resize(kept);
+        const std::vector<CsvDay>& unique = days;
         if (unique.empty()) {
             log(where + ": " + series.ticker + " has no usable days");
             continue;
@@ -487,7 +490,33 @@ int import_price_series(const CsvContents& contents, const std::string& source,
 }
 
 int import_csv_file(const std::string& dos_path, const std::string& file_name,
-                    const ImportOptions& options, ImportCounts& counts) {
+                    const ImportOptions& given, ImportCounts& counts) {
+    // A file of garbage must not flood the log: after IMPORT_LOG_LINES_PER_FILE lines the
+    // rest of its problems are only counted, and one line says how many were left out.
+    ImportOptions options = given;
+    long left_out = 0;
+    long lines = 0;
+    if (given.log) {
+        options.log = [&given, &left_out, &lines](const std::string& text) {
+            if (lines < IMPORT_LOG_LINES_PER_FILE) {
+                ++lines;
+                given.log(text);
+            } else {
+                ++left_out;
+            }
+        };
+    }
+    struct LeftOutLine {
+        const ImportOptions& given;
+        const std::string& file_name;
+        const long& left_out;
+        ~LeftOutLine() {
+            if (left_out > 0 && given.log) {
+                given.log(printable(file_name, 16) + ": " + std::to_string(left_out) +
+                          " further problems not listed");
+            }
+        }
+    } left_out_line{given, file_name, left_out};
     Logger log{options, counts};
     const std::string where = printable(file_name, 16);
     const int handle = dos_open(dos_path, DosAccess::read);

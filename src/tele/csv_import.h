@@ -87,6 +87,10 @@ struct ImportCounts {
 int import_price_series(const CsvContents& contents, const std::string& source,
                         const ImportOptions& options, ImportCounts& counts);
 
+// Problem lines logged for one file at most; the rest are counted in ImportCounts and
+// summed up in one further line.
+constexpr long IMPORT_LOG_LINES_PER_FILE = 200;
+
 // Reads and imports one file of the inbox ("C:\INBOX\IBM.CSV"); the file's name gives
 // the ticker when the contents have none. Returns as import_price_series; -1 when the
 // file could not be read or has no usable contents (logged).

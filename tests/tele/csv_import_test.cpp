@@ -288,6 +288,25 @@ TEST_F(ImportFixture, WithoutAddingNewTickersAreLoggedAndOnlyRestricts) {
     EXPECT_FALSE(home.exists("DATA/IBM.DAT"));
 }
 
+TEST_F(ImportFixture, AGarbageFileLogsABoundedNumberOfLines) {
+    std::string csv = "Date,High,Low,Close\n2024-03-12,2,1,1.5\n";
+    for (int i = 0; i < 1000; ++i) csv += "garbage\n";
+    dos_make_directory("C:\\INBOX");
+    home.write_file("INBOX/IBM.CSV", csv);
+    EXPECT_EQ(import_csv_file("C:\\INBOX\\IBM.CSV", "IBM.CSV", options, counts), 1);
+    ASSERT_EQ(log.size(), static_cast<size_t>(IMPORT_LOG_LINES_PER_FILE) + 1);
+    EXPECT_EQ(log[0], "IBM.CSV line 3: unreadable row");
+    EXPECT_EQ(log.back(), "IBM.CSV: 800 further problems not listed");
+    EXPECT_EQ(counts.problems, 1000);
+    EXPECT_FLOAT_EQ(day("IBM", ymd(2024, 3, 12)).close, 1.5f);
+    // The next file has its own allowance.
+    log.clear();
+    home.write_file("INBOX/IBM.CSV", "Date,High,Low,Close\nbad\n");
+    import_csv_file("C:\\INBOX\\IBM.CSV", "IBM.CSV", options, counts);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "IBM.CSV line 2: unreadable row");
+}
+
 TEST_F(ImportFixture, ExportGivesBackTheStoredDays) {
     ASSERT_EQ(import("Date,High,Low,Close,Volume\n2024-03-12,2.5,1,1.5,1000\n2024-03-14,3,2,2.5,200\n"), 1);
     std::string csv;
