@@ -6,6 +6,7 @@
 // with nothing computed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,34 @@ void BM_ReadWindowBlocksOnly(benchmark::State& state) {
     per_security(state);
 }
 BENCHMARK(BM_ReadWindowBlocksOnly)->Unit(benchmark::kMillisecond);
+
+// The floor of the load's own reading: the same open and close, the header, then the
+// window's blocks in one read (the price read cache takes up to eight blocks a call).
+void BM_ReadWindowOneCall(benchmark::State& state) {
+    Folder& f = folder();
+    tw::Block block;
+    static uint8_t span[8 * tw::BLOCK_SIZE];
+    const long first = f.window_blocks.size() > 1 ? f.window_blocks[1] : 1;
+    // The window's blocks follow one another; at most eight of them in the one read.
+    const long count = std::min<long>(static_cast<long>(f.window_blocks.size()) - 1, 8);
+    long sink = 0;
+    for (auto _ : state) {
+        for (const auto& base : f.bases) {
+            int h = tw::dos_open(tw::price_file_name(base), tw::DosAccess::read_write);
+            if (h < 0) {
+                state.SkipWithError("open failed");
+                return;
+            }
+            sink += tw::read_block(h, 1, block);
+            tw::dos_seek(h, (first - 1) * tw::BLOCK_SIZE);
+            sink += tw::dos_read(h, span, count * tw::BLOCK_SIZE);
+            tw::dos_close(h);
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    per_security(state);
+}
+BENCHMARK(BM_ReadWindowOneCall)->Unit(benchmark::kMillisecond);
 
 // Where the floor goes: the open and close alone.
 void BM_OpenCloseOnly(benchmark::State& state) {
