@@ -30,7 +30,9 @@
 
 namespace tw {
 
-constexpr int KEYED_MAX_KEY = 114;          // longest key that "S" accepts (bytes)
+// Longest key that "S" accepts (bytes): with keys up to half a node's key area, every full
+// node splits into two halves that both fit.
+constexpr int KEYED_MAX_KEY = 114;
 constexpr int KEYED_MAX_FIELDS = 21;        // record fields 1..21
 constexpr int KEYED_FIELD_MAP_SIZE = 22;
 
@@ -56,7 +58,8 @@ void init_keyed_field_map();
 //   'C'  0.
 //   'G'  1 found (fields read), 0 not found.
 //   'S'  1 the key existed (record rewritten), 0 a new key, -1 nothing stored (empty or
-//        too long key, unreadable tree, no open pair) or a write failed.
+//        too long key, unreadable tree, a tree of ten levels with no room left, no open
+//        pair) or a write failed.
 //        Both files are closed and reopened afterwards.
 //   'D'  1 deleted, 0 not found (or not reachable in a damaged tree), -1 a write failed.
 //   'F' 'L' 'N' 'P'  the record number (>= 1), 0 when empty or at the end.
