@@ -3,6 +3,9 @@
 // original was around the BIOS; the emulated hardware answers underneath.
 #include "tui/screen.h"
 
+#include <bit>
+#include <cstring>
+
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -89,17 +92,26 @@ void copy_cells(uint16_t segment, int count, Op op) {
     }
 }
 
-// Cells are character then attribute in memory: the low byte first.
+// Cells are character then attribute in memory: the low byte first, as a little-endian
+// host keeps a 16-bit word.
 void cells_to_bytes(const uint16_t* cells, int count, uint8_t* bytes) {
-    for (int i = 0; i < count; ++i) {
-        bytes[2 * i] = static_cast<uint8_t>(cells[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<uint8_t>(cells[i] >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, cells, 2u * static_cast<size_t>(count));
+    } else {
+        for (int i = 0; i < count; ++i) {
+            bytes[2 * i] = static_cast<uint8_t>(cells[i] & 0xFF);
+            bytes[2 * i + 1] = static_cast<uint8_t>(cells[i] >> 8);
+        }
     }
 }
 
 void bytes_to_cells(const uint8_t* bytes, int count, uint16_t* cells) {
-    for (int i = 0; i < count; ++i)
-        cells[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(cells, bytes, 2u * static_cast<size_t>(count));
+    } else {
+        for (int i = 0; i < count; ++i)
+            cells[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
 }
 
 constexpr int CHUNK_CELLS = 256;
