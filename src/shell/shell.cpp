@@ -134,6 +134,8 @@ void shell_main_loop(const StartArguments& arguments) {
                 hand_over(g - 30, startup_video_mode, communication_settings());
             } else {
                 run_operation(g);
+                // An operation's screen would otherwise stay around the menus drawn over it.
+                clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
             }
             run_menu(BAR_DRAW_ONLY, bar, area);
         }

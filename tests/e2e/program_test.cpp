@@ -351,3 +351,17 @@ TEST(Program, KeysFromAFile) {
 }
 
 }  // namespace
+
+TEST(Program, AnOperationLeavesNothingBehindTheMenus) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    const fs::path dump = home.path / "screen.txt";
+    // System Parameters fills rows 1 to 23; Esc leaves it and the pull-down opens again.
+    const RunResult r = run(BUILD / "trendwright", headless(home.path, "F<Enter><Esc>", dump));
+    EXPECT_EQ(r.code, 3) << r.err;
+    const auto lines = screen_lines(read(dump));
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(at(lines, 8, 2, 17), "System Parameters");
+    for (size_t row = 19; row < lines.size(); ++row)
+        EXPECT_EQ(at(lines, static_cast<int>(row), 0, 80).find_first_not_of(' '), std::string::npos) << row;
+}
