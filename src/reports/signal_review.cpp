@@ -43,12 +43,13 @@ std::string price_text(float price) {
     return text;
 }
 
-// The effectiveness line on a screen row: the percent at column 75, "None" at 74 (the
-// value field is blanked first, so a shorter text leaves nothing behind).
-void show_effectiveness(int row, const char* effectiveness) {
+// The effectiveness line on a screen row. The run screen puts the percent at column 75
+// and "None" at 74; the report display puts either at 75. The value field is blanked
+// first, so the display's "None" over the run's leaves no stray letter at column 74.
+void show_effectiveness(int row, const char* effectiveness, bool run_screen) {
     report_text(row, 2, EFFECTIVENESS_TITLE);
     report_blank(row, 74, 78);
-    report_text(row, is_none(effectiveness) ? 74 : 75, effectiveness);
+    report_text(row, run_screen && is_none(effectiveness) ? 74 : 75, effectiveness);
 }
 
 void show_entry(int row, const ReviewEntry& e) {
@@ -199,7 +200,7 @@ void show_signal_review(DayNumber date, int confirmed, const char* effectiveness
     const int count = static_cast<int>(list.size());
     if (count <= SCREEN_PAGE_ENTRIES) {
         report_prompt(SHORT_PROMPT);
-        show_effectiveness(count + 6, effectiveness);
+        show_effectiveness(count + 6, effectiveness, false);
         if (read_report_key(false, false) == 'P')
             print_signal_review(date, confirmed, effectiveness, list);
         return;
@@ -216,7 +217,7 @@ void show_signal_review(DayNumber date, int confirmed, const char* effectiveness
                 show_entry(row++, list[static_cast<size_t>(i)]);
             if (page == pages) {
                 report_prompt(LAST_PAGE_PROMPT);
-                show_effectiveness(row + 1, effectiveness);
+                show_effectiveness(row + 1, effectiveness, false);
             } else {
                 report_prompt(page == 1 ? FIRST_PAGE_PROMPT : MIDDLE_PAGE_PROMPT);
             }
@@ -318,7 +319,7 @@ int run_signal_review(DayNumber market) {
             effectiveness = decimal_text(
                 truncate_int(static_cast<double>(effective) / confirmed * 100.0 + 0.5));
         advance_progress_row(rows);
-        show_effectiveness(rows.row, effectiveness.c_str());
+        show_effectiveness(rows.row, effectiveness.c_str(), true);
         const bool few = list.size() < SHORT_LIST;
         report_prompt(few ? SHORT_PROMPT : CHOICE_PROMPT);
         const int key = read_report_key(true, false);
