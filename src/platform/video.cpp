@@ -407,6 +407,23 @@ void bios_write_char_attr(int page, uint8_t character, uint8_t attr, int count) 
 
 void bios_write_char(int page, uint8_t character, int count) { write_cells(page, character, nullptr, count); }
 
+void bios_write_string(int page, const char* text, uint8_t attr) {
+    VideoState& s = state();
+    if (!text || !*text) return;
+    page = clamp_page(page);
+    uint32_t size = 0;
+    uint8_t* mem = text_mode(s.mode) ? page_memory(page, &size) : nullptr;
+    for (; *text; ++text) {
+        uint32_t at = 2u * (s.cursor_row[page] * s.columns + s.cursor_col[page]);
+        if (mem && at + 1 < size) {
+            mem[at] = static_cast<uint8_t>(*text);
+            mem[at + 1] = attr;
+        }
+        s.cursor_col[page] = static_cast<uint8_t>(s.cursor_col[page] + 1);
+    }
+    changed();
+}
+
 void bios_read_state(int& mode, int& columns, int& page) {
     VideoState& s = state();
     mode = s.mode;

@@ -71,6 +71,10 @@ void bios_read_char_attr(int page, uint8_t& character, uint8_t& attr);
 // following rows and stop at the end of the page.
 void bios_write_char_attr(int page, uint8_t character, uint8_t attr, int count);
 void bios_write_char(int page, uint8_t character, int count);
+// The text layer's string writer (AH=13 AL=1 without its control characters): each
+// byte of `text` becomes a cell of `attr` at the cursor, which moves one column on after
+// each, as AH=09 then AH=02 per character would leave it.
+void bios_write_string(int page, const char* text, uint8_t attr);
 // AH=0F: mode, number of columns, active page.
 void bios_read_state(int& mode, int& columns, int& page);
 // AX=1003: BL = 1 blink, 0 bright backgrounds (EGA/VGA; on CGA/MDA the mode control

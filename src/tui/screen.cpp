@@ -131,15 +131,7 @@ void put_cells(int count, int character, int fg, int bg) {
 
 void put_text(const char* text, int fg, int bg) {
     if (!text) return;
-    uint8_t attr = cell_attribute(fg, bg);
-    int page = active_page();
-    int row = 0, column = 0;
-    bios_get_cursor(page, row, column);
-    for (const char* p = text; *p; ++p) {
-        bios_write_char_attr(page, static_cast<uint8_t>(*p), attr, 1);
-        ++column;
-        bios_set_cursor(page, row, column);
-    }
+    bios_write_string(active_page(), text, cell_attribute(fg, bg));
 }
 
 void put_char_only(int count, int character) {

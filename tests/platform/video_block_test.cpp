@@ -1,6 +1,6 @@
 // Block moves of display memory land byte for byte where single-byte moves land: across
 // a card's mirror boundary, the end of its address range, memory that is not there and
-// the offset's wrap at 64 KB.
+// the offset's wrap at 64 KB; the string writer leaves what per-character writes leave.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -84,6 +84,50 @@ TEST(VideoBlocks, WriteWhereNoMemoryAnswersChangesNothing) {
     std::vector<uint8_t> read(64);
     mem_read_block(0xB000, 0x100, read.data(), 64);
     EXPECT_EQ(read, std::vector<uint8_t>(64, 0xFF));
+}
+
+// The string writer leaves cells and cursor as a character write and a cursor move per
+// byte do: past the row's end into the next row, past the page's end, in 40 columns, in
+// a graphics mode (the cursor moves, no cell is written).
+TEST(VideoBlocks, StringWriterMatchesCharacterWrites) {
+    struct StringCase {
+        int mode, row, column;
+        const char* text;
+    };
+    const StringCase cases[] = {
+        {3, 5, 10, "ticker"},
+        {3, 2, 76, "runs over the edge"},
+        {3, 24, 70, "past the last row of the page"},
+        {1, 3, 35, "forty columns wide"},
+        {7, 0, 0, "\xB3\xC4 box"},
+        {6, 4, 4, "graphics"},
+    };
+    for (const StringCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Adapter adapter = c.mode == 7 ? Adapter::vga_mono : Adapter::vga;
+        const uint8_t attr = 0x1E;
+        video_install(adapter);
+        bios_set_mode(c.mode);
+        bios_set_cursor(0, c.row, c.column);
+        int column = c.column;
+        for (const char* p = c.text; *p; ++p) {
+            bios_write_char_attr(0, static_cast<uint8_t>(*p), attr, 1);
+            bios_set_cursor(0, c.row, ++column);
+        }
+        const std::vector<uint8_t> expected = snapshot();
+        int expected_row = 0, expected_column = 0;
+        bios_get_cursor(0, expected_row, expected_column);
+
+        video_install(adapter);
+        bios_set_mode(c.mode);
+        bios_set_cursor(0, c.row, c.column);
+        bios_write_string(0, c.text, attr);
+        EXPECT_EQ(snapshot(), expected);
+        int row = 0;
+        bios_get_cursor(0, row, column);
+        EXPECT_EQ(row, expected_row);
+        EXPECT_EQ(column, expected_column);
+    }
 }
 
 }  // namespace
