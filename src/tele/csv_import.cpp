@@ -334,7 +334,10 @@ int import_price_series(const CsvContents& contents, const std::string& source,
             log(where + ": \"" + shown + "\" is not a valid ticker symbol");
             continue;
         }
-        if (options.only && options.only->count(series.ticker) == 0) continue;
+        if (options.only && options.only->count(series.ticker) == 0) {
+            ++counts.series_passed_over;
+            continue;
+        }
 
         // The checks that need no file: the day must be a weekday and make a day.
         std::vector<CsvDay> days;
@@ -543,7 +546,19 @@ int import_csv_file(const std::string& dos_path, const std::string& file_name,
         return -1;
     }
     CsvContents contents;
-    const int status = read_price_csv(bytes, ticker_from_file_name(file_name), contents);
+    const std::string named = ticker_from_file_name(file_name);
+    const int status = read_price_csv(bytes, named, contents);
+    if (options.only) {
+        // A file that holds none of the chosen tickers is not this run's: it is left as
+        // it is, its problems for the run that takes it.
+        bool chosen = false;
+        for (const CsvSeries& s : contents.series) chosen = chosen || options.only->count(s.ticker) > 0;
+        if (status < 0) chosen = named.empty() || options.only->count(named) > 0;
+        if (!chosen) {
+            counts.series_passed_over += static_cast<int>(contents.series.size());
+            return 0;
+        }
+    }
     counts.rows += contents.rows;
     for (const CsvProblem& p : contents.problems) {
         log(p.line > 0 ? where + " line " + std::to_string(p.line) + ": " + p.text : where + ": " + p.text);

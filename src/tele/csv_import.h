@@ -77,6 +77,7 @@ struct ImportCounts {
     long days_stored = 0;       // days written into price files
     int securities_added = 0;
     int problems = 0;           // lines logged
+    int series_passed_over = 0; // tickers of a file left alone: not among the chosen ones
 };
 
 // Imports the series of one file's contents. Days after the stored last date are added
@@ -93,7 +94,8 @@ constexpr long IMPORT_LOG_LINES_PER_FILE = 200;
 
 // Reads and imports one file of the inbox ("C:\INBOX\IBM.CSV"); the file's name gives
 // the ticker when the contents have none. Returns as import_price_series; -1 when the
-// file could not be read or has no usable contents (logged).
+// file could not be read or has no usable contents (logged). With options.only set, a
+// file holding none of those tickers is passed over: 0, nothing logged.
 int import_csv_file(const std::string& dos_path, const std::string& file_name,
                     const ImportOptions& options, ImportCounts& counts);
 

@@ -280,7 +280,14 @@ void other_services(const TeleCommand& command) {
             } else {
                 if (!dos_directory_exists(TELE_INBOX)) dos_make_directory(TELE_INBOX);
                 const std::string name = std::string(TELE_INBOX) + ticker + ".CSV";
-                const int h = dos_create_truncate(name);
+                if (dos_file_exists(name)) {
+                    // The inbox file may hold days not yet imported: never replaced.
+                    prompt("That file is already in the inbox; nothing exported. Press any key.");
+                    log_line(ticker + ": export not made, " + ticker + ".CSV is already in the inbox");
+                    wait_key();
+                    continue;
+                }
+                const int h = dos_create(name);
                 const bool ok = h >= 0 && dos_write(h, csv.data(), static_cast<long>(csv.size())) ==
                                               static_cast<long>(csv.size());
                 if (h >= 0) dos_close(h);
@@ -361,8 +368,9 @@ std::set<std::string> security_list_tickers(const std::string& data_path) {
     return tickers;
 }
 
-std::set<std::string> portfolio_tickers(const std::string& data_path) {
+std::set<std::string> portfolio_tickers(const std::string& data_path, bool* files_found) {
     std::set<std::string> tickers;
+    if (files_found) *files_found = false;
     std::vector<std::string> accounts;
     {
         char key[128];
@@ -391,6 +399,7 @@ std::set<std::string> portfolio_tickers(const std::string& data_path) {
         char key[128];
         std::snprintf(key, sizeof key, "%s", base.c_str());
         if (keyed_file_command('O', key, sizeof key, 0, fields, OFFSETS, keyed_field_map, 64) < 0) continue;
+        if (files_found) *files_found = true;
         key[0] = '\0';
         for (int r = keyed_file_command('F', key, sizeof key, 17, fields, OFFSETS, keyed_field_map, 64);
              r > 0; r = keyed_file_command('N', key, sizeof key, 17, fields, OFFSETS, keyed_field_map, 64)) {
@@ -421,12 +430,14 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
             log_line("INBOX: \"" + printable(f.name, 24) + "\" name not usable, left alone");
             continue;
         }
-        // A file named for a ticker outside the chosen ones is not this item's.
-        const std::string named = ticker_from_file_name(f.name);
-        if (tickers && !named.empty() && tickers->count(named) == 0) continue;
         screen_line("Reading " + f.name);
+        const int passed_over = result.counts.series_passed_over;
         const int imported = import_csv_file(std::string(TELE_INBOX) + f.name, f.name, options, result.counts);
-        if (imported > 0) {
+        if (imported > 0 && result.counts.series_passed_over > passed_over) {
+            // The file also holds tickers this item did not take: it stays in the inbox
+            // for a later run (the days taken now are skipped then as already stored).
+            screen_line(f.name + " holds other tickers too: kept in the inbox");
+        } else if (imported > 0) {
             if (move_to_done(f.name)) {
                 ++result.counts.files_moved;
             } else {
@@ -439,6 +450,21 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     return result;
 }
 
+TeleResult import_portfolio(const TeleCommand& command) {
+    bool files_found = false;
+    const std::set<std::string> held = portfolio_tickers(command.data_path, &files_found);
+    if (!files_found) {
+        TeleResult result;
+        ++result.counts.problems;
+        const std::string text = "Portfolio: no portfolio files in " + printable(command.data_path, 24) +
+                                 ", nothing imported";
+        log_line(text);
+        screen_line(text);
+        return result;
+    }
+    return import_inbox(command, &held, false, false);
+}
+
 TeleResult run_tele_item(const TeleCommand& command) {
     TeleResult result;
     screen_start(command.item);
@@ -449,8 +475,7 @@ TeleResult run_tele_item(const TeleCommand& command) {
             result = import_inbox(command, &chosen, false, false);
             break;
         case 1:
-            chosen = portfolio_tickers(command.data_path);
-            result = import_inbox(command, &chosen, false, false);
+            result = import_portfolio(command);
             break;
         case 2:
             result = import_inbox(command, nullptr, true, false);
@@ -483,6 +508,11 @@ TeleResult run_tele_item(const TeleCommand& command) {
             }
             chosen.insert(ticker);
             result = import_inbox(command, &chosen, true, false);
+            if (result.counts.days_stored == 0 && result.counts.problems == 0) {
+                const std::string text = printable(ticker, 8) + ": no new days in the inbox";
+                log_line(text);
+                screen_line(text);
+            }
             break;
         }
         case 6:

@@ -46,9 +46,15 @@ TeleResult run_tele_item(const TeleCommand& command);
 TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>* tickers,
                         bool add_new, bool overwrite);
 
-// The tickers of the security list (data path), and those held in the portfolio files.
+// The tickers of the security list (data path), and those held in the portfolio files;
+// *files_found tells whether there was an account list with at least one transaction file.
 std::set<std::string> security_list_tickers(const std::string& data_path);
-std::set<std::string> portfolio_tickers(const std::string& data_path);
+std::set<std::string> portfolio_tickers(const std::string& data_path, bool* files_found = nullptr);
+
+// Item 1 without its screen: the import for the tickers held in the portfolio files. With
+// no portfolio files it imports nothing, says so in "COMM.ER" and reports the run as not
+// completed.
+TeleResult import_portfolio(const TeleCommand& command);
 
 // Starts the main program again with "TELE", the item, the video mode and the status.
 // Returns only when that failed (the DOS error code).

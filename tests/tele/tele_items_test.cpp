@@ -1,0 +1,105 @@
+// The items of the communications program over a small inbox on the headless screen:
+// which files are taken, which stay, and what goes into COMM.ER.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "support/temp_home.h"
+#include "tele/tele.h"
+#include "tui/colours.h"
+
+namespace tw {
+namespace {
+
+struct TeleItems : ::testing::Test {
+    testing::TempHome home;
+    TeleCommand command;
+    void start(const std::string& keys = "") {
+        PlatformOptions options;
+        options.backend = "headless";
+        options.keys = keys;
+        std::string error;
+        ASSERT_EQ(platform_start(options, &error), 0) << error;
+        clock_set_today({2024, 3, 20});
+        clock_set_time({10, 0, 0, 0});
+        reset_colours();
+        dos_make_directory("C:\\DATA");
+        dos_make_directory("C:\\INBOX");
+        command.data_path = "C:\\DATA\\";
+    }
+    void TearDown() override {
+        platform_stop();
+        clock_use_host();
+    }
+};
+
+TEST_F(TeleItems, PortfolioWithoutPortfolioFilesSaysSoAndLeavesTheInbox) {
+    start();
+    home.write_file("INBOX/IBM.CSV", "Date,High,Low,Close\n2024-03-12,2,1,1.5\n");
+    command.item = 1;
+    const TeleResult r = import_portfolio(command);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(home.read_file("COMM.ER"), "Portfolio: no portfolio files in C:\\DATA\\, nothing imported\r\n");
+    EXPECT_TRUE(home.exists("INBOX/IBM.CSV"));
+    EXPECT_FALSE(home.exists("DATA/IBM.DAT"));
+}
+
+TEST_F(TeleItems, AFileWithTickersTheItemDidNotTakeStaysInTheInbox) {
+    start();
+    // AAA becomes known through a Complete Run of its own file.
+    home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+    EXPECT_TRUE(import_inbox(command, nullptr, true, false).completed);
+    EXPECT_TRUE(home.exists("INBOX/DONE/AAA.CSV"));
+
+    // Data Base takes AAA only: the mixed file keeps BBB's days for a later run.
+    home.write_file("INBOX/MIXED.CSV",
+                    "Symbol,Date,High,Low,Close\nAAA,2024-03-12,3,2,2.5\nBBB,2024-03-12,5,4,4.5\n");
+    const std::set<std::string> listed = security_list_tickers(command.data_path);
+    ASSERT_EQ(listed, std::set<std::string>{"AAA"});
+    TeleResult r = import_inbox(command, &listed, false, false);
+    EXPECT_EQ(r.counts.days_stored, 1);
+    EXPECT_TRUE(home.exists("INBOX/MIXED.CSV"));
+    EXPECT_FALSE(home.exists("DATA/BBB.DAT"));
+
+    // The Complete Run then adds BBB, skips AAA's stored day and files the file away.
+    r = import_inbox(command, nullptr, true, false);
+    EXPECT_EQ(r.counts.days_stored, 1);
+    EXPECT_EQ(r.counts.securities_added, 1);
+    EXPECT_TRUE(home.exists("INBOX/DONE/MIXED.CSV"));
+    EXPECT_FALSE(home.exists("INBOX/MIXED.CSV"));
+}
+
+TEST_F(TeleItems, ExportNeverReplacesAFileOfTheInbox) {
+    start("EAAA<Enter>x<Esc>");
+    home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+    ASSERT_TRUE(import_inbox(command, nullptr, true, false).completed);
+    // New days for AAA wait in the inbox; an export of AAA must not overwrite them.
+    const std::string waiting = "Date,High,Low,Close\n2024-03-12,3,2,2.5\n";
+    home.write_file("INBOX/AAA.CSV", waiting);
+    command.item = 6;
+    EXPECT_TRUE(run_tele_item(command).completed);
+    EXPECT_EQ(home.read_file("INBOX/AAA.CSV"), waiting);
+    EXPECT_EQ(home.read_file("COMM.ER"), "AAA: export not made, AAA.CSV is already in the inbox\r\n");
+
+    // With the name free, the export is made.
+    platform_stop();
+    std::filesystem::remove(home.file("INBOX/AAA.CSV"));
+    start("EAAA<Enter>x<Esc>");
+    EXPECT_TRUE(run_tele_item(command).completed);
+    EXPECT_EQ(home.read_file("INBOX/AAA.CSV"),
+              "Date,Open,High,Low,Close,Volume\r\n2024-03-11,1.5000,2.0000,1.0000,1.5000,0\r\n");
+}
+
+TEST_F(TeleItems, SingleSecurityWithNothingInTheInboxSaysSo) {
+    start("ZZZ<Enter>");
+    command.item = 5;
+    const TeleResult r = run_tele_item(command);
+    EXPECT_TRUE(r.completed);
+    EXPECT_EQ(home.read_file("COMM.ER"), "ZZZ: no new days in the inbox\r\n");
+}
+
+}  // namespace
+}  // namespace tw
