@@ -126,7 +126,8 @@ void print_comm_log() {
     LogReader log;
     if (!log.open()) return;
     const int status = printer_port_status(0);
-    if (status < 0 || (status & (PRINTER_TIMEOUT | PRINTER_IO_ERROR | PRINTER_PAPER_OUT)) != 0) {
+    // Time-out, bit 04, I/O error or paper out: the log is not printed.
+    if (status < 0 || (status & (PRINTER_TIMEOUT | 0x04 | PRINTER_IO_ERROR | PRINTER_PAPER_OUT)) != 0) {
         log.close();
         return;
     }

@@ -178,11 +178,25 @@ bool parse_csv_date(const std::string& raw, DayNumber& day) {
     return true;
 }
 
-bool parse_csv_number(const std::string& raw, double& value) {
+bool parse_csv_number(const std::string& raw, double& value, bool comma_is_decimal) {
     const std::string t = trimmed(raw);
     if (t.empty() || t.size() > 24) return false;
+    const size_t last_point = t.rfind('.'), last_comma = t.rfind(',');
+    // The decimal mark: the later of "." and "," when both are written, else "." or, in
+    // a semicolon file, ","; the other one groups thousands ("1,234.50", "1.234,50").
+    char mark = '.';
+    if (last_point != std::string::npos && last_comma != std::string::npos) {
+        mark = last_point > last_comma ? '.' : ',';
+    } else if (last_comma != std::string::npos) {
+        mark = comma_is_decimal ? ',' : 0;
+    } else if (last_point != std::string::npos && t.find('.') != last_point && comma_is_decimal) {
+        mark = 0;  // "1.234.567": only grouping
+    }
+    const char group = mark == '.' ? ',' : mark == ',' ? '.' : (last_comma != std::string::npos ? ',' : '.');
     std::string plain;
     bool point = false, digit = false;
+    int run = 0;             // digits since the last group mark
+    bool grouped = false;    // a group mark was seen
     for (size_t i = 0; i < t.size(); ++i) {
         const char c = t[i];
         if (c == '-' && i == 0) {
@@ -190,14 +204,22 @@ bool parse_csv_number(const std::string& raw, double& value) {
         } else if (c >= '0' && c <= '9') {
             plain += c;
             digit = true;
-        } else if ((c == '.' || c == ',') && !point) {
+            ++run;
+        } else if (mark != 0 && c == mark && !point) {
+            if (grouped && run != 3) return false;
             plain += '.';
             point = true;
+            run = 0;
+        } else if (c == group && !point) {
+            // Thousands: one to three digits first, then groups of exactly three.
+            if (grouped ? run != 3 : (run < 1 || run > 3)) return false;
+            grouped = true;
+            run = 0;
         } else {
             return false;
         }
     }
-    if (!digit) return false;
+    if (!digit || (grouped && !point && run != 3)) return false;
     value = std::strtod(plain.c_str(), nullptr);
     return std::isfinite(value);
 }
@@ -234,6 +256,7 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
     int columns[COLUMN_KINDS];
     std::fill(std::begin(columns), std::end(columns), -1);
     bool have_header = false;
+    bool comma_is_decimal = false;
     size_t column_count = 0;
     std::map<std::string, size_t> index;  // ticker -> series
     long line_number = 0;
@@ -252,7 +275,8 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
             const std::string_view header(line, length);
             const long commas = std::count(header.begin(), header.end(), ',');
             const long semis = std::count(header.begin(), header.end(), ';');
-            csv_set_delim(&parser, semis > commas ? ';' : ',');
+            comma_is_decimal = semis > commas;
+            csv_set_delim(&parser, comma_is_decimal ? ';' : ',');
             const std::vector<std::string> names = split_line(parser, line, length);
             for (size_t i = 0; i < names.size(); ++i) {
                 const int kind = column_kind(names[i]);
@@ -284,18 +308,18 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
         day.line = line_number;
         double v = 0;
         bool ok = parse_csv_date(f[columns[COL_DATE]], day.day);
-        ok = ok && parse_csv_number(f[columns[COL_HIGH]], day.high);
-        ok = ok && parse_csv_number(f[columns[COL_LOW]], day.low);
-        ok = ok && parse_csv_number(f[columns[COL_CLOSE]], day.close);
+        ok = ok && parse_csv_number(f[columns[COL_HIGH]], day.high, comma_is_decimal);
+        ok = ok && parse_csv_number(f[columns[COL_LOW]], day.low, comma_is_decimal);
+        ok = ok && parse_csv_number(f[columns[COL_CLOSE]], day.close, comma_is_decimal);
         if (ok && columns[COL_OPEN] >= 0) {
             const std::string& o = f[columns[COL_OPEN]];
             if (trimmed(o).empty()) day.open = day.close;
-            else ok = parse_csv_number(o, day.open);
+            else ok = parse_csv_number(o, day.open, comma_is_decimal);
         }
         if (ok && columns[COL_VOLUME] >= 0) {
             const std::string& vt = f[columns[COL_VOLUME]];
             if (trimmed(vt).empty()) v = 0;
-            else ok = parse_csv_number(vt, v);
+            else ok = parse_csv_number(vt, v, comma_is_decimal);
             day.volume = v;
         }
         if (!ok) {

@@ -50,9 +50,12 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
 // "2024-03-15", "2024/03/15", "03/15/2024", "3/15/24", "20240315": the day number, or
 // false for a text that is not a date (or lies outside the day-number range).
 bool parse_csv_date(const std::string& text, DayNumber& day);
-// A price text: digits with one "." (a "," as the decimal mark is taken too), an
-// optional leading "-"; false for anything else, infinities and NaN included.
-bool parse_csv_number(const std::string& text, double& value);
+// A price or volume text: digits with an optional leading "-" and one decimal mark;
+// thousands may be grouped ("1,234,567", "1,234.50", "1.234,50"). With both marks
+// written, the later one is the decimal mark; a lone "," is the decimal mark when
+// `comma_is_decimal` (semicolon files), else a thousands mark, so "1,234" in a comma file
+// reads 1234. False for anything else, badly grouped digits, infinities and NaN included.
+bool parse_csv_number(const std::string& text, double& value, bool comma_is_decimal = true);
 // Shares to the stored hundreds: rounded down, 0 for a negative count, saturated at the
 // 24-bit maximum.
 uint32_t shares_to_hundreds(double shares);

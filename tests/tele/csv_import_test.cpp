@@ -57,6 +57,21 @@ TEST(CsvNumbers, PricesVolumesAndTickers) {
             EXPECT_DOUBLE_EQ(v, n.value) << n.text;
         }
     }
+    // Grouped thousands; a lone "," is the decimal mark only in a semicolon file.
+    struct G { const char* text; bool comma_is_decimal; bool ok; double value; };
+    const G grouped[] = {{"1,234", false, true, 1234},          {"1,234,567.5", false, true, 1234567.5},
+                         {"1.234,50", false, true, 1234.5},     {"12,5", false, false, 0},
+                         {"1,23,456", false, false, 0},         {"1,2345", false, false, 0},
+                         {"1,234.5.6", false, false, 0},        {"1.5.6", false, false, 0},
+                         {"12,25", true, true, 12.25},          {"1.234.567", true, true, 1234567},
+                         {"1.234,5", true, true, 1234.5},       {"-1,000.25", false, true, -1000.25}};
+    for (const G& g : grouped) {
+        double v = -99;
+        EXPECT_EQ(parse_csv_number(g.text, v, g.comma_is_decimal), g.ok) << g.text;
+        if (g.ok) {
+            EXPECT_DOUBLE_EQ(v, g.value) << g.text;
+        }
+    }
     EXPECT_EQ(shares_to_hundreds(-500), 0u);
     EXPECT_EQ(shares_to_hundreds(99), 0u);
     EXPECT_EQ(shares_to_hundreds(12345), 123u);
@@ -81,6 +96,8 @@ TEST(CsvReader, HeaderForms) {
          "IBM", 10.75, 50},
         {"Volume,Close,Low,High,Date\n5,10.5,9,11,2024-03-15\n", "IBM", 10.5, 5},
         {"Date,High,Low,Close\n2024-03-15,11,9,10.5\n", "IBM", 10.5, 0},
+        {"Date,High,Low,Close,Volume\r\n2024-03-15,\"1,011\",9,\"1,010.50\",\"1,234,500\"\r\n", "IBM", 1010.5,
+         1234500},
     };
     for (const Case& c : cases) {
         CsvContents out;
