@@ -146,6 +146,28 @@ TEST_F(AnalysisReports, ActionListAndSignalReviewPrintouts) {
     EXPECT_NE(review.find("Confirmed signal effectiveness" + std::string(74 - 6 - 30, ' ') + "None"), std::string::npos);
 }
 
+TEST_F(AnalysisReports, SignalReviewWithAConfirmedSignal) {
+    // On 05/31/24 MIKE's up signal of May 20 is confirmed by the phase turn of May 29 and
+    // gains 1% from the confirmation's close; HOTEL's up signal of May 21 is not
+    // confirmed, loses 5% from the signal day's close and stays out of the effectiveness.
+    with_fixture("P");
+    EXPECT_EQ(run_signal_review(parse_date_text("05/31/24")), 2);
+    auto line = [](std::initializer_list<std::pair<int, std::string>> fields) {
+        std::string s(79, ' ');
+        for (const auto& [column, text] : fields) s.replace(static_cast<size_t>(column), text.size(), text);
+        return s + "\r\n";
+    };
+    const std::string want =
+        "\x1b@" + line({{32, "ORV Trendwright"}}) +
+        line({{33, "Signal Review"}, {71, "Page "}, {76, "1"}}) + line({{36, "05/31/24"}}) + line({}) +
+        line({{6, "Ticker  Signal ER   Date    Price      Confirm Price      Current  Gain %"}}) +
+        line({{6, "HOTEL"}, {15, "UP"}, {21, "99"}, {26, "May 21"}, {34, "13 13/16"}, {64, "13"}, {74, "-5"}}) +
+        line({{6, "MIKE"}, {15, "UP"}, {21, "98"}, {26, "May 20"}, {34, "74 1/2"}, {45, "May 29"},
+              {53, "74 3/4"}, {64, "75 1/2"}, {74, " 1"}}) +
+        line({}) + line({{6, "Confirmed signal effectiveness"}, {75, "100"}}) + "\f";
+    EXPECT_EQ(printer_memory_bytes(), want);
+}
+
 TEST_F(AnalysisReports, UnattendedRunSendsBothReportsOnOnePrinterStart) {
     with_fixture("");  // no key is ever read
     EXPECT_EQ(run_expert_analysis(0, 0, MARKET), 12);
