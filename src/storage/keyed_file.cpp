@@ -64,6 +64,7 @@ struct State {
     int depth = 0;
     bool failed = false;              // a write failed during this command
     int record_length = 0;            // the data record size the callers last gave
+    std::vector<int> reserved;        // blocks set aside for the splits of one Store
 };
 
 State g;
@@ -298,6 +299,11 @@ void check_free_records(int record_length) {
 
 // A zeroed index block: the head of the free list, or the next block never used.
 int allocate_block() {
+    if (!g.reserved.empty()) {
+        int b = g.reserved.front();
+        g.reserved.erase(g.reserved.begin());
+        return b;
+    }
     uint8_t zero[BLOCK_SIZE] = {};
     int head = h_get(H_FREE_BLOCK);
     int block = 0;
@@ -311,9 +317,10 @@ int allocate_block() {
             h_put(H_FREE_BLOCK, 0);
         }
     }
+    int old_next = next_block();
     if (block == 0) {
         int file_blocks = static_cast<int>((file_length(g.idx) + BLOCK_SIZE - 1) / BLOCK_SIZE);
-        int nb = next_block();
+        int nb = old_next;
         if (nb < file_blocks + 1) nb = file_blocks + 1;
         if (nb < 2) nb = 2;
         if (nb >= MAX_BLOCK) return 0;
@@ -321,7 +328,11 @@ int allocate_block() {
         h_put(H_NEXT_BLOCK, nb + 1);
     }
     if (write_block(g.idx, block, zero) != BLOCK_SIZE) {
+        // Nothing was handed out: the header keeps its numbers (a free block keeps its
+        // place at the head of the list).
         g.failed = true;
+        if (block == head) h_put(H_FREE_BLOCK, head);
+        h_put(H_NEXT_BLOCK, old_next);
         return 0;
     }
     write_header();
@@ -661,16 +672,23 @@ int tree_height() {
     return MAX_DEPTH + 1;
 }
 
-// Whether putting back the leaf `x` (already holding its new key) would split every node
-// up to the root, following the parent words: checked before anything is written when the
-// tree already has ten levels.
-bool insertion_adds_level(Node x, int usual) {
+// The blocks that putting back the leaf `x` (already holding its new key) takes: one per
+// node that splits on the way up, one more for a new root (then `new_level`); -1 when a
+// node cannot be split. Follows the parent words, which the descent made right.
+int blocks_for_insertion(Node x, int usual, bool* new_level) {
+    *new_level = false;
+    int count = 0;
     for (int guard = 0; guard < MAX_DEPTH + 1; ++guard) {
-        if (fits(x.count(), x.end())) return false;
+        if (fits(x.count(), x.end())) return count;
         int left = choose_split(x.keys, usual);
-        if (left < 0 || x.block == root_block()) return true;
+        if (left < 0) return -1;
+        ++count;
+        if (x.block == root_block()) {
+            *new_level = true;
+            return count + 1;
+        }
         std::string separator = x.keys[static_cast<size_t>(left)];
-        if (!load(x.parent, x) || x.leaf()) return true;
+        if (!load(x.parent, x) || x.leaf()) return -1;
         int pos, ptr;
         search_node(x.raw, reinterpret_cast<const uint8_t*>(separator.data()),
                     static_cast<int>(separator.size()), &pos, &ptr);
@@ -679,7 +697,7 @@ bool insertion_adds_level(Node x, int usual) {
         x.ptrs.insert(x.ptrs.begin() + (pos - 1), 0);
         usual = k + (pos - 1 <= k ? 1 : 0);
     }
-    return true;
+    return -1;
 }
 
 // Splits X (its keys already hold the entry that did not fit) after `left` keys into X
@@ -935,6 +953,29 @@ int finish_change(int result) {
     return result;
 }
 
+// Frees the blocks set aside for a Store's splits that it did not use.
+void release_reserved() {
+    std::vector<int> blocks;
+    blocks.swap(g.reserved);
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) free_block(*it);
+}
+
+// Gives back what a failed Store took (the reserved blocks, and the data record `rec`
+// when not 0), closes and reopens the pair; gives -1.
+int release_and_fail(int rec, int record_length) {
+    release_reserved();
+    if (rec > 0) {
+        if (rec == h_get(H_NEXT_RECORD) - 1) {
+            h_put(H_NEXT_RECORD, rec);
+            write_header();
+        } else {
+            free_record(rec, record_length);
+        }
+    }
+    finish_change(0);
+    return -1;
+}
+
 int command_store(const char* key, int len, const Layout& lay) {
     if (!lay.usable()) return -1;
     if (len == 0 || len > KEYED_MAX_KEY) {
@@ -969,17 +1010,32 @@ int command_store(const char* key, int len, const Layout& lay) {
     int k = usual_kept(leaf.keys);
     leaf.keys.insert(leaf.keys.begin() + at, std::string(key, static_cast<size_t>(len)));
     leaf.ptrs.insert(leaf.ptrs.begin() + at, 0);
-    if (g.depth >= MAX_LEVELS && insertion_adds_level(leaf, k + (at <= k ? 1 : 0)))
-        return finish_change(-1);
+    // Everything a Store needs is taken before the tree changes: the blocks for its
+    // splits (a tree of ten levels gets no eleventh) and the data record. When one of them
+    // cannot be written, the Store fails and the tree is as it was.
+    bool new_level = false;
+    int need = blocks_for_insertion(leaf, k + (at <= k ? 1 : 0), &new_level);
+    if (need < 0 || (new_level && g.depth >= MAX_LEVELS)) return finish_change(-1);
+    for (int i = 0; i < need; ++i) {
+        int b = allocate_block();
+        if (b == 0) return release_and_fail(0, lay.length);
+        g.reserved.push_back(b);
+    }
     rec = allocate_record(lay.length);
-    if (rec == 0) return finish_change(-1);
-    if (!write_fields(rec, false, lay)) return finish_change(-1);
+    if (rec == 0) return release_and_fail(0, lay.length);
+    if (!write_fields(rec, false, lay)) return release_and_fail(rec, lay.length);
     leaf.ptrs[static_cast<size_t>(at)] = rec;
     if (leaf.count() == 1 && leaf.block == root_block()) {  // an empty root starts afresh
         leaf.level = 0;
         leaf.prev = leaf.next = leaf.p0 = leaf.parent = 0;
     }
-    if (!place(leaf, at, 0, k + (at <= k ? 1 : 0), 0)) g.failed = true;
+    if (!place(leaf, at, 0, k + (at <= k ? 1 : 0), 0)) {
+        g.failed = true;
+        // Without splits the leaf is the only node written: when that failed, no key
+        // points to the new record.
+        if (need == 0) return release_and_fail(rec, lay.length);
+    }
+    release_reserved();
     return finish_change(0);
 }
 

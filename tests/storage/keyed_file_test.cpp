@@ -1,6 +1,9 @@
 // The keyed file's on-disk layout, its commands, the cases where a naive tree breaks,
 // and damaged files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <algorithm>
@@ -369,6 +372,73 @@ TEST(KeyedFileOpen, ReportsFilesThatCannotBeWritten) {
     EXPECT_EQ(p.run('O', "C:\\FULL"), -1);
     EXPECT_EQ(p.run('S', "IBM", "x"), -1);
     EXPECT_EQ(p.run('G', "IBM"), 0);
+}
+
+// Writes that fail (here: writes past a file offset limit) make Store report -1, and the
+// tree and the records stored before stay as they were.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+TEST(KeyedFileWrites, FailedWritesAreReportedAndChangeNothing) {
+    testing::TempHome home;
+    // Small records, so the index is the larger file and meets the limit first.
+    static const int offsets[3] = {0, 0, 4};
+    char value[5] = "abc";
+    char* fields[2] = {nullptr, value};
+    char key[16];
+    auto run = [&](char c, const std::string& k) {
+        std::snprintf(key, sizeof key, "%s", k.c_str());
+        return keyed_file_command(c, key, sizeof key, 1, fields, offsets, keyed_field_map, 4);
+    };
+    std::snprintf(key, sizeof key, "C:\\LIM");
+    ASSERT_GE(keyed_file_command('O', key, sizeof key, 0, nullptr, nullptr, nullptr, 0), 0);
+    std::vector<std::string> keys;
+    for (int i = 1; i <= 60; ++i) keys.push_back(eight(i));
+    for (const auto& k : keys) ASSERT_EQ(run('S', k), 0);
+    std::vector<std::string> refused;
+    {
+        FileSizeLimit limit(std::filesystem::file_size(home.file("LIM.IDX")));
+        for (int i = 61; i <= 200; ++i) {
+            int r = run('S', eight(i));
+            if (r == -1) refused.push_back(eight(i));
+            else ASSERT_EQ(r, 0);
+        }
+        EXPECT_EQ(run('S', keys[3]), 1);  // rewriting in place still works
+    }
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(check(), "");
+    {
+        // Now no write reaches past the data file's end (the index nodes lie beyond it):
+        // the Store fails and leaves no record behind.
+        FileSizeLimit limit(std::filesystem::file_size(home.file("LIM.DAT")));
+        int r = 0;
+        for (int i = 0; i < 300 && r != -1; ++i) r = run('S', "R" + std::to_string(i));
+        EXPECT_EQ(r, -1);
+        EXPECT_EQ(check(), "");
+    }
+    for (const auto& k : refused) EXPECT_EQ(run('G', k), 0);
+    for (const auto& k : keys) EXPECT_EQ(run('G', k), 1);
+    EXPECT_STREQ(value, "abc");
+    // Without the limit the refused keys go in.
+    for (const auto& k : refused) EXPECT_EQ(run('S', k), 0);
+    EXPECT_EQ(check(), "");
+    keyed_file_command('C', key, sizeof key, 0, nullptr, nullptr, nullptr, 0);
 }
 
 // ---- Damaged files --------------------------------------------------------------------------
