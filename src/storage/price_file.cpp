@@ -413,7 +413,9 @@ int flush_price_file(int handle) {
     if (handle > 0) {
         Block block = {};
         if (read_block(handle, 1, block) == BLOCK_SIZE) {
-            if (w.wrote && get_s16(block, H_LAST) < w.latest) {
+            // After a failed block write the days may not all be on disk: the last date
+            // stays where it was, so the header never claims a day that was not written.
+            if (ok && w.wrote && get_s16(block, H_LAST) < w.latest) {
                 put_s16(block, H_LAST, w.latest);
                 if (write_block(handle, 1, block) != BLOCK_SIZE) ok = false;
             }

@@ -134,7 +134,8 @@ long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
 int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
                        const DayRecord& day);
 // Writes the buffered block, raises the header's last date to the latest day written
-// since the last flush when that is later (nothing written: the date stays), closes the
+// since the last flush when that is later (nothing written, or a block write failed: the
+// date stays), closes the
 // handle and resets the writer. Returns 0, or -1 when any
 // write since the last flush failed.
 int flush_price_file(int handle);
