@@ -4,7 +4,6 @@
 #include "tui/screen.h"
 
 #include <bit>
-#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -92,26 +91,19 @@ void copy_cells(uint16_t segment, int count, Op op) {
     }
 }
 
-// Cells are character then attribute in memory: the low byte first, as a little-endian
-// host keeps a 16-bit word.
-void cells_to_bytes(const uint16_t* cells, int count, uint8_t* bytes) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes, cells, 2u * static_cast<size_t>(count));
-    } else {
-        for (int i = 0; i < count; ++i) {
-            bytes[2 * i] = static_cast<uint8_t>(cells[i] & 0xFF);
-            bytes[2 * i + 1] = static_cast<uint8_t>(cells[i] >> 8);
-        }
+// Cells are character then attribute in memory: the low byte first. A little-endian
+// host keeps a 16-bit word so, and copies cell buffers to and from video memory whole;
+// elsewhere the cells go through these, a chunk at a time.
+[[maybe_unused]] void cells_to_bytes(const uint16_t* cells, int count, uint8_t* bytes) {
+    for (int i = 0; i < count; ++i) {
+        bytes[2 * i] = static_cast<uint8_t>(cells[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<uint8_t>(cells[i] >> 8);
     }
 }
 
-void bytes_to_cells(const uint8_t* bytes, int count, uint16_t* cells) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(cells, bytes, 2u * static_cast<size_t>(count));
-    } else {
-        for (int i = 0; i < count; ++i)
-            cells[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    }
+[[maybe_unused]] void bytes_to_cells(const uint8_t* bytes, int count, uint16_t* cells) {
+    for (int i = 0; i < count; ++i)
+        cells[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
 }
 
 constexpr int CHUNK_CELLS = 256;
@@ -174,6 +166,11 @@ void read_screen_cells(int count, int cell_offset, uint16_t* buffer) {
     uint16_t segment = cells_segment();
     uint32_t offset = 2u * static_cast<uint32_t>(cell_offset) + active_page() * 4096u;
     copy_cells(segment, count, [&](int first, int cells) {
+        if constexpr (std::endian::native == std::endian::little) {
+            mem_read_block(segment, static_cast<uint16_t>(offset + 2u * first),
+                           reinterpret_cast<uint8_t*>(buffer + first), 2u * cells);
+            return;
+        }
         uint8_t bytes[2 * CHUNK_CELLS];
         for (int done = 0; done < cells;) {
             int n = cells - done < CHUNK_CELLS ? cells - done : CHUNK_CELLS;
@@ -189,6 +186,11 @@ void write_screen_cells(int count, int cell_offset, const uint16_t* buffer) {
     uint16_t segment = cells_segment();
     uint32_t offset = 2u * static_cast<uint32_t>(cell_offset) + active_page() * 4096u;
     copy_cells(segment, count, [&](int first, int cells) {
+        if constexpr (std::endian::native == std::endian::little) {
+            mem_write_block(segment, static_cast<uint16_t>(offset + 2u * first),
+                            reinterpret_cast<const uint8_t*>(buffer + first), 2u * cells);
+            return;
+        }
         uint8_t bytes[2 * CHUNK_CELLS];
         for (int done = 0; done < cells;) {
             int n = cells - done < CHUNK_CELLS ? cells - done : CHUNK_CELLS;
