@@ -103,3 +103,29 @@ TEST_F(TeleItems, SingleSecurityWithNothingInTheInboxSaysSo) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST_F(TeleItems, TimedRunWaitsForItsTimeAndEscCancels) {
+    // Started at 10:00:00 for 10:01: the countdown runs out on the virtual clock.
+    start("10:01<Enter>");
+    home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+    command.item = 3;
+    EXPECT_TRUE(run_tele_item(command).completed);
+    EXPECT_TRUE(home.exists("INBOX/DONE/AAA.CSV"));
+    const ClockTime after = clock_time_of_day();
+    EXPECT_EQ(after.hour * 3600 + after.minute * 60 + after.second, 10 * 3600 + 60);
+
+    // Esc during the countdown (a key typed while it runs): nothing imported, the run
+    // not completed.
+    platform_stop();
+    start("11:00<ahead><Esc>");  // the full field ends the edit
+    home.write_file("INBOX/BBB.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+    EXPECT_FALSE(run_tele_item(command).completed);
+    EXPECT_TRUE(home.exists("INBOX/BBB.CSV"));
+    EXPECT_FALSE(home.exists("DATA/BBB.DAT"));
+}
+
+}  // namespace
+}  // namespace tw
