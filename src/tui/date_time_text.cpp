@@ -39,7 +39,7 @@ int format_date(char* out, int year, int month, int day, int layout) {
     const int full = full_year(year);
     if (month < 1 || month > 12 || day < 1 || day > month_length(full, month)) return -2;
     const int yy = full % 100;
-    char text[16];
+    char text[40];  // room for any int, so the formatter never truncates
     if (layout == DATE_LAYOUT_NUMERIC) {
         std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, day, yy);
     } else if (layout == DATE_LAYOUT_WRITTEN) {
