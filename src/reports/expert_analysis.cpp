@@ -1,6 +1,7 @@
 // The expert analysis and the long expert list.
 #include "reports/expert_analysis.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "analysis/expert.h"
@@ -59,6 +60,16 @@ void widen(ColumnRange& range, float value) {
 void enter(int section, int size, float key, int sign, float rating, const char* ticker) {
     int entry = insert_ranked(section, size, key, sign);
     if (entry >= 0) store_ranked(entry, rating, ticker);
+}
+
+// A posterior as a whole percentage on its progress row, rounded at the half hundredth.
+// Formatted into a local buffer: this runs once or twice for every security of the list.
+void show_percent(int row, int column, float posterior) {
+    char text[16];
+    const int value = truncate_int((static_cast<double>(posterior) + 0.005) * 100.0);
+    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    *end = '\0';
+    report_text(row, column, text);
 }
 
 // The progress screen of the run.
@@ -346,10 +357,8 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
             if (load_history(record.ticker, market, first, last, name) == LOAD_OK) {
                 run_standard_indicators();
                 const Posterior p = expert_rating(LAST_DAY);
-                report_text(rows.row, 55,
-                            decimal_text(truncate_int((static_cast<double>(p.up) + 0.005) * 100.0)));
-                report_text(rows.row, 66,
-                            decimal_text(truncate_int((static_cast<double>(p.down) + 0.005) * 100.0)));
+                show_percent(rows.row, 55, p.up);
+                show_percent(rows.row, 66, p.down);
                 const float up = static_cast<float>(static_cast<double>(p.up) * 100.0 + 0.5);
                 const float down = static_cast<float>(static_cast<double>(p.down) * 100.0 + 0.5);
                 enter_security_results(long_list, up, down, record);
