@@ -241,6 +241,9 @@ int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0644);
     if (fd < 0) return fail(error_from_errno(errno));
+    // A file that holds secrets is narrowed to its owner even when an older copy was
+    // readable by others.
+    if (owner_only) ::fchmod(fd, 0600);
     return to_handle(fd, text_mode);
 }
 

@@ -194,3 +194,20 @@ TEST_F(SystemParametersTest, DecodeCutsEveryTextToItsWidth) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST_F(SystemParametersTest, SavingNarrowsAnOlderFileToItsOwner) {
+    ASSERT_EQ(load_system_parameters(), 0);
+    ASSERT_EQ(::chmod(home.file("SYSPARMS.IDX").c_str(), 0644), 0);
+    SystemParameters params;
+    ASSERT_EQ(read_system_parameters(params), 0);
+    ASSERT_EQ(save_system_parameters(params), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(home.file("SYSPARMS.IDX").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+}  // namespace
+}  // namespace tw
