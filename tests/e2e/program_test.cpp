@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/message_file.h"
+
 namespace fs = std::filesystem;
 extern char** environ;
 
@@ -113,35 +115,6 @@ std::string at(const std::vector<std::u32string>& lines, int row, int column, in
     return s;
 }
 
-// A message file of one-line messages, each in a box at rows 10 to 12.
-std::string message_file(const std::vector<std::pair<int, std::string>>& messages) {
-    int max_number = 1;
-    for (const auto& m : messages) max_number = std::max(max_number, m.first);
-    const int directory_blocks = (max_number - 1) / 63 + 1;
-    std::string file(512 * (directory_blocks + messages.size()), '\0');
-    auto put16 = [&](size_t a, int v) {
-        file[a] = static_cast<char>(v & 0xFF);
-        file[a + 1] = static_cast<char>(v >> 8);
-    };
-    for (int d = 0; d + 1 < directory_blocks; ++d) put16(512 * d + 510, d + 2);
-    int block = directory_blocks + 1;
-    for (const auto& [n, line] : messages) {
-        const int d = (n - 1) / 63, k = n - 63 * d;
-        const size_t entry = 512 * d + 8 * (k - 1);
-        put16(entry, block);
-        const char box[6] = {1, 10, 12, 10, 70, 3};
-        for (int i = 0; i < 6; ++i) file[entry + 2 + i] = box[i];
-        size_t a = 512 * (block - 1) + 2;
-        file[a++] = '|';
-        file[a++] = static_cast<char>(line.size());
-        file.replace(a, line.size(), line);
-        file[a + line.size()] = '~';
-        ++block;
-    }
-    put16(506, block);
-    return file;
-}
-
 // An installation of its own: a copy of the program beside a message file of the test's
 // and, when given, a stand-in for the communications program.
 struct Installation {
@@ -151,9 +124,9 @@ struct Installation {
         program = dir.path / "trendwright";
         fs::copy_file(BUILD / "trendwright", program);
         write(dir.path / "KLV.MSG",
-              message_file({{86, "Help: the expert analysis report."},
-                            {101, "The communications program is not installed."},
-                            {105, "The communication settings are incomplete."}}));
+              tw::testing::one_line_message_file({{86, "Help: the expert analysis report."},
+                                                  {101, "The communications program is not installed."},
+                                                  {105, "The communication settings are incomplete."}}));
         if (!tele_script.empty()) {
             write(dir.path / "tele.exe", tele_script);
             fs::permissions(dir.path / "tele.exe", fs::perms::owner_all);

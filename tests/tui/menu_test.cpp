@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
+#include "support/message_file.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 #include "tui/menu.h"
@@ -273,43 +274,10 @@ TEST_F(MenuTest, ResumeModeDrawsOnlyTheCurrentItem) {
     EXPECT_EQ(text(12, 2, 9), "Fix Data ");
 }
 
-// A message file with one-line messages: directory blocks as needed, one text block each.
-std::string message_file(const std::vector<std::pair<int, std::string>>& messages) {
-    int max_number = 1;
-    for (const auto& m : messages) max_number = std::max(max_number, m.first);
-    const int directory_blocks = (max_number - 1) / 63 + 1;
-    std::string file(512 * (directory_blocks + messages.size()), '\0');
-    auto put16 = [&](size_t at, int v) {
-        file[at] = static_cast<char>(v & 0xFF);
-        file[at + 1] = static_cast<char>(v >> 8);
-    };
-    for (int d = 0; d + 1 < directory_blocks; ++d) put16(512 * d + 510, d + 2);
-    int block = directory_blocks + 1;
-    for (const auto& [n, line] : messages) {
-        const int d = (n - 1) / 63, k = n - 63 * d;
-        const size_t entry = 512 * d + 8 * (k - 1);
-        put16(entry, block);
-        file[entry + 2] = 1;
-        file[entry + 3] = 10;
-        file[entry + 4] = 12;
-        file[entry + 5] = 10;
-        file[entry + 6] = 70;
-        file[entry + 7] = 3;
-        size_t at = 512 * (block - 1) + 2;
-        file[at++] = '|';
-        file[at++] = static_cast<char>(line.size());
-        file.replace(at, line.size(), line);
-        file[at + line.size()] = '~';
-        ++block;
-    }
-    put16(506, block);
-    return file;
-}
-
 TEST_F(MenuTest, F1ShowsTheHelpOfTheCurrentItemAndRestoresTheScreen) {
     testing::TempHome home;
-    home.write_file("KLV.MSG", message_file({{91, "Help for the second item."},
-                                             {72, "Help on reports."}}));
+    home.write_file("KLV.MSG", testing::one_line_message_file({{91, "Help for the second item."},
+                                                              {72, "Help on reports."}}));
     set_message_file_name("KLV.MSG");
     show_message(0);
     ASSERT_TRUE(message_file_is_open());
