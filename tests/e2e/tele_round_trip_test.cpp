@@ -3,82 +3,25 @@
 // trendwright again, where Display Communication Messages lists the logged lines.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "support/host_run.h"
 
 namespace fs = std::filesystem;
-extern char** environ;
+using tw::testing::read_host_file;
+using tw::testing::run_program;
+using tw::testing::RunResult;
+using tw::testing::TempDir;
+using tw::testing::write_host_file;
 
 namespace {
 
 const fs::path BUILD = TW_BUILD_DIR;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "twtele-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-void write(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
-
-// Runs a program of the build with the TW_* settings of the test's environment removed;
-// the exit code (128 + signal when killed).
-int run(const std::vector<std::string>& args, std::string* err = nullptr) {
-    TempDir io;
-    const std::string err_file = (io.path / "err").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<std::string> names;
-        for (char** e = environ; *e; ++e) {
-            if (std::strncmp(*e, "TW_", 3) == 0) names.emplace_back(*e, std::strchr(*e, '=') - *e);
-        }
-        for (const auto& n : names) ::unsetenv(n.c_str());
-        const int o = ::open("/dev/null", O_WRONLY);
-        const int e = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        std::vector<std::string> all = args;
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (err) *err = read(err_file);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // The price file's header dates (first at 47, last at 49) as day numbers.
 std::pair<int, int> header_dates(const fs::path& file) {
-    const std::string b = read(file);
+    const std::string b = read_host_file(file);
     if (b.size() < 512) return {0, 0};
     auto s16 = [&](size_t a) {
         return static_cast<int16_t>(static_cast<uint8_t>(b[a]) | static_cast<uint8_t>(b[a + 1]) << 8);
@@ -97,47 +40,47 @@ TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
     TempDir home;
     const std::string h = home.path.string();
     // The demo home: parameters with placeholder settings, 50 securities up to 12/18/26.
-    std::string err;
-    ASSERT_EQ(run({(BUILD / "trendwright").string(), "--demo", "--home", h, "--backend", "headless",
-                   "--today", "12/19/2026", "--keys", "<Esc>"}, &err), 0) << err;
+    const RunResult demo = run_program(BUILD / "trendwright", {"--demo", "--home", h, "--backend", "headless",
+                                                               "--today", "12/19/2026", "--keys", "<Esc>"});
+    ASSERT_EQ(demo.code, 0) << demo.err;
     ASSERT_TRUE(fs::exists(home.path / "ORV/DATA/ALDN.DAT"));
     const auto before = header_dates(home.path / "ORV/DATA/ALDN.DAT");
     EXPECT_EQ(before.second, day_number(2026, 12, 18));
-    const std::string log_before = read(home.path / "COMM.ER");
+    const std::string log_before = read_host_file(home.path / "COMM.ER");
 
     fs::create_directories(home.path / "INBOX");
     // A new ticker with a name column, a known one with three new days, a broken file.
-    write(home.path / "INBOX/newco.csv",
-          "Date,Name,Open,High,Low,Close,Adj Close,Volume\n"
-          "2026-12-21,New Company,10,10.5,9.75,10.25,10.25,150000\n"
-          "2026-12-22,New Company,10.25,11,10,10.75,10.75,260000\n"
-          "2026-12-23,New Company,10.75,11.25,10.5,11,11,90000\n");
-    write(home.path / "INBOX/ALDN.CSV",
-          "Date;Open;High;Low;Close;Volume\n"
-          "12/21/2026;50;51,5;49;50,5;1000000\n"
-          "12/22/2026;50,5;52;50;51,75;1200000\n"
-          "12/23/2026;51,75;53;51;52,5;1100000\n");
-    write(home.path / "INBOX/BROKEN.CSV",
-          "Date,Open,High,Low,Close,Volume\n"
-          "not a row at all\n"
-          "2026-12-19,1,2,1,1.5,100\n"
-          "2026-12-21,1,1,2,1.5,100\n");
+    write_host_file(home.path / "INBOX/newco.csv",
+                    "Date,Name,Open,High,Low,Close,Adj Close,Volume\n"
+                    "2026-12-21,New Company,10,10.5,9.75,10.25,10.25,150000\n"
+                    "2026-12-22,New Company,10.25,11,10,10.75,10.75,260000\n"
+                    "2026-12-23,New Company,10.75,11.25,10.5,11,11,90000\n");
+    write_host_file(home.path / "INBOX/ALDN.CSV",
+                    "Date;Open;High;Low;Close;Volume\n"
+                    "12/21/2026;50;51,5;49;50,5;1000000\n"
+                    "12/22/2026;50,5;52;50;51,75;1200000\n"
+                    "12/23/2026;51,75;53;51;52,5;1100000\n");
+    write_host_file(home.path / "INBOX/BROKEN.CSV",
+                    "Date,Open,High,Low,Close,Volume\n"
+                    "not a row at all\n"
+                    "2026-12-19,1,2,1,1.5,100\n"
+                    "2026-12-21,1,1,2,1.5,100\n");
 
     // From the menu: Telephone Update, Complete Run; after the way back, Esc out of the
     // pull-down, File Maintenance, Display Communication Messages.
     const fs::path dump = home.path / "screen.txt";
-    const int code = run({(BUILD / "trendwright").string(), "--home", h, "--backend", "headless",
-                          "--today", "12/23/2026", "--keys", "TC<Esc>FD", "--screen-dump",
-                          dump.string()}, &err);
-    EXPECT_EQ(code, 3) << err;  // the script ran out on the messages screen
+    const RunResult r = run_program(BUILD / "trendwright", {"--home", h, "--backend", "headless",
+                                                            "--today", "12/23/2026", "--keys", "TC<Esc>FD",
+                                                            "--screen-dump", dump.string()});
+    EXPECT_EQ(r.code, 3) << r.err;  // the script ran out on the messages screen
 
     // Imported: the new ticker has its file and list entry, the known one its new days.
     ASSERT_TRUE(fs::exists(home.path / "ORV/DATA/NEWCO.DAT"));
     const auto newco = header_dates(home.path / "ORV/DATA/NEWCO.DAT");
     EXPECT_EQ(newco.first, day_number(2026, 12, 21));
     EXPECT_EQ(newco.second, day_number(2026, 12, 23));
-    EXPECT_NE(read(home.path / "ORV/DATA/NEWCO.DAT").find("New Company"), std::string::npos);
-    EXPECT_NE(read(home.path / "ORV/DATA/SECLIST.DAT").find("NEWCO"), std::string::npos);
+    EXPECT_NE(read_host_file(home.path / "ORV/DATA/NEWCO.DAT").find("New Company"), std::string::npos);
+    EXPECT_NE(read_host_file(home.path / "ORV/DATA/SECLIST.DAT").find("NEWCO"), std::string::npos);
     EXPECT_EQ(header_dates(home.path / "ORV/DATA/ALDN.DAT").second, day_number(2026, 12, 23));
     // Imported files moved to INBOX/DONE; the file with nothing usable stays.
     EXPECT_TRUE(fs::exists(home.path / "INBOX/DONE/NEWCO.CSV") || fs::exists(home.path / "INBOX/DONE/newco.csv"));
@@ -145,7 +88,7 @@ TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
     EXPECT_TRUE(fs::exists(home.path / "INBOX/BROKEN.CSV"));
 
     // COMM.ER: the old lines, then one line per problem of the broken file.
-    const std::string log = read(home.path / "COMM.ER");
+    const std::string log = read_host_file(home.path / "COMM.ER");
     ASSERT_EQ(log.compare(0, log_before.size(), log_before), 0);
     const std::string added = log.substr(log_before.size());
     EXPECT_EQ(added,
@@ -157,13 +100,13 @@ TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
     // After a completed run, the expert analysis and the action list were printed.
     std::string printed;
     if (fs::is_directory(home.path / "PRINT")) {
-        for (const auto& e : fs::directory_iterator(home.path / "PRINT")) printed += read(e.path());
+        for (const auto& e : fs::directory_iterator(home.path / "PRINT")) printed += read_host_file(e.path());
     }
     EXPECT_NE(printed.find("Expert Analysis Report"), std::string::npos);
     EXPECT_NE(printed.find("Action List"), std::string::npos);
 
     // Back in trendwright, the messages screen lists them.
-    const std::string screen = read(dump);
+    const std::string screen = read_host_file(dump);
     EXPECT_NE(screen.find("Messages"), std::string::npos) << screen;
     EXPECT_NE(screen.find("BROKEN.CSV line 4: BROKEN 12/21/26 prices do not make a day"), std::string::npos)
         << screen;
@@ -173,19 +116,20 @@ TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
 TEST(TeleRoundTrip, UnusableCommandTextIsLoggedAndHandsBackCancelled) {
     TempDir home;
     const std::string h = home.path.string();
-    std::string err;
-    ASSERT_EQ(run({(BUILD / "trendwright").string(), "--demo", "--home", h, "--backend", "headless",
-                   "--today", "12/19/2026", "--keys", "<Esc>"}, &err), 0) << err;
+    const RunResult demo = run_program(BUILD / "trendwright", {"--demo", "--home", h, "--backend", "headless",
+                                                               "--today", "12/19/2026", "--keys", "<Esc>"});
+    ASSERT_EQ(demo.code, 0) << demo.err;
     fs::remove(home.path / "COMM.ER");
     // tele.exe started by hand with a data path that leaves the home: nothing imported,
     // one log line, and trendwright comes back on the Telephone Update pull-down.
     const fs::path dump = home.path / "screen.txt";
-    const int code = run({(BUILD / "tele.exe").string(), "--home", h, "--backend", "headless",
-                          "--today", "12/19/2026", "--screen-dump", dump.string(),
-                          "DS 2 3 A x 0 1200 C:\\..\\..\\ \"x\""}, &err);
-    EXPECT_EQ(code, 3) << err;
-    EXPECT_EQ(read(home.path / "COMM.ER"), "tele.exe: command text not usable (data path not usable)\r\n");
-    EXPECT_NE(read(dump).find("Data Base"), std::string::npos);
+    const RunResult r = run_program(BUILD / "tele.exe", {"--home", h, "--backend", "headless", "--today",
+                                                         "12/19/2026", "--screen-dump", dump.string(),
+                                                         "DS 2 3 A x 0 1200 C:\\..\\..\\ \"x\""});
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_EQ(read_host_file(home.path / "COMM.ER"),
+              "tele.exe: command text not usable (data path not usable)\r\n");
+    EXPECT_NE(read_host_file(dump).find("Data Base"), std::string::npos);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 // back from tmux and types keys through it.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -12,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/host_run.h"
 #include "support/tmux_session.h"
 
 namespace fs = std::filesystem;
 using tw::testing::shell_quoted;
+using tw::testing::TempDir;
 using tw::testing::without_tw_settings;
 
 namespace {
@@ -23,19 +23,6 @@ namespace {
 const std::string PROGRAM = std::string(TW_BUILD_DIR) + "/trendwright";
 const char* const TODAY = "12/19/2026";
 const char* const HELP_PROMPT = "Press any key to exit help message.";
-
-struct TempHome {
-    fs::path path;
-    TempHome() {
-        std::string pattern = (fs::temp_directory_path() / "twterm-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~TempHome() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // A home with its parameters (and this year's holidays), so the program starts on the
 // main menu: the demo set-up run once on the headless back end.
@@ -101,7 +88,7 @@ protected:
         ASSERT_TRUE(fs::exists(fs::path(TW_BUILD_DIR) / "KLV.MSG")) << "build the klv_msg target first";
         ASSERT_TRUE(prepare(home.path));
     }
-    TempHome home;
+    TempDir home{"twterm"};
 };
 
 TEST_F(TerminalProgram, DrawsTheMenuBarAndRoundTripsAHelpBox) {

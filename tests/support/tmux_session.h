@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/screen_lines.h"
+
 namespace tw::testing {
 
 bool have_tmux();
@@ -16,8 +18,7 @@ std::string shell_quoted(const std::string& text);
 
 // `command` run without the TW_* settings of the test's own environment.
 std::string without_tw_settings(const std::string& command);
-// A captured pane as lines of code points, so that columns can be counted.
-std::vector<std::u32string> screen_lines(const std::string& utf8);
+// screen_lines (support/screen_lines.h) reads a captured pane as lines of code points.
 
 // One tmux server on a private socket with one session of `columns` x `rows` running
 // `command` (a shell command line) with TERM set to `term`. The pane stays after the

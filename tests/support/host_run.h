@@ -1,0 +1,37 @@
+#pragma once
+// Host-side plumbing for tests that run the built programs as a person would: temporary
+// folders, whole-file reads and writes, and a program run with its output captured.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tw::testing {
+
+// A fresh folder under the host's temporary folder ("<prefix>-XXXXXX"), removed with
+// everything in it at the end of its scope. Unlike TempHome it maps no drive.
+struct TempDir {
+    std::filesystem::path path;
+    explicit TempDir(const std::string& prefix = "twtest");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
+
+// The bytes of a host file ("" when it cannot be read).
+std::string read_host_file(const std::filesystem::path& file);
+// Replaces a host file with `bytes`.
+void write_host_file(const std::filesystem::path& file, const std::string& bytes);
+
+struct RunResult {
+    int code = -1;  // the exit code, or 128 + the signal that ended the program
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with `args` and waits for it. The TW_* settings of the test's own
+// environment are removed and `env` is added; standard output and error are captured.
+RunResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env = {});
+
+}  // namespace tw::testing
