@@ -4,12 +4,12 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "support/headless_screen.h"
 #include "tui/colours.h"
 #include "tui/messages.h"
 #include "tui/screen.h"
@@ -18,29 +18,9 @@
 namespace tw {
 namespace {
 
-void start_headless(const std::string& keys) {
-    PlatformOptions options;
-    options.backend = "headless";
-    options.keys = keys;
-    std::string error;
-    ASSERT_EQ(platform_start(options, &error), 0) << error;
-    reset_colours();
-    clock_set_today({1988, 6, 15});  // a fixed clock: beeps do not wait in real time
-    clock_set_time({10, 0, 0, 0});
-}
-
-std::string screen_row(int row) {
-    std::istringstream lines(platform_screen_text());
-    std::string line;
-    for (int r = 0; r <= row && std::getline(lines, line); ++r) {}
-    return line;
-}
-
-// The screen text from a column on ("" when the row ends before it).
-std::string screen_from(int row, int column) {
-    std::string line = screen_row(row);
-    return static_cast<int>(line.size()) > column ? line.substr(column) : "";
-}
+using testing::screen_from;
+using testing::screen_row;
+using testing::start_headless;
 
 struct Outcome {
     std::string result;

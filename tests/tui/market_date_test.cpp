@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "storage/calendar.h"
+#include "support/headless_screen.h"
 #include "tui/colours.h"
 #include "tui/windows.h"
 
@@ -55,12 +55,7 @@ TEST_F(MarketDate, EntriesAreNormalisedToATradingDay) {
     }
 }
 
-std::string screen_row(int row) {
-    std::istringstream lines(platform_screen_text());
-    std::string line;
-    for (int r = 0; r <= row && std::getline(lines, line); ++r) {}
-    return line;
-}
+using testing::screen_row;
 
 DayNumber run_box(DayNumber date, const std::string& keys) {
     PlatformOptions options;
