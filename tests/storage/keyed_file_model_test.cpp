@@ -2,6 +2,7 @@
 // tree's integrity walked after every step.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -37,30 +38,39 @@ std::string random_key(std::mt19937& rng) {
     return k;
 }
 
+// TW_MODEL_SEED and TW_MODEL_STEPS change the run for longer searches by hand.
+unsigned env_number(const char* name, unsigned fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
+}
+
 TEST(KeyedFileModel, RandomCommandsAgreeWithOrderedMap) {
     testing::TempHome home;
     clock_set_today({2026, 12, 22});
     Pair p;
     ASSERT_GE(p.run('O', "C:\\MODEL"), 0);
     std::map<std::string, std::string> model;
-    std::mt19937 rng(20261222);
+    std::mt19937 rng(env_number("TW_MODEL_SEED", 20261222));
     std::vector<std::string> known;
     auto pick_key = [&]() -> std::string {
         if (!known.empty() && rng() % 3 != 0) return known[rng() % known.size()];
         return random_key(rng);
     };
-    // Where the cursor stands in the model: an iterator, or none after a change.
-    bool cursor_valid = false;
-    std::string cursor_key;
+    // Where the cursor stands in the model: on a key, or none after a change. After a Get
+    // that missed, `missed` holds its key: the cursor is where that key would go.
+    bool cursor_valid = false, miss_valid = false;
+    std::string cursor_key, missed;
     int max_height = 0, steps_with_shrink = 0;
     int previous_height = 0;
-    const int steps = 6000;
+    const int steps = static_cast<int>(env_number("TW_MODEL_STEPS", 6000));
     for (int step = 0; step < steps; ++step) {
         // Grow for a while, then shrink to empty, then grow again.
         int phase = step * 3 / steps;
         int r = static_cast<int>(rng() % 100);
         std::string k = pick_key();
         SCOPED_TRACE("step " + std::to_string(step) + " key " + k);
+        bool was_miss = miss_valid;
+        miss_valid = false;
         if ((phase != 1 && r < 45) || (phase == 1 && r < 10)) {
             std::string v = "v" + std::to_string(step);
             int res = p.run('S', k, v);
@@ -86,6 +96,37 @@ TEST(KeyedFileModel, RandomCommandsAgreeWithOrderedMap) {
                 cursor_key = k;
             } else {
                 cursor_valid = false;
+                miss_valid = true;
+                missed = k;
+            }
+        } else if (was_miss && !model.empty()) {
+            // The cursor stands at the first key after the missed one (s1), or past the end
+            // of its leaf. Previous gives the key before; Next advances from s1 and so gives
+            // the key after it (s2), or s1 itself when the miss lay past the leaf's last key.
+            bool next = rng() % 2;
+            int res = p.run(next ? 'N' : 'P');
+            auto s1 = model.lower_bound(missed);
+            cursor_valid = false;
+            if (next) {
+                auto s2 = s1 == model.end() ? s1 : std::next(s1);
+                if (res == 0) {
+                    ASSERT_TRUE(s1 == model.end() || s2 == model.end());
+                } else {
+                    ASSERT_NE(s1, model.end());
+                    ASSERT_TRUE(p.key == s1->first || (s2 != model.end() && p.key == s2->first))
+                        << p.key;
+                    EXPECT_EQ(p.value, model[p.key]);
+                    cursor_valid = true;
+                    cursor_key = p.key;
+                }
+            } else if (s1 == model.begin()) {
+                ASSERT_EQ(res, 0);
+            } else {
+                ASSERT_GE(res, 1);
+                ASSERT_EQ(p.key, std::prev(s1)->first);
+                EXPECT_EQ(p.value, std::prev(s1)->second);
+                cursor_valid = true;
+                cursor_key = p.key;
             }
         } else if (r < 85 || !cursor_valid) {
             bool first = rng() % 2;

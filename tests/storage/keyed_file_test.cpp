@@ -208,6 +208,40 @@ TEST_F(KeyedFile, NavigationStopsAtBothEndsAndKeepsTheCursorThere) {
     EXPECT_STREQ(small, "K00");
 }
 
+// After a Get that misses, the cursor stands where the key would go: Previous gives the
+// key before it; Next advances from the key after it, so it gives the one after that, or
+// the next leaf's first key when the miss lies past its leaf's last key. Leaves here:
+// K0000001..K0000015 and K0000016..K0000029.
+TEST_F(KeyedFile, NextAndPreviousAfterAGetThatMisses) {
+    std::vector<std::string> keys;
+    for (int i = 1; i <= 29; ++i) keys.push_back(eight(i));
+    store_all(keys);
+    struct Row {
+        const char* missed;
+        char command;
+        const char* expected;  // "" when the command gives 0
+    };
+    const Row rows[] = {
+        {"K0000005x", 'N', "K0000007"}, {"K0000005x", 'P', "K0000005"},
+        {"K0000015x", 'N', "K0000016"}, {"K0000015x", 'P', "K0000015"},
+        {"K0000016x", 'N', "K0000018"}, {"K0000016x", 'P', "K0000016"},
+        {"A", 'N', "K0000002"},         {"A", 'P', ""},
+        {"Z", 'N', ""},                 {"Z", 'P', "K0000029"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.missed) + " " + row.command);
+        ASSERT_EQ(p.run('G', row.missed), 0);
+        int r = p.run(row.command);
+        if (*row.expected == 0) {
+            EXPECT_EQ(r, 0);
+        } else {
+            EXPECT_EQ(r, std::stoi(row.expected + 1));  // record numbers follow the order
+            EXPECT_STREQ(p.key, row.expected);
+            EXPECT_EQ(p.value, "v" + std::string(row.expected));
+        }
+    }
+}
+
 TEST_F(KeyedFile, WalkMayRewriteEachRecordAsItGoes) {
     std::vector<std::string> keys;
     for (int i = 1; i <= 300; ++i) keys.push_back(eight(i * 7 % 307));
