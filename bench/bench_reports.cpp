@@ -23,6 +23,7 @@
 #include "storage/price_file.h"
 #include "storage/records.h"
 #include "storage/system_parameters.h"
+#include "support/bench_securities.h"
 #include "tui/colours.h"
 
 namespace {
@@ -59,24 +60,9 @@ struct Database {
         for (int s = 0; s < SECURITIES; ++s) {
             char ticker[16];
             std::snprintf(ticker, sizeof ticker, "S%04d", s);
-            int h = tw::create_price_file(tw::system_settings.data_path, ticker, "Bench Security", FIRST, 'S',
-                                          "NY", s % 7 == 0 ? "DJ" : "", 'N');
-            if (h < 0) std::abort();
-            int close8 = 400 + s % 300;
-            for (int d = 0; d < CALENDAR_DAYS; ++d) {
-                auto day = static_cast<tw::DayNumber>(FIRST + d);
-                if (!tw::is_trading_day(day)) continue;
-                seed = seed * 1103515245u + 12345u;
-                uint32_t r = seed >> 8;
-                close8 += static_cast<int>(r % 11) - 5;
-                if (close8 < 40) close8 = 40;
-                float c = static_cast<float>(close8 / 8.0);
-                tw::DayRecord rec{c + static_cast<float>(r % 5) / 8.0f, c - static_cast<float>((r >> 4) % 5) / 8.0f,
-                                  c, static_cast<int32_t>(200 + (r >> 8) % 5000)};
-                tw::write_day_buffered(h, FIRST, day, rec);
-                market = day;
-            }
-            if (tw::flush_price_file(h) != 0) std::abort();
+            market = tw::testing::write_random_walk_prices(tw::system_settings.data_path, ticker,
+                                                           s % 7 == 0 ? "DJ" : "", FIRST, CALENDAR_DAYS,
+                                                           400 + s % 300, seed);
             tw::SecurityRecord record;
             std::snprintf(record.ticker, sizeof record.ticker, "%s", ticker);
             std::snprintf(record.name, sizeof record.name, "Bench Security %d", s);
@@ -107,11 +93,7 @@ Database& database() {
     return d;
 }
 
-void per_security(benchmark::State& state) {
-    state.counters["per_security"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * SECURITIES,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+void per_security(benchmark::State& state) { tw::testing::count_per_security(state, SECURITIES); }
 
 // The unattended run: progress screen, every security rated and ranked, the printout.
 void BM_ExpertAnalysisRun(benchmark::State& state) {
