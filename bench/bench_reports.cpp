@@ -58,7 +58,7 @@ struct Database {
             std::abort();
         uint32_t seed = 11;
         for (int s = 0; s < SECURITIES; ++s) {
-            char ticker[16];
+            char ticker[9];  // fits the record's ticker field
             std::snprintf(ticker, sizeof ticker, "S%04d", s);
             market = tw::testing::write_random_walk_prices(tw::system_settings.data_path, ticker,
                                                            s % 7 == 0 ? "DJ" : "", FIRST, CALENDAR_DAYS,
