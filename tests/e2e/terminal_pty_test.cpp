@@ -97,6 +97,20 @@ TEST(TerminalPty, AsciiGlyphsAndMonochromeAdapter) {
     EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
 }
 
+TEST(TerminalPty, LocaleWithoutUtf8GetsAsciiGlyphs) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    // The program's locale says its terminal is not UTF-8: box lines and shades come out
+    // as ASCII, not as UTF-8 bytes that terminal would show as garbage.
+    tw::testing::TmuxSession s(std::string("env LC_ALL=C ") + TW_BUILD_DIR + "/tests/tw_screen_demo", "tmux-256color");
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Press keys; Esc ends.")) << s.last();
+    EXPECT_NE(s.last().find("          +======"), std::string::npos) << s.last();
+    EXPECT_NE(s.last().find("::::"), std::string::npos);
+    EXPECT_EQ(s.last().find("═"), std::string::npos);
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+}
+
 }  // namespace
 
 namespace {

@@ -416,10 +416,13 @@ const Backend* terminal_backend(const TerminalOptions& options, std::string* err
         return nullptr;
     }
     // Only the character type follows the user's locale: numbers are formatted the
-    // same everywhere.
+    // same everywhere. The user's locale says what the terminal's character set is; when
+    // it is not UTF-8 the screen is drawn in ASCII. ncurses itself still runs in a UTF-8
+    // locale where there is one, which is harmless for ASCII output.
     std::setlocale(LC_CTYPE, "");
-    if (!locale_is_utf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
-    s.ascii = options.ascii || !locale_is_utf8();
+    const bool terminal_utf8 = locale_is_utf8();
+    if (!terminal_utf8) std::setlocale(LC_CTYPE, "C.UTF-8");
+    s.ascii = options.ascii || !terminal_utf8;
 
     termios settings{};
     s.decoder.erase = 0x7F;
