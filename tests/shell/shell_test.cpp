@@ -19,6 +19,7 @@
 #include "shell/menu_tree.h"
 #include "shell/shell.h"
 #include "support/message_file.h"
+#include "support/screen_cells.h"
 #include "support/temp_home.h"
 #include "tui/screen.h"
 
@@ -142,23 +143,8 @@ TEST(HandOver, SettingsCheck) {
 
 // ---- the main loop on scripted keys ---------------------------------------------------
 
-std::string screen_text() {
-    std::string s;
-    for (int r = 0; r < 25; ++r) {
-        for (int c = 0; c < 80; ++c) {
-            uint16_t v = 0;
-            read_screen_cells(1, r * 80 + c, &v);
-            s += static_cast<char>(v & 0xFF);
-        }
-        s += '\n';
-    }
-    return s;
-}
-int attr(int row, int column) {
-    uint16_t v = 0;
-    read_screen_cells(1, row * 80 + column, &v);
-    return v >> 8;
-}
+using testing::attr;
+using testing::screen_text;
 
 std::deque<BiosKey> g_keys;
 std::vector<std::string> g_screens;  // the screen each time a key was asked for

@@ -13,6 +13,7 @@
 #include "platform/speaker.h"
 #include "platform/video.h"
 #include "support/message_file.h"
+#include "support/screen_cells.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 #include "tui/menu.h"
@@ -22,22 +23,10 @@
 namespace tw {
 namespace {
 
-uint16_t cell(int row, int column) {
-    uint16_t value = 0;
-    read_screen_cells(1, row * 80 + column, &value);
-    return value;
-}
-int attr(int row, int column) { return cell(row, column) >> 8; }
-std::string text(int row, int column, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i) s += static_cast<char>(cell(row, column + i) & 0xFF);
-    return s;
-}
-std::string screen_text() {
-    std::string s;
-    for (int r = 0; r < 25; ++r) s += text(r, 0, 80) + "\n";
-    return s;
-}
+using testing::attr;
+using testing::cell;
+using testing::screen_text;
+using testing::text;
 
 // A back end that hands out scripted keys one at a time and notes the screen each time
 // the program waits for a key, so a test can look at what was shown in between.

@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/video.h"
+#include "support/screen_cells.h"
 #include "tui/screen.h"
 
 namespace tw {
@@ -22,11 +23,7 @@ void boot(const char* adapter) {
     current_video_mode = 0;
 }
 
-uint16_t cell(int row, int column) {
-    uint16_t v = 0;
-    read_screen_cells(1, row * 80 + column, &v);
-    return v;
-}
+using testing::cell;
 
 TEST(Screen, DetectDisplayFindsWhatTheCardWouldReport) {
     struct Case {

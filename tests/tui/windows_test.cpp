@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/video.h"
+#include "support/screen_cells.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
@@ -11,18 +12,10 @@
 namespace tw {
 namespace {
 
-uint16_t cell(int row, int column) {
-    uint16_t value = 0;
-    read_screen_cells(1, row * 80 + column, &value);
-    return value;
-}
+using testing::attr;
+using testing::cell;
+using testing::text;
 int ch(int row, int column) { return cell(row, column) & 0xFF; }
-int attr(int row, int column) { return cell(row, column) >> 8; }
-std::string text(int row, int column, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i) s += static_cast<char>(ch(row, column + i));
-    return s;
-}
 
 class WindowsTest : public ::testing::Test {
 protected:
