@@ -174,6 +174,35 @@ TEST(Screen, KeysAsExtendedFlagAndCode) {
     EXPECT_EQ(key_waiting(), 0);
 }
 
+TEST(Screen, EveryScriptKeyNameReadsAsItsKey) {
+    struct Case {
+        const char* name;
+        int flag, code;
+    } cases[] = {
+        {"<Enter>", 0, KEY_ENTER}, {"<Esc>", 0, KEY_ESC}, {"<F1>", 1, KEY_F1}, {"<Up>", 1, KEY_UP},
+        {"<Down>", 1, KEY_DOWN}, {"<Left>", 1, KEY_LEFT}, {"<Right>", 1, KEY_RIGHT},
+        {"<Home>", 1, KEY_HOME}, {"<End>", 1, KEY_END}, {"<PgUp>", 1, KEY_PGUP},
+        {"<PgDn>", 1, KEY_PGDN}, {"<Ins>", 1, KEY_INS}, {"<Del>", 1, KEY_DEL},
+        {"<Bksp>", 0, KEY_BACKSPACE}, {"<Tab>", 0, 9}, {"<C-Left>", 1, KEY_CTRL_LEFT},
+        {"<C-Right>", 1, KEY_CTRL_RIGHT}, {"<C-Home>", 1, KEY_CTRL_HOME},
+        {"<C-End>", 1, KEY_CTRL_END}, {"<C-PgUp>", 1, KEY_CTRL_PGUP},
+        {"<C-PgDn>", 1, KEY_CTRL_PGDN}, {"<C-Enter>", 0, KEY_CTRL_ENTER},
+        {"<C-Bksp>", 0, KEY_CTRL_BACKSPACE}, {"<C-D>", 0, KEY_CTRL_D}, {"<C-K>", 0, KEY_CTRL_K},
+        {"<C-C>", 1, KEY_CTRL_C}, {"<C-Break>", 1, KEY_CTRL_C}, {"z", 0, 'z'},
+    };
+    PlatformOptions o;
+    o.backend = "headless";
+    for (const Case& c : cases) o.keys += c.name;
+    std::string error;
+    ASSERT_EQ(platform_start(o, &error), 0) << error;
+    for (const Case& c : cases) {
+        int code = -1;
+        EXPECT_EQ(read_key(code), c.flag) << c.name;
+        EXPECT_EQ(code, c.code) << c.name;
+    }
+    platform_stop();
+}
+
 TEST(Screen, VideoModeAndSpeaker) {
     boot("mda");
     EXPECT_EQ(get_video_mode(), 7);  // nothing set yet: the BIOS mode
