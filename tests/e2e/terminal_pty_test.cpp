@@ -97,6 +97,27 @@ TEST(TerminalPty, AsciiGlyphsAndMonochromeAdapter) {
     EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
 }
 
+TEST(TerminalPty, BlinkBitBlinksOrBrightensTheBackground) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    // Attribute 94 (red on blue with bit 7): blinking red on blue by default; with
+    // blinking switched off on the adapter, red on bright blue (104) without blinking.
+    for (const bool blink : {true, false}) {
+        SCOPED_TRACE(blink ? "blink" : "bright background");
+        TmuxSession s(blink ? "" : "--no-blink");
+        ASSERT_TRUE(s.started());
+        ASSERT_TRUE(s.wait_for("Blinking red", true)) << s.last();
+        const std::string& screen = s.last();
+        const size_t text = screen.find("Blinking red");
+        const size_t line = screen.rfind('\n', text);
+        const std::string before = screen.substr(line + 1, text - line - 1);
+        EXPECT_EQ(before.find("[5m") != std::string::npos, blink) << before;
+        EXPECT_NE(before.find("31m"), std::string::npos) << before;
+        EXPECT_NE(before.find(blink ? "[44m" : "[104m"), std::string::npos) << before;
+        s.keys("Escape");
+        EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+    }
+}
+
 TEST(TerminalPty, LocaleWithoutUtf8GetsAsciiGlyphs) {
     if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
     // The program's locale says its terminal is not UTF-8: box lines and shades come out

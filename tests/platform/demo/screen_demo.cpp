@@ -1,6 +1,7 @@
 // A small program on the screen layer: draws a double-line box with a title in white on
-// blue and a shaded bar, then reads keys and shows each one as "flag F code C" on row
-// 12 until Esc. Arguments: [--adapter NAME] [--ascii] [--no-blink].
+// blue, a shaded bar and a text with the blink bit, then reads keys and shows each one
+// as "flag F code C" on row 12 until Esc. Arguments: [--adapter NAME] [--ascii]
+// [--no-blink].
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
     tw::put_text(line, 15, 1);
     tw::set_cursor(10, 10);
     tw::put_cells(20, 0xB1, 7, 0);
+    tw::set_cursor(16, 10);
+    tw::put_text("Blinking red", 20, 1);  // attribute 94: blinks, or red on bright blue
     tw::set_cursor(14, 10);
     tw::put_text("Press keys; Esc ends.", 7, 0);
     tw::set_cursor(12, 10);
