@@ -19,44 +19,16 @@ namespace tw {
 namespace {
 
 constexpr int SCREEN_PAGE_ENTRIES = 20;
-constexpr int PRINT_PAGE_LINES = 55;
-
-const char* const SHORT_PROMPT = "Press P key to print or ESC key to exit action list.";
-const char* const CHOICE_PROMPT =
-    "Press P key to send report to printer or S key to display report on screen.";
-const char* const FIRST_PAGE_PROMPT =
-    "Press PgDn key to go to next page, P key to print, or ESC key to exit.";
-const char* const LAST_PAGE_PROMPT =
-    "Press PgUp key to go to previous page,P key to print, or ESC key to exit.";
-const char* const MIDDLE_PAGE_PROMPT =
-    "Press PgDn key to go to next page, PgUp to go to previous page, or P to print.";
 
 void draw_progress_screen() {
-    clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
-    report_frame(0, 23, 0, 79, " Action List ");
-    report_separator(2);
-    for (int column : {13, 51}) {
-        report_frame_char(0, column, 0xD1);
-        report_frame_char(1, column, 0xB3);
-        report_frame_char(2, column, 0xC5);
-        for (int row = 3; row <= 22; ++row) report_frame_char(row, column, 0xB3);
-        report_frame_char(23, column, 0xCF);
-    }
+    draw_report_progress_frame(" Action List ", 13, 51);
     report_text(1, 2, "ticker  op");
     report_text(1, 15, "name");
     report_text(1, 53, "signal er      price");
 }
 
 void print_heading(int page, DayNumber date) {
-    report_put(32, "ORV Trendwright");
-    report_end_line();
-    report_put(34, "Action List");
-    report_put(71, "Page ");
-    report_put_number(76, page);
-    report_end_line();
-    report_put(36, format_date_text(date));
-    report_end_line();
-    report_end_line();
+    print_report_page_title("Action List", 34, page, format_date_text(date));
     report_put(5, "Ticker   Op Name");
     report_put(53, "Signal ER      Price");
     report_end_line();
@@ -82,7 +54,7 @@ void draw_page(const std::vector<ActionEntry>& list, size_t first) {
 
 // P prints the list and ends, Esc ends.
 void wait_print_or_escape(DayNumber date, const std::vector<ActionEntry>& list) {
-    report_prompt(SHORT_PROMPT);
+    report_prompt(REPORT_SHORT_PROMPT);
     if (read_report_key(false, false) == 'P') print_action_list(date, list, 1);
 }
 
@@ -139,23 +111,19 @@ void print_action_list(DayNumber date, const std::vector<ActionEntry>& list,
     if (initialise_printer) initialise_report_printer();
     int page = 1;
     int lines = 0;
-    print_heading(page, date);
-    for (size_t i = 0; i < list.size(); ++i) {
-        const ActionEntry& e = list[i];
-        report_put(5, e.ticker.c_str());
-        report_put(14, e.options.c_str());
-        report_put(17, e.name.c_str());
-        report_put(54, e.direction.c_str());
-        report_put(60, e.rating_text.c_str());
-        report_put(68, e.price_text.c_str());
-        report_end_line();
-        if (++lines >= PRINT_PAGE_LINES && i + 1 < list.size()) {
-            printer_ff();
-            print_heading(++page, date);
-            lines = 0;
-        }
-        if (esc_pressed() == 1) break;
-    }
+    print_report_pages(
+        list.size(), [&](int next) { print_heading(next, date); },
+        [&](size_t i) {
+            const ActionEntry& e = list[i];
+            report_put(5, e.ticker.c_str());
+            report_put(14, e.options.c_str());
+            report_put(17, e.name.c_str());
+            report_put(54, e.direction.c_str());
+            report_put(60, e.rating_text.c_str());
+            report_put(68, e.price_text.c_str());
+            report_end_line();
+        },
+        page, lines);
     printer_ff();
 }
 
@@ -171,30 +139,11 @@ void show_action_list(DayNumber date, const std::vector<ActionEntry>& list) {
         return;
     }
     const int pages = (count + SCREEN_PAGE_ENTRIES - 1) / SCREEN_PAGE_ENTRIES;
-    int page = 1;
-    bool draw = true;
-    for (;;) {
-        if (draw) {
-            draw_page(list, static_cast<size_t>(page - 1) * SCREEN_PAGE_ENTRIES);
-            report_prompt(page == 1       ? FIRST_PAGE_PROMPT
-                          : page == pages ? LAST_PAGE_PROMPT
-                                          : MIDDLE_PAGE_PROMPT);
-            draw = false;
-        }
-        const int key = read_report_key(false, true);
-        if (key == KEY_ESC) return;
-        if (key == 'P') {
-            print_action_list(date, list, 1);
-            return;
-        }
-        if (key == 'D' && page < pages) {
-            ++page;
-            draw = true;
-        } else if (key == 'U' && page > 1) {
-            --page;
-            draw = true;
-        }
-    }
+    const int key = page_report_screen(pages, REPORT_LAST_PAGE_PROMPT, [&](int page) {
+        draw_page(list, static_cast<size_t>(page - 1) * SCREEN_PAGE_ENTRIES);
+        return true;
+    });
+    if (key == 'P') print_action_list(date, list, 1);
 }
 
 int run_action_list(int interactive, DayNumber market) {
@@ -204,7 +153,6 @@ int run_action_list(int interactive, DayNumber market) {
 
     std::vector<ActionEntry> list;
     DayNumber report_date = REPORT_DATE_NONE;
-    bool stopped = false;
     const bool opened = open_report_security_list();
     ProgressRows rows;
     rows.first = 3;
@@ -213,54 +161,44 @@ int run_action_list(int interactive, DayNumber market) {
     rows.line_columns[0] = 13;
     rows.line_columns[1] = 51;
 
-    SecurityRecord record;
-    bool more = opened && report_list_record('F', record);
-    while (more) {
-        if (is_analysed_security(record)) {
-            const int row = rows.row;
-            blank_cells(row, 2, 45);
-            report_frame_char(row, 13, 0xB3);
-            report_text(row, 2, record.ticker);
-            report_text(row, 11, record.options);
-            report_text(row, 15, record.name);
-            DayNumber first = 0, last = 0;
-            char name[PRICE_NAME_WIDTH + 1] = {};
-            if (load_history(record.ticker, market, first, last, name) == LOAD_OK) {
-                if (last > report_date) report_date = last;
-                const int span = last - first;
-                const int count = span > 9 ? 10 : span;
-                const ActionSignal s = search_action_signal(LAST_DAY, count);
-                if ((s.signal == 1 || s.signal == 2) && s.supporting > s.opposing) {
-                    ActionEntry e;
-                    e.ticker = record.ticker;
-                    e.options = record.options;
-                    e.name = record.name;
-                    e.direction = s.signal == 1 ? "UP" : "DOWN";
-                    e.rating_text = decimal_text(s.supporting) + action_star_mark(s.supporting);
-                    char price[PRICE_TEXT_SIZE] = {};
-                    format_price(history.close[LAST_DAY], price);
-                    e.price_text = price;
-                    report_text(row, 54, e.direction);
-                    report_text(row, 60, e.rating_text);
-                    report_text(row, 68, e.price_text);
-                    list.push_back(std::move(e));
-                    advance_progress_row(rows);
-                }
+    const bool stopped = opened && !visit_analysed_securities([&](const SecurityRecord& record) {
+        const int row = rows.row;
+        blank_cells(row, 2, 45);
+        report_frame_char(row, 13, 0xB3);
+        report_text(row, 2, record.ticker);
+        report_text(row, 11, record.options);
+        report_text(row, 15, record.name);
+        DayNumber first = 0, last = 0;
+        if (load_report_history(record.ticker, market, first, last)) {
+            if (last > report_date) report_date = last;
+            const int span = last - first;
+            const int count = span > 9 ? 10 : span;
+            const ActionSignal s = search_action_signal(LAST_DAY, count);
+            if ((s.signal == 1 || s.signal == 2) && s.supporting > s.opposing) {
+                ActionEntry e;
+                e.ticker = record.ticker;
+                e.options = record.options;
+                e.name = record.name;
+                e.direction = s.signal == 1 ? "UP" : "DOWN";
+                e.rating_text = decimal_text(s.supporting) + action_star_mark(s.supporting);
+                char price[PRICE_TEXT_SIZE] = {};
+                format_price(history.close[LAST_DAY], price);
+                e.price_text = price;
+                report_text(row, 54, e.direction);
+                report_text(row, 60, e.rating_text);
+                report_text(row, 68, e.price_text);
+                list.push_back(std::move(e));
+                advance_progress_row(rows);
             }
-            report_blank(rows.row, 2, 12);
-            report_blank(rows.row, 14, 49);
         }
-        if (esc_pressed() == 1) {
-            stopped = true;
-            break;
-        }
-        more = report_list_record('N', record);
-    }
+        report_blank(rows.row, 2, 12);
+        report_blank(rows.row, 14, 49);
+    });
 
     if (!stopped) {
         if (interactive) {
             const bool few = list.size() < SCREEN_PAGE_ENTRIES;
-            report_prompt(few ? SHORT_PROMPT : CHOICE_PROMPT);
+            report_prompt(few ? REPORT_SHORT_PROMPT : REPORT_CHOICE_PROMPT);
             const int key = read_report_key(true, false);
             if (key == 'P') {
                 print_action_list(report_date, list, 1);

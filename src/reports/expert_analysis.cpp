@@ -42,14 +42,9 @@ constexpr SectionTitle DOWNSIDE_TITLE = {"Downside Rating", 32};
 constexpr int LONG_SCREEN_ROWS = 10;
 constexpr int LONG_SCREEN_PAGES = 10;
 
-const char* const FIRST_PAGE_PROMPT =
-    "Press PgDn key to go to next page, P key to print, or ESC key to exit.";
+// The expert reports' own wording of the last-page prompt.
 const char* const LAST_PAGE_PROMPT =
     "Press PgUp key to go to previous page, P key to print, or ESC key to exit.";
-const char* const MIDDLE_PAGE_PROMPT =
-    "Press PgDn key to go to next page, PgUp to go to previous page, or P to print.";
-const char* const CHOICE_PROMPT =
-    "Press P key to send report to printer or S key to display report on screen.";
 
 void widen(ColumnRange& range, float value) {
     if (!(value > -1000.0f && value < 1000.0f)) return;
@@ -74,16 +69,7 @@ void show_percent(int row, int column, float posterior) {
 
 // The progress screen of the run.
 void draw_progress_screen(int long_list) {
-    clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
-    report_frame(0, 23, 0, 79, long_list ? " Long Expert List " : " Expert Analysis ");
-    report_separator(2);
-    for (int column : {12, 51}) {
-        report_frame_char(0, column, 0xD1);
-        report_frame_char(1, column, 0xB3);
-        report_frame_char(2, column, 0xC5);
-        for (int row = 3; row <= 22; ++row) report_frame_char(row, column, 0xB3);
-        report_frame_char(23, column, 0xCF);
-    }
+    draw_report_progress_frame(long_list ? " Long Expert List " : " Expert Analysis ", 12, 51);
     report_text(1, 2, "ticker");
     report_text(1, 14, "name");
     report_text(1, 55, "up        down ");
@@ -297,35 +283,11 @@ void show_expert_report(DayNumber date, int long_list) {
 
     const int pages = long_list ? LONG_SCREEN_PAGES : EXPERT_SECTIONS;
     const int size = long_list ? LONG_SCREEN_ROWS : EXPERT_SECTION_SIZE;
-    int page = 1;
-    bool draw = true;
-    for (;;) {
-        if (draw) {
-            clear_window(0, colour_scheme.screen.fg, colour_scheme.screen.bg, 6, 1, 22, 78, 0);
-            if (print_ranking_section(page, size, 1, long_list) != 0) return;
-            report_prompt(page == 1       ? FIRST_PAGE_PROMPT
-                          : page == pages ? LAST_PAGE_PROMPT
-                                          : MIDDLE_PAGE_PROMPT);
-            draw = false;
-        }
-        const int key = read_report_key(false, true);
-        if (key == KEY_ESC) return;
-        if (key == 'P') {
-            if (long_list) {
-                print_long_expert_report(date);
-            } else {
-                print_expert_report(date);
-            }
-            return;
-        }
-        if (key == 'D' && page < pages) {
-            ++page;
-            draw = true;
-        } else if (key == 'U' && page > 1) {
-            --page;
-            draw = true;
-        }
-    }
+    const int key = page_report_screen(pages, LAST_PAGE_PROMPT, [&](int page) {
+        clear_window(0, colour_scheme.screen.fg, colour_scheme.screen.bg, 6, 1, 22, 78, 0);
+        return print_ranking_section(page, size, 1, long_list) == 0;
+    });
+    if (key == 'P') print_report(date, long_list);
 }
 
 int run_expert_analysis(int long_list, int interactive, DayNumber market) {
@@ -336,7 +298,6 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
 
     DayNumber report_date = REPORT_DATE_NONE;
     int rated = 0;
-    bool stopped = false;
     const bool opened = open_report_security_list();
     ProgressRows rows;
     rows.first = 3;
@@ -345,51 +306,35 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
     rows.line_columns[0] = 12;
     rows.line_columns[1] = 51;
 
-    SecurityRecord record;
-    bool more = opened && report_list_record('F', record);
-    while (more) {
-        if (is_analysed_security(record)) {
-            advance_progress_row(rows);
-            report_text(rows.row, 2, record.ticker);
-            report_text(rows.row, 14, record.name);
-            DayNumber first = 0, last = 0;
-            char name[PRICE_NAME_WIDTH + 1] = {};
-            if (load_history(record.ticker, market, first, last, name) == LOAD_OK) {
-                run_standard_indicators();
-                const Posterior p = expert_rating(LAST_DAY);
-                show_percent(rows.row, 55, p.up);
-                show_percent(rows.row, 66, p.down);
-                const float up = static_cast<float>(static_cast<double>(p.up) * 100.0 + 0.5);
-                const float down = static_cast<float>(static_cast<double>(p.down) * 100.0 + 0.5);
-                enter_security_results(long_list, up, down, record);
-                if (last > report_date) report_date = last;
-                ++rated;
-            }
+    const bool stopped = opened && !visit_analysed_securities([&](const SecurityRecord& record) {
+        advance_progress_row(rows);
+        report_text(rows.row, 2, record.ticker);
+        report_text(rows.row, 14, record.name);
+        DayNumber first = 0, last = 0;
+        if (load_report_history(record.ticker, market, first, last)) {
+            run_standard_indicators();
+            const Posterior p = expert_rating(LAST_DAY);
+            show_percent(rows.row, 55, p.up);
+            show_percent(rows.row, 66, p.down);
+            const float up = static_cast<float>(static_cast<double>(p.up) * 100.0 + 0.5);
+            const float down = static_cast<float>(static_cast<double>(p.down) * 100.0 + 0.5);
+            enter_security_results(long_list, up, down, record);
+            if (last > report_date) report_date = last;
+            ++rated;
         }
-        if (esc_pressed() == 1) {
-            stopped = true;
-            break;
-        }
-        more = report_list_record('N', record);
-    }
+    });
 
     if (!stopped) {
         if (interactive) {
-            report_prompt(CHOICE_PROMPT);
+            report_prompt(REPORT_CHOICE_PROMPT);
             const int key = read_report_key(true, false);
             if (key == 'P') {
-                if (long_list) {
-                    print_long_expert_report(report_date);
-                } else {
-                    print_expert_report(report_date);
-                }
+                print_report(report_date, long_list);
             } else if (key == 'S') {
                 show_expert_report(report_date, long_list);
             }
-        } else if (long_list) {
-            print_long_expert_report(report_date);
         } else {
-            print_expert_report(report_date);
+            print_report(report_date, long_list);
         }
     }
     if (opened) close_report_security_list();

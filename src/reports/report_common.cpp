@@ -9,6 +9,7 @@
 #include "analysis/history.h"
 #include "graphics/printer.h"
 #include "platform/dos.h"
+#include "storage/price_file.h"
 #include "storage/keyed_file.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"
@@ -51,6 +52,25 @@ bool report_list_lookup(const char* ticker, SecurityRecord& record) {
 
 bool is_analysed_security(const SecurityRecord& record) {
     return record.status[0] == 'A' && (record.type[0] == 'S' || record.type[0] == 'P');
+}
+
+bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>& visit) {
+    SecurityRecord record;
+    bool more = report_list_record('F', record);
+    while (more) {
+        if (is_analysed_security(record)) visit(record);
+        if (esc_pressed() == 1) return false;
+        more = report_list_record('N', record);
+    }
+    return true;
+}
+
+bool load_report_history(const char* ticker, DayNumber market, DayNumber& first,
+                         DayNumber& last) {
+    first = 0;
+    last = 0;
+    char name[PRICE_NAME_WIDTH + 1] = {};
+    return load_history(ticker, market, first, last, name) == LOAD_OK;
 }
 
 void set_report_plot_geometry() {
@@ -100,6 +120,19 @@ void report_prompt(const char* text) {
     show_prompt_line(text, colour_scheme.screen.fg, colour_scheme.screen.bg);
 }
 
+void draw_report_progress_frame(const char* title, int column_a, int column_b) {
+    clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
+    report_frame(0, 23, 0, 79, title);
+    report_separator(2);
+    for (int column : {column_a, column_b}) {
+        report_frame_char(0, column, 0xD1);
+        report_frame_char(1, column, 0xB3);
+        report_frame_char(2, column, 0xC5);
+        for (int row = 3; row <= 22; ++row) report_frame_char(row, column, 0xB3);
+        report_frame_char(23, column, 0xCF);
+    }
+}
+
 void show_report_printing_box(const char* title) {
     clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
     report_frame(5, 10, 20, 60, title);
@@ -120,6 +153,36 @@ std::string decimal_text(long value) {
 }
 
 void report_put_number(int column, long value) { report_put(column, decimal_text(value).c_str()); }
+
+void print_report_page_title(const char* title, int title_column, int page, const char* date) {
+    report_put(32, "ORV Trendwright");
+    report_end_line();
+    report_put(title_column, title);
+    report_put(71, "Page ");
+    report_put_number(76, page);
+    report_end_line();
+    report_put(36, date);
+    report_end_line();
+    report_end_line();
+}
+
+bool print_report_pages(size_t count, const std::function<void(int page)>& heading,
+                        const std::function<void(size_t index)>& print_line, int& page,
+                        int& lines) {
+    page = 1;
+    lines = 0;
+    heading(page);
+    for (size_t i = 0; i < count; ++i) {
+        print_line(i);
+        if (++lines >= REPORT_PAGE_LINES && i + 1 < count) {
+            printer_ff();
+            heading(++page);
+            lines = 0;
+        }
+        if (esc_pressed() == 1) return false;
+    }
+    return true;
+}
 
 int truncate_int(double value) {
     if (std::isnan(value)) return 0;
@@ -152,6 +215,40 @@ int read_report_key(bool accept_s, bool accept_pages) {
         } else if (accept_pages) {
             if (code == KEY_PGUP) return 'U';
             if (code == KEY_PGDN) return 'D';
+        }
+    }
+}
+
+const char* const REPORT_SHORT_PROMPT = "Press P key to print or ESC key to exit action list.";
+const char* const REPORT_CHOICE_PROMPT =
+    "Press P key to send report to printer or S key to display report on screen.";
+const char* const REPORT_FIRST_PAGE_PROMPT =
+    "Press PgDn key to go to next page, P key to print, or ESC key to exit.";
+const char* const REPORT_MIDDLE_PAGE_PROMPT =
+    "Press PgDn key to go to next page, PgUp to go to previous page, or P to print.";
+const char* const REPORT_LAST_PAGE_PROMPT =
+    "Press PgUp key to go to previous page,P key to print, or ESC key to exit.";
+
+int page_report_screen(int pages, const char* last_prompt,
+                       const std::function<bool(int page)>& draw) {
+    int page = 1;
+    bool redraw = true;
+    for (;;) {
+        if (redraw) {
+            if (!draw(page)) return KEY_ESC;
+            report_prompt(page == 1       ? REPORT_FIRST_PAGE_PROMPT
+                          : page == pages ? last_prompt
+                                          : REPORT_MIDDLE_PAGE_PROMPT);
+            redraw = false;
+        }
+        const int key = read_report_key(false, true);
+        if (key == KEY_ESC || key == 'P') return key;
+        if (key == 'D' && page < pages) {
+            ++page;
+            redraw = true;
+        } else if (key == 'U' && page > 1) {
+            --page;
+            redraw = true;
         }
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
-// Pieces shared by the analysis reports (expert analysis, action list, signal review):
+// Pieces shared by the reports (expert analysis, action list, signal review, master list):
 // the security list opened for reading only, the colours they draw in, the "Printing"
 // box, prompts on row 24, the progress rows that scroll, the printer start, numbers as
-// text, and the key waits of the report screens.
+// text, the key waits of the report screens, the walk over the list, the printed pages
+// and the paged display.
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "storage/calendar.h"
@@ -22,6 +25,13 @@ bool report_list_record(char command, SecurityRecord& record);
 bool report_list_lookup(const char* ticker, SecurityRecord& record);
 // Whether a record takes part in the analysis runs: status "A", type "S" or "P".
 bool is_analysed_security(const SecurityRecord& record);
+// Visits each analysed security of the open list in key order, looking for Esc after
+// every record of the list. false when Esc stopped the walk.
+bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>& visit);
+// Loads the history of a ticker up to the market date; true when it loaded. `first` and
+// `last` are the dates of its first and last day.
+bool load_report_history(const char* ticker, DayNumber market, DayNumber& first,
+                         DayNumber& last);
 
 // The plot geometry the loads scale by, from the display adapter found at start-up.
 void set_report_plot_geometry();
@@ -42,6 +52,9 @@ void report_frame_char(int row, int column, int character);
 void report_blank(int row, int first, int last);
 // Row 24 blanked and the text centred on it.
 void report_prompt(const char* text);
+// Clears the screen and draws the frame of a run's progress screen with its title, the
+// separator of row 2 and the two column lines from the top of the frame to its bottom.
+void draw_report_progress_frame(const char* title, int column_a, int column_b);
 // Clears the screen and shows the frame over rows 5..10, columns 20..60 with the title
 // and "Printing......" at row 8, column 32.
 void show_report_printing_box(const char* title);
@@ -53,6 +66,19 @@ void report_end_line();
 // report_put of a decimal integer without leading blanks or zeros.
 void report_put_number(int column, long value);
 std::string decimal_text(long value);
+
+// Entry lines on a printed page of the action list and the signal review.
+constexpr int REPORT_PAGE_LINES = 55;
+// The head of a printed page: the system's name, the title at its column with "Page n"
+// at column 71, the date, and an empty line.
+void print_report_page_title(const char* title, int title_column, int page, const char* date);
+// Prints `count` entry lines after `heading(1)`: after every REPORT_PAGE_LINES lines, when
+// more follow, a form feed and the heading of the next page. Esc after a line ends the
+// printout. false when Esc ended it; `page` and `lines` (of that page) tell where it
+// stands. The closing form feed is the caller's.
+bool print_report_pages(size_t count, const std::function<void(int page)>& heading,
+                        const std::function<void(size_t index)>& print_line, int& page,
+                        int& lines);
 
 // Truncates toward zero into an int; NaN gives 0, values beyond the int range saturate.
 int truncate_int(double value);
@@ -72,5 +98,20 @@ void advance_progress_row(ProgressRows& rows);
 // `accept_s`), 'U' (PgUp), 'D' (PgDn, only when `accept_pages`), 27 (Esc). Other keys
 // are ignored. Pages keys are ignored unless `accept_pages`.
 int read_report_key(bool accept_s, bool accept_pages);
+
+// The prompts of the report screens. The last-page prompt is the action list's and the
+// signal review's; the expert reports word theirs with a blank after the comma.
+extern const char* const REPORT_SHORT_PROMPT;
+extern const char* const REPORT_CHOICE_PROMPT;
+extern const char* const REPORT_FIRST_PAGE_PROMPT;
+extern const char* const REPORT_MIDDLE_PAGE_PROMPT;
+extern const char* const REPORT_LAST_PAGE_PROMPT;
+
+// The paged display of a report with `pages` pages (two or more): `draw(page)` shows a
+// page, then the prompt of the page is shown (`last_prompt` on the last one). PgDn and
+// PgUp turn the page; gives 'P' for P and 27 for Esc, or 27 when `draw` gives false
+// (Esc pressed while it drew).
+int page_report_screen(int pages, const char* last_prompt,
+                       const std::function<bool(int page)>& draw);
 
 }  // namespace tw

@@ -20,20 +20,9 @@ namespace tw {
 namespace {
 
 constexpr int SCREEN_PAGE_ENTRIES = 16;
-constexpr int PRINT_PAGE_LINES = 55;
 // A run with fewer listed securities asks only for P or Esc.
 constexpr int SHORT_LIST = 19;
 constexpr const char* EFFECTIVENESS_TITLE = "Confirmed signal effectiveness";
-
-const char* const SHORT_PROMPT = "Press P key to print or ESC key to exit action list.";
-const char* const CHOICE_PROMPT =
-    "Press P key to send report to printer or S key to display report on screen.";
-const char* const FIRST_PAGE_PROMPT =
-    "Press PgDn key to go to next page, P key to print, or ESC key to exit.";
-const char* const LAST_PAGE_PROMPT =
-    "Press PgUp key to go to previous page,P key to print, or ESC key to exit.";
-const char* const MIDDLE_PAGE_PROMPT =
-    "Press PgDn key to go to next page, PgUp to go to previous page, or P to print.";
 
 bool is_none(const char* effectiveness) { return std::strcmp(effectiveness, "None") == 0; }
 
@@ -65,15 +54,7 @@ void show_entry(int row, const ReviewEntry& e) {
 }
 
 void print_heading(int page, DayNumber date) {
-    report_put(32, "ORV Trendwright");
-    report_end_line();
-    report_put(33, "Signal Review");
-    report_put(71, "Page ");
-    report_put_number(76, page);
-    report_end_line();
-    report_put(36, format_date_text(date));
-    report_end_line();
-    report_end_line();
+    print_report_page_title("Signal Review", 33, page, format_date_text(date));
     report_put(6, "Ticker  Signal ER   Date    Price      Confirm Price      Current  Gain %");
     report_end_line();
 }
@@ -158,32 +139,24 @@ void print_signal_review(DayNumber date, int /*confirmed*/, const char* effectiv
     initialise_report_printer();
     int page = 1;
     int lines = 0;
-    print_heading(page, date);
-    bool stopped = false;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const ReviewEntry& e = list[i];
-        report_put(6, e.ticker.c_str());
-        report_put(15, e.direction.c_str());
-        report_put(21, e.rating_text.c_str());
-        report_put(26, e.signal_date.c_str());
-        report_put(34, e.signal_price.c_str());
-        report_put(45, e.confirm_date.c_str());
-        report_put(53, e.confirm_price.c_str());
-        report_put(64, e.current_price.c_str());
-        report_put(74, e.gain_text.c_str());
-        report_end_line();
-        if (++lines >= PRINT_PAGE_LINES && i + 1 < list.size()) {
-            printer_ff();
-            print_heading(++page, date);
-            lines = 0;
-        }
-        if (esc_pressed() == 1) {
-            stopped = true;
-            break;
-        }
-    }
-    if (!stopped) {
-        if (lines > PRINT_PAGE_LINES - 1) {
+    const bool done = print_report_pages(
+        list.size(), [&](int next) { print_heading(next, date); },
+        [&](size_t i) {
+            const ReviewEntry& e = list[i];
+            report_put(6, e.ticker.c_str());
+            report_put(15, e.direction.c_str());
+            report_put(21, e.rating_text.c_str());
+            report_put(26, e.signal_date.c_str());
+            report_put(34, e.signal_price.c_str());
+            report_put(45, e.confirm_date.c_str());
+            report_put(53, e.confirm_price.c_str());
+            report_put(64, e.current_price.c_str());
+            report_put(74, e.gain_text.c_str());
+            report_end_line();
+        },
+        page, lines);
+    if (done) {
+        if (lines > REPORT_PAGE_LINES - 1) {
             printer_ff();
             print_heading(++page, date);
         }
@@ -199,44 +172,23 @@ void show_signal_review(DayNumber date, int confirmed, const char* effectiveness
                         const std::vector<ReviewEntry>& list) {
     const int count = static_cast<int>(list.size());
     if (count <= SCREEN_PAGE_ENTRIES) {
-        report_prompt(SHORT_PROMPT);
+        report_prompt(REPORT_SHORT_PROMPT);
         show_effectiveness(count + 6, effectiveness, false);
         if (read_report_key(false, false) == 'P')
             print_signal_review(date, confirmed, effectiveness, list);
         return;
     }
     const int pages = (count + SCREEN_PAGE_ENTRIES - 1) / SCREEN_PAGE_ENTRIES;
-    int page = 1;
-    bool draw = true;
-    for (;;) {
-        if (draw) {
-            for (int row = 5; row <= 22; ++row) report_blank(row, 2, 78);
-            const int first = (page - 1) * SCREEN_PAGE_ENTRIES;
-            int row = 5;
-            for (int i = first; i < count && i < first + SCREEN_PAGE_ENTRIES; ++i)
-                show_entry(row++, list[static_cast<size_t>(i)]);
-            if (page == pages) {
-                report_prompt(LAST_PAGE_PROMPT);
-                show_effectiveness(row + 1, effectiveness, false);
-            } else {
-                report_prompt(page == 1 ? FIRST_PAGE_PROMPT : MIDDLE_PAGE_PROMPT);
-            }
-            draw = false;
-        }
-        const int key = read_report_key(false, true);
-        if (key == KEY_ESC) return;
-        if (key == 'P') {
-            print_signal_review(date, confirmed, effectiveness, list);
-            return;
-        }
-        if (key == 'D' && page < pages) {
-            ++page;
-            draw = true;
-        } else if (key == 'U' && page > 1) {
-            --page;
-            draw = true;
-        }
-    }
+    const int key = page_report_screen(pages, REPORT_LAST_PAGE_PROMPT, [&](int page) {
+        for (int row = 5; row <= 22; ++row) report_blank(row, 2, 78);
+        const int first = (page - 1) * SCREEN_PAGE_ENTRIES;
+        int row = 5;
+        for (int i = first; i < count && i < first + SCREEN_PAGE_ENTRIES; ++i)
+            show_entry(row++, list[static_cast<size_t>(i)]);
+        if (page == pages) show_effectiveness(row + 1, effectiveness, false);
+        return true;
+    });
+    if (key == 'P') print_signal_review(date, confirmed, effectiveness, list);
 }
 
 int run_signal_review(DayNumber market) {
@@ -249,69 +201,58 @@ int run_signal_review(DayNumber market) {
     bool any_loaded = false;
     int confirmed = 0;
     int effective = 0;
-    bool stopped = false;
     const bool opened = open_report_security_list();
     ProgressRows rows;
     rows.first = 5;
     rows.last = 22;
     rows.row = 5;
 
-    SecurityRecord record;
-    bool more = opened && report_list_record('F', record);
-    while (more) {
-        if (is_analysed_security(record)) {
-            report_blank(rows.row, 2, 78);
-            report_text(rows.row, 2, record.ticker);
-            DayNumber first = 0, last = 0;
-            char name[PRICE_NAME_WIDTH + 1] = {};
-            if (load_history(record.ticker, market, first, last, name) == LOAD_OK) {
-                if (!any_loaded || last > report_date) {
-                    report_date = last;
-                    report_text(2, 35, format_date_text(report_date));
-                }
-                any_loaded = true;
-                const int span = last - first;
-                const ConfirmedSignal s = search_confirmed_signal(span > 9 ? 10 : span);
-                if (s.direction != 0) {
-                    const int row = rows.row;
-                    ReviewEntry e;
-                    e.ticker = record.ticker;
-                    e.direction = s.direction == 1 ? "UP" : "DOWN";
-                    report_text(row, 11, e.direction);
-                    e.rating_text = decimal_text(s.rating);
-                    report_text(row, 18, e.rating_text);
-                    e.signal_date = short_date_text(history.day[s.signal_day]);
-                    report_text(row, 24, e.signal_date);
-                    e.signal_price = price_text(history.close[s.signal_day]);
-                    report_text(row, 33, e.signal_price);
-                    if (s.confirm_day != 0) {
-                        e.confirm_date = short_date_text(history.day[s.confirm_day]);
-                        report_text(row, 44, e.confirm_date);
-                        e.confirm_price = price_text(history.close[s.confirm_day]);
-                        report_text(row, 53, e.confirm_price);
-                        ++confirmed;
-                    }
-                    e.current_price = price_text(history.close[LAST_DAY]);
-                    report_text(row, 64, e.current_price);
-                    int gain = 0;
-                    const int from = s.confirm_day != 0 ? s.confirm_day : s.signal_day;
-                    if (review_gain(from, s.direction, gain)) {
-                        e.gain_text = (gain < 0 ? "-" : " ") + decimal_text(gain < 0 ? -static_cast<long>(gain) : gain);
-                        if (s.confirm_day != 0 && gain >= 0) ++effective;
-                    }
-                    report_text(row, 74, e.gain_text);
-                    list.push_back(std::move(e));
-                    advance_progress_row(rows);
-                }
+    const bool stopped = opened && !visit_analysed_securities([&](const SecurityRecord& record) {
+        report_blank(rows.row, 2, 78);
+        report_text(rows.row, 2, record.ticker);
+        DayNumber first = 0, last = 0;
+        if (load_report_history(record.ticker, market, first, last)) {
+            if (!any_loaded || last > report_date) {
+                report_date = last;
+                report_text(2, 35, format_date_text(report_date));
             }
-            report_blank(rows.row, 2, 78);
+            any_loaded = true;
+            const int span = last - first;
+            const ConfirmedSignal s = search_confirmed_signal(span > 9 ? 10 : span);
+            if (s.direction != 0) {
+                const int row = rows.row;
+                ReviewEntry e;
+                e.ticker = record.ticker;
+                e.direction = s.direction == 1 ? "UP" : "DOWN";
+                report_text(row, 11, e.direction);
+                e.rating_text = decimal_text(s.rating);
+                report_text(row, 18, e.rating_text);
+                e.signal_date = short_date_text(history.day[s.signal_day]);
+                report_text(row, 24, e.signal_date);
+                e.signal_price = price_text(history.close[s.signal_day]);
+                report_text(row, 33, e.signal_price);
+                if (s.confirm_day != 0) {
+                    e.confirm_date = short_date_text(history.day[s.confirm_day]);
+                    report_text(row, 44, e.confirm_date);
+                    e.confirm_price = price_text(history.close[s.confirm_day]);
+                    report_text(row, 53, e.confirm_price);
+                    ++confirmed;
+                }
+                e.current_price = price_text(history.close[LAST_DAY]);
+                report_text(row, 64, e.current_price);
+                int gain = 0;
+                const int from = s.confirm_day != 0 ? s.confirm_day : s.signal_day;
+                if (review_gain(from, s.direction, gain)) {
+                    e.gain_text = (gain < 0 ? "-" : " ") + decimal_text(gain < 0 ? -static_cast<long>(gain) : gain);
+                    if (s.confirm_day != 0 && gain >= 0) ++effective;
+                }
+                report_text(row, 74, e.gain_text);
+                list.push_back(std::move(e));
+                advance_progress_row(rows);
+            }
         }
-        if (esc_pressed() == 1) {
-            stopped = true;
-            break;
-        }
-        more = report_list_record('N', record);
-    }
+        report_blank(rows.row, 2, 78);
+    });
 
     if (!stopped) {
         std::string effectiveness = "None";
@@ -321,7 +262,7 @@ int run_signal_review(DayNumber market) {
         advance_progress_row(rows);
         show_effectiveness(rows.row, effectiveness.c_str(), true);
         const bool few = list.size() < SHORT_LIST;
-        report_prompt(few ? SHORT_PROMPT : CHOICE_PROMPT);
+        report_prompt(few ? REPORT_SHORT_PROMPT : REPORT_CHOICE_PROMPT);
         const int key = read_report_key(true, false);
         if (key == 'P') {
             print_signal_review(report_date, confirmed, effectiveness.c_str(), list);
