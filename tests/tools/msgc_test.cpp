@@ -16,6 +16,7 @@
 
 #include "platform/dos.h"
 #include "storage/block_file.h"
+#include "support/message_file.h"
 #include "support/temp_home.h"
 #include "tui/messages.h"
 
@@ -171,13 +172,7 @@ protected:
         return compile(home.file("SOURCE.TXT"));
     }
     std::string output() { return home.read_file("KLV.MSG"); }
-    int read(int n, Message& m) {
-        int handle = dos_open("KLV.MSG", DosAccess::read);
-        EXPECT_GE(handle, 0);
-        int found = read_message(handle, n, m);
-        dos_close(handle);
-        return found;
-    }
+    int read(int n, Message& m) { return testing::read_message_from("KLV.MSG", n, m); }
     testing::TempHome home;
 };
 

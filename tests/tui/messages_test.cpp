@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "support/message_file.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
@@ -79,13 +80,7 @@ protected:
         home.write_file("KLV.MSG", std::string(bytes.begin(), bytes.end()));
     }
     // Reads message n through a fresh handle.
-    int read(int n, Message& m) {
-        int handle = dos_open("KLV.MSG", DosAccess::read);
-        EXPECT_GE(handle, 0);
-        int found = read_message(handle, n, m);
-        dos_close(handle);
-        return found;
-    }
+    int read(int n, Message& m) { return testing::read_message_from("KLV.MSG", n, m); }
     testing::TempHome home;
 };
 
