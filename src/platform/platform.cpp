@@ -65,6 +65,9 @@ int platform_start(const PlatformOptions& options, std::string* error) {
     std::vector<ScriptKey> script;
     if (options.backend == "headless") {
         if (parse_key_script(options.keys, script, error) != 0) return -1;
+    } else if (options.backend == "window") {
+        fail(error, "the window back end is not part of this build yet (use terminal or headless)");
+        return -1;
     } else if (options.backend != "terminal") {
         fail(error, "unknown back end \"" + options.backend + "\" (terminal, headless)");
         return -1;

@@ -199,6 +199,7 @@ TEST(Headless, RefusesBadOptions) {
     o.keys = "";
     o.backend = "window";
     EXPECT_EQ(platform_start(o, &error), -1);
+    EXPECT_NE(error.find("not part of this build"), std::string::npos) << error;
 }
 
 }  // namespace
