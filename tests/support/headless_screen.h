@@ -30,4 +30,11 @@ inline void start_headless(const std::string& keys) {
     clock_set_time({10, 0, 0, 0});
 }
 
+// A fixture for tests that call start_headless: the clock goes back to the host's after
+// each test, so later tests do not run on the fixed one.
+class HostClockAfterEach : public ::testing::Test {
+protected:
+    void TearDown() override { clock_use_host(); }
+};
+
 }  // namespace tw::testing

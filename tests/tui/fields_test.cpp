@@ -71,16 +71,8 @@ struct KeyCase {
     int beeps;
 };
 
-// The helpers fix the clock (so beeps cost no time); later tests get the host clock.
-class FieldEditor : public ::testing::Test {
-protected:
-    void TearDown() override { clock_use_host(); }
-};
-// The helpers fix the clock (so beeps cost no time); later tests get the host clock.
-class FieldBuffers : public ::testing::Test {
-protected:
-    void TearDown() override { clock_use_host(); }
-};
+class FieldEditor : public testing::HostClockAfterEach {};
+class FieldBuffers : public testing::HostClockAfterEach {};
 
 TEST_F(FieldEditor, KeyScriptsGiveTextAndEndingKey) {
     const KeyCase cases[] = {

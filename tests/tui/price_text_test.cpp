@@ -20,16 +20,8 @@ using testing::screen_from;
 using testing::screen_row;
 using testing::start_headless;
 
-// The helpers fix the clock (so beeps cost no time); later tests get the host clock.
-class PriceText : public ::testing::Test {
-protected:
-    void TearDown() override { clock_use_host(); }
-};
-// The helpers fix the clock (so beeps cost no time); later tests get the host clock.
-class PriceEntryField : public ::testing::Test {
-protected:
-    void TearDown() override { clock_use_host(); }
-};
+class PriceText : public testing::HostClockAfterEach {};
+class PriceEntryField : public testing::HostClockAfterEach {};
 
 TEST_F(PriceText, FormatPriceInSixteenths) {
     struct Case {
