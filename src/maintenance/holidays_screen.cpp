@@ -87,24 +87,8 @@ int modify_holidays() {
         // to the outdated-holidays check at start-up).
         holiday_table.day[k] = parse_date_text(f.result);
         if (holiday_table.day[k] <= 0) show_field_value(f, "");
-        if (!extended && key == KEY_ESC) break;
-        if (extended && (key == KEY_HOME || key == KEY_PGUP || key == KEY_CTRL_HOME || key == KEY_CTRL_PGUP)) {
-            k = 0;
-        } else if (extended && (key == KEY_END || key == KEY_PGDN || key == KEY_CTRL_END || key == KEY_CTRL_PGDN)) {
-            k = last;
-        } else if (extended && key == KEY_UP) {
-            if (k == 0) break;
-            k = f.up_link;
-        } else if (extended && key == KEY_DOWN) {
-            if (k == last) break;
-            k = f.down_link;
-        } else if (extended && key == KEY_LEFT) {
-            k = f.left_link;
-        } else if (!extended && key == KEY_ENTER && k == last) {
-            break;
-        } else {
-            k = f.next_link;  // Enter, Right
-        }
+        k = next_form_field(fields, k, last, extended, key, true);
+        if (k < 0) break;
     }
     release_fields(fields, HOLIDAY_SLOTS);
     return 0;

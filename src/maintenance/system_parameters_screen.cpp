@@ -188,24 +188,9 @@ void system_parameters_screen_in_mode(int video_mode) {
             }
         }
 
-        if (!extended && key == KEY_ESC) break;
-        if (extended && (key == KEY_HOME || key == KEY_PGUP || key == KEY_CTRL_HOME || key == KEY_CTRL_PGUP)) {
-            k = 0;
-        } else if (extended && (key == KEY_END || key == KEY_PGDN || key == KEY_CTRL_END || key == KEY_CTRL_PGDN)) {
-            k = LAST_FIELD;
-        } else if (extended && key == KEY_UP) {
-            if (k == 0) break;
-            k = f.up_link;
-        } else if (extended && key == KEY_DOWN) {
-            if (k == LAST_FIELD) break;
-            k = f.down_link;
-        } else if (extended && key == KEY_LEFT) {
-            k = f.left_link;
-        } else if (!extended && key == KEY_ENTER && k == LAST_FIELD && params.text[k][0] == 'N') {
-            break;
-        } else {
-            k = f.next_link;  // Enter, Right
-        }
+        // Enter on the last field leaves once it says "N".
+        k = next_form_field(fields, k, LAST_FIELD, extended, key, params.text[k][0] == 'N');
+        if (k < 0) break;
     }
 
     // Leaving: the colours and holidays in force go with the fields.

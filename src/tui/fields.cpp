@@ -208,6 +208,36 @@ void format_money_display(const char* text, int width, char* out) {
     std::memcpy(out, padded.c_str(), padded.size() + 1);
 }
 
+int next_form_field(const FieldSpec* fields, int current, int last, int extended, int key,
+                    bool enter_on_last_leaves) {
+    const FieldSpec& f = fields[current];
+    if (!extended) {
+        if (key == KEY_ESC) return -1;
+        if (key == KEY_ENTER && current == last && enter_on_last_leaves) return -1;
+        return f.next_link;  // Enter
+    }
+    switch (key) {
+    case KEY_HOME:
+    case KEY_PGUP:
+    case KEY_CTRL_HOME:
+    case KEY_CTRL_PGUP:
+        return 0;
+    case KEY_END:
+    case KEY_PGDN:
+    case KEY_CTRL_END:
+    case KEY_CTRL_PGDN:
+        return last;
+    case KEY_UP:
+        return current == 0 ? -1 : f.up_link;
+    case KEY_DOWN:
+        return current == last ? -1 : f.down_link;
+    case KEY_LEFT:
+        return f.left_link;
+    default:
+        return f.next_link;  // Right
+    }
+}
+
 void show_field_value(const FieldSpec& field, const char* text) {
     int room = visible_width(field);
     const ColourPair& pair = colour_scheme.field_display;

@@ -54,6 +54,15 @@ int edit_field(FieldSpec& field, int& key);
 // thousands separators and right alignment for an "M" field.
 void show_field_value(const FieldSpec& field, const char* text);
 
+// The field of a form of fields 0..last that comes after an edit of field `current`
+// ended with `key` (`extended` its flag), or -1 when the form is left: Esc leaves; Home,
+// PgUp and their Ctrl forms go to the first field, End, PgDn and theirs to the last; Up
+// and Down follow the links and leave above the first and below the last field; Left
+// follows its link; Enter on the last field leaves when `enter_on_last_leaves`; Enter
+// and Right otherwise go to the next link.
+int next_form_field(const FieldSpec* fields, int current, int last, int extended, int key,
+                    bool enter_on_last_leaves);
+
 // The display form of an "M" text (leading zeros dropped, commas, right-aligned in
 // width - 1 characters, cut from the left when too long); `out` holds width bytes.
 void format_money_display(const char* text, int width, char* out);
