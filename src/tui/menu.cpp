@@ -232,32 +232,22 @@ int run_menu(int mode, MenuRecord& menu, MenuArea& area) {
             next = -1;
             leave = true;
         } else if (code >= 32 && code <= 126) {
+            // The first letter starts a prefix; later ones lengthen it up to the limit.
             const char c = static_cast<char>(std::toupper(code));
-            if (fresh) {
-                const std::vector<int> found = run.matches(std::string(1, c));
-                if (found.empty()) {
-                    beep();
-                } else if (found.size() == 1) {
-                    next = found[0];
-                    leave = chosen = true;
-                } else {
-                    next = found[0];
-                    prefix.assign(1, c);
-                    fresh = false;
-                }
+            const std::string typed = fresh ? std::string(1, c) : prefix + c;
+            const std::vector<int> found = static_cast<int>(typed.size()) <= prefix_limit
+                                               ? run.matches(typed)
+                                               : std::vector<int>{};
+            if (found.empty()) {
+                beep();
+            } else if (found.size() == 1) {
+                next = found[0];
+                leave = chosen = true;
             } else {
-                const std::string longer = prefix + c;
-                const std::vector<int> found = static_cast<int>(longer.size()) <= prefix_limit
-                                                   ? run.matches(longer)
-                                                   : std::vector<int>{};
-                if (found.empty()) {
-                    beep();
-                } else if (found.size() == 1) {
-                    next = found[0];
-                    leave = chosen = true;
-                } else {
-                    prefix = longer;
-                }
+                // Several match: the first letter moves to the first of them.
+                if (fresh) next = found[0];
+                prefix = typed;
+                fresh = false;
             }
         } else {
             beep();
