@@ -46,6 +46,12 @@ ClockTime clock_time_of_day() {
 }
 
 uint32_t clock_ticks() {
+    // A fixed clock counts the ticks waited exactly, so a wait of n ticks always moves the
+    // count by n.
+    if (g_fixed_time) {
+        double seconds = g_time.hour * 3600.0 + g_time.minute * 60.0 + g_time.second + g_time.hundredths / 100.0;
+        return static_cast<uint32_t>(seconds * 1193180.0 / 65536.0) + g_extra_ticks;
+    }
     ClockTime t = clock_time_of_day();
     double seconds = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.hundredths / 100.0;
     return static_cast<uint32_t>(seconds * 1193180.0 / 65536.0);
