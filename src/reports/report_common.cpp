@@ -80,13 +80,7 @@ void set_report_plot_geometry() {
 
 void hide_report_cursor() { set_cursor_shape(1, 6, 7); }
 
-void restore_report_cursor() {
-    if (is_monochrome_display()) {
-        set_cursor_shape(0, 12, 13);
-    } else {
-        set_cursor_shape(0, 6, 7);
-    }
-}
+void restore_report_cursor() { show_normal_cursor(); }
 
 void report_text(int row, int column, const char* text) {
     write_at(row, column, colour_scheme.screen.fg, colour_scheme.screen.bg, text);

@@ -144,11 +144,7 @@ void shell_main_loop(const StartArguments& arguments) {
 
 void shell_shut_down() {
     show_message(-1);
-    if (is_monochrome_display()) {
-        set_cursor_shape(0, 12, 13);
-    } else {
-        set_cursor_shape(0, 6, 7);
-    }
+    show_normal_cursor();
     clear_screen_to_grey();
 }
 

@@ -542,9 +542,7 @@ void modify_colours(int board, int colour) {
         }
         if (choice <= 4) clear_sample();
     }
-    // Normal underline cursor of the display.
-    if (is_monochrome_display()) set_cursor_shape(0, 12, 13);
-    else set_cursor_shape(0, 6, 7);
+    show_normal_cursor();
 }
 
 }  // namespace tw

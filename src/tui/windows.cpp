@@ -56,6 +56,14 @@ void clear_screen_to_grey() {
     set_cursor(0, 0);
 }
 
+void show_normal_cursor() {
+    if (is_monochrome_display()) {
+        set_cursor_shape(0, 12, 13);
+    } else {
+        set_cursor_shape(0, 6, 7);
+    }
+}
+
 int clear_window(int lines, int fg, int bg, int top, int left, int bottom, int right, int down) {
     const int columns = screen_columns();
     if (left > columns || right > columns) return -1;

@@ -22,6 +22,9 @@ extern const uint8_t FRAME_STYLES[FRAME_STYLE_COUNT][6];
 int clear_screen(int fg, int bg);
 // Blanks with attribute 7 (grey on black) everywhere, cursor at (0, 0).
 void clear_screen_to_grey();
+// The display's normal underline cursor, shown: lines 12-13 on a monochrome display,
+// 6-7 on the others.
+void show_normal_cursor();
 // Scrolls the rectangle up (down 0) or down (down 1) by `lines` rows, filling the freed
 // rows with blanks in the pair; lines 0 clears it. 0, or -1 and nothing done on bad
 // arguments (a one-row rectangle can only be cleared).
