@@ -304,17 +304,13 @@ int update_price_header(const std::string& base, const PriceHeader& texts,
         return -1;
     }
     if (got < BLOCK_SIZE) std::memset(block + got, 0, static_cast<size_t>(BLOCK_SIZE - got));
-    if (first_date) *first_date = get_s16(block, H_FIRST);
-    if (last_date) *last_date = get_s16(block, H_LAST);
-    put_text(block, H_TICKER, texts.ticker, PRICE_TICKER_WIDTH);
-    put_text(block, H_NAME, texts.name, PRICE_NAME_WIDTH);
-    put_char(block, H_TYPE, texts.type_code);
-    put_text(block, H_MARKET, texts.market, 2);
-    std::memcpy(block + H_MARKER, PRICE_FILE_MARKER, 5);
-    put_text(block, H_GROUP, texts.group, 2);
-    put_char(block, H_OPTIONS, texts.options);
-    put_char(block, H_STATUS, texts.status);
-    put_text(block, H_FIRST_TEXT, texts.first_date_text, 8);
+    // The texts are replaced; the dates stay those of the file.
+    PriceHeader header = texts;
+    header.first_date = get_s16(block, H_FIRST);
+    header.last_date = get_s16(block, H_LAST);
+    if (first_date) *first_date = header.first_date;
+    if (last_date) *last_date = header.last_date;
+    encode_price_header(header, block);
     long written = write_block(handle, 1, block);
     int closed = dos_close(handle);
     return written == BLOCK_SIZE && closed == 0 ? 0 : -1;
