@@ -24,8 +24,8 @@ const char* const DATE_TEMPLATE = "MM/DD/YY";
 char* default_allocator(unsigned size) { return new (std::nothrow) char[size]; }
 FieldBufferAllocator buffer_allocator = default_allocator;
 
-// A buffer of `size` bytes, NUL-filled; out of memory is the fatal stop of Part 2.4's
-// failure rule: the reason on row 24 in black on grey and exit code 1.
+// A buffer of `size` bytes, NUL-filled; out of memory is a fatal stop: the reason on
+// row 24 in black on grey and exit code 1.
 char* new_buffer(unsigned size) {
     char* buffer = buffer_allocator(size == 0 ? 1 : size);
     if (!buffer) {
