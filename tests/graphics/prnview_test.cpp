@@ -73,6 +73,15 @@ TEST(PrnInterpreter, TextLinesAndPages) {
     std::string long_stream;
     for (int i = 0; i < 70; ++i) long_stream += "line\r\n";
     EXPECT_EQ(run(long_stream).pages.size(), 2u);
+    // A sheet filled to its last line and then fed out is one sheet, not one and a blank.
+    std::string full_sheet;
+    for (int i = 0; i < 64; ++i) full_sheet += "line\r\n";
+    EXPECT_EQ(run(full_sheet + "\f").pages.size(), 1u);
+    doc = run(full_sheet + "next\r\n\f");
+    ASSERT_EQ(doc.pages.size(), 2u);
+    ASSERT_EQ(doc.pages[1].text.size(), 1u);
+    EXPECT_EQ(doc.pages[1].text[0].utf8, "next");
+    EXPECT_NEAR(doc.pages[1].text[0].y, prnview::TOP_MARGIN, 1e-9);
 }
 
 class StripStreams : public ::testing::Test {

@@ -33,6 +33,9 @@ private:
     Document doc_;
     Page page_;
     bool page_used_ = false;
+    // The print position has run past the bottom of the sheet: the next thing printed
+    // goes on a new sheet. A form feed in this state ejects only the full sheet.
+    bool past_bottom_ = false;
 
     double x_ = LEFT_MARGIN, y_ = TOP_MARGIN;
     double top_ = TOP_MARGIN;
@@ -59,8 +62,23 @@ private:
         doc_.pages.push_back(std::move(page_));
         page_ = Page{};
         page_used_ = false;
+        past_bottom_ = false;
         x_ = LEFT_MARGIN;
         y_ = top_;
+    }
+
+    // A cursor move that lands on the sheet again cancels a pending new sheet.
+    void back_on_sheet() {
+        if (y_ + std::min(line_, DEFAULT_LINE) <= PAGE_HEIGHT + 0.01) past_bottom_ = false;
+    }
+
+    // Called before anything is put on the sheet: a position past the bottom starts a
+    // new sheet first, keeping the column.
+    void make_room() {
+        if (!past_bottom_) return;
+        double x = x_;
+        finish_page();
+        x_ = x;
     }
 
     void form_feed() {
@@ -68,15 +86,17 @@ private:
         finish_page();
     }
 
-    // Moves down; a line that no longer fits starts a new sheet.
+    // Moves down; once a line no longer fits, the next thing printed starts a new sheet
+    // (so a full sheet followed by a form feed does not leave a blank one).
     void move_down(double amount) {
         y_ += amount;
-        if (y_ + std::min(line_, DEFAULT_LINE) > PAGE_HEIGHT + 0.01) form_feed();
+        if (y_ + std::min(line_, DEFAULT_LINE) > PAGE_HEIGHT + 0.01) past_bottom_ = true;
     }
 
     int next() { return p_ < end_ ? *p_++ : -1; }
 
     void put_char(uint8_t c) {
+        make_room();
         page_used_ = true;
         if (x_ < PAGE_WIDTH && x_ >= 0) {
             TextRun* run = page_.text.empty() ? nullptr : &page_.text.back();
@@ -106,6 +126,10 @@ private:
     // directly below with the same geometry (raster rows, touching strips).
     void add_bitmap(Bitmap&& b) {
         if (b.width <= 0 || b.height <= 0) return;
+        if (past_bottom_) {
+            make_room();
+            b.y = y_;
+        }
         page_used_ = true;
         if (!page_.images.empty()) {
             Bitmap& last = page_.images.back();
@@ -299,6 +323,7 @@ private:
             else if (letter == 'V') y_ = (relative ? y_ : top_) + value / 10;
             x_ = std::clamp(x_, 0.0, PAGE_WIDTH * 4);
             y_ = std::clamp(y_, 0.0, PAGE_HEIGHT * 4);
+            if (letter == 'R' || letter == 'V') back_on_sheet();
         } else if (family == '&' && group == 'l') {
             if (letter == 'D' && value > 0 && value <= 48) line_ = 72.0 / value;
             else if (letter == 'C' && value > 0 && value <= 1000) line_ = value * 72.0 / 48;
@@ -344,7 +369,10 @@ private:
             }
         } else if (family == '*' && group == 'p') {
             if (letter == 'X') x_ = std::clamp((relative ? x_ : 0.0) + value * 72 / 300, 0.0, PAGE_WIDTH * 4);
-            else if (letter == 'Y') y_ = std::clamp((relative ? y_ : 0.0) + value * 72 / 300, 0.0, PAGE_HEIGHT * 4);
+            else if (letter == 'Y') {
+                y_ = std::clamp((relative ? y_ : 0.0) + value * 72 / 300, 0.0, PAGE_HEIGHT * 4);
+                back_on_sheet();
+            }
         } else if (family == '*' && group == 'c' && letter == 'W') {
             skip(value);
             return false;
