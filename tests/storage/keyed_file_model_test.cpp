@@ -9,25 +9,13 @@
 
 #include "platform/clock.h"
 #include "storage/keyed_file.h"
+#include "support/keyed_pair.h"
 #include "support/temp_home.h"
 
 namespace tw {
 namespace {
 
-constexpr int OFFSETS[4] = {0, 0, 40, 128};
-
-struct Pair {
-    char value[41] = {};
-    char other[89] = {};
-    char* fields[3] = {nullptr, value, other};
-    char key[256] = {};
-
-    int run(char c, const std::string& k = "", const std::string& v = "") {
-        std::snprintf(key, sizeof key, "%s", k.c_str());
-        std::snprintf(value, sizeof value, "%s", v.c_str());
-        return keyed_file_command(c, key, sizeof key, 2, fields, OFFSETS, keyed_field_map, 128);
-    }
-};
+using testing::Pair;
 
 std::string random_key(std::mt19937& rng) {
     // A narrow alphabet makes shared prefixes and prefix keys ("ab" < "abc") common.

@@ -16,25 +16,13 @@
 #include "platform/dos.h"
 #include "storage/block_file.h"
 #include "storage/keyed_file.h"
+#include "support/keyed_pair.h"
 #include "support/temp_home.h"
 
 namespace tw {
 namespace {
 
-constexpr int OFFSETS[4] = {0, 0, 40, 128};
-
-struct Pair {
-    char value[41] = {};
-    char other[89] = {};
-    char* fields[3] = {nullptr, value, other};
-    char key[256] = {};
-
-    int run(char c, const std::string& k = "", const std::string& v = "") {
-        std::snprintf(key, sizeof key, "%s", k.c_str());
-        std::snprintf(value, sizeof value, "%s", v.c_str());
-        return keyed_file_command(c, key, sizeof key, 2, fields, OFFSETS, keyed_field_map, 128);
-    }
-};
+using testing::Pair;
 
 std::string check() {
     std::string problem;
@@ -204,7 +192,7 @@ TEST_F(KeyedFile, NavigationStopsAtBothEndsAndKeepsTheCursorThere) {
     EXPECT_EQ(p.key, keys[28]);
     // The key buffer receives at most its size less one.
     char small[4] = "K00";
-    EXPECT_GE(keyed_file_command('F', small, sizeof small, 2, p.fields, OFFSETS, keyed_field_map, 128), 1);
+    EXPECT_GE(keyed_file_command('F', small, sizeof small, 2, p.fields, testing::PAIR_OFFSETS, keyed_field_map, 128), 1);
     EXPECT_STREQ(small, "K00");
 }
 
