@@ -213,6 +213,22 @@ void show_summary(const TeleResult& r) {
     screen_line(text);
 }
 
+// Holds the summary on the screen for about three seconds before the hand-back, so the
+// user can read what came in; a key pressed meanwhile ends the wait and is used up. Keys
+// typed ahead before the wait (or a key script) belong to the main program: no wait then.
+void linger_on_summary() {
+    if (key_waiting()) return;
+    prompt("Returning to the main program; press any key to return now.");
+    for (int tick = 0; tick < 55; ++tick) {
+        if (key_waiting()) {
+            wait_key();
+            break;
+        }
+        clock_wait_ticks(1);
+    }
+    blank_cells(PROMPT_ROW, 0, 80);
+}
+
 // Item 6: the inbox listing and the export.
 void other_services(const TeleCommand& command) {
     const ColourScheme& s = colour_scheme;
@@ -523,6 +539,7 @@ TeleResult run_tele_item(const TeleCommand& command) {
             return result;
     }
     show_summary(result);
+    linger_on_summary();
     return result;
 }
 

@@ -114,8 +114,11 @@ TEST_F(TeleItems, TimedRunWaitsForItsTimeAndEscCancels) {
     command.item = 3;
     EXPECT_TRUE(run_tele_item(command).completed);
     EXPECT_TRUE(home.exists("INBOX/DONE/AAA.CSV"));
+    // The countdown ends at 10:01:00; the summary then stays up for about 3 seconds.
     const ClockTime after = clock_time_of_day();
-    EXPECT_EQ(after.hour * 3600 + after.minute * 60 + after.second, 10 * 3600 + 60);
+    const int seconds = after.hour * 3600 + after.minute * 60 + after.second;
+    EXPECT_GE(seconds, 10 * 3600 + 60 + 2);
+    EXPECT_LE(seconds, 10 * 3600 + 60 + 4);
 
     // Esc during the countdown (a key typed while it runs): nothing imported, the run
     // not completed.
@@ -125,6 +128,33 @@ TEST_F(TeleItems, TimedRunWaitsForItsTimeAndEscCancels) {
     EXPECT_FALSE(run_tele_item(command).completed);
     EXPECT_TRUE(home.exists("INBOX/BBB.CSV"));
     EXPECT_FALSE(home.exists("DATA/BBB.DAT"));
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// The summary of a run stays on the screen for about three seconds before the hand-back;
+// a key typed ahead is not taken for it but left for the main program, and script keys
+// that are not yet typed travel on untouched.
+TEST_F(TeleItems, SummaryStaysOnTheScreenUnlessKeysAreTypedAhead) {
+    start();
+    home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+    command.item = 2;
+    uint32_t before = clock_ticks();
+    EXPECT_TRUE(run_tele_item(command).completed);
+    EXPECT_GE(clock_ticks() - before, 50u);
+    EXPECT_NE(platform_screen_text().find("1 securities added"), std::string::npos);
+
+    platform_stop();
+    start("<ahead>T<Down>");
+    home.write_file("INBOX/BBB.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+    before = clock_ticks();
+    EXPECT_TRUE(run_tele_item(command).completed);
+    EXPECT_LT(clock_ticks() - before, 5u);
+    EXPECT_EQ(platform_remaining_keys(), "<ahead>T<Down>");
 }
 
 }  // namespace
