@@ -205,11 +205,13 @@ bool wait_until(long target) {
 
 void show_summary(const TeleResult& r) {
     char text[96];
-    std::snprintf(text, sizeof text, "%d files read, %d moved to INBOX\\DONE, %ld days stored",
-                  r.counts.files, r.counts.files_moved, r.counts.days_stored);
+    std::snprintf(text, sizeof text, "%d file%s read, %d moved to INBOX\\DONE, %ld day%s stored",
+                  r.counts.files, r.counts.files == 1 ? "" : "s", r.counts.files_moved,
+                  r.counts.days_stored, r.counts.days_stored == 1 ? "" : "s");
     screen_line(text);
-    std::snprintf(text, sizeof text, "%d securities added, %d problems logged in COMM.ER",
-                  r.counts.securities_added, r.counts.problems);
+    std::snprintf(text, sizeof text, "%d securit%s added, %d problem%s logged in COMM.ER",
+                  r.counts.securities_added, r.counts.securities_added == 1 ? "y" : "ies",
+                  r.counts.problems, r.counts.problems == 1 ? "" : "s");
     screen_line(text);
 }
 

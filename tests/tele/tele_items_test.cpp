@@ -146,7 +146,9 @@ TEST_F(TeleItems, SummaryStaysOnTheScreenUnlessKeysAreTypedAhead) {
     uint32_t before = clock_ticks();
     EXPECT_TRUE(run_tele_item(command).completed);
     EXPECT_GE(clock_ticks() - before, 50u);
-    EXPECT_NE(platform_screen_text().find("1 securities added"), std::string::npos);
+    EXPECT_NE(platform_screen_text().find("1 file read, 1 moved to INBOX\\DONE, 1 day stored"),
+              std::string::npos);
+    EXPECT_NE(platform_screen_text().find("1 security added, 0 problems logged"), std::string::npos);
 
     platform_stop();
     start("<ahead>T<Down>");
