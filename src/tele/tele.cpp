@@ -133,6 +133,8 @@ void screen_line(const std::string& text) {
         clear_window(1, s.screen.fg, s.screen.bg, 4, 2, 21, 77, 0);
         g_row = 21;
     }
+    // The row may still hold a question and its answer: blanked before the line goes on.
+    clear_window(0, s.screen.fg, s.screen.bg, g_row, 2, g_row, 77, 0);
     write_at(g_row++, 3, s.screen.fg, s.screen.bg, printable(text, 74).c_str());
 }
 
@@ -510,6 +512,7 @@ TeleResult run_tele_item(const TeleCommand& command) {
                 if (target < 0) beep();
             }
             if (!wait_until(target)) return result;
+            g_row = 6;  // the start time stays in view above the run's lines
             result = import_inbox(command, nullptr, true, false);
             break;
         }
@@ -525,6 +528,7 @@ TeleResult run_tele_item(const TeleCommand& command) {
                 return result;
             }
             chosen.insert(ticker);
+            g_row = 6;  // the ticker asked for stays in view above the run's lines
             result = import_inbox(command, &chosen, true, false);
             if (result.counts.days_stored == 0 && result.counts.problems == 0) {
                 const std::string text = printable(ticker, 8) + ": no new days in the inbox";

@@ -161,3 +161,29 @@ TEST_F(TeleItems, SummaryStaysOnTheScreenUnlessKeysAreTypedAhead) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// The run's lines go below the question, each on a row of its own with nothing of an
+// earlier text left in it; the ticker asked for stays in view.
+TEST_F(TeleItems, RunLinesLeaveTheQuestionInViewAndNoStaleText) {
+    start("AAAAAAAA<Enter>");
+    home.write_file("INBOX/B.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+    command.item = 5;
+    EXPECT_TRUE(run_tele_item(command).completed);
+    std::vector<std::string> rows;
+    std::string text = platform_screen_text();
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) {
+        rows.push_back(text.substr(at, nl - at));
+    }
+    ASSERT_EQ(rows.size(), 25u);
+    auto framed = [](const std::string& inside) {
+        return "\u2502" + inside + std::string(78 - inside.size(), ' ') + "\u2502";
+    };
+    EXPECT_EQ(rows[4], framed("  Ticker symbol: AAAAAAAA"));
+    EXPECT_EQ(rows[6], framed("  Reading B.CSV"));
+}
+
+}  // namespace
+}  // namespace tw
