@@ -17,6 +17,9 @@ namespace tw {
 
 namespace {
 
+// Characters of a log piece shown on one row of the list window (columns 4 to 77).
+constexpr size_t SHOWN_WIDTH = 74;
+
 // The log as pieces of at most 78 characters (79 read, less the line break), each with
 // its line break removed: a longer line is split into several pieces. Only a real line
 // break is removed, so no character of a long line (or of a last line without a break)
@@ -168,22 +171,25 @@ void display_communication_messages() {
         int row = 2;
         long shown = 0;
         std::string line;
-        while (log.piece(line)) {
-            if (row > 19) {
-                clear_window(1, s.screen.fg, s.screen.bg, 2, 2, 20, 77, 0);
-                row = 19;
-            }
-            write_at(row, 4, s.field_display.fg, s.field_display.bg, line.c_str());
-            ++row;
-            if (++shown % 18 == 0) {
-                write_at(20, 4, s.message_text.fg, s.field_display.bg,
-                         "Press any key to continue or ESCape to exit");
-                const int key = wait_key();
-                blank_cells(20, 4, 50);
-                if (key == KEY_ESC) {
-                    cancelled = true;
-                    break;
+        // A piece wider than the window (columns 4 to 77) goes on as many rows as it
+        // needs; each row counts toward the page stop.
+        while (!cancelled && log.piece(line)) {
+            for (size_t at = 0; !cancelled; at += SHOWN_WIDTH) {
+                if (row > 19) {
+                    clear_window(1, s.screen.fg, s.screen.bg, 2, 2, 20, 77, 0);
+                    row = 19;
                 }
+                write_at(row, 4, s.field_display.fg, s.field_display.bg,
+                         line.substr(at, SHOWN_WIDTH).c_str());
+                ++row;
+                if (++shown % 18 == 0) {
+                    write_at(20, 4, s.message_text.fg, s.field_display.bg,
+                             "Press any key to continue or ESCape to exit");
+                    const int key = wait_key();
+                    blank_cells(20, 4, 50);
+                    if (key == KEY_ESC) cancelled = true;
+                }
+                if (at + SHOWN_WIDTH >= line.size()) break;
             }
         }
         log.close();

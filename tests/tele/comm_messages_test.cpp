@@ -89,6 +89,21 @@ TEST_F(CommScreen, MissingLogListsNothingAndAsksNothing) {
     EXPECT_EQ(row(22).find("Would you like"), std::string::npos);
 }
 
+// A line longer than the window goes on the next rows; the frame stays whole.
+TEST_F(CommScreen, LongLineWrapsInsideTheWindow) {
+    start("<Esc>");
+    home.write_file("COMM.ER", "short\r\n" + std::string(100, 'z') + "\r\n");
+    display_communication_messages();
+    auto framed = [](const std::string& inside) {
+        return "\u2502" + inside + std::string(78 - inside.size(), ' ') + "\u2502";
+    };
+    EXPECT_EQ(row(2), framed("   short"));
+    EXPECT_EQ(row(3), framed("   " + std::string(74, 'z')));  // 78 of the piece: 74, then 4
+    EXPECT_EQ(row(4), framed("   zzzz"));
+    EXPECT_EQ(row(5), framed("   " + std::string(22, 'z')));
+    EXPECT_EQ(row(6), framed(""));
+}
+
 TEST_F(CommScreen, PrintedPagesAndLongLines) {
     start("");
     std::string text;
