@@ -95,6 +95,7 @@ void shell_main_loop(const StartArguments& arguments) {
             run_menu_operation(OPERATION_UNATTENDED_EXPERT_ANALYSIS);
             run_menu_operation(OPERATION_UNATTENDED_ACTION_LIST);
             printer_end_job();
+            clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
         }
     }
 

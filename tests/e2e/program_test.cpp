@@ -258,3 +258,19 @@ TEST(Program, AnOperationLeavesNothingBehindTheMenus) {
     for (size_t row = 19; row < lines.size(); ++row)
         EXPECT_EQ(at(lines, static_cast<int>(row), 0, 80).find_first_not_of(' '), std::string::npos) << row;
 }
+
+TEST(Program, UnattendedReportsLeaveNothingBesideTheMenus) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    const fs::path dump = home.path / "screen.txt";
+    std::vector<std::string> args = headless(home.path, "", dump);
+    for (const char* a : {"TELE", "2", "3", "0"}) args.push_back(a);
+    const RunResult r = run_program(BUILD / "trendwright", args);
+    EXPECT_EQ(r.code, 3) << r.err;
+    const auto lines = screen_lines(read_host_file(dump));
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(at(lines, 10, 48, 12), "Complete Run");
+    // The printing box stood left of the pull-down and below it.
+    for (int row = 7; row < static_cast<int>(lines.size()); ++row)
+        EXPECT_EQ(at(lines, row, 0, 46).find_first_not_of(' '), std::string::npos) << row;
+}
