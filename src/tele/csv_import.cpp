@@ -372,6 +372,10 @@ int import_price_series(const CsvContents& contents, const std::string& source,
                 log(at + format_date_text(d.day) + " is a weekend");
                 continue;
             }
+            if (d.day > options.latest_day) {
+                log(at + format_date_text(d.day) + " is after today");
+                continue;
+            }
             if (d.high < 0 || d.low < 0 || d.close < 0 || d.open < 0 || d.volume < 0) {
                 log(at + format_date_text(d.day) + " has a negative value");
                 continue;

@@ -69,6 +69,9 @@ struct ImportOptions {
     bool add_new = false;           // create price file and list record for a new ticker
     bool overwrite = false;         // days already stored are replaced by the file's values
     const std::set<std::string>* only = nullptr;  // when set: import only these tickers
+    // Days after this one (today) are logged and skipped: a stored future day would raise
+    // the file's last date and hide every later import of the days before it.
+    DayNumber latest_day = 32767;
     // Where each problem goes (one line of at most 80 characters each).
     std::function<void(const std::string&)> log;
 };

@@ -439,6 +439,10 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     options.add_new = add_new;
     options.overwrite = overwrite;
     options.only = tickers;
+    const ClockDate today = clock_today();
+    char today_text[16];
+    std::snprintf(today_text, sizeof today_text, "%02d/%02d/%04d", today.month, today.day, today.year);
+    options.latest_day = parse_date_text(today_text);
     options.log = [](const std::string& line) {
         log_line(line);
         screen_line(line);

@@ -267,6 +267,16 @@ TEST_F(ImportFixture, BadDaysAreLoggedAndSkipped) {
     ASSERT_EQ(import("Date,High,Low,Close\n2024-03-11,2,1,1.5\n2024-03-19,2,1,1.5\n"), 1);
     EXPECT_TRUE(logged("IBM.CSV line 2: IBM 03/11/24 before first date 03/12/24"));
     EXPECT_FLOAT_EQ(day("IBM", ymd(2024, 3, 19)).close, 1.5f);
+
+    // A day after today is refused: stored, it would hide the days before it from every
+    // later import.
+    log.clear();
+    options.latest_day = ymd(2024, 3, 20);
+    PriceHeader h;
+    ASSERT_EQ(import("Date,High,Low,Close\n2024-03-22,2,1,1.5\n2024-03-20,3,1,2\n"), 1);
+    EXPECT_TRUE(logged("IBM.CSV line 2: IBM 03/22/24 is after today"));
+    EXPECT_FLOAT_EQ(day("IBM", ymd(2024, 3, 20), &h).close, 2.f);
+    EXPECT_EQ(h.last_date, ymd(2024, 3, 20));
 }
 
 TEST_F(ImportFixture, TickersAreCheckedBeforeTheyBecomeFileNames) {
