@@ -237,10 +237,17 @@ int dos_open(const std::string& dos_path, DosAccess access, bool text_mode) {
 }
 
 int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
-    std::string host = dos_host_path(dos_path);
-    if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
-    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0644);
-    if (fd < 0) return fail(error_from_errno(errno));
+    // Reopening a file spelt as it is stored (the keyed files reopen after every store)
+    // costs one open; only a new or differently spelt name pays for the walk.
+    int fd = -1;
+    std::string direct = direct_host_path(dos_path);
+    if (!direct.empty()) fd = ::open(direct.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        std::string host = dos_host_path(dos_path);
+        if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+        fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0644);
+        if (fd < 0) return fail(error_from_errno(errno));
+    }
     // A file that holds secrets is narrowed to its owner even when an older copy was
     // readable by others.
     if (owner_only) ::fchmod(fd, 0600);
