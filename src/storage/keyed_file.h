@@ -4,24 +4,8 @@
 // key. Everything goes through `keyed_file_command`; one pair is open at a time and the
 // manager keeps the open pair, the root, the current leaf and the cursor itself.
 //
-// Index file, block 1 (header; all numbers 16-bit little-endian):
-//   0   8  date of the last open, "MM/DD/YY"          18  2  next index block never used
-//   8   2  reserved (0)                               20  2  head of the free block list
-//   10  8  time of the last open, "HH:MM:SS"          22  2  next data record never used
-//   26  2  reserved (0)                               24  2  head of the free record list
-//   28  80 40 root block numbers (only index 0 is used; 0 = no tree yet)
-//   108 6  signature F6 B7 DB 9A C6 FB                114 8  creation date "MM/DD/YY"
-// Index node (every other block):
-//   0        level: 0 leaf, 1 internal (any height)
-//   1..n+1   key offsets o[i]; key i is node bytes 255+o[i] .. 255+o[i+1]-1, o[1] = 1
-//   84+2j    pointer P[j], j = 0..n: leaf: P[i] the data record of key i, P[0] the next
-//            leaf; internal: P[i] the child holding keys from key i on, P[0] the child
-//            below key 1 (followed only in the first node of a level; every other
-//            internal node starts with a copy of its own separator)
-//   249 key count n (at most 81)   250 previous node   252 parent   254 next node
-//   256..    key bytes, packed in key order (byte-wise unsigned, shorter first)
-// A node's key bytes always end before offset 230. Free blocks and free data records
-// hold the next free number in their first two bytes and zeros elsewhere.
+// The layout of both files is described in keyed_node.h (internal to the keyed-file
+// sources).
 //
 // Nothing read from disk is trusted: a node with impossible counts or offsets, keys out
 // of order, a pointer outside the file, or a loop in a chain or free list is treated as
