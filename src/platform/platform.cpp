@@ -159,4 +159,9 @@ int platform_dump_screen(const std::string& path) {
 
 void platform_present() { backend_current().present(); }
 
+void platform_exit(int exit_code) {
+    platform_stop();
+    std::exit(exit_code);
+}
+
 }  // namespace tw

@@ -32,6 +32,8 @@ extern const char* const PLATFORM_ADAPTER_NAMES[];
 int platform_start(const PlatformOptions& options, std::string* error = nullptr);
 // Writes the headless screen dump, restores the terminal. Safe to call more than once.
 void platform_stop();
+// Ends the process with the exit code, after platform_stop (the fatal stops).
+[[noreturn]] void platform_exit(int exit_code);
 
 // Hands the terminal back before program replacement, and takes it again if the
 // replacement failed and the program goes on.

@@ -4,10 +4,10 @@
 // never follows a link outside the file and stops at the first byte that makes no sense.
 #include "tui/messages.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/platform.h"
 #include "storage/block_file.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
@@ -25,7 +25,7 @@ constexpr size_t MAX_RECORDS = 256;
 std::string file_name = "KLV.MSG";
 int file_handle = -1;
 
-void default_fatal_stop(int exit_code) { std::exit(exit_code); }
+void default_fatal_stop(int exit_code) { platform_exit(exit_code); }
 FatalStopHandler fatal_handler = default_fatal_stop;
 
 // Reads one whole block; false when the block lies (even partly) past the file's end or

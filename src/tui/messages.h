@@ -78,8 +78,8 @@ bool message_file_is_open();
 void show_message(int n);
 
 // The fatal stop of the text interface: ends the program with the exit code. The
-// default calls std::exit; the shell installs one that also restores the terminal, and
-// tests install one that records the code.
+// default ends it through the virtual PC (which restores the terminal first); tests
+// install one that records the code.
 using FatalStopHandler = void (*)(int exit_code);
 void set_fatal_stop_handler(FatalStopHandler handler);
 void fatal_stop(int exit_code);
