@@ -20,6 +20,7 @@
 #include "shell/shell.h"
 #include "support/message_file.h"
 #include "support/screen_cells.h"
+#include "support/scripted_backend.h"
 #include "support/temp_home.h"
 #include "tui/screen.h"
 
@@ -146,23 +147,11 @@ TEST(HandOver, SettingsCheck) {
 using testing::attr;
 using testing::screen_text;
 
-std::deque<BiosKey> g_keys;
-std::vector<std::string> g_screens;  // the screen each time a key was asked for
-std::vector<int> g_attr_row9;        // attribute at (9, 20): item 1 of Reports on Printer
-void scripted_wait() {
-    g_screens.push_back(screen_text());
-    g_attr_row9.push_back(attr(9, 20));
-    if (g_keys.empty()) {
-        ADD_FAILURE() << "more keys asked for than scripted";
-        keyboard_push({27, 1});
-        return;
-    }
-    keyboard_push(g_keys.front());
-    g_keys.pop_front();
-}
-void nothing() {}
-void no_bell(int) {}
-const Backend SCRIPTED = {nothing, scripted_wait, nothing, nothing, no_bell, nothing, nothing, nothing};
+std::deque<BiosKey>& g_keys = testing::scripted_keys().keys;
+std::vector<std::string>& g_screens = testing::scripted_keys().screens;
+std::vector<int> g_attr_row9;  // attribute at (9, 20): item 1 of Reports on Printer
+void note_attr_row9() { g_attr_row9.push_back(attr(9, 20)); }
+const Backend& SCRIPTED = testing::SCRIPTED_BACKEND;
 
 BiosKey key(char c) { return {static_cast<uint8_t>(c), 0}; }
 const BiosKey ESC{27, 1};
@@ -183,6 +172,7 @@ protected:
         g_keys.clear();
         g_screens.clear();
         g_attr_row9.clear();
+        testing::scripted_keys().on_wait = note_attr_row9;
         g_calls.clear();
         home.write_file("KLV.MSG", testing::one_line_message_file({{101, "No communications program."},
                                                                   {105, "Settings incomplete."}}));

@@ -14,6 +14,7 @@
 #include "platform/video.h"
 #include "support/message_file.h"
 #include "support/screen_cells.h"
+#include "support/scripted_backend.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 #include "tui/menu.h"
@@ -30,21 +31,9 @@ using testing::text;
 
 // A back end that hands out scripted keys one at a time and notes the screen each time
 // the program waits for a key, so a test can look at what was shown in between.
-std::deque<BiosKey> g_keys;
-std::vector<std::string> g_screens;
-void scripted_wait() {
-    g_screens.push_back(screen_text());
-    if (g_keys.empty()) {
-        ADD_FAILURE() << "the menu asked for more keys than the script holds";
-        keyboard_push({27, 1});
-        return;
-    }
-    keyboard_push(g_keys.front());
-    g_keys.pop_front();
-}
-void nothing() {}
-void no_bell(int) {}
-const Backend SCRIPTED = {nothing, scripted_wait, nothing, nothing, no_bell, nothing, nothing, nothing};
+std::deque<BiosKey>& g_keys = testing::scripted_keys().keys;
+std::vector<std::string>& g_screens = testing::scripted_keys().screens;
+const Backend& SCRIPTED = testing::SCRIPTED_BACKEND;
 
 BiosKey key(char c) { return {static_cast<uint8_t>(c), 0}; }
 BiosKey ext(int scan) { return {0, static_cast<uint8_t>(scan)}; }
