@@ -32,10 +32,16 @@ constexpr int BAR_RESUME = 2;
 
 bool is_graphics_mode(int mode) { return mode > 3 && mode != 7; }
 
-// Runs an operation of the menu and ends any print job it started.
+// After an operation: its print job ends, and its screen is cleared so that nothing of it
+// stays around the menus drawn over it.
+void finish_operation() {
+    printer_end_job();
+    clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
+}
+
 void run_operation(int number) {
     run_menu_operation(number);
-    printer_end_job();
+    finish_operation();
 }
 
 }  // namespace
@@ -94,8 +100,7 @@ void shell_main_loop(const StartArguments& arguments) {
             // started (it does not initialise the printer again).
             run_menu_operation(OPERATION_UNATTENDED_EXPERT_ANALYSIS);
             run_menu_operation(OPERATION_UNATTENDED_ACTION_LIST);
-            printer_end_job();
-            clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
+            finish_operation();
         }
     }
 
@@ -135,8 +140,6 @@ void shell_main_loop(const StartArguments& arguments) {
                 hand_over(g - 30, startup_video_mode, communication_settings());
             } else {
                 run_operation(g);
-                // An operation's screen would otherwise stay around the menus drawn over it.
-                clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
             }
             run_menu(BAR_DRAW_ONLY, bar, area);
         }
