@@ -84,5 +84,10 @@ void dos_set_program_folder(const std::string& host_folder);
 std::string dos_program_folder();
 // Environment settings that travel across program replacement (TW_HOME, ...).
 void dos_set_exec_environment(const std::string& name, const std::string& value);
+// Removes a setting again (one that must not travel further than one replacement).
+void dos_clear_exec_environment(const std::string& name);
+// The value of a setting that came with this program's start ("" when there is none),
+// removed from the environment at once so that it travels no further.
+std::string dos_take_exec_environment(const std::string& name);
 
 }  // namespace tw

@@ -494,6 +494,15 @@ void dos_set_exec_environment(const std::string& name, const std::string& value)
     ::setenv(name.c_str(), value.c_str(), 1);
 }
 
+void dos_clear_exec_environment(const std::string& name) { ::unsetenv(name.c_str()); }
+
+std::string dos_take_exec_environment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    std::string taken = value ? value : "";
+    ::unsetenv(name.c_str());
+    return taken;
+}
+
 int dos_exec(const std::string& program, const std::vector<std::string>& arguments) {
     if (g_program_folder.empty()) return fail(DOS_FILE_NOT_FOUND);
     std::string host = match_in_folder(g_program_folder, program);

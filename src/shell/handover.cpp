@@ -3,6 +3,7 @@
 
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "storage/system_parameters.h"
 #include "tui/messages.h"
 
 namespace tw {
@@ -36,9 +37,13 @@ std::string handover_command_text(int item, int video_mode, const CommunicationS
     text += " " + std::to_string(s.baud_rate);
     text += " " + s.data_path;
     text += " \"";
-    text += item == TELE_PORTFOLIO ? s.dow_jones_password : s.hale_account;
+    text += HANDOVER_CREDENTIALS_PLACEHOLDER;
     text += "\"";
     return text;
+}
+
+std::string handover_credentials(int item, const CommunicationSettings& s) {
+    return item == TELE_PORTFOLIO ? s.dow_jones_password : s.hale_account;
 }
 
 void set_handover_environment(std::vector<std::pair<std::string, std::string>> variables) {
@@ -53,11 +58,13 @@ int hand_over(int item, int video_mode, const CommunicationSettings& settings) {
     const std::string command = handover_command_text(item, video_mode, settings);
     for (const auto& [name, value] : environment()) dos_set_exec_environment(name, value);
     dos_set_exec_environment("TW_KEYS", platform_remaining_keys());
+    dos_set_exec_environment(HANDOVER_CREDENTIALS_VARIABLE, handover_credentials(item, settings));
 
     show_message(-1);
     platform_suspend();
     dos_exec("tele.exe", {command});
     const int error = dos_last_error();
+    dos_clear_exec_environment(HANDOVER_CREDENTIALS_VARIABLE);
     platform_resume();
     show_message(0);
 

@@ -37,8 +37,12 @@ struct CommunicationSettings {
 // Whether the settings allow item n (0 to 5; item 6 needs no settings). An account text
 // of blanks only (all three parts empty) counts as empty.
 bool communication_settings_complete(const CommunicationSettings& settings, int item);
-// "DS n mode letter phone port baud path \"credentials\"".
+// "DS n mode letter phone port baud path \"$TW_CREDENTIALS\"": the command text with the
+// placeholder where the credentials stand; they travel in the environment instead
+// (HANDOVER_CREDENTIALS_VARIABLE, system_parameters.h).
 std::string handover_command_text(int item, int video_mode, const CommunicationSettings& settings);
+// The credentials of item n: the Dow Jones password for Portfolio, else the Hale account.
+std::string handover_credentials(int item, const CommunicationSettings& settings);
 
 // Linux-level settings that travel with the hand-over in the environment (TW_HOME, ...);
 // the remaining headless keys are added at the moment of the hand-over.

@@ -38,6 +38,14 @@
 namespace tw {
 
 constexpr const char* SYSTEM_PARAMETERS_FILE = "SYSPARMS.IDX";
+
+// The data-service credentials never go into the hand-over's command text, whose
+// arguments every user of the machine can read: the text holds the placeholder where
+// they stand, and they travel in the environment variable, which only the user (and the
+// programs the user starts) can read. The data-update program removes the variable once
+// it has taken it.
+constexpr const char* HANDOVER_CREDENTIALS_VARIABLE = "TW_CREDENTIALS";
+constexpr const char* HANDOVER_CREDENTIALS_PLACEHOLDER = "$TW_CREDENTIALS";
 constexpr int SYSPARMS_TEXT_FIELDS = 13;
 constexpr int SYSPARMS_COLOURS = 30;
 constexpr int SYSPARMS_VALID_MARKER = 253;

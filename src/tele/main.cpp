@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         argc, argv, "tele.exe",
         "tele.exe: imports daily prices from CSV files in the home's INBOX folder.\n"
         "DOS argument: the hand-over command text \"DS item mode network phone port baud path "
-        "\\\"credentials\\\"\"",
+        "\\\"$TW_CREDENTIALS\\\"\" (the credentials in TW_CREDENTIALS)",
         options);
     if (parsed >= 0) return parsed;
     if (tw::launch_start(options, "tele.exe", argv[0]) != 0) return 2;
@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     tw::TeleCommand command;
     std::string problem;
     const bool usable = tw::parse_tele_command(text, command, &problem) == 0;
+    tw::take_tele_credentials(command);
 
     int mode = usable ? command.video_mode : -1;
     tw::detect_display(mode, tw::board_code, tw::colour_display);

@@ -11,6 +11,7 @@
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
+#include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
 #include "tui/screen.h"
@@ -369,6 +370,11 @@ int parse_tele_command(const std::string& text, TeleCommand& c, std::string* pro
     c.data_path = back[0];
     if (!safe_data_path(c.data_path)) return fail("data path not usable");
     return 0;
+}
+
+void take_tele_credentials(TeleCommand& command) {
+    const std::string given = dos_take_exec_environment(HANDOVER_CREDENTIALS_VARIABLE);
+    if (command.credentials == HANDOVER_CREDENTIALS_PLACEHOLDER) command.credentials = given;
 }
 
 std::set<std::string> security_list_tickers(const std::string& data_path) {

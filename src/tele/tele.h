@@ -22,6 +22,12 @@ struct TeleCommand {
     std::string credentials;  // the text between the quotes
 };
 
+// Puts the credentials of the hand-over's environment variable in place of the command
+// text's placeholder (system_parameters.h); a command text with credentials of its own
+// (typed by hand) keeps them. The variable is removed in any case, so it never travels
+// on to the main program.
+void take_tele_credentials(TeleCommand& command);
+
 // Parses the command text. 0 when it is one (items 0 to 6, a data path that stays on its
 // drive: letters, digits, "_", "-", "." names between backslashes, no ".." and no
 // other drive forms); -1 otherwise, with the reason in *problem.

@@ -105,10 +105,13 @@ CommunicationSettings complete_settings() {
 
 TEST(HandOver, CommandText) {
     const CommunicationSettings s = complete_settings();
+    // The credentials stay out of the text (every user can read a program's arguments).
     EXPECT_EQ(handover_command_text(TELE_COMPLETE_RUN, 3, s),
-              "DS 2 3 C 555-1234 1 2400 C:\\ORV\\DATA\\ \"USER01 SECRET 7A\"");
+              "DS 2 3 C 555-1234 1 2400 C:\\ORV\\DATA\\ \"$TW_CREDENTIALS\"");
     EXPECT_EQ(handover_command_text(TELE_PORTFOLIO, 7, s),
-              "DS 1 7 C 555-1234 1 2400 C:\\ORV\\DATA\\ \"DJPASS\"");
+              "DS 1 7 C 555-1234 1 2400 C:\\ORV\\DATA\\ \"$TW_CREDENTIALS\"");
+    EXPECT_EQ(handover_credentials(TELE_COMPLETE_RUN, s), "USER01 SECRET 7A");
+    EXPECT_EQ(handover_credentials(TELE_PORTFOLIO, s), "DJPASS");
     // Fits the 86-character buffer of the hand-over with fields at their widths.
     CommunicationSettings widest = s;
     widest.phone_number = std::string(13, '9');

@@ -2,6 +2,8 @@
 // command text of the hand-over as tele.exe reads it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "graphics/printer.h"
 #include "maintenance/comm_messages.h"
 #include "platform/clock.h"
@@ -131,6 +133,28 @@ TEST_F(CommScreen, PrintedPagesAndLongLines) {
     printer_use_memory_sink(true);
     print_comm_log();
     EXPECT_TRUE(printer_memory_bytes(true).empty());
+}
+
+TEST(TeleCommand, CredentialsComeFromTheEnvironmentAndTravelNoFurther) {
+    struct Case {
+        const char* text;
+        const char* environment;  // nullptr: not set
+        const char* credentials;
+    };
+    const Case cases[] = {
+        {"DS 2 3 A 5 0 1200 C:\\D\\ \"$TW_CREDENTIALS\"", "USER01 S3CRET CC", "USER01 S3CRET CC"},
+        {"DS 2 3 A 5 0 1200 C:\\D\\ \"$TW_CREDENTIALS\"", nullptr, ""},
+        {"DS 2 3 A 5 0 1200 C:\\D\\ \"typed by hand\"", "USER01 S3CRET CC", "typed by hand"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.environment) ::setenv("TW_CREDENTIALS", c.environment, 1);
+        TeleCommand command;
+        ASSERT_EQ(parse_tele_command(c.text, command), 0);
+        take_tele_credentials(command);
+        EXPECT_EQ(command.credentials, c.credentials);
+        EXPECT_EQ(std::getenv("TW_CREDENTIALS"), nullptr);
+    }
 }
 
 TEST(TeleCommand, TheHandOverTextAndItsRefusals) {
