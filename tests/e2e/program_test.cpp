@@ -147,6 +147,28 @@ TEST(Program, HelpTextsAndTheHandOverMessages) {
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
+TEST(Program, HandOverKeepsTheCredentialsOutOfTheArguments) {
+    // The stand-in writes down its own command line and the credentials it was given.
+    Installation install(
+        "#!/bin/sh\n"
+        "cat /proc/$$/cmdline > \"$TW_HOME/ARGS\"\n"
+        "printf %s \"$TW_CREDENTIALS\" > \"$TW_HOME/CREDS\"\n");
+    TempDir home;
+    prepare_home(install.program, home.path);
+    // The Hale password of the parameters block (bytes 48 to 53).
+    std::string params = read_host_file(home.path / "SYSPARMS.IDX");
+    ASSERT_EQ(params.size(), 512u);
+    params.replace(48, 6, "S3CRET");
+    write_host_file(home.path / "SYSPARMS.IDX", params);
+    const RunResult r = run_program(install.program, headless(home.path, "TD", home.path / "s"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string args = read_host_file(home.path / "ARGS");
+    EXPECT_NE(args.find("DS 0 3 A CSV INBOX 0 1200 C:\\ORV\\DATA\\ \"$TW_CREDENTIALS\""), std::string::npos)
+        << args;
+    EXPECT_EQ(args.find("S3CRET"), std::string::npos) << args;
+    EXPECT_EQ(read_host_file(home.path / "CREDS"), "CSV S3CRET ");
+}
+
 TEST(Program, HandOverReplacesTheProgramWithTeleExe) {
     Installation install(
         "#!/bin/sh\n"
@@ -166,7 +188,7 @@ TEST(Program, HandOverReplacesTheProgramWithTeleExe) {
     std::getline(lines, argv1);
     std::getline(lines, count);
     EXPECT_EQ(fs::path(argv0).filename(), "tele.exe");
-    EXPECT_EQ(argv1, "DS 6 3 A  0 1200 C:\\ORV\\DATA\\ \"  \"");
+    EXPECT_EQ(argv1, "DS 6 3 A  0 1200 C:\\ORV\\DATA\\ \"$TW_CREDENTIALS\"");
     EXPECT_EQ(count, "1");
     EXPECT_NE(record.find("home=" + home.path.string() + "\n"), std::string::npos) << record;
     EXPECT_NE(record.find("keys=<Down>\n"), std::string::npos) << record;

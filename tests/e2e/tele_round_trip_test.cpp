@@ -113,36 +113,6 @@ TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
     EXPECT_NE(screen.find("List complete, press any key."), std::string::npos) << screen;
 }
 
-TEST(TeleRoundTrip, TheCredentialsStayOutOfTheArguments) {
-    TempDir home, install;
-    const std::string h = home.path.string();
-    ASSERT_EQ(run_program(BUILD / "trendwright", {"--demo", "--home", h, "--backend", "headless", "--today",
-                                                  "12/19/2026", "--keys", "<Esc>"})
-                  .code,
-              0);
-    // The Hale password in the parameters block (bytes 48 to 53).
-    std::string params = read_host_file(home.path / "SYSPARMS.IDX");
-    ASSERT_EQ(params.size(), 512u);
-    params.replace(48, 6, "S3CRET");
-    write_host_file(home.path / "SYSPARMS.IDX", params);
-    // An installation whose data-update program writes down its own command line and the
-    // credentials it was given.
-    fs::copy_file(BUILD / "trendwright", install.path / "trendwright");
-    fs::copy_file(BUILD / "KLV.MSG", install.path / "KLV.MSG");
-    write_host_file(install.path / "tele.exe",
-                    "#!/bin/sh\n"
-                    "cat /proc/$$/cmdline > \"$TW_HOME/ARGS\"\n"
-                    "printf %s \"$TW_CREDENTIALS\" > \"$TW_HOME/CREDS\"\n");
-    fs::permissions(install.path / "tele.exe", fs::perms::owner_all);
-    const RunResult r = run_program(install.path / "trendwright",
-                                    {"--home", h, "--backend", "headless", "--today", "12/21/2026", "--keys", "TD"});
-    EXPECT_EQ(r.code, 0) << r.err;
-    const std::string args = read_host_file(home.path / "ARGS");
-    EXPECT_NE(args.find("DS 0 3 A CSV INBOX 0 1200 C:\\ORV\\DATA\\ \"$TW_CREDENTIALS\""), std::string::npos) << args;
-    EXPECT_EQ(args.find("S3CRET"), std::string::npos) << args;
-    EXPECT_EQ(read_host_file(home.path / "CREDS"), "CSV S3CRET ");
-}
-
 TEST(TeleRoundTrip, UnusableCommandTextIsLoggedAndHandsBackCancelled) {
     TempDir home;
     const std::string h = home.path.string();
