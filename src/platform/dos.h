@@ -36,6 +36,10 @@ char dos_current_drive();
 // upper-casing the ones that do not exist yet. Empty when the drive is not mapped.
 std::string dos_host_path(const std::string& dos_path);
 
+// Only plain files open: a FIFO, device, socket or folder is refused (error 5) without the
+// open ever blocking. A file opened for writing, created or truncated is never reached
+// through a symbolic link (error 5); reading through one is allowed.
+
 // Opens an existing file. Text mode turns CR LF into LF on reading and LF into CR LF on
 // writing, and reading stops at Ctrl-Z.
 int dos_open(const std::string& dos_path, DosAccess access, bool text_mode = false);
@@ -59,6 +63,8 @@ int dos_delete(const std::string& dos_path);
 int dos_rename(const std::string& from, const std::string& to);
 bool dos_file_exists(const std::string& dos_path);
 bool dos_directory_exists(const std::string& dos_path);
+// True when the path's last name is a symbolic link (dangling or not).
+bool dos_is_link(const std::string& dos_path);
 int dos_make_directory(const std::string& dos_path);
 
 // Directory search by pattern ("C:\ORV\DATA\*.DAT"); names come back in capitals as DOS

@@ -60,7 +60,7 @@ int error_from_errno(int e) {
         case ENOENT: return DOS_FILE_NOT_FOUND;
         case ENOTDIR: return DOS_PATH_NOT_FOUND;
         case EMFILE: case ENFILE: return DOS_TOO_MANY_OPEN_FILES;
-        case EACCES: case EPERM: case EROFS: case EISDIR: return DOS_ACCESS_DENIED;
+        case EACCES: case EPERM: case EROFS: case EISDIR: case ELOOP: case ENXIO: return DOS_ACCESS_DENIED;
         case EBADF: return DOS_INVALID_HANDLE;
         case ENOMEM: return DOS_NOT_ENOUGH_MEMORY;
         case ENOSPC: case EDQUOT: return DOS_DISK_FULL;
@@ -147,6 +147,22 @@ bool write_refused(const OpenFile& f, long& size, int& error) {
         error = DOS_WRITE_FAULT;
     }
     return true;
+}
+
+// Every open: a FIFO, device or socket must not block the open (O_NONBLOCK), and a file
+// that is written is never reached through a symbolic link (O_NOFOLLOW), so a link left
+// in a folder the user fills cannot send a write outside the home. Reading through a link
+// stays allowed.
+int open_flags(bool writes) { return O_CLOEXEC | O_NONBLOCK | (writes ? O_NOFOLLOW : 0); }
+
+// Only plain files are files here: anything else that an open reached (a FIFO, a device,
+// a socket, a folder) is closed again and refused. True when `fd` may be used.
+bool keep_only_plain_file(int fd) {
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return true;
+    ::close(fd);
+    g_last_error = DOS_ACCESS_DENIED;
+    return false;
 }
 
 int to_handle(int fd, bool text, const std::string& host_path) {
@@ -244,7 +260,8 @@ std::string dos_host_path(const std::string& dos_path) {
 }
 
 int dos_open(const std::string& dos_path, DosAccess access, bool text_mode) {
-    int flags = (access == DosAccess::read ? O_RDONLY : access == DosAccess::write ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+    int flags = (access == DosAccess::read ? O_RDONLY : access == DosAccess::write ? O_WRONLY : O_RDWR) |
+                open_flags(access != DosAccess::read);
     // The common case, a name spelt as it is stored, costs one open; only a miss pays for
     // the case-insensitive walk.
     int fd = -1;
@@ -256,12 +273,7 @@ int dos_open(const std::string& dos_path, DosAccess access, bool text_mode) {
         fd = ::open(direct.c_str(), flags);
         if (fd < 0) return fail(error_from_errno(errno));
     }
-    // Writing access to a folder already failed in open; a read-only one would succeed.
-    struct stat st{};
-    if (access == DosAccess::read && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fail(DOS_ACCESS_DENIED);
-    }
+    if (!keep_only_plain_file(fd)) return -1;
     return to_handle(fd, text_mode, direct);
 }
 
@@ -270,14 +282,15 @@ int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
     // costs one open; only a new or differently spelt name pays for the walk.
     int fd = -1;
     std::string direct = direct_host_path(dos_path);
-    if (!direct.empty()) fd = ::open(direct.c_str(), O_RDWR | O_CLOEXEC);
+    if (!direct.empty()) fd = ::open(direct.c_str(), O_RDWR | open_flags(true));
     if (fd < 0) {
         direct = dos_host_path(dos_path);
         if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
         if (change_refused(direct)) return -1;
-        fd = ::open(direct.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0644);
+        fd = ::open(direct.c_str(), O_RDWR | O_CREAT | open_flags(true), owner_only ? 0600 : 0644);
         if (fd < 0) return fail(error_from_errno(errno));
     }
+    if (!keep_only_plain_file(fd)) return -1;
     // A file that holds secrets is narrowed to its owner even when an older copy was
     // readable by others.
     if (owner_only) ::fchmod(fd, 0600);
@@ -288,8 +301,12 @@ int dos_create_truncate(const std::string& dos_path, bool text_mode) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
     if (change_refused(host)) return -1;
-    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A FIFO or device is refused before the truncation could touch it.
+    struct stat st{};
+    if (::lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(DOS_ACCESS_DENIED);
+    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | open_flags(true), 0644);
     if (fd < 0) return fail(error_from_errno(errno));
+    if (!keep_only_plain_file(fd)) return -1;
     return to_handle(fd, text_mode, host);
 }
 
@@ -412,7 +429,12 @@ int dos_rename(const std::string& from, const std::string& to) {
     std::string a = dos_host_path(from), b = dos_host_path(to);
     if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
     struct stat st{};
-    if (::stat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
+    if (::lstat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
+    // A file is never moved into a folder that is a symbolic link: it would leave the home.
+    const size_t slash = b.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && ::lstat(b.substr(0, slash).c_str(), &st) == 0 &&
+        S_ISLNK(st.st_mode))
+        return fail(DOS_ACCESS_DENIED);
     if (change_refused(a)) return -1;
     if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
     return 0;
@@ -422,6 +444,13 @@ bool dos_file_exists(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     struct stat st{};
     return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool dos_is_link(const std::string& dos_path) {
+    std::string host = dos_host_path(dos_path);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    struct stat st{};
+    return !host.empty() && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool dos_directory_exists(const std::string& dos_path) {

@@ -552,7 +552,8 @@ int import_csv_file(const std::string& dos_path, const std::string& file_name,
     const std::string where = printable(file_name, 16);
     const int handle = dos_open(dos_path, DosAccess::read);
     if (handle < 0) {
-        log(where + ": cannot be read");
+        // A FIFO, device or socket is refused by the open (it would block the run).
+        log(where + (dos_file_exists(dos_path) ? ": cannot be read" : ": not a plain file, left alone"));
         return -1;
     }
     std::string bytes;

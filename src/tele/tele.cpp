@@ -98,6 +98,15 @@ bool move_to_done(const std::string& name) {
     return dos_rename(from, to) == 0;
 }
 
+// The DONE folder takes imported files only when it is a folder of the home: as a
+// symbolic link it would move them out of it. Logs the refusal; false then.
+bool done_folder_usable(ImportCounts& counts) {
+    if (!dos_is_link(TELE_DONE)) return true;
+    ++counts.problems;
+    log_line("INBOX\\DONE is a symbolic link: imported files stay in the inbox");
+    return false;
+}
+
 struct InboxFile {
     std::string name;
     long size = 0;
@@ -454,6 +463,7 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
         screen_line(line);
     };
     if (!dos_directory_exists(command.data_path)) dos_make_directory(command.data_path);
+    const bool move_imported = done_folder_usable(result.counts);
     for (const InboxFile& f : inbox_files()) {
         if (!safe_file_name(f.name)) {
             ++result.counts.problems;
@@ -467,7 +477,7 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
             // The file also holds tickers this item did not take: it stays in the inbox
             // for a later run (the days taken now are skipped then as already stored).
             screen_line(f.name + " holds other tickers too: kept in the inbox");
-        } else if (imported > 0) {
+        } else if (imported > 0 && move_imported) {
             if (move_to_done(f.name)) {
                 ++result.counts.files_moved;
             } else {
