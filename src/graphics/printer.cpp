@@ -125,7 +125,12 @@ void report_put(int column, const char* text) {
         return;
     }
     if (column < 0 || text == nullptr) return;
-    for (int i = column; *text && i < REPORT_LINE_WIDTH; ++i, ++text) report_line[i] = *text;
+    // A control code in a text (a name from a file written elsewhere) would drive the
+    // printer: it is printed as a space.
+    for (int i = column; *text && i < REPORT_LINE_WIDTH; ++i, ++text) {
+        const unsigned char c = static_cast<unsigned char>(*text);
+        report_line[i] = c < 32 || c == 127 ? ' ' : *text;
+    }
 }
 
 void print_dot_strip(const uint8_t* columns) {

@@ -51,7 +51,8 @@ void printer_reset();           // ESC "@"
 // key (consumed too) and, without reading, when no key is waiting.
 int esc_pressed();
 
-// Places text at a column of the report line (characters past column 78 are dropped).
+// Places text at a column of the report line (characters past column 78 are dropped;
+// control codes become spaces).
 // A column above 80 prints the line (79 characters, CR, LF) and starts a fresh one; the
 // text is then not used.
 void report_put(int column, const char* text);

@@ -234,6 +234,16 @@ std::string price_file_name(const std::string& base) {
     return name + ".DAT";
 }
 
+std::string price_file_partner(const std::string& ticker) {
+    if (!is_valid_ticker(ticker)) return std::string();
+    std::string upper = ticker;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (is_reserved_device(upper)) return upper + "XX";
+    if (upper.size() == 5 && upper.compare(3, 2, "XX") == 0 && is_reserved_device(upper.substr(0, 3)))
+        return upper.substr(0, 3);
+    return std::string();
+}
+
 std::string price_file_path(const std::string& data_path, const std::string& ticker) {
     if (!is_valid_ticker(ticker)) return std::string();
     return price_file_name(data_path + ticker);
@@ -245,14 +255,19 @@ int create_price_file(const std::string& data_path, const std::string& ticker,
     drop_read_ahead();
     std::string path = price_file_path(data_path, ticker);
     if (path.empty()) return -1;
+    // A file this call made and could not finish (a full disk) is removed again: an empty
+    // or headerless price file would later be extended into a broken one.
+    const bool existed = dos_file_exists(path);
     int handle = dos_create(path);
     if (handle < 0) return -1;
+    auto give_up = [&]() {
+        dos_close(handle);
+        if (!existed) dos_delete(path);
+        return -1;
+    };
     Block block = {};
     for (long b = 1; b <= PRICE_FILE_INITIAL_BLOCKS; ++b) {
-        if (write_block(handle, b, block) != BLOCK_SIZE) {
-            dos_close(handle);
-            return -1;
-        }
+        if (write_block(handle, b, block) != BLOCK_SIZE) return give_up();
     }
     PriceHeader h;
     std::strncpy(h.ticker, ticker.c_str(), PRICE_TICKER_WIDTH);
@@ -266,10 +281,7 @@ int create_price_file(const std::string& data_path, const std::string& ticker,
     h.status = 'A';
     std::strncpy(h.first_date_text, format_date_text(first_date), 8);
     encode_price_header(h, block);
-    if (write_block(handle, 1, block) != BLOCK_SIZE) {
-        dos_close(handle);
-        return -1;
-    }
+    if (write_block(handle, 1, block) != BLOCK_SIZE) return give_up();
     return handle;
 }
 

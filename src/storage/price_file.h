@@ -90,13 +90,17 @@ bool is_valid_ticker(const std::string& ticker);
 // when the part after the last backslash is exactly "AUX", "CON", "PRN" or "NUL", then
 // ".DAT". Empty when that part is not a valid ticker.
 std::string price_file_name(const std::string& base);
+// The other ticker whose price file has the same name ("CONXX" for "CON" and the other way
+// round: the reserved device names get "XX" added), or "" when there is none.
+std::string price_file_partner(const std::string& ticker);
 // The data path (ending with a backslash) followed by the ticker, as above.
 std::string price_file_path(const std::string& data_path, const std::string& ticker);
 
 // Creates (without truncating) and opens the file; blocks 1 to 5 zero, then the header
 // with first date = last date, the marker, status "A" and the first date as text.
 // Returns the open handle (the caller closes it), or -1 (bad ticker, cannot open, a
-// failed write: then the handle is closed).
+// failed write: then the handle is closed, and a file that did not exist before is
+// removed again).
 int create_price_file(const std::string& data_path, const std::string& ticker,
                       const std::string& name, DayNumber first_date, char type_code,
                       const std::string& market, const std::string& group, char options);

@@ -336,7 +336,8 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
             out.series.push_back(std::move(s));
         }
         CsvSeries& s = out.series[it->second];
-        if (columns[COL_NAME] >= 0 && s.name.empty()) s.name = trimmed(f[columns[COL_NAME]]).substr(0, 35);
+        if (columns[COL_NAME] >= 0 && s.name.empty())
+            s.name = trimmed(printable_field_text(f[columns[COL_NAME]])).substr(0, 35);
         s.days.push_back(day);
     }
     csv_free(&parser);
@@ -346,6 +347,40 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
     }
     return 0;
 }
+
+namespace {
+
+// A price file without its header marker is damaged (or no price file at all): the import
+// neither extends nor fills it. Logs that, closes the file and gives false.
+bool header_usable(const PriceHeader& header, int handle, const std::string& who, Logger& log) {
+    if (header.marker_ok) return true;
+    dos_close(handle);
+    log(who + " price file is damaged (no header marker), left as it is");
+    return false;
+}
+
+// A new ticker whose price file name is already that of a listed ticker (CON and CONXX
+// both have CONXX.DAT) is refused: the two would write into one file. Logs that.
+bool file_name_free(const std::string& list, const std::string& ticker, const std::string& where, Logger& log) {
+    const std::string partner = price_file_partner(ticker);
+    if (partner.empty()) return true;
+    char key[128];
+    SecurityRecord record;
+    std::snprintf(key, sizeof key, "%s", list.c_str());
+    bool taken = false;
+    if (security_list_command('O', key, sizeof key, record) >= 0) {
+        std::snprintf(key, sizeof key, "%s", partner.c_str());
+        taken = security_list_command('G', key, sizeof key, record) == 1;
+        security_list_command('C', key, sizeof key, record);
+    }
+    if (taken) {
+        log(where + ": " + ticker + " not added, its price file " + price_file_path("", ticker) +
+            " is that of " + partner);
+    }
+    return !taken;
+}
+
+}  // namespace
 
 int import_price_series(const CsvContents& contents, const std::string& source,
                         const ImportOptions& options, ImportCounts& counts) {
@@ -427,10 +462,12 @@ int import_price_series(const CsvContents& contents, const std::string& source,
             log(where + ": " + series.ticker + " is not in the security list");
             continue;
         }
+        if (!listed && !file_name_free(list, series.ticker, where, log)) continue;
 
         const std::string base = options.data_path + series.ticker;
         PriceHeader header;
         int handle = open_price_file(base, &header);
+        if (handle >= 0 && !header_usable(header, handle, where + ": " + series.ticker, log)) continue;
         bool fresh = false;
         if (handle < 0) {
             DayNumber first = unique.front().day;
@@ -496,7 +533,7 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         if (!listed) {
             SecurityRecord added;
             std::snprintf(added.ticker, sizeof added.ticker, "%s", series.ticker.c_str());
-            std::snprintf(added.name, sizeof added.name, "%.35s", header.name);
+            std::snprintf(added.name, sizeof added.name, "%.35s", printable_field_text(header.name).c_str());
             std::snprintf(added.type, sizeof added.type, "S");
             std::snprintf(added.options, sizeof added.options, "N");
             std::snprintf(added.status, sizeof added.status, "A");

@@ -58,6 +58,13 @@ TEST_F(PrinterLayer, ReportLineIsBuiltAtColumnsAndCutAtColumn78) {
     EXPECT_EQ(std::string(report_line), std::string(79, ' '));
 }
 
+TEST_F(PrinterLayer, ControlCodesInReportTextPrintAsSpaces) {
+    // A name holding a printer reset, a form feed and a bell; letters above 127 stay.
+    report_put(0, "A\x1b" "E\f\a\x7f\x81\xdb");
+    report_put(REPORT_LINE_END, "");
+    EXPECT_EQ(sent(), "A E   \x81\xdb" + std::string(71, ' ') + "\r\n");
+}
+
 TEST_F(PrinterLayer, ControlCodesAndText) {
     printer_put_text("A\nB");
     printer_cr();

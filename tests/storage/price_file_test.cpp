@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "support/armed_fault.h"
 #include "support/temp_home.h"
 
 namespace tw {
@@ -297,6 +298,28 @@ TEST_F(PriceFileTest, UpdateHeaderRewritesTextsAndKeepsDates) {
     EXPECT_EQ(static_cast<uint8_t>(b[47]) + 256 * static_cast<uint8_t>(b[48]), MONDAY);
     EXPECT_EQ(update_price_header(DATA + "MSFT", texts), -1);
     EXPECT_EQ(dos_open_handle_count(), 0);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST(PriceFileCreate, AFullDiskLeavesNoFileBehind) {
+    // The disk fills up at each of the creation's six block writes in turn.
+    for (int writes_before = 0; writes_before < 6; ++writes_before) {
+        SCOPED_TRACE(writes_before);
+        testing::TempHome home;
+        dos_make_directory("C:\\DATA");
+        {
+            testing::ArmedFault full({DosFaultKind::disk_full, DosFaultCalls::writes, writes_before, true, 100, ""});
+            EXPECT_EQ(create_price_file("C:\\DATA\\", "IBM", "x", 16000, 'S', "", "", 'N'), -1);
+            EXPECT_TRUE(dos_fault_struck());
+        }
+        EXPECT_FALSE(home.exists("DATA/IBM.DAT"));
+        EXPECT_EQ(dos_open_handle_count(), 0);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
+#include "support/armed_fault.h"
 #include "support/temp_home.h"
 #include "tele/csv_import.h"
 
@@ -343,6 +344,55 @@ TEST_F(ImportFixture, ExportGivesBackTheStoredDays) {
                    "2024-03-14,2.5000,3.0000,2.0000,2.5000,200\r\n");
     EXPECT_EQ(export_price_csv("C:\\DATA\\", "NONE", csv), -1);
     EXPECT_EQ(export_price_csv("C:\\DATA\\", "../X", csv), -1);
+}
+
+TEST_F(ImportFixture, AFullDiskLeavesNoEmptyPriceFile) {
+    {
+        testing::ArmedFault full({DosFaultKind::disk_full, DosFaultCalls::writes, 2, true, 100, "IBM.DAT"});
+        EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n"), 0);
+    }
+    EXPECT_FALSE(home.exists("DATA/IBM.DAT"));
+    EXPECT_TRUE(logged("IBM.CSV: IBM price file cannot be created"));
+    bool found = true;
+    listed("IBM", &found);
+    EXPECT_FALSE(found);
+    // With room again the next run creates it.
+    EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n"), 1);
+    EXPECT_FLOAT_EQ(day("IBM", ymd(2024, 3, 12)).close, 1.5f);
+}
+
+TEST_F(ImportFixture, APriceFileWithoutItsMarkerIsNeitherExtendedNorFilled) {
+    const std::string damaged(512, '\0');
+    home.write_file("DATA/IBM.DAT", damaged);
+    EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n"), 0);
+    EXPECT_EQ(home.read_file("DATA/IBM.DAT"), damaged);
+    EXPECT_TRUE(logged("IBM.CSV: IBM price file is damaged (no header marker), left as it is"));
+    EXPECT_EQ(dos_open_handle_count(), 0);
+}
+
+TEST_F(ImportFixture, ATickerSharingTheFileOfAListedOneIsRefused) {
+    ASSERT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n", "CON.CSV"), 1);
+    const std::string con = home.read_file("DATA/CONXX.DAT");
+    EXPECT_EQ(import("Date,High,Low,Close\n2024-03-13,9,8,8.5\n", "CONXX.CSV"), 0);
+    EXPECT_TRUE(logged("CONXX.CSV: CONXX not added, its price file CONXX.DAT is that of CON"));
+    EXPECT_EQ(home.read_file("DATA/CONXX.DAT"), con);
+    bool found = true;
+    listed("CONXX", &found);
+    EXPECT_FALSE(found);
+    // The other way round too; a plain ticker is not affected.
+    EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n", "NULXX.CSV"), 1);
+    EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n", "NUL.CSV"), 0);
+    EXPECT_TRUE(logged("NUL.CSV: NUL not added, its price file NULXX.DAT is that of NULXX"));
+    EXPECT_EQ(price_file_partner("IBM"), "");
+}
+
+TEST_F(ImportFixture, ControlCodesOfANameAreNotStored) {
+    ASSERT_EQ(import("Date,Name,High,Low,Close\n2024-03-12,\"\x1b" "EAcme\f Mining\a\x81\",2,1,1.5\n"), 1);
+    bool found = false;
+    EXPECT_STREQ(listed("IBM", &found).name, "EAcme Mining\x81");
+    PriceHeader h;
+    day("IBM", ymd(2024, 3, 12), &h);
+    EXPECT_STREQ(h.name, "EAcme Mining\x81");
 }
 
 TEST(CommLog, AppendCreatesCutsAndEndsLines) {
