@@ -222,6 +222,25 @@ std::string printer_memory_bytes(bool clear) {
     return bytes;
 }
 
+namespace {
+
+// A spool job that lost bytes must not look like a finished one: an empty file goes, a
+// partial one keeps its bytes under the name ending ".part" instead of ".prn".
+void set_aside_failed_job(const std::string& path) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (st.st_size == 0) {
+        ::unlink(path.c_str());
+        return;
+    }
+    std::string partial = path;
+    const size_t dot = partial.find_last_of('.');
+    if (dot != std::string::npos) partial.erase(dot);
+    ::rename(path.c_str(), (partial + ".part").c_str());
+}
+
+}  // namespace
+
 int printer_end_job() {
     if (!g_port.job_open) return 0;
     bool lost = g_port.job_failed;
@@ -237,7 +256,9 @@ int printer_end_job() {
     g_port.out = nullptr;
     g_port.job_open = false;
     g_port.job_failed = false;
-    if (!g_port.job_path.empty()) {
+    if (lost && g_port.kind == SinkKind::spool && !g_port.job_path.empty()) {
+        set_aside_failed_job(g_port.job_path);
+    } else if (!g_port.job_path.empty() && !lost) {
         g_port.last_job_path = g_port.job_path;
         if (g_port.pdf) render_pdf(g_port.job_path);
     }

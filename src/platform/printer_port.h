@@ -48,7 +48,9 @@ int printer_port_status(int port);
 // when the destination is unusable (then every job reports PRINTER_STATUS_FAILED).
 int printer_configure(const std::string& dest, bool pdf, const std::string& home);
 // Ends the open job on port 0 (closes the spool file or the command, renders the PDF).
-// 0 when there was no job or it was written whole; -1 when part of it was lost.
+// 0 when there was no job or it was written whole; -1 when part of it was lost: then a
+// spool file is not left as a finished job (an empty one is removed, a partial one is
+// renamed to end in ".part") and no PDF is made.
 int printer_end_job();
 // Host path of the last job file of a spool folder (empty for other sinks or when none).
 std::string printer_last_job_path();

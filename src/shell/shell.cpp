@@ -32,11 +32,16 @@ constexpr int BAR_RESUME = 2;
 
 bool is_graphics_mode(int mode) { return mode > 3 && mode != 7; }
 
+// Shown when a print job lost bytes (a full disk, a spool folder that cannot be
+// written, a device that refuses output).
+constexpr int MESSAGE_PRINT_FAILED = 240;
+
 // After an operation: its print job ends, and its screen is cleared so that nothing of it
-// stays around the menus drawn over it.
+// stays around the menus drawn over it. A job that could not be printed whole is reported.
 void finish_operation() {
-    printer_end_job();
+    const bool lost = printer_end_job() != 0;
     clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
+    if (lost) show_message(MESSAGE_PRINT_FAILED);
 }
 
 void run_operation(int number) {

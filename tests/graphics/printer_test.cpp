@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -207,6 +210,37 @@ TEST_F(PrinterSink, FileSinkAppendsAndCommandSinkPipes) {
     print("via command");
     EXPECT_EQ(printer_end_job(), 0);
     EXPECT_EQ(home.read_file("piped.txt"), "via command");
+}
+
+// A job that the disk does not take whole (here: a file size limit, as a full disk) is
+// not left looking like a finished job.
+TEST_F(PrinterSink, AFailedSpoolJobIsNotLeftAsAFinishedOne) {
+    struct Case {
+        rlim_t limit;
+        std::vector<std::string> left;
+        size_t kept;
+    };
+    const Case cases[] = {{0, {}, 0}, {100, {"20260305-001.part"}, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        std::filesystem::remove_all(home.file("PRINT"));
+        ASSERT_EQ(printer_configure("", false, home.path()), 0);
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lim = old;
+        lim.rlim_cur = c.limit;
+        setrlimit(RLIMIT_FSIZE, &lim);
+        print(std::string(10000, 'x'));
+        const int ended = printer_end_job();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(ended, -1);
+        EXPECT_EQ(spool_files(), c.left);
+        if (!c.left.empty()) {
+            EXPECT_EQ(home.read_file("PRINT/" + c.left[0]).size(), c.kept);
+        }
+    }
 }
 
 TEST_F(PrinterSink, UnwritableSinksReportPaperOut) {

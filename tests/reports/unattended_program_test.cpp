@@ -98,5 +98,22 @@ TEST(UnattendedProgram, TeleRunWithFailedStatusPrintsNothing) {
     EXPECT_FALSE(any);
 }
 
+TEST(UnattendedProgram, APrintThatFailsIsReported) {
+    const fs::path program = build_program("trendwright");
+    if (program.empty()) GTEST_SKIP() << "trendwright not built";
+    testing::TempHome home;
+    int status = 0;
+    const std::string dump = home.file("screen.txt");
+    run("'" + program.string() + "' --home '" + home.path() +
+            "' --demo --backend headless --today 03/14/2025 --printer /dev/full --screen-dump '" + dump +
+            "' TELE 2 3 0 2>&1",
+        status);
+    EXPECT_EQ(WEXITSTATUS(status), 3);  // the script ran out on the message
+    std::ifstream in(dump);
+    std::stringstream screen;
+    screen << in.rdbuf();
+    EXPECT_NE(screen.str().find("Printing Failed"), std::string::npos) << screen.str();
+}
+
 }  // namespace
 }  // namespace tw

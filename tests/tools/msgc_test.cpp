@@ -147,6 +147,7 @@ const UsedNumber USED_NUMBERS[] = {
     {123, "Modify Colors: choosing an area"},
     {124, "Modify Colors: choosing a colour"},
     {125, "Modify Colors: Black/White Reset"},
+    {240, "after an operation: its print job failed"},
 };
 
 const std::string MSGC = std::string(TW_BUILD_DIR) + "/msgc";
