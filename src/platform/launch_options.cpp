@@ -104,6 +104,9 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
         ->envname("TW_PRINT_PDF");
     app.add_option("--graphics", o.graphics, "terminal graphics: kitty, sixel or symbols")
         ->envname("TW_GRAPHICS");
+    if (std::string(program) == "trendwright")
+        app.add_flag("--check-lists", o.check_lists,
+                     "check the security list and the account list, repair them, and exit");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

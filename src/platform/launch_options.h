@@ -24,6 +24,7 @@ struct LaunchOptions {
     std::string printer;
     bool print_pdf = false;
     std::string graphics;
+    bool check_lists = false;  // trendwright: check and repair the lists, no menus
     // Set by launch_start.
     std::string home_folder;     // absolute host folder of drive C
     std::string install_folder;  // host folder of the installed programs

@@ -1,7 +1,12 @@
 // The program's entry point: the Linux-level options (each also from the environment,
 // so the hand-over chain keeps them), the home folder, the virtual PC, then the shell.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "platform/launch_options.h"
 #include "platform/platform.h"
+#include "shell/check_lists.h"
 #include "shell/command_line.h"
 #include "shell/demo_home.h"
 #include "shell/handover.h"
@@ -16,7 +21,15 @@ int main(int argc, char** argv) {
         options);
     if (parsed >= 0) return parsed;
     tw::set_demo_run(options.demo);
+    if (options.check_lists) options.backend = "headless";  // a report on stdout, no screen
     if (tw::launch_start(options, "trendwright", argv[0]) != 0) return 2;
+    if (options.check_lists) {
+        std::vector<std::string> lines;
+        const int code = tw::check_lists_of_home(lines);
+        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+        tw::platform_stop();
+        return code;
+    }
 
     // What the next program of a hand-over chain needs to go on in the same setting.
     tw::set_handover_environment(tw::launch_environment(options));

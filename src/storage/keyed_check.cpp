@@ -111,7 +111,7 @@ bool check_tree(Checker& ck, KeyedFileInfo& info, std::vector<char>& used_blocks
 
 using namespace keyed;
 
-int keyed_file_check(std::string* problem) {
+int keyed_file_check(std::string* problem, int record_length) {
     Checker ck;
     if (!g.open) {
         ck.fail("no open keyed file");
@@ -119,7 +119,9 @@ int keyed_file_check(std::string* problem) {
         KeyedFileInfo info;
         std::vector<char> used(static_cast<size_t>(next_block()) + 1, 0);
         std::vector<int> records;
-        bool ok = check_tree(ck, info, used, records);
+        const int length = record_length >= 2 ? record_length : g.record_length;
+        bool ok = !root_lost() || ck.fail("root lost: records were stored, but there is no tree");
+        ok = ok && check_tree(ck, info, used, records);
         // Free blocks: in range, no loops, zeroed, not in the tree; with the tree they
         // account for every block handed out.
         for (int b = h_get(H_FREE_BLOCK), steps = 0; ok && b != 0; ++steps) {
@@ -139,7 +141,7 @@ int keyed_file_check(std::string* problem) {
             if (!used[static_cast<size_t>(b)]) ok = ck.fail("block " + std::to_string(b) + " lost");
         // Records: each key its own, none on the free list, none lost (known once a
         // command gave the record size).
-        int next_rec = g.record_length >= 2 ? h_get(H_NEXT_RECORD) : 0;
+        int next_rec = length >= 2 ? h_get(H_NEXT_RECORD) : 0;
         std::vector<char> rec_used(static_cast<size_t>(next_rec) + 1, 0);
         for (int r : records) {
             if (!ok || next_rec == 0) break;
@@ -154,7 +156,7 @@ int keyed_file_check(std::string* problem) {
             }
             rec_used[static_cast<size_t>(r)] = 2;
             uint8_t link[2] = {};
-            if ((dos_seek(g.dat, static_cast<long>(r - 1) * g.record_length), dos_read(g.dat, link, 2)) != 2) {
+            if ((dos_seek(g.dat, static_cast<long>(r - 1) * length), dos_read(g.dat, link, 2)) != 2) {
                 ok = ck.fail("free record " + std::to_string(r) + " unreadable");
                 break;
             }
@@ -165,6 +167,61 @@ int keyed_file_check(std::string* problem) {
     }
     if (problem) *problem = ck.problem;
     return ck.problem.empty() ? 0 : -1;
+}
+
+bool keyed_tree_readable() {
+    if (!g.open || root_lost()) return false;
+    Checker ck;
+    KeyedFileInfo info;
+    std::vector<char> used(static_cast<size_t>(next_block()) + 1, 0);
+    std::vector<int> records;
+    return check_tree(ck, info, used, records);
+}
+
+int keyed_file_reclaim(int record_length, KeyedReclaimed& reclaimed) {
+    reclaimed = KeyedReclaimed{};
+    if (!keyed_tree_readable() || record_length < 2 || record_length > MAX_RECORD_LENGTH) return -1;
+    g.failed = false;
+    Checker ck;
+    KeyedFileInfo info;
+    std::vector<char> used(static_cast<size_t>(next_block()) + 1, 0);
+    std::vector<int> records;
+    check_tree(ck, info, used, records);
+    // The free lists as they stand after the open's checks (a list that cannot be
+    // trusted was dropped there: its entries count as lost and come back here).
+    if (!g.records_checked) check_free_records(record_length);
+    for (int b = h_get(H_FREE_BLOCK), steps = 0; b != 0 && block_in_range(b) && !used[static_cast<size_t>(b)] &&
+                                                 steps < MAX_BLOCK;
+         ++steps) {
+        used[static_cast<size_t>(b)] = 2;
+        uint8_t buf[BLOCK_SIZE];
+        if (read_block(g.idx, b, buf) != BLOCK_SIZE) break;
+        b = get_u16(buf, 0);
+    }
+    for (int b = 2; b < next_block() && !g.failed; ++b)
+        if (!used[static_cast<size_t>(b)]) {
+            free_block(b);
+            ++reclaimed.blocks;
+        }
+    const int next_rec = h_get(H_NEXT_RECORD);
+    std::vector<char> rec_used(static_cast<size_t>(next_rec > 0 ? next_rec : 1) + 1, 0);
+    for (int r : records)
+        if (r >= 1 && r < next_rec) rec_used[static_cast<size_t>(r)] = 1;
+    for (int r = h_get(H_FREE_RECORD), steps = 0; r >= 1 && r < next_rec && !rec_used[static_cast<size_t>(r)] &&
+                                                  steps < MAX_BLOCK;
+         ++steps) {
+        rec_used[static_cast<size_t>(r)] = 2;
+        uint8_t link[2] = {};
+        if ((dos_seek(g.dat, static_cast<long>(r - 1) * record_length), dos_read(g.dat, link, 2)) != 2) break;
+        r = get_u16(link, 0);
+    }
+    for (int r = 1; r < next_rec && !g.failed; ++r)
+        if (!rec_used[static_cast<size_t>(r)]) {
+            free_record(r, record_length);
+            ++reclaimed.records;
+        }
+    const bool ok = !g.failed;
+    return finish_change(0) == 0 && ok ? 0 : -1;
 }
 
 KeyedFileInfo keyed_file_info() {

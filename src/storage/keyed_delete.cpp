@@ -127,11 +127,12 @@ void remove_empty_leaf(Node& leaf) {
 }  // namespace
 
 int command_delete(const char* key, int len, const Layout& lay) {
+    if (root_lost()) return -1;
     if (root_block() == 0 || len == 0) return 0;
     int rec = 0;
     Descent d = descend(key_bytes(key), len, true, &rec);
     g.leaf_block = 0;  // the cursor is undefined after a delete
-    if (d == D_CORRUPT) return g.failed ? -1 : 0;  // an unreachable key is not there
+    if (d == D_CORRUPT) return -1;  // the tree cannot be read on the way to the key
     if (d == D_NOT_FOUND) return 0;
     Node leaf;
     if (!load(g.path_block[g.depth - 1], leaf)) return -1;

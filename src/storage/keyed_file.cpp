@@ -101,12 +101,12 @@ int command_open(const char* base) {
         put_today(H_CREATED);
     }
     // Numbers that would hand out blocks or records already in the files are raised past
-    // the files' ends; a root outside the used blocks means there is no tree.
+    // the files' ends. A root outside the used blocks is kept as it is: the tree is
+    // damaged, and a Store must not start a new one over the records.
     int file_blocks = static_cast<int>((file_length(g.idx) + BLOCK_SIZE - 1) / BLOCK_SIZE);
     if (next_block() < file_blocks + 1) h_put(H_NEXT_BLOCK, file_blocks + 1);
     if (next_block() < 2) h_put(H_NEXT_BLOCK, 2);
     if (h_get(H_NEXT_RECORD) < 1) h_put(H_NEXT_RECORD, 1);
-    if (root_block() != 0 && !block_in_range(root_block())) h_put(H_ROOTS, 0);
     check_free_blocks();
     put_today(0);
     put_time(10);

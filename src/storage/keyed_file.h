@@ -45,7 +45,11 @@ void init_keyed_field_map();
 //        too long key, unreadable tree, a tree of ten levels with no room left, no open
 //        pair) or a write failed.
 //        Both files are closed and reopened afterwards.
-//   'D'  1 deleted, 0 not found (or not reachable in a damaged tree), -1 a write failed.
+//   'D'  1 deleted, 0 not found, -1 the tree cannot be read on the way to the key or a
+//        write failed.
+//   A tree cannot be read when its root is lost (a root word of 0 although records were
+//   handed out, or one outside the index) or a node on the way is damaged: Store and
+//   Delete then change nothing, so no record is dropped by a new tree.
 //   'F' 'L' 'N' 'P'  the record number (>= 1), 0 when empty or at the end.
 // Cursor: set by G (at the key, or where it would be inserted), F, L, N, P. A Store of an
 // existing key keeps the cursor on that key, so a walk may rewrite each record as it
@@ -56,9 +60,25 @@ int keyed_file_command(char command, char* key, int key_size, int field_count,
 
 // Walks the open pair's tree and lists and checks: key order along the leaf chain,
 // separators equal to the first key below them, parent words, both link directions, the
-// free lists without loops, every node within its capacity. 0 when sound; otherwise -1
-// and a description of the first fault in `problem`.
-int keyed_file_check(std::string* problem = nullptr);
+// free lists without loops, every node within its capacity, every index block in the tree
+// or on the free list, and every data record held by one key or on the free list. The
+// records need their size: `record_length`, or (when 0) the size the last command gave.
+// 0 when sound; otherwise -1 and a description of the first fault in `problem`.
+int keyed_file_check(std::string* problem = nullptr, int record_length = 0);
+
+// Whether the open pair's tree can be walked from its root to every leaf (see above for a
+// tree that cannot be read). Blocks or records that were lost leave it readable.
+[[nodiscard]] bool keyed_tree_readable();
+
+// Gives every index block and data record that neither the tree nor a free list holds
+// back to its free list (a process killed inside a Store or a Delete leaves them behind).
+// Only on a readable tree. 0 with the counts, -1 when the tree cannot be read or a write
+// failed.
+struct KeyedReclaimed {
+    int blocks = 0;
+    int records = 0;
+};
+int keyed_file_reclaim(int record_length, KeyedReclaimed& reclaimed);
 
 // Header figures of the open pair (for tests and diagnostics).
 struct KeyedFileInfo {

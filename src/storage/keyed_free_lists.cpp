@@ -41,7 +41,7 @@ void check_free_blocks() {
     }
 }
 
-namespace {
+bool root_lost() { return root_block() == 0 && h_get(H_NEXT_RECORD) > 1; }
 
 void check_free_records(int record_length) {
     g.records_checked = true;
@@ -61,8 +61,6 @@ void check_free_records(int record_length) {
         r = get_u16(buf.data(), 0);
     }
 }
-
-}  // namespace
 
 // A zeroed index block: the head of the free list, or the next block never used.
 int allocate_block() {

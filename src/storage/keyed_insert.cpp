@@ -236,6 +236,10 @@ int command_store(const char* key, int len, const Layout& lay) {
         finish_change(0);
         return -1;
     }
+    if (root_lost()) {
+        finish_change(0);
+        return -1;
+    }
     if (root_block() == 0) {
         int b = allocate_block();
         if (b == 0) return finish_change(-1);

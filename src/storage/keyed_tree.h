@@ -14,6 +14,10 @@ namespace tw::keyed {
 bool zero_after_link(const uint8_t* b, int size);
 long file_length(int handle);
 void check_free_blocks();
+// Walks the free record list once after an open; a list that cannot be trusted is dropped.
+void check_free_records(int record_length);
+// The root word is 0 although data records were handed out: the tree was lost, not empty.
+bool root_lost();
 int allocate_block();
 void free_block(int block);
 int allocate_record(int record_length);
