@@ -13,6 +13,7 @@
 #include "storage/keyed_file.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"
+#include "tui/messages.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
 
@@ -24,7 +25,11 @@ bool open_report_security_list() {
     if (!dos_file_exists(base + ".IDX") || !dos_file_exists(base + ".DAT")) return false;
     char key[KEYED_MAX_KEY + 1] = {};
     std::snprintf(key, sizeof key, "%s", base.c_str());
-    return keyed_file_command('O', key, sizeof key, 0, nullptr, nullptr, keyed_field_map, 0) >= 0;
+    if (keyed_file_command('O', key, sizeof key, 0, nullptr, nullptr, keyed_field_map, 0) < 0) return false;
+    // A list whose tree cannot be read would give an empty or short report that looks
+    // complete: the user is told, and the report goes on with what can be read.
+    if (!keyed_tree_readable()) show_message(MESSAGE_SECURITY_LIST_DAMAGED);
+    return true;
 }
 
 void close_report_security_list() {

@@ -13,8 +13,12 @@
 
 namespace tw {
 
+// Shown when the security list's tree cannot be read (with how to repair it).
+constexpr int MESSAGE_SECURITY_LIST_DAMAGED = 241;
+
 // Opens the security list of the data path without creating it (a report must not leave
-// an empty list behind). false when it is missing or cannot be opened.
+// an empty list behind). false when it is missing or cannot be opened. A list whose tree
+// cannot be read opens, after message 241 says so.
 bool open_report_security_list();
 void close_report_security_list();
 // The walk over the open list in key order: 'F' for the first record, then 'N'. true

@@ -11,6 +11,7 @@
 
 #include "platform/dos.h"
 #include "storage/keyed_file.h"
+#include "storage/list_repair.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
 
@@ -359,6 +360,39 @@ bool header_usable(const PriceHeader& header, int handle, const std::string& who
     return false;
 }
 
+// The entry of a security whose price file the import made: the header's ticker, name and
+// first date, type "S", options "N", status "A". Stores it; the Store's result.
+int add_list_entry(const std::string& list, const std::string& ticker, const PriceHeader& header) {
+    SecurityRecord added;
+    std::snprintf(added.ticker, sizeof added.ticker, "%s", ticker.c_str());
+    std::snprintf(added.name, sizeof added.name, "%.35s", printable_field_text(header.name).c_str());
+    std::snprintf(added.type, sizeof added.type, "S");
+    std::snprintf(added.options, sizeof added.options, "N");
+    std::snprintf(added.status, sizeof added.status, "A");
+    std::snprintf(added.first_date, sizeof added.first_date, "%s", format_date_text(header.first_date));
+    char key[128];
+    std::snprintf(key, sizeof key, "%s", list.c_str());
+    int stored = -1;
+    if (security_list_command('O', key, sizeof key, added) >= 0) {
+        std::snprintf(key, sizeof key, "%s", ticker.c_str());
+        stored = security_list_command('S', key, sizeof key, added);
+        security_list_command('C', key, sizeof key, added);
+    }
+    return stored;
+}
+
+// Once per run, with the list open: whether its tree can be read. A damaged list is
+// logged once; the run then adds no records to it.
+void note_list_damage(const std::string& list, const ImportOptions& options, ImportCounts& counts) {
+    if (counts.security_list_checked) return;
+    counts.security_list_checked = true;
+    counts.security_list_damaged = !keyed_tree_readable();
+    if (!counts.security_list_damaged) return;
+    Logger log{options, counts};
+    log(printable(list, 24) + " is damaged: no securities added");
+    log(std::string("  (") + SECURITY_LIST_DAMAGED_ADVICE + ")");
+}
+
 // A new ticker whose price file name is already that of a listed ticker (CON and CONXX
 // both have CONXX.DAT) is refused: the two would write into one file. Logs that.
 bool file_name_free(const std::string& list, const std::string& ticker, const std::string& where, Logger& log) {
@@ -454,10 +488,13 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         char open_key[128];
         std::snprintf(open_key, sizeof open_key, "%s", list.c_str());
         if (security_list_command('O', open_key, sizeof open_key, record) >= 0) {
+            note_list_damage(list, options, counts);
             std::snprintf(key, sizeof key, "%s", series.ticker.c_str());
             listed = security_list_command('G', key, sizeof key, record) == 1;
             security_list_command('C', key, sizeof key, record);
         }
+        // A list whose tree cannot be read takes no new records (they would be lost).
+        if (!listed && counts.security_list_damaged) continue;
         if (!listed && !options.add_new) {
             log(where + ": " + series.ticker + " is not in the security list");
             continue;
@@ -531,21 +568,7 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         counts.days_stored += stored;
 
         if (!listed) {
-            SecurityRecord added;
-            std::snprintf(added.ticker, sizeof added.ticker, "%s", series.ticker.c_str());
-            std::snprintf(added.name, sizeof added.name, "%.35s", printable_field_text(header.name).c_str());
-            std::snprintf(added.type, sizeof added.type, "S");
-            std::snprintf(added.options, sizeof added.options, "N");
-            std::snprintf(added.status, sizeof added.status, "A");
-            std::snprintf(added.first_date, sizeof added.first_date, "%s",
-                          format_date_text(header.first_date));
-            std::snprintf(open_key, sizeof open_key, "%s", list.c_str());
-            int stored_record = -1;
-            if (security_list_command('O', open_key, sizeof open_key, added) >= 0) {
-                std::snprintf(key, sizeof key, "%s", series.ticker.c_str());
-                stored_record = security_list_command('S', key, sizeof key, added);
-                security_list_command('C', key, sizeof key, added);
-            }
+            const int stored_record = add_list_entry(list, series.ticker, header);
             if (stored_record < 0) {
                 log(where + ": " + series.ticker + " could not be added to the security list");
             } else {
@@ -555,6 +578,53 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         ++imported;
     }
     return imported;
+}
+
+int add_unlisted_price_files(const ImportOptions& options, ImportCounts& counts) {
+    const std::string list = security_list_base_name(options.data_path);
+    char key[128];
+    SecurityRecord record;
+    std::snprintf(key, sizeof key, "%s", list.c_str());
+    if (!dos_file_exists(list + ".IDX") || security_list_command('O', key, sizeof key, record) < 0) return 0;
+    note_list_damage(list, options, counts);
+    std::set<std::string> listed;
+    key[0] = '\0';
+    for (int r = security_list_command('F', key, sizeof key, record); r > 0 && listed.size() < 100000;
+         r = security_list_command('N', key, sizeof key, record))
+        listed.insert(record.ticker);
+    security_list_command('C', key, sizeof key, record);
+    if (counts.security_list_damaged) return 0;
+    std::vector<std::string> stems;
+    DosFindEntry entry;
+    for (int r = dos_find_first(options.data_path + "*.DAT", entry); r == 0; r = dos_find_next(entry)) {
+        if (entry.is_directory || entry.name.size() < 5) continue;
+        const std::string stem = entry.name.substr(0, entry.name.size() - 4);
+        const std::string partner = price_file_partner(stem);
+        if (is_valid_ticker(stem) && !listed.count(stem) && !(partner.size() < stem.size() && listed.count(partner)))
+            stems.push_back(stem);
+    }
+    Logger log{options, counts};
+    int added = 0;
+    for (const std::string& stem : stems) {
+        PriceHeader header;
+        const int handle = open_price_file(options.data_path + stem, &header);
+        if (handle < 0) continue;
+        dos_close(handle);
+        // Only a price file of its own ticker: its header names the ticker whose file it is.
+        const std::string ticker = header.ticker;
+        if (!header.marker_ok || !is_valid_ticker(ticker) || listed.count(ticker) ||
+            price_file_path(options.data_path, ticker) != price_file_path(options.data_path, stem))
+            continue;
+        if (add_list_entry(list, ticker, header) < 0) {
+            log(ticker + ": price file without a list entry, and the entry could not be added");
+            continue;
+        }
+        listed.insert(ticker);
+        ++counts.securities_added;
+        ++added;
+        log(ticker + ": price file without a list entry (an import that was stopped), entry added");
+    }
+    return added;
 }
 
 int import_csv_file(const std::string& dos_path, const std::string& file_name,

@@ -84,6 +84,8 @@ struct ImportCounts {
     int securities_added = 0;
     int problems = 0;           // lines logged
     int series_passed_over = 0; // tickers of a file left alone: not among the chosen ones
+    bool security_list_checked = false;  // the list's tree was looked at in this run
+    bool security_list_damaged = false;  // it cannot be read: no records are added
 };
 
 // Imports the series of one file's contents. Days after the stored last date are added
@@ -93,6 +95,12 @@ struct ImportCounts {
 // series imported (tickers written), 0 when none applied.
 int import_price_series(const CsvContents& contents, const std::string& source,
                         const ImportOptions& options, ImportCounts& counts);
+
+// Gives every price file of the data path that has no entry in the security list (an
+// import stopped between creating the file and storing its entry) its entry, from its
+// header, and logs each. Only files whose header names their own ticker count; a damaged
+// list is logged and left alone. Returns the entries added.
+int add_unlisted_price_files(const ImportOptions& options, ImportCounts& counts);
 
 // Problem lines logged for one file at most; the rest are counted in ImportCounts and
 // summed up in one further line.

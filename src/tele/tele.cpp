@@ -464,6 +464,7 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     };
     if (!dos_directory_exists(command.data_path)) dos_make_directory(command.data_path);
     const bool move_imported = done_folder_usable(result.counts);
+    add_unlisted_price_files(options, result.counts);
     for (const InboxFile& f : inbox_files()) {
         if (!safe_file_name(f.name)) {
             ++result.counts.problems;

@@ -169,6 +169,30 @@ TEST(Program, HandOverKeepsTheCredentialsOutOfTheArguments) {
     EXPECT_EQ(read_host_file(home.path / "CREDS"), "CSV S3CRET ");
 }
 
+TEST(Program, ADamagedSecurityListIsReportedAndRepairedByCheckLists) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    const fs::path index = home.path / "ORV/DATA/SECLIST.IDX";
+    std::string idx = read_host_file(index);
+    ASSERT_GT(idx.size(), 30u);
+    idx[28] = idx[29] = '\0';  // the root word
+    write_host_file(index, idx);
+    // A report says so before it runs.
+    const fs::path dump = home.path / "screen.txt";
+    EXPECT_EQ(run_program(BUILD / "trendwright", headless(home.path, "RM", dump)).code, 3);
+    EXPECT_NE(read_host_file(dump).find("Security List Damaged"), std::string::npos) << read_host_file(dump);
+    // The menu-free repair: the 50 securities come back, the damaged pair is kept.
+    const RunResult repair = run_program(BUILD / "trendwright", {"--home", home.path.string(), "--check-lists"});
+    EXPECT_EQ(repair.code, 0) << repair.err;
+    EXPECT_NE(repair.out.find("SECLIST: damaged (root lost: records were stored, but there is no tree); rebuilt "
+                              "from its data file with 50 records"),
+              std::string::npos)
+        << repair.out;
+    EXPECT_TRUE(fs::exists(home.path / "ORV/DATA/SECLBAD.IDX"));
+    const RunResult again = run_program(BUILD / "trendwright", {"--home", home.path.string(), "--check-lists"});
+    EXPECT_NE(again.out.find("SECLIST: sound, 50 records"), std::string::npos) << again.out;
+}
+
 TEST(Program, HandOverReplacesTheProgramWithTeleExe) {
     Installation install(
         "#!/bin/sh\n"

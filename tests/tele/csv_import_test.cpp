@@ -395,6 +395,42 @@ TEST_F(ImportFixture, ControlCodesOfANameAreNotStored) {
     EXPECT_STREQ(h.name, "EAcme Mining\x81");
 }
 
+TEST_F(ImportFixture, ADamagedListTakesNoNewSecuritiesAndIsLoggedOnce) {
+    ASSERT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n", "AAA.CSV"), 1);
+    std::string idx = home.read_file("DATA/SECLIST.IDX");
+    idx[28] = idx[29] = '\0';  // the root word
+    home.write_file("DATA/SECLIST.IDX", idx);
+    const std::string dat = home.read_file("DATA/SECLIST.DAT");
+    log.clear();
+    counts = ImportCounts{};  // the next run
+    EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n", "BBB.CSV"), 0);
+    EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n", "CCC.CSV"), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"C:\\DATA\\SECLIST is damaged: no securities added",
+                                             "  (run trendwright --check-lists to repair it)"}));
+    EXPECT_FALSE(home.exists("DATA/BBB.DAT"));
+    EXPECT_EQ(home.read_file("DATA/SECLIST.DAT"), dat);
+}
+
+TEST_F(ImportFixture, APriceFileLeftWithoutItsEntryGetsItAtTheNextRun) {
+    ASSERT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n", "AAA.CSV"), 1);
+    // The import ends (as if killed) once the price file is made: the list never changes.
+    {
+        testing::ArmedFault kill({DosFaultKind::write_fault, DosFaultCalls::changes, 0, true, 0, "SECLIST"});
+        import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n", "NEWT.CSV");
+    }
+    ASSERT_TRUE(home.exists("DATA/NEWT.DAT"));
+    home.write_file("DATA/SECLBAD.DAT", std::string(256, 'x'));  // not a price file
+    log.clear();
+    counts = ImportCounts{};
+    EXPECT_EQ(add_unlisted_price_files(options, counts), 1);
+    EXPECT_EQ(log, std::vector<std::string>{
+                       "NEWT: price file without a list entry (an import that was stopped), entry added"});
+    bool found = false;
+    EXPECT_STREQ(listed("NEWT", &found).first_date, "03/12/24");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(add_unlisted_price_files(options, counts), 0);
+}
+
 TEST(CommLog, AppendCreatesCutsAndEndsLines) {
     testing::TempHome home;
     EXPECT_EQ(append_comm_log("first"), 0);
