@@ -90,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.run('D', "FUZZ");
     std::string problem;
     tw::keyed_file_check(&problem);
+    tw::keyed_file_check(&problem, 128);
+    if (tw::keyed_tree_readable()) {
+        tw::KeyedReclaimed back;
+        tw::keyed_file_reclaim(128, back);
+    }
     p.run('C');
     if (tw::dos_open_handle_count() != 0) std::abort();
     return 0;

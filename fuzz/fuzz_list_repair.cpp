@@ -1,0 +1,116 @@
+// fuzz-libs: tw_storage tw_platform
+// The check and repair of the security list on a pair made of untrusted bytes. Input:
+// two bytes giving the index file's length, the index bytes, then the data bytes. The
+// repair must end, leave no handle open, and leave a list that a second check finds
+// sound (unless it said it could not repair it).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "storage/keyed_file.h"
+#include "storage/list_repair.h"
+#include "storage/records.h"
+
+namespace {
+
+char g_folder[64];
+
+void remove_folder() {
+    for (const char* name : {"SECLIST.IDX", "SECLIST.DAT", "SECLBAD.IDX", "SECLBAD.DAT", "SECLNEW.IDX",
+                             "SECLNEW.DAT"})
+        std::remove((std::string(g_folder) + "/" + name).c_str());
+    std::remove(g_folder);
+}
+
+const std::string& folder() {
+    static std::string made;
+    if (made.empty()) {
+        std::snprintf(g_folder, sizeof g_folder, "/tmp/twfuzz-lists-XXXXXX");
+        if (!::mkdtemp(g_folder)) std::abort();
+        std::atexit(remove_folder);
+        made = g_folder;
+    }
+    return made;
+}
+
+void write_host(const std::string& name, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen((folder() + "/" + name).c_str(), "wb");
+    if (!f) return;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+std::vector<uint8_t> read_host(const std::string& name) {
+    std::vector<uint8_t> out;
+    std::FILE* f = std::fopen((folder() + "/" + name).c_str(), "rb");
+    if (!f) return out;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    return out;
+}
+
+void clear_folder() {
+    for (const char* name : {"SECLIST.IDX", "SECLIST.DAT", "SECLBAD.IDX", "SECLBAD.DAT", "SECLNEW.IDX",
+                             "SECLNEW.DAT"})
+        std::remove((folder() + "/" + name).c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    tw::dos_set_drive('C', folder());
+    clear_folder();
+    size_t idx_len = size >= 2 ? data[0] + 256u * data[1] : 0;
+    const uint8_t* rest = size >= 2 ? data + 2 : data;
+    size_t rest_len = size >= 2 ? size - 2 : 0;
+    if (idx_len > rest_len) idx_len = rest_len;
+    write_host("SECLIST.IDX", rest, idx_len);
+    write_host("SECLIST.DAT", rest + idx_len, rest_len - idx_len);
+
+    const tw::ListCheckResult first = tw::check_and_repair_lists("C:\\")[0];
+    if (tw::dos_open_handle_count() != 0) std::abort();
+    const tw::ListCheckResult second = tw::check_and_repair_lists("C:\\")[0];
+    if (first.state != tw::ListCheck::failed && second.state != tw::ListCheck::sound &&
+        second.state != tw::ListCheck::absent)
+        std::abort();  // a repair that leaves a list the check still finds unsound
+    if (tw::dos_open_handle_count() != 0) std::abort();
+    return 0;
+}
+
+// A sound list of 40 securities with some deleted (free records and blocks), to mutate.
+extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
+    if (index > 0) return 0;
+    tw::dos_set_drive('C', folder());
+    clear_folder();
+    char key[128];
+    tw::SecurityRecord r;
+    std::snprintf(key, sizeof key, "C:\\SECLIST");
+    if (tw::security_list_command('O', key, sizeof key, r) < 0) return 0;
+    for (int i = 0; i < 40; ++i) {
+        r = tw::SecurityRecord{};
+        std::snprintf(r.ticker, sizeof r.ticker, "S%02d", i);
+        std::snprintf(r.name, sizeof r.name, "Security %d", i);
+        std::snprintf(r.type, sizeof r.type, "S");
+        std::snprintf(r.status, sizeof r.status, "A");
+        std::snprintf(key, sizeof key, "S%02d", i);
+        tw::security_list_command('S', key, sizeof key, r);
+    }
+    for (int i = 0; i < 40; i += 7) {
+        std::snprintf(key, sizeof key, "S%02d", i);
+        tw::security_list_command('D', key, sizeof key, r);
+    }
+    tw::security_list_command('C', key, sizeof key, r);
+    std::vector<uint8_t> idx = read_host("SECLIST.IDX"), dat = read_host("SECLIST.DAT");
+    if (idx.size() > 65535) return 0;
+    out->clear();
+    out->push_back(static_cast<uint8_t>(idx.size() & 0xFF));
+    out->push_back(static_cast<uint8_t>(idx.size() >> 8));
+    out->insert(out->end(), idx.begin(), idx.end());
+    out->insert(out->end(), dat.begin(), dat.end());
+    return out->size();
+}
