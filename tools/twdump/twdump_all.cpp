@@ -12,6 +12,8 @@
 #include "storage/calendar.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
+#include "storage/security_list.h"
+#include "storage/system_parameters.h"
 
 namespace tw {
 
@@ -161,11 +163,11 @@ void put_json_string(std::FILE* out, const std::string& text) {
 
 bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
     results.clear();
-    if (!open_report_security_list()) return false;
+    if (!open_existing_security_list(system_settings.data_path)) return false;
     set_report_plot_geometry();
     reset_ranking();
     SecurityRecord record;
-    for (bool more = report_list_record('F', record); more; more = report_list_record('N', record)) {
+    for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {
         ListResult r;
         r.ticker = record.ticker;
         r.name = record.name;
@@ -186,7 +188,7 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
         }
         results.push_back(std::move(r));
     }
-    close_report_security_list();
+    close_keyed_list();
     // The relative columns, against the ranges of the whole run as the report scales them.
     for (ListResult& r : results) {
         if (r.load != "ok") continue;
