@@ -7,6 +7,7 @@
 #include "shell/handover.h"
 #include "shell/parameters.h"
 #include "storage/keyed_file.h"
+#include "storage/security_list.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
 #include "tui/fields.h"
@@ -31,6 +32,11 @@ constexpr int BAR_INTERACTIVE = 1;
 constexpr int BAR_RESUME = 2;
 
 bool is_graphics_mode(int mode) { return mode > 3 && mode != 7; }
+
+// Shown when a list the reports or screens open cannot be read in full (how to repair it).
+constexpr int MESSAGE_SECURITY_LIST_DAMAGED = 241;
+
+void tell_security_list_damaged() { show_message(MESSAGE_SECURITY_LIST_DAMAGED); }
 
 // Shown when a print job lost bytes (a full disk, a spool folder that cannot be
 // written, a device that refuses output).
@@ -59,6 +65,7 @@ MainMenus& shell_menus() {
 void shell_start_up(const StartArguments& arguments) {
     // The keyed file manager's field map: each record field to its own place.
     init_keyed_field_map();
+    set_damaged_security_list_notice(tell_security_list_damaged);
 
     // Today's trading date; the holidays are not loaded yet, so only weekends are skipped.
     char today[16];

@@ -14,6 +14,7 @@
 #include "storage/list_repair.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
+#include "storage/security_list.h"
 
 namespace tw {
 
@@ -582,17 +583,14 @@ int import_price_series(const CsvContents& contents, const std::string& source,
 
 int add_unlisted_price_files(const ImportOptions& options, ImportCounts& counts) {
     const std::string list = security_list_base_name(options.data_path);
-    char key[128];
-    SecurityRecord record;
-    std::snprintf(key, sizeof key, "%s", list.c_str());
-    if (!dos_file_exists(list + ".IDX") || security_list_command('O', key, sizeof key, record) < 0) return 0;
+    if (!open_existing_security_list(options.data_path)) return 0;
     note_list_damage(list, options, counts);
     std::set<std::string> listed;
-    key[0] = '\0';
-    for (int r = security_list_command('F', key, sizeof key, record); r > 0 && listed.size() < 100000;
-         r = security_list_command('N', key, sizeof key, record))
+    SecurityRecord record;
+    for (bool more = walk_security_list('F', record); more && listed.size() < 100000;
+         more = walk_security_list('N', record))
         listed.insert(record.ticker);
-    security_list_command('C', key, sizeof key, record);
+    close_keyed_list();
     if (counts.security_list_damaged) return 0;
     std::vector<std::string> stems;
     DosFindEntry entry;

@@ -148,7 +148,7 @@ const UsedNumber USED_NUMBERS[] = {
     {124, "Modify Colors: choosing a colour"},
     {125, "Modify Colors: Black/White Reset"},
     {240, "after an operation: its print job failed"},
-    {241, "reports: the security list cannot be read in full"},
+    {241, "reports and list screens: the security list cannot be read in full"},
 };
 
 const std::string MSGC = std::string(TW_BUILD_DIR) + "/msgc";
