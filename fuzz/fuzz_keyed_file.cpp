@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/scratch_folder.h"
 #include "platform/dos.h"
 #include "storage/keyed_file.h"
 
@@ -16,39 +17,7 @@ namespace {
 
 constexpr int OFFSETS[4] = {0, 0, 40, 128};
 
-char g_folder[64];  // plain storage: still there when the exit handler runs
-
-void remove_folder() {
-    for (const char* name : {"FZ.IDX", "FZ.DAT", "SEED.IDX", "SEED.DAT"})
-        std::remove((std::string(g_folder) + "/" + name).c_str());
-    std::remove(g_folder);
-}
-
-std::string folder() {
-    if (!g_folder[0]) {
-        std::snprintf(g_folder, sizeof g_folder, "/tmp/twfuzz-keyed-XXXXXX");
-        if (::mkdtemp(g_folder)) std::atexit(remove_folder);
-        else std::snprintf(g_folder, sizeof g_folder, "/tmp");
-    }
-    return g_folder;
-}
-
-void write_host(const std::string& name, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen((folder() + "/" + name).c_str(), "wb");
-    if (!f) return;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
-
-std::vector<uint8_t> read_host(const std::string& name) {
-    std::vector<uint8_t> out;
-    std::FILE* f = std::fopen((folder() + "/" + name).c_str(), "rb");
-    if (!f) return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-    return out;
-}
+std::string folder() { return tw_fuzz::scratch_folder("keyed"); }
 
 struct Pair {
     char value[41] = {};
@@ -69,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* rest = size >= 2 ? data + 2 : data;
     size_t rest_len = size >= 2 ? size - 2 : 0;
     if (idx_len > rest_len) idx_len = rest_len;
-    write_host("FZ.IDX", rest, idx_len);
-    write_host("FZ.DAT", rest + idx_len, rest_len - idx_len);
+    tw_fuzz::write_scratch("FZ.IDX", rest, idx_len);
+    tw_fuzz::write_scratch("FZ.DAT", rest + idx_len, rest_len - idx_len);
 
     Pair p;
     if (p.run('O', "C:\\FZ") < 0) return 0;
@@ -120,7 +89,7 @@ extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
         p.run('D', k);
     }
     p.run('C');
-    std::vector<uint8_t> idx = read_host("SEED.IDX"), dat = read_host("SEED.DAT");
+    std::vector<uint8_t> idx = tw_fuzz::read_scratch("SEED.IDX"), dat = tw_fuzz::read_scratch("SEED.DAT");
     if (idx.size() > 65535) return 0;
     out->clear();
     out->push_back(static_cast<uint8_t>(idx.size() & 0xFF));

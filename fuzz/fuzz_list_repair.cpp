@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/scratch_folder.h"
 #include "platform/dos.h"
 #include "storage/keyed_file.h"
 #include "storage/list_repair.h"
@@ -17,42 +18,7 @@
 
 namespace {
 
-char g_folder[64];
-
-void remove_folder() {
-    for (const char* name : {"SECLIST.IDX", "SECLIST.DAT", "SECLBAD.IDX", "SECLBAD.DAT", "SECLNEW.IDX",
-                             "SECLNEW.DAT"})
-        std::remove((std::string(g_folder) + "/" + name).c_str());
-    std::remove(g_folder);
-}
-
-const std::string& folder() {
-    static std::string made;
-    if (made.empty()) {
-        std::snprintf(g_folder, sizeof g_folder, "/tmp/twfuzz-lists-XXXXXX");
-        if (!::mkdtemp(g_folder)) std::abort();
-        std::atexit(remove_folder);
-        made = g_folder;
-    }
-    return made;
-}
-
-void write_host(const std::string& name, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen((folder() + "/" + name).c_str(), "wb");
-    if (!f) return;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
-
-std::vector<uint8_t> read_host(const std::string& name) {
-    std::vector<uint8_t> out;
-    std::FILE* f = std::fopen((folder() + "/" + name).c_str(), "rb");
-    if (!f) return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-    return out;
-}
+std::string folder() { return tw_fuzz::scratch_folder("lists"); }
 
 void clear_folder() {
     for (const char* name : {"SECLIST.IDX", "SECLIST.DAT", "SECLBAD.IDX", "SECLBAD.DAT", "SECLNEW.IDX",
@@ -69,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* rest = size >= 2 ? data + 2 : data;
     size_t rest_len = size >= 2 ? size - 2 : 0;
     if (idx_len > rest_len) idx_len = rest_len;
-    write_host("SECLIST.IDX", rest, idx_len);
-    write_host("SECLIST.DAT", rest + idx_len, rest_len - idx_len);
+    tw_fuzz::write_scratch("SECLIST.IDX", rest, idx_len);
+    tw_fuzz::write_scratch("SECLIST.DAT", rest + idx_len, rest_len - idx_len);
 
     const tw::ListCheckResult first = tw::check_and_repair_lists("C:\\")[0];
     if (tw::dos_open_handle_count() != 0) std::abort();
@@ -105,7 +71,7 @@ extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
         tw::security_list_command('D', key, sizeof key, r);
     }
     tw::security_list_command('C', key, sizeof key, r);
-    std::vector<uint8_t> idx = read_host("SECLIST.IDX"), dat = read_host("SECLIST.DAT");
+    std::vector<uint8_t> idx = tw_fuzz::read_scratch("SECLIST.IDX"), dat = tw_fuzz::read_scratch("SECLIST.DAT");
     if (idx.size() > 65535) return 0;
     out->clear();
     out->push_back(static_cast<uint8_t>(idx.size() & 0xFF));

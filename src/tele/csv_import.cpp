@@ -584,14 +584,15 @@ int import_price_series(const CsvContents& contents, const std::string& source,
 int add_unlisted_price_files(const ImportOptions& options, ImportCounts& counts) {
     const std::string list = security_list_base_name(options.data_path);
     if (!open_existing_security_list(options.data_path)) return 0;
-    note_list_damage(list, options, counts);
+    // A damaged list takes no entries; the import says so once.
+    const bool readable = keyed_tree_readable();
     std::set<std::string> listed;
     SecurityRecord record;
-    for (bool more = walk_security_list('F', record); more && listed.size() < 100000;
+    for (bool more = readable && walk_security_list('F', record); more && listed.size() < 100000;
          more = walk_security_list('N', record))
         listed.insert(record.ticker);
     close_keyed_list();
-    if (counts.security_list_damaged) return 0;
+    if (!readable) return 0;
     std::vector<std::string> stems;
     DosFindEntry entry;
     for (int r = dos_find_first(options.data_path + "*.DAT", entry); r == 0; r = dos_find_next(entry)) {

@@ -99,7 +99,7 @@ int import_price_series(const CsvContents& contents, const std::string& source,
 // Gives every price file of the data path that has no entry in the security list (an
 // import stopped between creating the file and storing its entry) its entry, from its
 // header, and logs each. Only files whose header names their own ticker count; a damaged
-// list is logged and left alone. Returns the entries added.
+// list is left alone (the import says so). Returns the entries added.
 int add_unlisted_price_files(const ImportOptions& options, ImportCounts& counts);
 
 // Problem lines logged for one file at most; the rest are counted in ImportCounts and

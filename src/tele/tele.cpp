@@ -227,6 +227,12 @@ void show_summary(const TeleResult& r) {
     screen_line(text);
 }
 
+// A line of the run: into "COMM.ER" and onto the screen.
+void log_and_show(const std::string& line) {
+    log_line(line);
+    screen_line(line);
+}
+
 // Holds the summary on the screen for about three seconds before the hand-back, so the
 // user can read what came in; a key pressed meanwhile ends the wait and is used up. Keys
 // typed ahead before the wait (or a key script) belong to the main program: no wait then.
@@ -458,13 +464,9 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     char today_text[16];
     std::snprintf(today_text, sizeof today_text, "%02d/%02d/%04d", today.month, today.day, today.year);
     options.latest_day = parse_date_text(today_text);
-    options.log = [](const std::string& line) {
-        log_line(line);
-        screen_line(line);
-    };
+    options.log = log_and_show;
     if (!dos_directory_exists(command.data_path)) dos_make_directory(command.data_path);
     const bool move_imported = done_folder_usable(result.counts);
-    add_unlisted_price_files(options, result.counts);
     for (const InboxFile& f : inbox_files()) {
         if (!safe_file_name(f.name)) {
             ++result.counts.problems;
@@ -509,6 +511,13 @@ TeleResult import_portfolio(const TeleCommand& command) {
 TeleResult run_tele_item(const TeleCommand& command) {
     TeleResult result;
     screen_start(command.item);
+    // Whatever the item, a price file that an earlier run made but could not list first
+    // gets its entry, so the item's own choice of tickers already sees it.
+    ImportCounts adopted;
+    ImportOptions adopting;
+    adopting.data_path = command.data_path;
+    adopting.log = log_and_show;
+    add_unlisted_price_files(adopting, adopted);
     std::set<std::string> chosen;
     switch (command.item) {
         case 0:
@@ -565,6 +574,8 @@ TeleResult run_tele_item(const TeleCommand& command) {
         default:
             return result;
     }
+    result.counts.securities_added += adopted.securities_added;
+    result.counts.problems += adopted.problems;
     show_summary(result);
     linger_on_summary();
     return result;

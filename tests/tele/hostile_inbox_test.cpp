@@ -9,10 +9,11 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "support/headless_screen.h"
 #include "support/host_run.h"
 #include "support/temp_home.h"
+#include "storage/price_file.h"
 #include "tele/tele.h"
-#include "tui/colours.h"
 
 namespace tw {
 namespace {
@@ -27,13 +28,8 @@ struct HostileHome : ::testing::Test {
     TeleCommand command;
     void SetUp() override { run_with_keys(""); }
     void run_with_keys(const std::string& keys) {
-        PlatformOptions options;
-        options.backend = "headless";
-        options.keys = keys;
-        std::string error;
-        ASSERT_EQ(platform_start(options, &error), 0) << error;
+        testing::start_headless(keys);
         clock_set_today({2024, 3, 20});
-        reset_colours();
         fs::create_directories(home.file("DATA"));
         fs::create_directories(home.file("INBOX"));
         command.data_path = "C:\\DATA\\";
@@ -90,6 +86,24 @@ TEST_F(HostileHome, ACsvFileLinkedIntoTheInboxIsStillRead) {
     fs::create_symlink(outside.path / "mine.csv", home.file("INBOX/CCC.CSV"));
     EXPECT_EQ(import_inbox(command, nullptr, true, false).counts.days_stored, 1);
     EXPECT_EQ(testing::read_host_file(outside.path / "mine.csv"), DAY_FILE);
+}
+
+TEST_F(HostileHome, APriceFileLeftWithoutItsEntryIsListedBeforeAnyItemChoosesItsTickers) {
+    // A Complete Run lists AAA; a later one made NEWT.DAT and was stopped before its entry.
+    home.write_file("INBOX/AAA.CSV", DAY_FILE);
+    ASSERT_EQ(import_inbox(command, nullptr, true, false).counts.securities_added, 1);
+    const int h = create_price_file("C:\\DATA\\", "NEWT", "New Times", 16000, 'S', "", "", 'N');
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(flush_price_file(h), 0);
+    std::filesystem::remove(home.file("COMM.ER"));
+    // Data Base takes only listed tickers: NEWT is listed first, so its new days come in.
+    home.write_file("INBOX/NEWT.CSV", "Date,High,Low,Close\n2024-03-12,2,1,1.5\n");
+    command.item = 0;
+    const TeleResult r = run_tele_item(command);
+    EXPECT_EQ(r.counts.days_stored, 1);
+    EXPECT_EQ(r.counts.securities_added, 1);
+    EXPECT_EQ(home.read_file("COMM.ER"),
+              "NEWT: price file without a list entry (an import that was stopped), entry added\r\n");
 }
 
 }  // namespace
