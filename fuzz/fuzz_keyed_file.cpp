@@ -34,12 +34,7 @@ struct Pair {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tw::dos_set_drive('C', folder());
-    size_t idx_len = size >= 2 ? data[0] + 256u * data[1] : 0;
-    const uint8_t* rest = size >= 2 ? data + 2 : data;
-    size_t rest_len = size >= 2 ? size - 2 : 0;
-    if (idx_len > rest_len) idx_len = rest_len;
-    tw_fuzz::write_scratch("FZ.IDX", rest, idx_len);
-    tw_fuzz::write_scratch("FZ.DAT", rest + idx_len, rest_len - idx_len);
+    tw_fuzz::write_pair_input(data, size, "FZ.IDX", "FZ.DAT");
 
     Pair p;
     if (p.run('O', "C:\\FZ") < 0) return 0;
@@ -89,12 +84,5 @@ extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
         p.run('D', k);
     }
     p.run('C');
-    std::vector<uint8_t> idx = tw_fuzz::read_scratch("SEED.IDX"), dat = tw_fuzz::read_scratch("SEED.DAT");
-    if (idx.size() > 65535) return 0;
-    out->clear();
-    out->push_back(static_cast<uint8_t>(idx.size() & 0xFF));
-    out->push_back(static_cast<uint8_t>(idx.size() >> 8));
-    out->insert(out->end(), idx.begin(), idx.end());
-    out->insert(out->end(), dat.begin(), dat.end());
-    return out->size();
+    return tw_fuzz::read_pair_input("SEED.IDX", "SEED.DAT", out);
 }

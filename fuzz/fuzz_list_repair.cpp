@@ -31,12 +31,7 @@ void clear_folder() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tw::dos_set_drive('C', folder());
     clear_folder();
-    size_t idx_len = size >= 2 ? data[0] + 256u * data[1] : 0;
-    const uint8_t* rest = size >= 2 ? data + 2 : data;
-    size_t rest_len = size >= 2 ? size - 2 : 0;
-    if (idx_len > rest_len) idx_len = rest_len;
-    tw_fuzz::write_scratch("SECLIST.IDX", rest, idx_len);
-    tw_fuzz::write_scratch("SECLIST.DAT", rest + idx_len, rest_len - idx_len);
+    tw_fuzz::write_pair_input(data, size, "SECLIST.IDX", "SECLIST.DAT");
 
     const tw::ListCheckResult first = tw::check_and_repair_lists("C:\\")[0];
     if (tw::dos_open_handle_count() != 0) std::abort();
@@ -71,12 +66,5 @@ extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
         tw::security_list_command('D', key, sizeof key, r);
     }
     tw::security_list_command('C', key, sizeof key, r);
-    std::vector<uint8_t> idx = tw_fuzz::read_scratch("SECLIST.IDX"), dat = tw_fuzz::read_scratch("SECLIST.DAT");
-    if (idx.size() > 65535) return 0;
-    out->clear();
-    out->push_back(static_cast<uint8_t>(idx.size() & 0xFF));
-    out->push_back(static_cast<uint8_t>(idx.size() >> 8));
-    out->insert(out->end(), idx.begin(), idx.end());
-    out->insert(out->end(), dat.begin(), dat.end());
-    return out->size();
+    return tw_fuzz::read_pair_input("SECLIST.IDX", "SECLIST.DAT", out);
 }

@@ -44,4 +44,27 @@ inline std::vector<uint8_t> read_scratch(const std::string& file) {
     return out;
 }
 
+// A keyed pair as one input: two bytes giving the index file's length, the index bytes,
+// then the data bytes. Writes the two files of an input.
+inline void write_pair_input(const uint8_t* data, size_t size, const std::string& index, const std::string& records) {
+    size_t idx_len = size >= 2 ? data[0] + 256u * data[1] : 0;
+    const uint8_t* rest = size >= 2 ? data + 2 : data;
+    size_t rest_len = size >= 2 ? size - 2 : 0;
+    if (idx_len > rest_len) idx_len = rest_len;
+    write_scratch(index, rest, idx_len);
+    write_scratch(records, rest + idx_len, rest_len - idx_len);
+}
+
+// The input of the two files (a seed); its length, 0 when the index is too long.
+inline size_t read_pair_input(const std::string& index, const std::string& records, std::vector<uint8_t>* out) {
+    const std::vector<uint8_t> idx = read_scratch(index), dat = read_scratch(records);
+    if (idx.size() > 65535) return 0;
+    out->clear();
+    out->push_back(static_cast<uint8_t>(idx.size() & 0xFF));
+    out->push_back(static_cast<uint8_t>(idx.size() >> 8));
+    out->insert(out->end(), idx.begin(), idx.end());
+    out->insert(out->end(), dat.begin(), dat.end());
+    return out->size();
+}
+
 }  // namespace tw_fuzz
