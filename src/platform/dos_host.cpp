@@ -133,7 +133,7 @@ bool change_refused(const std::string& host_path) {
 }
 
 // A write the armed fault cuts short: true, with `size` lowered to what reaches the disk
-// and `error` set (0 for a stop, which must also not write at all).
+// and `error` set (DOS_WRITE_FAULT, also for a stop: nothing is written then).
 bool write_refused(const OpenFile& f, long& size, int& error) {
     if (!detail::fault_armed()) return false;
     DosFaultKind kind;

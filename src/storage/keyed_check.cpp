@@ -139,8 +139,8 @@ int keyed_file_check(std::string* problem, int record_length) {
         }
         for (int b = 2; ok && b < next_block(); ++b)
             if (!used[static_cast<size_t>(b)]) ok = ck.fail("block " + std::to_string(b) + " lost");
-        // Records: each key its own, none on the free list, none lost (known once a
-        // command gave the record size).
+        // Records: each key its own, none on the free list, none lost (once the record
+        // size is known: given here, or the one a command last gave).
         int next_rec = length >= 2 ? h_get(H_NEXT_RECORD) : 0;
         std::vector<char> rec_used(static_cast<size_t>(next_rec) + 1, 0);
         for (int r : records) {
