@@ -48,10 +48,9 @@ public:
         ratio_[at] = ratio;
         if (count_ < CHART_BAND_ORDER) ++count_;
     }
+    bool full() const { return count_ == CHART_BAND_ORDER; }
     // The entry of rank CHART_BAND_ORDER, or `fewer` while the table is not full.
-    float band_ratio(float fewer) const {
-        return count_ == CHART_BAND_ORDER ? ratio_[CHART_BAND_ORDER - 1] : fewer;
-    }
+    float band_ratio(float fewer) const { return full() ? ratio_[CHART_BAND_ORDER - 1] : fewer; }
 
 private:
     bool before(float a, float b) const { return largest_ ? a > b : a < b; }
@@ -117,7 +116,10 @@ ChartImage price_panel_image(const History& h) {
     }
 
     // The bands follow the average from the first day with data; the empty positions
-    // before it have no average to follow and stay empty.
+    // before it have no average to follow and stay empty. With fewer than 20 days there
+    // are no bands: their ratios of 0 and 200 are meant to fall outside the panel, but the
+    // band of ratio 0 is the row of price 0, inside when the prices are near 0.
+    if (!high_ratios.full()) return image;
     const float upper = high_ratios.band_ratio(0.0f);
     const float lower = low_ratios.band_ratio(200.0f);
     for (int k = first_drawn; k <= LAST_POSITION; ++k) {
