@@ -25,6 +25,7 @@
 #include "storage/calendar.h"
 #include "storage/price_file.h"
 #include "storage/system_parameters.h"
+#include "chart_streams.h"
 #include "support/golden_file.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
@@ -73,27 +74,6 @@ void write_chart_security(const char* ticker, const char* name, int count) {
     }
     ASSERT_EQ(flush_price_file(h), 0);
     reset_price_cache();
-}
-
-// The strips of a chart stream as column bytes: the ESC "K" strips of the dot-matrix
-// stream, or every 8 raster rows of the LaserJet stream folded back into columns.
-std::vector<std::vector<uint8_t>> stream_strips(const std::string& s) {
-    std::vector<std::vector<uint8_t>> strips;
-    const std::string dot_matrix = "\x1bK\xe0\x01";
-    const std::string raster = "\x1b*b60W";
-    for (size_t at = s.find(dot_matrix); at != std::string::npos; at = s.find(dot_matrix, at + 1)) {
-        const size_t from = at + dot_matrix.size();
-        strips.emplace_back(s.begin() + static_cast<long>(from), s.begin() + static_cast<long>(from + CHART_COLUMNS));
-    }
-    int row = 0;
-    for (size_t at = s.find(raster); at != std::string::npos; at = s.find(raster, at + 1)) {
-        if (row == 0) strips.emplace_back(CHART_COLUMNS, 0);
-        for (int x = 0; x < CHART_COLUMNS; ++x)
-            if (static_cast<uint8_t>(s[at + raster.size() + x / 8]) & (0x80 >> (x % 8)))
-                strips.back()[x] |= static_cast<uint8_t>(0x80 >> row);
-        row = (row + 1) % 8;
-    }
-    return strips;
 }
 
 // The rows (1 at the top) with a dot in column x of the panel made of strips
@@ -175,9 +155,9 @@ TEST_F(StockChart, FixturePageOnBothPrinters) {
     EXPECT_EQ(laserjet.substr(laserjet.size() - 3), "\f\x1b" "E");
 
     // Both streams carry the same dots.
-    const auto strips = stream_strips(dot_matrix);
+    const auto strips = testing::stream_strips(dot_matrix);
     ASSERT_EQ(strips.size(), static_cast<size_t>(PAGE_STRIPS));
-    EXPECT_EQ(stream_strips(laserjet), strips);
+    EXPECT_EQ(testing::stream_strips(laserjet), strips);
 
     // Position 200 (column 353), in the flat stretch: the bar from the high (row 74) to
     // the low (row 80), the average (row 75) and the bands (rows 52 and 87) in both of
@@ -240,7 +220,7 @@ TEST_F(StockChart, TickerScreenAndWhatIsNotCharted) {
     // A security with a single day is charted; the name and "Printing....." are gone
     // again when the prompt is back.
     const std::string single = chart("LATE<Enter><Esc>", "EPS");
-    EXPECT_EQ(stream_strips(single).size(), static_cast<size_t>(PAGE_STRIPS));
+    EXPECT_EQ(testing::stream_strips(single).size(), static_cast<size_t>(PAGE_STRIPS));
     screen = platform_screen_text();
     EXPECT_EQ(screen.find("Late Start"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Printing"), std::string::npos) << screen;
