@@ -19,6 +19,7 @@
 #include "graphics/chart_panels.h"
 #include "graphics/chart_print.h"
 #include "graphics/printer.h"
+#include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
@@ -27,6 +28,7 @@
 #include "storage/system_parameters.h"
 #include "chart_streams.h"
 #include "support/golden_file.h"
+#include "support/headless_screen.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 
@@ -105,16 +107,12 @@ protected:
     void TearDown() override {
         system_settings.printer_type.clear();
         printer_use_memory_sink();
+        clock_use_host();
         platform_stop();
     }
     void start(const std::string& keys) {
         platform_stop();
-        PlatformOptions options;
-        options.backend = "headless";
-        options.keys = keys;
-        std::string error;
-        ASSERT_EQ(platform_start(options, &error), 0) << error;
-        reset_colours();
+        testing::start_headless(keys);
         holiday_table = {};
         system_settings.data_path = "C:\\ORV\\DATA\\";
         dos_make_directory("C:\\ORV");

@@ -36,13 +36,7 @@ const DayNumber MARKET = parse_date_text("05/16/24");
 
 std::string golden_path(const std::string& name) { return testing::golden_path(__FILE__, name); }
 
-std::vector<std::string> split_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::istringstream in(bytes);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
+using testing::split_lines;
 
 // Compares the bytes with the golden file of this folder (or writes it when asked).
 void expect_golden(const std::string& name, const std::string& bytes) {

@@ -5,10 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 namespace tw::testing {
-namespace {
 
 std::vector<std::string> split_lines(const std::string& bytes) {
     std::vector<std::string> lines;
@@ -17,8 +15,6 @@ std::vector<std::string> split_lines(const std::string& bytes) {
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
 }
-
-}  // namespace
 
 std::string golden_path(const std::string& source_file, const std::string& name) {
     return source_file.substr(0, source_file.find_last_of('/')) + "/golden/" + name;
