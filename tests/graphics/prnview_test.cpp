@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -301,6 +302,34 @@ TEST(PrnviewPictures, ChartDotsSitWhereThePrinterPutsThem) {
             // its close dot; column 3 the solid frame edge.
             for (int x : {3, 352, 353}) expect_price_column(picture, strips, *kind.geometry, x, path);
         }
+    }
+}
+
+TEST(PrnviewPictures, LaserJetLabelsStandBesideTheirPanels) {
+    // The panels' tops on the LaserJet page: the price panel at the cursor after the
+    // header and a half line feed; each panel and its axis row are 8 dots of 1/75 inch per
+    // strip; the month line and the half line feeds of 1/12 inch lie between them.
+    const double dot = 72.0 / 75;
+    double top = LASERJET_DOTS.top;
+    std::vector<std::pair<double, double>> panels;  // top and bottom of the dots
+    for (int panel = 0; panel < 7; ++panel) {
+        const int rows = panel == 0 ? 136 : 88;
+        panels.emplace_back(top, top + rows * dot);
+        top += (rows + 8) * dot + (panel == 0 ? 12 : 6);
+    }
+    const Document doc = run(read_all(testing::golden_path(__FILE__, "chart_laserjet.prn")));
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const char* const labels[] = {"CHRT", "Accumulation", "Volume", "Relative", "Phase", "Stochastic", "On-Balance"};
+    for (int panel = 0; panel < 7; ++panel) {
+        const auto run = std::find_if(doc.pages[0].text.begin(), doc.pages[0].text.end(),
+                                      [&](const prnview::TextRun& r) { return r.utf8.find(labels[panel]) != std::string::npos; });
+        ASSERT_NE(run, doc.pages[0].text.end()) << labels[panel];
+        const double baseline = run->y + run->baseline;
+        EXPECT_GT(baseline, panels[static_cast<size_t>(panel)].first) << labels[panel];
+        EXPECT_LT(baseline, panels[static_cast<size_t>(panel)].second) << labels[panel];
+        // Left of the dots, which start at text column 15.
+        const double right = run->x + (run->utf8.find_last_not_of(' ') + 1) * run->pitch;
+        EXPECT_LT(right, LASERJET_DOTS.left) << labels[panel];
     }
 }
 
