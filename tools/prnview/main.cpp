@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tw_build_info.h"
+
 #include "prnview/prn_render.h"
 
 namespace {
@@ -32,6 +34,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "prnview: --dpi %s: give a resolution from 10 to 1200\n", argv[i]);
                 return 2;
             }
+        } else if (arg == "--version") {
+            std::printf("prnview %s\n", TW_VERSION);
+            return 0;
         } else if (arg == "-h" || arg == "--help") {
             usage();
             return 0;
