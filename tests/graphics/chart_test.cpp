@@ -19,6 +19,7 @@
 #include "graphics/chart_panels.h"
 #include "graphics/chart_print.h"
 #include "graphics/printer.h"
+#include "platform/backend/backend.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
@@ -29,6 +30,8 @@
 #include "chart_streams.h"
 #include "support/golden_file.h"
 #include "support/headless_screen.h"
+#include "support/scripted_backend.h"
+#include "support/screen_cells.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 
@@ -229,6 +232,37 @@ TEST_F(StockChart, TickerScreenAndWhatIsNotCharted) {
     EXPECT_EQ(stopped.substr(stopped.size() - 4), "\r\f\x1b" "E");
     EXPECT_EQ(stopped.find("\x1b*b60W"), std::string::npos);
     EXPECT_NE(stopped.find("S T O C K   C H A R T"), std::string::npos);
+}
+
+// The name and status rows the first time the program looks for Esc while the screen
+// says it is printing.
+std::string g_printing_rows;
+int g_printing_attribute = 0;
+void note_printing_screen() {
+    if (!g_printing_rows.empty() || testing::text(12, 32, 13) != "Printing.....") return;
+    g_printing_rows = testing::text(9, 0, 80) + "|" + testing::text(12, 0, 80);
+    g_printing_attribute = testing::attr(12, 32);
+}
+void no_bell(int) {}
+const Backend WATCHING_BACKEND = {note_printing_screen, testing::scripted_wait, testing::scripted_nothing,
+                                  testing::scripted_nothing, no_bell, testing::scripted_nothing,
+                                  testing::scripted_nothing, testing::scripted_nothing};
+
+TEST_F(StockChart, ScreenSaysWhatIsPrinting) {
+    write_chart_security("CHRT", "Chart Fixture Works", FIXTURE_DAYS);
+    testing::scripted_keys().keys = {{'C', 0}, {'H', 0}, {'R', 0}, {'T', 0}, {13, 0x1C}, {27, 0x01}};
+    backend_install(&WATCHING_BACKEND);
+    print_stock_chart(MARKET);
+    backend_install(nullptr);
+    EXPECT_TRUE(testing::scripted_keys().keys.empty());
+    // The name centred in the box ((48 - 19) / 2 + 16 = 30), "Printing....." blinking.
+    const std::string edge = "\xb3";
+    EXPECT_EQ(g_printing_rows, std::string(14, ' ') + edge + std::string(15, ' ') + "Chart Fixture Works" +
+                                   std::string(15, ' ') + edge + std::string(15, ' ') + "|" + std::string(14, ' ') +
+                                   edge + std::string(17, ' ') + "Printing....." + std::string(19, ' ') + edge +
+                                   std::string(15, ' '));
+    EXPECT_EQ(g_printing_attribute & 0x80, 0x80);
+    EXPECT_EQ(testing::stream_strips(printer_memory_bytes(true)).size(), static_cast<size_t>(PAGE_STRIPS));
 }
 
 // A History with `days` positions of data at the end of the window (zero before), each
