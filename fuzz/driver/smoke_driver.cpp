@@ -34,7 +34,7 @@ std::vector<std::vector<uint8_t>> target_seeds() {
     return seeds;
 }
 
-// Feeds every file of the folder, in name order; the count fed.
+// Feeds every file of the folder, in name order (none when it is missing); the count fed.
 int run_corpus(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
@@ -64,10 +64,8 @@ int main(int argc, char** argv) {
         return seeds.empty() ? 1 : 0;
     }
     long iterations = argc > 1 ? std::atol(argv[1]) : 10000;
-    if (argc > 2 && run_corpus(argv[2]) == 0) {
-        std::fprintf(stderr, "no inputs in the corpus folder %s\n", argv[2]);
-        return 1;
-    }
+    // A target without a corpus folder yet (make one with --write-seeds) still runs.
+    if (argc > 2) run_corpus(argv[2]);
     std::mt19937 rng(12345);
     const std::vector<std::vector<uint8_t>> seeds = target_seeds();
     std::vector<uint8_t> input;
