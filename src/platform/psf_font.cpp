@@ -1,4 +1,4 @@
-#include "graphics/psf_font.h"
+#include "platform/psf_font.h"
 
 #include <map>
 
