@@ -348,7 +348,9 @@ TEST(PlotMends, FlatPricesAndFlatSeriesStayInTheMiddle) {
         draw_lower_panel(s);
         for (int y = 12 * 18 - 1; y <= bottom; ++y)
             for (int x = 40; x <= 482; ++x)
-                if (y != c.row) ASSERT_EQ(video_read_pixel(x, y), 0) << c.panel << ": " << x << "," << y;
+                if (y != c.row) {
+                    ASSERT_EQ(video_read_pixel(x, y), 0) << c.panel << ": " << x << "," << y;
+                }
         EXPECT_NE(video_read_pixel(plot_day_x(100), c.row), 0) << c.panel;
     }
 }
