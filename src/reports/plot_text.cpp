@@ -75,27 +75,28 @@ void show_value_row(const PlotScreen& s, int row, int i) {
         draw_text(0, text, colour, plot_pixel(g.text_x(69)), y);
         return;
     }
-    switch (row) {
-        case 4: show_real_value(s, row, 70, colour, h.up_limit_price[i], 9); break;
-        case 5: show_real_value(s, row, 70, colour, h.close_pct[i], 9); break;
-        case 6: show_real_value(s, row, 70, colour, h.dn_limit_price[i], 9); break;
-        case 7: show_int_value(s, row, 70, colour, h.velocity[i], 9); break;
-        case 8: show_int_value(s, row, 70, colour, h.delta_vee[i], 9); break;
-        case 9: show_int_value(s, row, 70, colour, h.volume[i] / 10, 9); break;
-        case 10: show_real_value(s, row, 70, colour, h.split_volume[i], 9); break;
-        case 11: show_real_value(s, row, 70, colour, h.accumulation_pct[i], 9); break;
-        case 12: show_real_value(s, row, 70, colour, h.volume_oscillator[i], 9); break;
-        case 13: show_real_value(s, row, 70, colour, h.rsi[i], 9); break;
-        case 14: show_real_value(s, row, 70, colour, h.equal_volume[i], 9); break;
-        case 15: show_real_value(s, row, 70, colour, h.ad_line[i], 9); break;
-        case 16: show_real_value(s, row, 70, colour, h.stochastic[i], 9); break;
-        case 17: show_real_value(s, row, 70, colour, h.phase[i], 9); break;
-        case 18: show_real_value(s, row, 70, colour, h.obv[i], 9); break;
-        case 19: show_real_value(s, row, 69, colour, h.esa18[i], 10); break;
-        case 20: show_real_value(s, row, 69, colour, h.esa7[i], 10); break;
-        case 21: show_real_value(s, row, 69, colour, h.esa4[i], 10); break;
-        default: break;
-    }
+    if (row < 4 || row > 21) return;
+    // Rows 4 to 21: the series, its column and width, and whether it is shown as an integer.
+    struct ValueRow {
+        const float* real;
+        const int16_t* whole;
+        int column, width;
+    };
+    const ValueRow rows[18] = {
+        {h.up_limit_price, nullptr, 70, 9}, {h.close_pct, nullptr, 70, 9},         {h.dn_limit_price, nullptr, 70, 9},
+        {nullptr, h.velocity, 70, 9},       {nullptr, h.delta_vee, 70, 9},         {nullptr, nullptr, 70, 9},
+        {h.split_volume, nullptr, 70, 9},   {h.accumulation_pct, nullptr, 70, 9},  {h.volume_oscillator, nullptr, 70, 9},
+        {h.rsi, nullptr, 70, 9},            {h.equal_volume, nullptr, 70, 9},      {h.ad_line, nullptr, 70, 9},
+        {h.stochastic, nullptr, 70, 9},     {h.phase, nullptr, 70, 9},             {h.obv, nullptr, 70, 9},
+        {h.esa18, nullptr, 69, 10},         {h.esa7, nullptr, 69, 10},             {h.esa4, nullptr, 69, 10},
+    };
+    const ValueRow& v = rows[row - 4];
+    if (v.real)
+        show_real_value(s, row, v.column, colour, v.real[i], v.width);
+    else if (v.whole)
+        show_int_value(s, row, v.column, colour, v.whole[i], v.width);
+    else  // the volume in thousands of shares (stored in hundreds)
+        show_int_value(s, row, v.column, colour, h.volume[i] / 10, v.width);
 }
 
 int draw_small_number(int x, int y, int16_t colour, long number) {

@@ -322,15 +322,21 @@ TEST(PlotCursor, StepsOverDaysWithACloseAndWraps) {
     EXPECT_TRUE(q >= 20 && q <= 165);
 }
 
-// A flat window and flat series are drawn in the middle of their panels, never by a
-// division by zero and never outside the panel.
-TEST(PlotMends, FlatPricesAndFlatSeriesStayInTheMiddle) {
+// A VGA screen in graphics with the plot's geometry for it, outside the screen's own run.
+PlotScreen vga_plot_screen() {
     reset_graphics_state();
     video_install(Adapter::vga);
     int16_t resolution = 0;
-    ASSERT_EQ(start_graphics(GRAPHICS_VGA, 1, 0, resolution), 0);
+    EXPECT_EQ(start_graphics(GRAPHICS_VGA, 1, 0, resolution), 0);
     PlotScreen s;
     s.g = plot_geometry(resolution);
+    return s;
+}
+
+// A flat window and flat series are drawn in the middle of their panels, never by a
+// division by zero and never outside the panel.
+TEST(PlotMends, FlatPricesAndFlatSeriesStayInTheMiddle) {
+    PlotScreen s = vga_plot_screen();
     history.price_scale = 0;
     history.range_low = history.range_high = 5;
     EXPECT_EQ(plot_price_row(s.g, 5), 6 * 18);
@@ -356,12 +362,7 @@ TEST(PlotMends, FlatPricesAndFlatSeriesStayInTheMiddle) {
 }
 
 TEST(PlotText, ValueFieldsAndSmallDigits) {
-    reset_graphics_state();
-    video_install(Adapter::vga);
-    int16_t resolution = 0;
-    ASSERT_EQ(start_graphics(GRAPHICS_VGA, 1, 0, resolution), 0);
-    PlotScreen s;
-    s.g = plot_geometry(resolution);
+    PlotScreen s = vga_plot_screen();
     s.c.background = 0;
     note_frame();
     fill_rect(560, 5 * 14 - 12, 639, 5 * 14, 3);  // something for the field to clear
