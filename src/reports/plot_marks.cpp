@@ -106,6 +106,10 @@ void draw_plot_frame(PlotScreen& s) {
               truncate_int(24.5 * g.H + 1) + extra, c);
     rectangle(truncate_int(65 * g.W + 1), truncate_int(22.75 * g.H + 1) + extra, g.text_x(78),
               truncate_int(24.25 * g.H + 1) + extra, c);
+    // "ER" is a title on the box's top edge: the lines stop around it.
+    const int ascent = graphics_state.font_slots[0].ascent;
+    fill_rect(plot_pixel(g.text_x(71) - 2), plot_pixel(g.text_y(23) - ascent), plot_pixel(g.text_x(73) + 1),
+              plot_pixel(g.text_y(23) + 1), s.c.background);
     text("ER", c, g.text_x(71), g.text_y(23));
     draw_panel_highlight(s);
 }
