@@ -1,6 +1,6 @@
 // The console font decoder on arbitrary bytes: the header's counts and sizes and the
 // Unicode table are untrusted, so the decoder must stay inside the bytes and end.
-// fuzz-libs: tw_graphics tw_platform
+// fuzz-libs: tw_graphics tw_storage tw_platform
 #include <cstdint>
 #include <cstdlib>
 #include <vector>

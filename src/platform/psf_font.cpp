@@ -3,14 +3,10 @@
 #include <map>
 
 #include "platform/cp437.h"
+#include "storage/block_file.h"
 
 namespace tw {
 namespace {
-
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 struct PsfLayout {
     size_t glyph_offset = 0;
@@ -32,12 +28,12 @@ PsfResult read_layout(const uint8_t* data, size_t size, PsfLayout& l) {
         l.has_table = (data[2] & 6) != 0;
         l.utf8_table = false;
     } else if (size >= 32 && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A && data[3] == 0x86) {
-        l.glyph_offset = le32(data + 8);
-        l.has_table = (le32(data + 12) & 1) != 0;
-        l.glyph_count = le32(data + 16);
-        l.bytes_per_glyph = le32(data + 20);
-        l.height = le32(data + 24);
-        l.width = le32(data + 28);
+        l.glyph_offset = get_u32(data, 8);
+        l.has_table = (get_u32(data, 12) & 1) != 0;
+        l.glyph_count = get_u32(data, 16);
+        l.bytes_per_glyph = get_u32(data, 20);
+        l.height = get_u32(data, 24);
+        l.width = get_u32(data, 28);
         l.utf8_table = true;
         if (l.glyph_offset < 32) return PsfResult::not_psf;
     } else {
@@ -75,7 +71,7 @@ std::map<char32_t, size_t> read_unicode_table(const uint8_t* data, size_t size, 
             ++pos;
         } else {
             while (pos + 1 < size) {
-                const char32_t ch = static_cast<char32_t>(data[pos] | data[pos + 1] << 8);
+                const char32_t ch = get_u16(data + pos, 0);
                 pos += 2;
                 if (ch == 0xFFFF) break;
                 if (ch == 0xFFFE) {
