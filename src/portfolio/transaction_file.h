@@ -1,0 +1,57 @@
+#pragma once
+// One account's transaction file open through the keyed-file manager: the field buffers
+// of the record layout (transactions.h), records handed in and out as 64-byte images,
+// and the last number in use for new transactions. Only one keyed file is open at a
+// time, so the account list is closed before a transaction file is opened.
+#include <cstdint>
+#include <string>
+
+#include "portfolio/transactions.h"
+
+namespace tw {
+
+enum class StoreResult { added, replaced, failed };
+
+class TransactionFile {
+public:
+    TransactionFile() = default;
+    ~TransactionFile() { close(); }
+    TransactionFile(const TransactionFile&) = delete;
+    TransactionFile& operator=(const TransactionFile&) = delete;
+
+    // Opens (creating when missing) the pair of a valid account code; the last number
+    // in use is then the greatest number stored, or 999.
+    [[nodiscard]] bool open(const std::string& data_path, const std::string& account);
+    // Opens an existing pair only (reports and the update never create one).
+    [[nodiscard]] bool open_existing(const std::string& data_path, const std::string& account);
+    void close();
+    bool is_open() const { return open_; }
+    const std::string& base_name() const { return base_; }
+
+    // Reads transaction `key`; false when it is not stored.
+    [[nodiscard]] bool get(const std::string& key, uint8_t bytes[TRANSACTION_RECORD_LENGTH]);
+    [[nodiscard]] bool contains(int number);
+    // 'F', 'L', 'N' or 'P' from the cursor: true with the key and the record.
+    [[nodiscard]] bool walk(char command, std::string& key, uint8_t bytes[TRANSACTION_RECORD_LENGTH]);
+    [[nodiscard]] StoreResult store(const std::string& key, const uint8_t bytes[TRANSACTION_RECORD_LENGTH]);
+    // true when the transaction was deleted.
+    [[nodiscard]] bool remove(const std::string& key);
+    // Closes the pair and deletes both files. true when both are gone.
+    [[nodiscard]] bool delete_files();
+
+    int last_number() const { return last_; }
+    void set_last_number(int number) { last_ = number; }
+
+private:
+    bool open_pair(const std::string& base);
+    int command(char letter, std::string& key, int field_count);
+    void from_bytes(const uint8_t* bytes);
+    void to_bytes(uint8_t* bytes) const;
+
+    bool open_ = false;
+    std::string base_;
+    int last_ = NO_TRANSACTION_NUMBER;
+    char buffers_[TRANSACTION_FIELD_COUNT + 1][16] = {};
+};
+
+}  // namespace tw
