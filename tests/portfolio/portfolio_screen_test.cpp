@@ -1,0 +1,178 @@
+// The three portfolio screens driven by key scripts on the headless back end: an
+// account chosen, a buy and a short sale entered, one changed, one deleted, the list
+// scrolled, and the same transactions on the Stop Loss Display and the Current
+// Portfolio; the last transaction deleted with the account's files; the wrap of the
+// transaction numbers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/key_script.h"
+#include "platform/platform.h"
+#include "portfolio/accounts.h"
+#include "portfolio/portfolio_screen.h"
+#include "portfolio_fixture.h"
+#include "support/headless_screen.h"
+#include "support/screen_cells.h"
+#include "support/scripted_backend.h"
+#include "support/temp_home.h"
+
+namespace tw {
+namespace {
+
+// `count` cells from (row, column) of a screen noted while the program waited for a key.
+// The attributes of the act column on rows 8 and 9 at each wait for a key.
+std::vector<std::pair<int, int>> g_act_attributes;
+void note_act_attributes() { g_act_attributes.emplace_back(testing::attr(8, 76), testing::attr(9, 76)); }
+
+std::string cells(const std::string& screen, int row, int column, int count) {
+    return screen.substr(static_cast<size_t>(row) * 81 + static_cast<size_t>(column), static_cast<size_t>(count));
+}
+
+const DayNumber MARKET = parse_date_text("06/15/88");
+
+class PortfolioScreenTest : public testing::HostClockAfterEach {
+protected:
+    testing::TempHome home;
+    void SetUp() override {
+        holiday_table = {};
+        last_account_choice() = AccountChoice{};
+        testing::write_accounts({{"IRA", "Retirement", "Harbor Securities", "90", "50", "10"}});
+    }
+    void TearDown() override {
+        backend_install(nullptr);
+        platform_stop();
+        HostClockAfterEach::TearDown();
+    }
+    // Runs the screen on the keys; the screen as it stood when the key before the two
+    // closing Esc keys (leaving the account, then the prompt) was asked for is `shown`.
+    void run(PortfolioMode mode, const std::string& keys) {
+        platform_stop();
+        testing::start_headless("");
+        std::vector<ScriptKey> script;
+        ASSERT_EQ(parse_key_script(keys, script), 0);
+        testing::ScriptedKeys& s = testing::scripted_keys();
+        s.keys.clear();
+        s.screens.clear();
+        s.on_wait = note_act_attributes;
+        g_act_attributes.clear();
+        for (const ScriptKey& k : script) s.keys.push_back(k.key);
+        backend_install(&testing::SCRIPTED_BACKEND);
+        portfolio_screen(mode, MARKET);
+        EXPECT_TRUE(s.keys.empty()) << s.keys.size() << " keys left unread";
+        ASSERT_GE(s.screens.size(), 2u);
+        shown = s.screens[s.screens.size() - 2];
+    }
+    std::string shown;
+    // Thirteen longs of 10 shares bought at 20 in May: 1000 to 1012. 1003 has fallen
+    // below its stop (highest close 30, stop 25, now 24).
+    void write_thirteen() {
+        std::vector<TransactionRecord> records;
+        for (int i = 0; i < 13; ++i) {
+            const bool falling = i == 3;
+            records.push_back(testing::position("05/02/88", 'B', "OLD", 10, 20, falling ? 24 : 21,
+                                                falling ? 30 : 21, 20));
+        }
+        testing::write_transactions("IRA", records);
+    }
+};
+
+TEST_F(PortfolioScreenTest, EnterChangeDeleteAndScroll) {
+    write_thirteen();
+    // The buy (1013) and the short sale (1014); 1013 changed to 200 shares; 1014 deleted;
+    // the first page, then one line down.
+    run(PortfolioMode::enter_transaction,
+        "IRA<Enter>"
+        "<Enter><Enter>BXYZ<Enter>100<Enter>12 3/825.50<Enter>"
+        "<Enter>061288SABC<Enter>50<Enter>20<Enter>10<Enter>"
+        "1013<Enter><Enter><Enter>200<Enter><Enter>25.50<Enter>"
+        "1014<C-Bksp>"
+        "<C-Home><Down><Esc><Esc>");
+    EXPECT_EQ(cells(shown, 0, 21, 36), " Profit Manager - Enter Transaction ");
+    EXPECT_EQ(cells(shown, 1, 1, 7), "account");
+    EXPECT_EQ(cells(shown, 1, 12, 3), "IRA");
+    EXPECT_EQ(cells(shown, 1, 18, 10), "Retirement");
+    EXPECT_EQ(cells(shown, 1, 44, 17), "Harbor Securities");
+    EXPECT_EQ(cells(shown, 1, 70, 8), "05/02/88");  // the oldest price date shown
+    EXPECT_EQ(cells(shown, 3, 1, 20), " num  date     t o t");
+    // After one line down the window shows 1001 to 1013.
+    EXPECT_EQ(cells(shown, 5, 2, 4), "1001");
+    EXPECT_EQ(cells(shown, 16, 2, 4), "1012");
+    EXPECT_EQ(cells(shown, 17, 2, 76),
+              "1013 06/15/88 B O XYZ      200    12 3/8         2475.00   25.50     2500.50");
+
+    TransactionFile file;
+    ASSERT_TRUE(file.open_existing(testing::DATA_PATH, "IRA"));
+    EXPECT_FALSE(file.contains(1014));
+    EXPECT_EQ(file.last_number(), 1013);
+    file.close();
+    const TransactionRecord buy = testing::read_transaction("IRA", 1013);
+    EXPECT_EQ(buy.side, 'B');
+    EXPECT_EQ(buy.open_close, 'O');
+    EXPECT_EQ(buy.quantity, 200);
+    EXPECT_FLOAT_EQ(buy.entry_price, 12.375f);
+    EXPECT_EQ(buy.amount, 247500u);
+    EXPECT_EQ(buy.fees, 2550u);
+    EXPECT_EQ(buy.total, 250050u);
+    EXPECT_EQ(buy.status, 'A');
+    EXPECT_FLOAT_EQ(buy.highest_price, 12.375f);  // set when first stored, kept by the change
+    EXPECT_EQ(buy.price_date, MARKET);
+    EXPECT_EQ(buy.trade_date, MARKET);
+
+    // The same transactions on the other two screens (the account chosen last is offered).
+    run(PortfolioMode::stop_loss_display, "<Enter><C-End><Esc><Esc>");
+    EXPECT_EQ(cells(shown, 0, 21, 37), " Profit Manager - Stop Loss Analysis ");
+    EXPECT_EQ(cells(shown, 17, 2, 76),
+              "1013 06/15/88 B XYZ      200   12 3/8     12 3/8     12 3/8    11 1/8     H ");
+    run(PortfolioMode::stop_loss_display, "<Enter><Esc><Esc>");
+    EXPECT_EQ(cells(shown, 8, 2, 76),
+              "1003 05/02/88 B OLD      10    20         24         30        25         S ");
+    // The act column of the row that calls for action blinks; the others do not.
+    ASSERT_FALSE(g_act_attributes.empty());
+    EXPECT_GE(g_act_attributes.back().first, 0x80);
+    EXPECT_LT(g_act_attributes.back().second, 0x80);
+    run(PortfolioMode::current_portfolio, "<Enter><C-End><Esc><Esc>");
+    EXPECT_EQ(cells(shown, 0, 21, 36), " Profit Manager - Current Portfolio ");
+    // 200 x 12 3/8 - 25 = 2450 against a total of 2500: -50, roi -2, after 1 day -720.
+    EXPECT_EQ(cells(shown, 17, 2, 76),
+              "1013 06/15/88 B XYZ      200   12 3/8        2500.50     -50.00 -02   -720  ");
+}
+
+TEST_F(PortfolioScreenTest, ShortSaleAmountsAndWeekendDate) {
+    run(PortfolioMode::enter_transaction,
+        "IRA<Enter><Enter>122588SXYZ<Enter>100<Enter>12 3/825.50<Enter><Esc><Esc>");
+    const TransactionRecord r = testing::read_transaction("IRA", 1000);
+    EXPECT_EQ(r.trade_date, parse_date_text("12/23/88"));  // a Sunday: the Friday before
+    EXPECT_EQ(r.total, 121200u);
+    EXPECT_EQ(cells(shown, 5, 2, 76),
+              "1000 12/23/88 S O XYZ      100    12 3/8         1237.50   25.50     1212.00");
+}
+
+TEST_F(PortfolioScreenTest, DeletingTheOnlyTransactionDeletesTheFiles) {
+    run(PortfolioMode::enter_transaction,
+        "IRA<Enter><Enter><Enter>BXYZ<Enter>1<Enter>5<Enter>0<Enter>1000<C-Bksp><Esc>");
+    EXPECT_FALSE(home.exists("ORV/DATA/PFTIRA.IDX"));
+    EXPECT_FALSE(home.exists("ORV/DATA/PFTIRA.DAT"));
+    // Back at the account prompt with the list area cleared.
+    EXPECT_EQ(cells(testing::scripted_keys().screens.back(), 5, 2, 76), std::string(76, ' '));
+}
+
+TEST_F(PortfolioScreenTest, NumbersAfter9999TakeTheLowestFree) {
+    std::vector<TransactionRecord> records(3, testing::position("05/02/88", 'B', "OLD", 10, 20, 20, 20, 20));
+    testing::write_transactions("IRA", records);  // 1000, 1001, 1002
+    {
+        TransactionFile file;
+        ASSERT_TRUE(file.open(testing::DATA_PATH, "IRA"));
+        uint8_t bytes[TRANSACTION_RECORD_LENGTH] = {};
+        encode_transaction(records[0], bytes);
+        ASSERT_NE(file.store("9999", bytes), StoreResult::failed);
+        ASSERT_TRUE(file.remove("1001"));
+    }
+    run(PortfolioMode::enter_transaction, "IRA<Enter><Enter><Enter>BNEW<Enter>7<Enter>3<Enter>0<Enter><Esc><Esc>");
+    EXPECT_STREQ(testing::read_transaction("IRA", 1001).ticker, "NEW");
+    EXPECT_STREQ(testing::read_transaction("IRA", 1000).ticker, "OLD");
+    EXPECT_STREQ(testing::read_transaction("IRA", 9999).ticker, "OLD");
+}
+
+}  // namespace
+}  // namespace tw
