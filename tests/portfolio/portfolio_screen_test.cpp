@@ -128,9 +128,9 @@ TEST_F(PortfolioScreenTest, EnterChangeDeleteAndScroll) {
     EXPECT_EQ(cells(shown, 8, 2, 76),
               "1003 05/02/88 B OLD      10    20         24         30        25         S ");
     // The act column of the row that calls for action blinks; the others do not.
-    ASSERT_FALSE(g_act_attributes.empty());
-    EXPECT_GE(g_act_attributes.back().first, 0x80);
-    EXPECT_LT(g_act_attributes.back().second, 0x80);
+    ASSERT_GE(g_act_attributes.size(), 2u);
+    EXPECT_GE(g_act_attributes[g_act_attributes.size() - 2].first, 0x80);
+    EXPECT_LT(g_act_attributes[g_act_attributes.size() - 2].second, 0x80);
     run(PortfolioMode::current_portfolio, "<Enter><C-End><Esc><Esc>");
     EXPECT_EQ(cells(shown, 0, 21, 36), " Profit Manager - Current Portfolio ");
     // 200 x 12 3/8 - 25 = 2450 against a total of 2500: -50, roi -2, after 1 day -720.
