@@ -57,6 +57,10 @@ std::string printable_code(const char* code) {
     return out;
 }
 
+std::string skipped_account_line(const std::string& printable) {
+    return "Account list: \"" + printable + "\" is not an account code, account skipped";
+}
+
 bool choose_account(const std::string& data_path, AccountChoice& choice) {
     if (!dos_file_exists(account_list_base_name(data_path) + ".IDX")) {
         show_message(MSG_NO_ACCOUNT_LIST);

@@ -43,5 +43,7 @@ bool next_account(const std::string& data_path, const std::string& previous, Acc
 
 // The printable form of a code read from the list, for messages about a bad one.
 std::string printable_code(const char* code);
+// The communication-log line for an account passed over because of its code.
+std::string skipped_account_line(const std::string& printable);
 
 }  // namespace tw

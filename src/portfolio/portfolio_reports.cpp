@@ -163,7 +163,7 @@ void run_report(ReportKind kind, DayNumber market_date) {
     std::string previous;
     bool any = false, stopped = false;
     auto skipped = [](const std::string& code) {
-        append_comm_log("Account list: \"" + code + "\" is not an account code, account skipped");
+        append_comm_log(skipped_account_line(code));
     };
     while (next_account(data_path, previous, run.account, skipped)) {
         if (!any) {
