@@ -52,7 +52,7 @@ UpdateCounts update_every_account(const std::string& data_path, DayNumber market
         if (!update_account_prices(data_path, code, market_date, counts)) return;
         if (log) {
             log("Portfolio " + code + ": " + std::to_string(counts.updated) + " of " +
-                std::to_string(counts.transactions) + " open transactions updated to " +
+                std::to_string(counts.transactions) + " open transactions updated, market date " +
                 format_date_text(market_date));
         }
         all.transactions += counts.transactions;

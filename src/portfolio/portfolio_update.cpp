@@ -75,11 +75,11 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
         dos_close(handle);
         if (close <= 0) continue;
         // Only the price fields change; every other byte goes back as it was read.
-        put_fixed4(bytes, TRANSACTION_CURRENT_PRICE_OFFSET, close);
+        put_transaction_price(bytes, TRANSACTION_CURRENT_PRICE_OFFSET, close);
         put_s16(bytes, TRANSACTION_PRICE_DATE_OFFSET, d);
-        if (close > r.highest_price) put_fixed4(bytes, TRANSACTION_HIGHEST_PRICE_OFFSET, close);
+        if (close > r.highest_price) put_transaction_price(bytes, TRANSACTION_HIGHEST_PRICE_OFFSET, close);
         if (close < r.lowest_price && close > LOWEST_PRICE_FLOOR)
-            put_fixed4(bytes, TRANSACTION_LOWEST_PRICE_OFFSET, close);
+            put_transaction_price(bytes, TRANSACTION_LOWEST_PRICE_OFFSET, close);
         if (file.store(key, bytes) == StoreResult::failed) {
             ++counts.failed;
             append_comm_log(printable_ticker(r.ticker) + ": transaction " + key +

@@ -57,6 +57,11 @@ float storable_price(float price) {
 
 }  // namespace
 
+void put_transaction_price(uint8_t bytes[TRANSACTION_RECORD_LENGTH], int offset, float price) {
+    put_fixed4(bytes, offset, storable_price(price));
+    if (bytes[offset + 2] == 0 && bytes[offset + 3] != 0) bytes[offset + 2] = 1;
+}
+
 void encode_transaction(const TransactionRecord& r, uint8_t bytes[TRANSACTION_RECORD_LENGTH]) {
     put_s16(bytes, 0, r.trade_date);
     bytes[2] = static_cast<uint8_t>(r.side);
@@ -65,15 +70,15 @@ void encode_transaction(const TransactionRecord& r, uint8_t bytes[TRANSACTION_RE
     std::snprintf(ticker, sizeof ticker, "%s", r.ticker);
     put_string_field(bytes, 4, ticker, 8);
     put_s16(bytes, 12, r.quantity & 0x7FFF);
-    put_fixed4(bytes, 14, storable_price(r.entry_price));
+    put_transaction_price(bytes, 14, r.entry_price);
     put_u32(bytes, 18, r.amount);
     put_u32(bytes, 22, r.fees);
     put_u32(bytes, 26, r.total);
     put_s16(bytes, 30, r.link & 0x7FFF);
     bytes[32] = static_cast<uint8_t>(r.status);
-    put_fixed4(bytes, TRANSACTION_CURRENT_PRICE_OFFSET, storable_price(r.current_price));
-    put_fixed4(bytes, TRANSACTION_HIGHEST_PRICE_OFFSET, storable_price(r.highest_price));
-    put_fixed4(bytes, TRANSACTION_LOWEST_PRICE_OFFSET, storable_price(r.lowest_price));
+    put_transaction_price(bytes, TRANSACTION_CURRENT_PRICE_OFFSET, r.current_price);
+    put_transaction_price(bytes, TRANSACTION_HIGHEST_PRICE_OFFSET, r.highest_price);
+    put_transaction_price(bytes, TRANSACTION_LOWEST_PRICE_OFFSET, r.lowest_price);
     put_s16(bytes, TRANSACTION_PRICE_DATE_OFFSET, r.price_date);
 }
 

@@ -76,6 +76,13 @@ struct TransactionRecord {
     DayNumber price_date = 0;
 };
 
+// A price into a record image in the marked fixed point. Its reader takes a fraction
+// whose low byte is zero (a multiple of 256 ten-thousandths, such as .0512) as no
+// fraction at all, so such a fraction is written one ten-thousandth higher and reads
+// back within 0.0001 of the price. Prices outside 0 to 32767 are stored as the nearest
+// of those limits.
+void put_transaction_price(uint8_t bytes[TRANSACTION_RECORD_LENGTH], int offset, float price);
+
 void decode_transaction(const uint8_t bytes[TRANSACTION_RECORD_LENGTH], TransactionRecord& record);
 // Writes fields 1 to 15 into the record image; the reserved bytes 47 to 63 are left as
 // they are (zero for a new record).

@@ -175,6 +175,31 @@ TEST(TransactionFileTest, RecordBytesAndLastNumber) {
     EXPECT_FALSE(file.open(testing::DATA_PATH, "../X"));
 }
 
+TEST(TransactionFileTest, PricesReadBackWithinATenThousandth) {
+    struct Case {
+        float price;
+        uint8_t bytes[4];
+    };
+    const Case cases[] = {
+        {5.5f, {0x05, 0xFF, 0x88, 0x13}},
+        {300.25f, {0x2C, 0x01, 0xC4, 0x09}},
+        {24.0512f, {0x18, 0xFF, 0x01, 0x02}},  // 512 ten-thousandths would read as none
+        {0, {0x00, 0xFF, 0x00, 0x00}},
+        {-3, {0x00, 0xFF, 0x00, 0x00}},
+        {1e9f, {0xFF, 0x7F, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        uint8_t bytes[TRANSACTION_RECORD_LENGTH] = {};
+        put_transaction_price(bytes, 14, c.price);
+        EXPECT_EQ(std::string(bytes + 14, bytes + 18), std::string(c.bytes, c.bytes + 4)) << c.price;
+        TransactionRecord r;
+        decode_transaction(bytes, r);
+        if (c.price >= 0 && c.price < 32767) {
+            EXPECT_NEAR(r.entry_price, c.price, 0.00011) << c.price;
+        }
+    }
+}
+
 TEST(StopLossRule, LongAndShortStops) {
     ProtectSettings s;
     s.principal_protect = protect_fraction("90");

@@ -297,11 +297,13 @@ int generate_demo_portfolio(const std::string& data_path, DayNumber last) {
             r.amount = amounts.amount;
             r.fees = static_cast<uint32_t>(fees * 100);
             r.total = amounts.total;
+            // Decided on the record as it will be read back from the file.
+            uint8_t bytes[TRANSACTION_RECORD_LENGTH] = {};
+            encode_transaction(r, bytes);
+            decode_transaction(bytes, r);
             const bool act = stop_loss(r, settings).act;
             // Four positions at most call for action; the rest of the dozen hold.
             if (act ? acting >= 4 : holding >= 8) continue;
-            uint8_t bytes[TRANSACTION_RECORD_LENGTH] = {};
-            encode_transaction(r, bytes);
             if (file.store(transaction_key(FIRST_TRANSACTION_NUMBER + stored), bytes) == StoreResult::failed) continue;
             ++stored;
             ++written;
