@@ -9,6 +9,14 @@
 
 namespace tw {
 
+namespace {
+TransactionKeyedCommand g_keyed_command = keyed_file_command;
+}  // namespace
+
+void set_transaction_keyed_command(TransactionKeyedCommand command) {
+    g_keyed_command = command ? command : keyed_file_command;
+}
+
 bool TransactionFile::open(const std::string& data_path, const std::string& account) {
     const std::string base = portfolio_base_name(data_path, account);
     return !base.empty() && open_pair(base);
@@ -50,7 +58,7 @@ int TransactionFile::command(char letter, std::string& key, int field_count) {
     std::snprintf(k, sizeof k, "%s", key.c_str());
     char* fields[TRANSACTION_FIELD_COUNT + 1];
     for (int i = 0; i <= TRANSACTION_FIELD_COUNT; ++i) fields[i] = buffers_[i];
-    const int r = keyed_file_command(letter, k, sizeof k, field_count, fields, TRANSACTION_LAYOUT,
+    const int r = g_keyed_command(letter, k, sizeof k, field_count, fields, TRANSACTION_LAYOUT,
                                      keyed_field_map, TRANSACTION_RECORD_LENGTH);
     k[sizeof k - 1] = '\0';
     key = k;

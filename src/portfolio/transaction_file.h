@@ -12,6 +12,12 @@ namespace tw {
 
 enum class StoreResult { added, replaced, failed };
 
+// Tests: the keyed-file command that the transaction files go through, so that a failed
+// store or delete can be shown (nullptr restores keyed_file_command).
+using TransactionKeyedCommand = int (*)(char command, char* key, int key_size, int field_count, char** record,
+                                        const int* field_offsets, const int* field_map, int record_length);
+void set_transaction_keyed_command(TransactionKeyedCommand command);
+
 class TransactionFile {
 public:
     TransactionFile() = default;

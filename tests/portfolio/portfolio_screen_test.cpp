@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/key_script.h"
 #include "platform/platform.h"
 #include "portfolio/accounts.h"
+#include "tui/messages.h"
 #include "portfolio/portfolio_screen.h"
 #include "portfolio_fixture.h"
 #include "support/headless_screen.h"
 #include "support/screen_cells.h"
 #include "support/scripted_backend.h"
 #include "support/temp_home.h"
+#include "storage/keyed_file.h"
 
 namespace tw {
 namespace {
@@ -49,12 +53,13 @@ protected:
     void run(PortfolioMode mode, const std::string& keys) {
         platform_stop();
         testing::start_headless("");
+        if (open_messages) show_message(0);
         std::vector<ScriptKey> script;
         ASSERT_EQ(parse_key_script(keys, script), 0);
         testing::ScriptedKeys& s = testing::scripted_keys();
         s.keys.clear();
         s.screens.clear();
-        s.on_wait = note_act_attributes;
+        s.on_wait = on_wait ? on_wait : note_act_attributes;
         g_act_attributes.clear();
         for (const ScriptKey& k : script) s.keys.push_back(k.key);
         backend_install(&testing::SCRIPTED_BACKEND);
@@ -64,6 +69,8 @@ protected:
         shown = s.screens[s.screens.size() - 2];
     }
     std::string shown;
+    void (*on_wait)() = nullptr;
+    bool open_messages = false;
     // Thirteen longs of 10 shares bought at 20 in May: 1000 to 1012. 1003 has fallen
     // below its stop (highest close 30, stop 25, now 24).
     void write_thirteen() {
@@ -172,6 +179,48 @@ TEST_F(PortfolioScreenTest, NumbersAfter9999TakeTheLowestFree) {
     EXPECT_STREQ(testing::read_transaction("IRA", 1001).ticker, "NEW");
     EXPECT_STREQ(testing::read_transaction("IRA", 1000).ticker, "OLD");
     EXPECT_STREQ(testing::read_transaction("IRA", 9999).ticker, "OLD");
+}
+
+// Stores and deletes that fail, as a full or damaged disk makes them, while set.
+bool g_fail_writes = false;
+int failing_keyed_command(char command, char* key, int key_size, int field_count, char** record,
+                          const int* offsets, const int* map, int length) {
+    if (g_fail_writes && (command == 'S' || command == 'D')) return -1;
+    return keyed_file_command(command, key, key_size, field_count, record, offsets, map, length);
+}
+void fail_writes_while_the_fees_are_entered() {
+    const size_t left = testing::scripted_keys().keys.size();
+    if (left == 12) g_fail_writes = true;  // before the Enter that stores 1003
+    if (left == 4) g_fail_writes = false;  // the delete of 1002 has failed too
+}
+
+TEST_F(PortfolioScreenTest, FailedStoreAndDeleteAreReportedAndKeepTheNumbers) {
+    std::filesystem::copy_file(std::string(TW_BUILD_DIR) + "/KLV.MSG", home.file("KLV.MSG"));
+    std::vector<TransactionRecord> records(3, testing::position("05/02/88", 'B', "OLD", 10, 20, 20, 20, 20));
+    testing::write_transactions("IRA", records);  // 1000 to 1002
+    const std::string data = home.read_file("ORV/DATA/PFTIRA.DAT");
+    set_transaction_keyed_command(failing_keyed_command);
+    open_messages = true;
+    on_wait = fail_writes_while_the_fees_are_entered;
+    // The store of 1003 fails (x closes the message), the delete of 1002 too; the next
+    // new transaction is 1003 again.
+    run(PortfolioMode::enter_transaction,
+        "IRA<Enter><Enter><Enter>BXYZ<Enter>1<Enter>5<Enter>" "0<Enter>" "x" "1002<C-Bksp>" "x"
+        "<Enter><Esc><Esc><Esc>");
+    set_transaction_keyed_command(nullptr);
+    show_message(-1);
+    const std::vector<std::string>& screens = testing::scripted_keys().screens;
+    ASSERT_GE(screens.size(), 12u);
+    // The screen of each wait, by the keys still to come.
+    EXPECT_NE(screens[screens.size() - 11].find("Transaction Not Stored"), std::string::npos);
+    EXPECT_NE(screens[screens.size() - 5].find("Not Deleted"), std::string::npos);
+    EXPECT_EQ(cells(screens[screens.size() - 3], 21, 2, 4), "1003");
+    EXPECT_EQ(home.read_file("ORV/DATA/PFTIRA.DAT"), data);
+    TransactionFile file;
+    ASSERT_TRUE(file.open_existing(testing::DATA_PATH, "IRA"));
+    EXPECT_FALSE(file.contains(1003));
+    EXPECT_TRUE(file.contains(1002));
+    EXPECT_EQ(file.last_number(), 1002);
 }
 
 }  // namespace
