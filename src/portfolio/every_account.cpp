@@ -32,14 +32,12 @@ std::set<std::string> held_tickers(const std::string& data_path, bool* files_fou
         TransactionFile file;
         if (!file.open_existing(data_path, code)) return;
         if (files_found) *files_found = true;
-        std::string key, previous;
-        uint8_t bytes[TRANSACTION_RECORD_LENGTH];
-        for (bool more = file.walk('F', key, bytes); more && key > previous; more = file.walk('N', key, bytes)) {
-            previous = key;
+        file.for_each([&](const std::string&, uint8_t* bytes) {
             TransactionRecord r;
             decode_transaction(bytes, r);
             if (r.status == 'A' && is_valid_ticker(r.ticker)) tickers.insert(r.ticker);
-        }
+            return true;
+        });
         file.close();
     });
     return tickers;

@@ -119,10 +119,7 @@ void report_account(ReportRun& run, const std::string& data_path) {
         print_account_heading(run, false);
     TransactionFile file;
     if (file.open_existing(data_path, run.account.code)) {
-        std::string key, previous;
-        uint8_t bytes[TRANSACTION_RECORD_LENGTH];
-        for (bool more = file.walk('F', key, bytes); more && key > previous; more = file.walk('N', key, bytes)) {
-            previous = key;
+        file.for_each([&](const std::string&, uint8_t* bytes) {
             TransactionRecord r;
             decode_transaction(bytes, r);
             if (r.status == 'A' && r.trade_date <= run.market) report_transaction(run, r);
@@ -132,7 +129,8 @@ void report_account(ReportRun& run, const std::string& data_path) {
                 print_page_header(run);
                 print_account_heading(run, true);
             }
-        }
+            return true;
+        });
         file.close();
     }
     if (run.kind == ReportKind::portfolio && run.account_cost > 0) {

@@ -50,20 +50,17 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
                            const std::function<void(const char* ticker, const char* name)>& processed) {
     TransactionFile file;
     if (!file.open_existing(data_path, account)) return false;
-    std::string key, previous;
-    uint8_t bytes[TRANSACTION_RECORD_LENGTH];
-    for (bool more = file.walk('F', key, bytes); more && key > previous; more = file.walk('N', key, bytes)) {
-        previous = key;
+    file.for_each([&](const std::string& key, uint8_t* bytes) {
         TransactionRecord r;
         decode_transaction(bytes, r);
-        if (r.status != 'A' || r.trade_date > market_date) continue;
+        if (r.status != 'A' || r.trade_date > market_date) return true;
         ++counts.transactions;
         PriceHeader header;
         const int handle = is_valid_ticker(r.ticker) ? open_price_file(data_path + r.ticker, &header) : -1;
         if (handle < 0) {
             ++counts.not_found;
             append_comm_log(printable_ticker(r.ticker) + " not found during portfolio update.");
-            continue;
+            return true;
         }
         if (processed) processed(r.ticker, header.name);
         DayNumber d = header.last_date < market_date ? header.last_date : market_date;
@@ -73,7 +70,7 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
             close = read_close(handle, header.first_date, d);
         }
         dos_close(handle);
-        if (close <= 0) continue;
+        if (close <= 0) return true;
         // Only the price fields change; every other byte goes back as it was read.
         put_transaction_price(bytes, TRANSACTION_CURRENT_PRICE_OFFSET, close);
         put_s16(bytes, TRANSACTION_PRICE_DATE_OFFSET, d);
@@ -84,10 +81,11 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
             ++counts.failed;
             append_comm_log(printable_ticker(r.ticker) + ": transaction " + key +
                             " could not be written during portfolio update.");
-            continue;
+            return true;
         }
         ++counts.updated;
-    }
+        return true;
+    });
     file.close();
     return true;
 }

@@ -100,6 +100,15 @@ bool TransactionFile::walk(char letter, std::string& key, uint8_t bytes[TRANSACT
     return true;
 }
 
+void TransactionFile::for_each(const std::function<bool(const std::string& key, uint8_t* bytes)>& visit) {
+    std::string key, previous;
+    uint8_t bytes[TRANSACTION_RECORD_LENGTH];
+    for (bool more = walk('F', key, bytes); more && key > previous; more = walk('N', key, bytes)) {
+        previous = key;
+        if (!visit(key, bytes)) return;
+    }
+}
+
 StoreResult TransactionFile::store(const std::string& key, const uint8_t bytes[TRANSACTION_RECORD_LENGTH]) {
     if (!open_ || key.empty()) return StoreResult::failed;
     from_bytes(bytes);

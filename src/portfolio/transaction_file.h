@@ -4,6 +4,7 @@
 // and the last number in use for new transactions. Only one keyed file is open at a
 // time, so the account list is closed before a transaction file is opened.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "portfolio/transactions.h"
@@ -39,6 +40,10 @@ public:
     [[nodiscard]] bool contains(int number);
     // 'F', 'L', 'N' or 'P' from the cursor: true with the key and the record.
     [[nodiscard]] bool walk(char command, std::string& key, uint8_t bytes[TRANSACTION_RECORD_LENGTH]);
+    // Visits every transaction in number order with its key and record image (which the
+    // visitor may store back under the same key); the walk ends early when the visitor
+    // gives false, or where a damaged file would lead back to a key already seen.
+    void for_each(const std::function<bool(const std::string& key, uint8_t* bytes)>& visit);
     [[nodiscard]] StoreResult store(const std::string& key, const uint8_t bytes[TRANSACTION_RECORD_LENGTH]);
     // true when the transaction was deleted.
     [[nodiscard]] bool remove(const std::string& key);

@@ -6,10 +6,8 @@
 // they are written again by running with TW_UPDATE_GOLDEN=1 (and then read by eye).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "graphics/printer.h"
 #include "platform/clock.h"
@@ -17,6 +15,7 @@
 #include "platform/printer_port.h"
 #include "portfolio/portfolio_reports.h"
 #include "portfolio_fixture.h"
+#include "support/golden_file.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 
@@ -25,30 +24,11 @@ namespace {
 
 const DayNumber MARKET = parse_date_text("06/14/24");
 
-std::string golden_path(const std::string& name) {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/golden/" + name;
-}
-
 void expect_golden(const std::string& name, const std::string& bytes) {
-    const std::string path = golden_path(name);
-    if (std::getenv("TW_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(path, std::ios::binary) << bytes;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing golden file " << path;
-    std::stringstream content;
-    content << in.rdbuf();
-    EXPECT_EQ(bytes, content.str()) << name;
+    testing::expect_golden_file(testing::golden_path(__FILE__, name), bytes);
 }
 
-std::vector<std::string> lines_of(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::istringstream in(bytes);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> lines_of(const std::string& bytes) { return testing::golden_lines(bytes); }
 
 class PortfolioReports : public ::testing::Test {
 protected:

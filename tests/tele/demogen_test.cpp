@@ -136,9 +136,7 @@ TEST(DemoGenerator, WritesTwoAccountsWithADozenPositions) {
             principals.insert(settings.principal_protect);
             TransactionFile file;
             ASSERT_TRUE(file.open_existing("C:\\DATA\\", account.code));
-            std::string key;
-            uint8_t bytes[TRANSACTION_RECORD_LENGTH];
-            for (bool more = file.walk('F', key, bytes); more; more = file.walk('N', key, bytes)) {
+            file.for_each([&](const std::string&, uint8_t* bytes) {
                 TransactionRecord r;
                 decode_transaction(bytes, r);
                 EXPECT_TRUE(is_trading_day(r.trade_date));
@@ -149,7 +147,8 @@ TEST(DemoGenerator, WritesTwoAccountsWithADozenPositions) {
                 longs += r.side == 'B';
                 shorts += r.side == 'S';
                 (stop_loss(r, settings).act ? acting : holding) += 1;
-            }
+                return true;
+            });
         }
         EXPECT_EQ(accounts, 2);
         EXPECT_EQ(principals.size(), 2u);
