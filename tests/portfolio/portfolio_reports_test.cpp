@@ -16,6 +16,7 @@
 #include "portfolio/portfolio_reports.h"
 #include "portfolio_fixture.h"
 #include "support/golden_file.h"
+#include "support/headless_printing.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 
@@ -40,18 +41,9 @@ protected:
         platform_stop();
     }
     void start(const std::string& keys) {
-        platform_stop();
-        PlatformOptions options;
-        options.backend = "headless";
-        options.keys = keys;
-        std::string error;
-        ASSERT_EQ(platform_start(options, &error), 0) << error;
+        testing::start_headless_printing(keys);
         clock_set_today({2024, 6, 14});
-        reset_colours();
         holiday_table = {};
-        printer_use_memory_sink();
-        printer_memory_bytes(true);
-        std::memset(report_line, 0, sizeof report_line);
     }
     // ALPHA (90/50/10): 50 longs bought at 20 with a highest close of 30 (stop 25), most
     // of them now below the stop; one dated after the market date, one not active.

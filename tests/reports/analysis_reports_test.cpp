@@ -24,6 +24,7 @@
 #include "reports/report_common.h"
 #include "reports/signal_review.h"
 #include "support/golden_file.h"
+#include "support/headless_printing.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 
@@ -53,18 +54,9 @@ protected:
         platform_stop();
     }
     void start(const std::string& keys) {
-        platform_stop();
-        PlatformOptions options;
-        options.backend = "headless";
-        options.keys = keys;
-        std::string error;
-        ASSERT_EQ(platform_start(options, &error), 0) << error;
+        testing::start_headless_printing(keys);
         clock_set_today({2024, 6, 14});
-        reset_colours();
         holiday_table = {};
-        printer_use_memory_sink();
-        printer_memory_bytes(true);
-        std::memset(report_line, 0, sizeof report_line);
     }
     void with_fixture(const std::string& keys) {
         start(keys);

@@ -1,0 +1,31 @@
+#pragma once
+// The start of a printout test: the headless back end on scripted keys with the
+// standard colours, the printer writing into memory (emptied), and a fresh report line.
+// Header-only, since the colours and the printer layer belong to libraries that only
+// the printout tests link.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "graphics/printer.h"
+#include "platform/platform.h"
+#include "platform/printer_port.h"
+#include "tui/colours.h"
+
+namespace tw::testing {
+
+inline void start_headless_printing(const std::string& keys) {
+    platform_stop();
+    PlatformOptions options;
+    options.backend = "headless";
+    options.keys = keys;
+    std::string error;
+    ASSERT_EQ(platform_start(options, &error), 0) << error;
+    reset_colours();
+    printer_use_memory_sink();
+    printer_memory_bytes(true);
+    std::memset(report_line, 0, sizeof report_line);
+}
+
+}  // namespace tw::testing
