@@ -31,20 +31,8 @@ void expect_golden(const std::string& name, const std::string& bytes) {
 
 std::vector<std::string> lines_of(const std::string& bytes) { return testing::golden_lines(bytes); }
 
-class PortfolioReports : public ::testing::Test {
+class PortfolioReports : public testing::PrintoutTest {
 protected:
-    testing::TempHome home;
-    void SetUp() override { start(""); }
-    void TearDown() override {
-        printer_use_memory_sink();
-        clock_use_host();
-        platform_stop();
-    }
-    void start(const std::string& keys) {
-        testing::start_headless_printing(keys);
-        clock_set_today({2024, 6, 14});
-        holiday_table = {};
-    }
     // ALPHA (90/50/10): 50 longs bought at 20 with a highest close of 30 (stop 25), most
     // of them now below the stop; one dated after the market date, one not active.
     // B2 (80/25/20): two short sales, a long, and a damaged record. BAD-1 is no account

@@ -43,21 +43,8 @@ void expect_golden(const std::string& name, const std::string& bytes) {
     testing::expect_golden_file(golden_path(name), bytes);
 }
 
-class AnalysisReports : public ::testing::Test {
+class AnalysisReports : public testing::PrintoutTest {
 protected:
-    testing::TempHome home;
-
-    void SetUp() override { start(""); }
-    void TearDown() override {
-        printer_use_memory_sink();
-        clock_use_host();
-        platform_stop();
-    }
-    void start(const std::string& keys) {
-        testing::start_headless_printing(keys);
-        clock_set_today({2024, 6, 14});
-        holiday_table = {};
-    }
     void with_fixture(const std::string& keys) {
         start(keys);
         testing::write_fixture(DATA_END);

@@ -10,7 +10,10 @@
 
 #include "graphics/printer.h"
 #include "platform/platform.h"
+#include "platform/clock.h"
 #include "platform/printer_port.h"
+#include "storage/calendar.h"
+#include "support/temp_home.h"
 #include "tui/colours.h"
 
 namespace tw::testing {
@@ -27,5 +30,23 @@ inline void start_headless_printing(const std::string& keys) {
     printer_memory_bytes(true);
     std::memset(report_line, 0, sizeof report_line);
 }
+
+// A printout test on a temporary home: started with no keys, the clock on 14 June 2024
+// and no holidays; start(keys) starts again on other keys.
+class PrintoutTest : public ::testing::Test {
+protected:
+    TempHome home;
+    void SetUp() override { start(""); }
+    void TearDown() override {
+        printer_use_memory_sink();
+        clock_use_host();
+        platform_stop();
+    }
+    void start(const std::string& keys) {
+        start_headless_printing(keys);
+        clock_set_today({2024, 6, 14});
+        holiday_table = {};
+    }
+};
 
 }  // namespace tw::testing
