@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "storage/calendar.h"
 #include "support/host_run.h"
 
 namespace fs = std::filesystem;
@@ -20,12 +21,6 @@ using tw::testing::write_host_file;
 namespace {
 
 const fs::path BUILD = TW_BUILD_DIR;
-
-int day_number(int y, int m, int d) {  // day 1 = 1 January 1980
-    const int a = (m - 14) / 12;
-    return d - 32075 + 1461 * (y + 4800 + a) / 4 + 367 * (m - 2 - 12 * a) / 12 -
-           3 * ((y + 4900 + a) / 100) / 4 - 2444239;
-}
 
 // The 64-byte transaction records of an account's data file (record 1 at offset 0).
 std::vector<std::string> transactions(const fs::path& file) {
@@ -52,7 +47,7 @@ TEST(PortfolioRoundTrip, PortfolioItemImportsHeldTickersAndUpdatesTheAccounts) {
     const std::vector<std::string> ira = transactions(home.path / "ORV/DATA/PFTIRA.DAT");
     ASSERT_EQ(grow.size() + ira.size(), 12u);
     const std::string held = ticker_of(grow.front());
-    EXPECT_EQ(s16(grow.front(), 45), day_number(2026, 12, 18));
+    EXPECT_EQ(s16(grow.front(), 45), tw::parse_date_text("12/18/26"));
 
     fs::create_directories(home.path / "INBOX");
     write_host_file(home.path / ("INBOX/" + held + ".CSV"),
@@ -74,7 +69,7 @@ TEST(PortfolioRoundTrip, PortfolioItemImportsHeldTickersAndUpdatesTheAccounts) {
     EXPECT_TRUE(fs::exists(home.path / "INBOX/NOTHELD.CSV"));
     const std::string record = transactions(home.path / "ORV/DATA/PFTGROW.DAT").front();
     EXPECT_EQ(ticker_of(record), held);
-    EXPECT_EQ(s16(record, 45), day_number(2026, 12, 22));
+    EXPECT_EQ(s16(record, 45), tw::parse_date_text("12/22/26"));
     EXPECT_EQ(static_cast<uint8_t>(record[33]), 12);  // the close of 12/22 as the current price
     const std::string added = read_host_file(home.path / "COMM.ER").substr(log_before.size());
     EXPECT_NE(added.find("Portfolio GROW: "), std::string::npos) << added;
