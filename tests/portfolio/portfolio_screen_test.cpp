@@ -183,9 +183,12 @@ TEST_F(PortfolioScreenTest, NumbersAfter9999TakeTheLowestFree) {
 
 // Stores and deletes that fail, as a full or damaged disk makes them, while set.
 bool g_fail_writes = false;
+// Every number looked up is taken, as in an account of 9000 transactions.
+bool g_all_numbers_used = false;
 int failing_keyed_command(char command, char* key, int key_size, int field_count, char** record,
                           const int* offsets, const int* map, int length) {
     if (g_fail_writes && (command == 'S' || command == 'D')) return -1;
+    if (g_all_numbers_used && command == 'G') return 1;
     return keyed_file_command(command, key, key_size, field_count, record, offsets, map, length);
 }
 void fail_writes_while_the_fees_are_entered() {
@@ -221,6 +224,26 @@ TEST_F(PortfolioScreenTest, FailedStoreAndDeleteAreReportedAndKeepTheNumbers) {
     EXPECT_FALSE(file.contains(1003));
     EXPECT_TRUE(file.contains(1002));
     EXPECT_EQ(file.last_number(), 1002);
+}
+
+TEST_F(PortfolioScreenTest, ANewTransactionIsRefusedWhenEveryNumberIsTaken) {
+    std::filesystem::copy_file(std::string(TW_BUILD_DIR) + "/KLV.MSG", home.file("KLV.MSG"));
+    testing::write_transactions("IRA", {testing::position("05/02/88", 'B', "OLD", 10, 20, 20, 20, 20)});
+    const std::string data = home.read_file("ORV/DATA/PFTIRA.DAT");
+    set_transaction_keyed_command(failing_keyed_command);
+    g_all_numbers_used = true;
+    open_messages = true;
+    // Enter on the empty number: the message, x closes it, the number is asked again.
+    run(PortfolioMode::enter_transaction, "IRA<Enter><Enter>x<Esc><Esc>");
+    g_all_numbers_used = false;
+    set_transaction_keyed_command(nullptr);
+    show_message(-1);
+    const std::vector<std::string>& screens = testing::scripted_keys().screens;
+    ASSERT_GE(screens.size(), 3u);
+    EXPECT_NE(screens[screens.size() - 3].find("All Numbers In Use"), std::string::npos);
+    EXPECT_EQ(cells(screens[screens.size() - 2], 21, 2, 76), std::string(76, ' '));
+    EXPECT_NE(screens[screens.size() - 2].find("Enter number of old transaction"), std::string::npos);
+    EXPECT_EQ(home.read_file("ORV/DATA/PFTIRA.DAT"), data);
 }
 
 }  // namespace
