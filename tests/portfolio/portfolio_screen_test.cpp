@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "platform/key_script.h"
@@ -14,6 +15,7 @@
 #include "portfolio/accounts.h"
 #include "tui/messages.h"
 #include "portfolio/portfolio_screen.h"
+#include "portfolio/portfolio_update.h"
 #include "portfolio_fixture.h"
 #include "support/headless_screen.h"
 #include "support/screen_cells.h"
@@ -51,6 +53,9 @@ protected:
     // Runs the screen on the keys; the screen as it stood when the key before the two
     // closing Esc keys (leaving the account, then the prompt) was asked for is `shown`.
     void run(PortfolioMode mode, const std::string& keys) {
+        run_operation([mode] { portfolio_screen(mode, MARKET); }, keys);
+    }
+    void run_operation(const std::function<void()>& operation, const std::string& keys) {
         platform_stop();
         testing::start_headless("");
         if (open_messages) show_message(0);
@@ -63,7 +68,7 @@ protected:
         g_act_attributes.clear();
         for (const ScriptKey& k : script) s.keys.push_back(k.key);
         backend_install(&testing::SCRIPTED_BACKEND);
-        portfolio_screen(mode, MARKET);
+        operation();
         EXPECT_TRUE(s.keys.empty()) << s.keys.size() << " keys left unread";
         ASSERT_GE(s.screens.size(), 2u);
         shown = s.screens[s.screens.size() - 2];
@@ -244,6 +249,22 @@ TEST_F(PortfolioScreenTest, ANewTransactionIsRefusedWhenEveryNumberIsTaken) {
     EXPECT_EQ(cells(screens[screens.size() - 2], 21, 2, 76), std::string(76, ' '));
     EXPECT_NE(screens[screens.size() - 2].find("Enter number of old transaction"), std::string::npos);
     EXPECT_EQ(home.read_file("ORV/DATA/PFTIRA.DAT"), data);
+}
+
+TEST_F(PortfolioScreenTest, UpdatePortfolioListsTheSecuritiesItProcessed) {
+    testing::write_price_file("XYZ", "06/13/88", {20, 22, 23});
+    testing::write_transactions("IRA", {testing::position("06/13/88", 'B', "XYZ", 10, 20, 20, 20, 20),
+                                        testing::position("06/14/88", 'S', "NONE", 10, 20, 20, 20, 20)});
+    // The prompt, then the operation ends by itself: the script's last key is the Enter.
+    run_operation([] { update_portfolio(MARKET); }, "IRA<Enter>");
+    const std::string before = testing::scripted_keys().screens.back();
+    EXPECT_EQ(cells(before, 0, 16, 46), " Update Portfolio With The Most Recent Prices ");
+    EXPECT_EQ(cells(before, 1, 1, 8), "Account:");
+    const std::string after = testing::screen_text();
+    EXPECT_EQ(cells(after, 22, 2, 20), "XYZ      XYZ Company");
+    EXPECT_EQ(cells(after, 1, 18, 10), "Retirement");
+    EXPECT_FLOAT_EQ(testing::read_transaction("IRA", 1000).current_price, 23);
+    EXPECT_EQ(home.read_file("COMM.ER"), "NONE not found during portfolio update.\r\n");
 }
 
 }  // namespace
