@@ -57,11 +57,11 @@ TEST(PortfolioRoundTrip, PortfolioItemImportsHeldTickersAndUpdatesTheAccounts) {
     write_host_file(home.path / "INBOX/NOTHELD.CSV", "Date,High,Low,Close\n2026-12-21,2,1,1.5\n");
     const std::string log_before = read_host_file(home.path / "COMM.ER");
 
-    // Telephone Update, Portfolio; after the way back, Esc, then the Stop Loss Display of
-    // the first account (its code typed at the prompt).
+    // Telephone Update, Portfolio; after the way back, Esc, the Profit Manager report,
+    // then the Stop Loss Display of the first account (its code typed at the prompt).
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run_program(BUILD / "trendwright", {"--home", h, "--backend", "headless", "--today",
-                                                            "12/23/2026", "--keys", "TP<Esc>PSGROW<Enter>",
+                                                            "12/23/2026", "--keys", "TP<Esc>RP<Esc>PSGROW<Enter>",
                                                             "--screen-dump", dump.string()});
     EXPECT_EQ(r.code, 3) << r.err;  // the script ran out on the stop-loss display
 
@@ -75,6 +75,12 @@ TEST(PortfolioRoundTrip, PortfolioItemImportsHeldTickersAndUpdatesTheAccounts) {
     EXPECT_NE(added.find("Portfolio GROW: "), std::string::npos) << added;
     EXPECT_NE(added.find("Portfolio IRA: "), std::string::npos) << added;
     EXPECT_NE(added.find("market date 12/23/26"), std::string::npos) << added;
+
+    std::string printed;
+    for (const auto& e : fs::directory_iterator(home.path / "PRINT")) printed += read_host_file(e.path());
+    EXPECT_NE(printed.find("Profit Manager Portfolio"), std::string::npos);
+    EXPECT_NE(printed.find("PORTFOLIO TOTAL"), std::string::npos);
+    EXPECT_NE(printed.find("12/23/26"), std::string::npos);  // the market date of the restart
 
     const std::string screen = read_host_file(dump);
     EXPECT_NE(screen.find("Profit Manager - Stop Loss Analysis"), std::string::npos) << screen;
