@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "storage/keyed_file.h"
+#include "storage/security_list.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
 #include "tui/messages.h"
@@ -21,19 +21,10 @@ constexpr int CODE_COLUMN = 12;
 constexpr int DESCRIPTION_COLUMN = 18;
 constexpr int BROKER_COLUMN = 44;
 
+// The account list of the data path, never created here (no list: no accounts).
 bool open_account_list(const std::string& data_path) {
     const std::string base = account_list_base_name(data_path);
-    if (!dos_file_exists(base + ".IDX")) return false;
-    char key[128];
-    std::snprintf(key, sizeof key, "%s", base.c_str());
-    AccountRecord record;
-    return account_list_command('O', key, sizeof key, record) >= 0;
-}
-
-void close_account_list() {
-    char key[8] = {};
-    AccountRecord record;
-    account_list_command('C', key, sizeof key, record);
+    return dos_file_exists(base + ".IDX") && open_keyed_list(base);
 }
 
 }  // namespace
@@ -62,10 +53,6 @@ std::string skipped_account_line(const std::string& printable) {
 }
 
 bool choose_account(const std::string& data_path, AccountChoice& choice) {
-    if (!dos_file_exists(account_list_base_name(data_path) + ".IDX")) {
-        show_message(MSG_NO_ACCOUNT_LIST);
-        return false;
-    }
     if (!open_account_list(data_path)) {
         show_message(MSG_NO_ACCOUNT_LIST);
         return false;
@@ -103,7 +90,7 @@ bool choose_account(const std::string& data_path, AccountChoice& choice) {
         break;
     }
     release_fields(&field, 1);
-    close_account_list();
+    close_keyed_list();
     return chosen;
 }
 
@@ -130,7 +117,7 @@ bool next_account(const std::string& data_path, const std::string& previous, Acc
     }
     const bool found = r > 0 && std::string(key) > last && is_valid_account_code(key);
     if (found) std::snprintf(record.code, sizeof record.code, "%s", key);
-    close_account_list();
+    close_keyed_list();
     return found;
 }
 
