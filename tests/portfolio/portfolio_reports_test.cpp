@@ -26,10 +26,10 @@ namespace {
 const DayNumber MARKET = parse_date_text("06/14/24");
 
 void expect_golden(const std::string& name, const std::string& bytes) {
-    testing::expect_golden_file(testing::golden_path(__FILE__, name), bytes);
+    testing::expect_golden(testing::golden_path(__FILE__, name), bytes);
 }
 
-std::vector<std::string> lines_of(const std::string& bytes) { return testing::golden_lines(bytes); }
+std::vector<std::string> lines_of(const std::string& bytes) { return testing::split_lines(bytes); }
 
 class PortfolioReports : public testing::PrintoutTest {
 protected:

@@ -37,10 +37,11 @@ const DayNumber MARKET = parse_date_text("05/16/24");
 
 std::string golden_path(const std::string& name) { return testing::golden_path(__FILE__, name); }
 
-std::vector<std::string> split_lines(const std::string& bytes) { return testing::golden_lines(bytes); }
+using testing::split_lines;
 
+// Compares the bytes with the golden file of this folder (or writes it when asked).
 void expect_golden(const std::string& name, const std::string& bytes) {
-    testing::expect_golden_file(golden_path(name), bytes);
+    testing::expect_golden(golden_path(name), bytes);
 }
 
 class AnalysisReports : public testing::PrintoutTest {
