@@ -129,7 +129,7 @@ public:
     // The top-level window with that title (0 when none within the time).
     Window find_window(const char* title, std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
+        for (;;) {
             Window root = 0, parent = 0, *children = nullptr;
             unsigned count = 0;
             Window found = 0;
@@ -143,10 +143,9 @@ public:
                 }
                 if (children) XFree(children);
             }
-            if (found) return found;
+            if (found || std::chrono::steady_clock::now() >= end) return found;
             std::this_thread::sleep_for(50ms);
         }
-        return 0;
     }
 
     // What the window shows, as RGB.
@@ -196,55 +195,82 @@ bool have(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The centre of a picture, of the size of another (the window shows a smaller picture
+// centred, with black bars).
+Picture centre(const Picture& p, int width, int height) {
+    Picture c;
+    if (p.width < width || p.height < height) return c;
+    c.width = width;
+    c.height = height;
+    const int left = (p.width - width) / 2, top = (p.height - height) / 2;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = &p.rgb[(static_cast<size_t>(top + y) * static_cast<size_t>(p.width) + static_cast<size_t>(left)) * 3];
+        c.rgb.insert(c.rgb.end(), row, row + static_cast<size_t>(width) * 3);
+    }
+    return c;
+}
+
+struct WindowCase {
+    const char* what;
+    bool demo;               // the demo home, else a plain new home
+    const char* script;      // keys given with --keys
+    const char* typed;       // then typed through the X server (xdotool key names)
+    const char* headless;    // the same keys for the headless picture
+};
+
 TEST(WindowBackend, ShowsTheHeadlessPictureTakesKeysAndClosesLikeEsc) {
     if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup installs them)";
     VirtualDisplay x;
     ASSERT_NE(x.display(), nullptr) << "Xvfb did not start";
 
-    TempDir home("twwindow-home");
-    const std::vector<std::string> common = {"--home", home.path.string(), "--today", "12/19/2026"};
-    // The first start writes the parameters (and shows its start-up notice, which the
-    // first key closes).
-    auto first = common;
-    first.insert(first.end(), {"--backend", "headless", "--keys", "<Esc><Esc>"});
-    ASSERT_EQ(run_program(BUILD / "trendwright", first).code, 0);
+    const WindowCase cases[] = {
+        // The first key closes the start-up notice of a new home.
+        {"text: the Reports pull-down", false, "R", "r", "RR"},
+        // A graphics screen: the plot of a demo security in mode 16 (640 x 350).
+        {"graphics: the plot of ARCL", true, "SARCL", "Return", "SARCL<Enter>"},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home("twwindow-home");
+        const std::vector<std::string> common = {"--home", home.path.string(), "--today", "06/03/2024"};
+        auto first = common;
+        first.insert(first.end(), {"--backend", "headless", "--keys", "<Esc><Esc>"});
+        if (c.demo) first.push_back("--demo");
+        ASSERT_EQ(run_program(BUILD / "trendwright", first).code, 0);
 
-    // The picture the headless back end draws of the Reports pull-down.
-    const fs::path expected_png = home.path / "expected.png";
-    auto headless = common;
-    headless.insert(headless.end(), {"--backend", "headless", "--keys", "RR", "--screen-dump", expected_png.string()});
-    ASSERT_EQ(run_program(BUILD / "trendwright", headless).code, 3);
-    const Picture expected = read_png(expected_png);
-    ASSERT_EQ(expected.width, 640);
-    ASSERT_EQ(expected.height, 400);
+        const fs::path expected_png = home.path / "expected.png";
+        auto headless = common;
+        headless.insert(headless.end(), {"--backend", "headless", "--keys", c.headless, "--screen-dump", expected_png.string()});
+        ASSERT_EQ(run_program(BUILD / "trendwright", headless).code, 3);
+        const Picture expected = read_png(expected_png);
+        ASSERT_GT(expected.width, 0);
 
-    // The window: the script's first key closes the notice, the second R comes from
-    // the X server as a user types it.
-    std::vector<std::string> argv = {(BUILD / "trendwright").string(), "--backend", "window", "--keys", "R"};
-    argv.insert(argv.end(), common.begin(), common.end());
-    const pid_t program = spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"});
-    const Window window = x.find_window("Trendwright", 10000ms);
-    ASSERT_NE(window, 0u) << "no window appeared";
-    std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(run_program("/usr/bin/env", {"xdotool", "key", "--window", std::to_string(window), "r"},
-                          {{"DISPLAY", x.name()}})
-                  .code,
-              0);
+        std::vector<std::string> argv = {(BUILD / "trendwright").string(), "--backend", "window", "--keys", c.script};
+        argv.insert(argv.end(), common.begin(), common.end());
+        const pid_t program = spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"});
+        const Window window = x.find_window("Trendwright", 10000ms);
+        ASSERT_NE(window, 0u) << "no window appeared";
+        std::this_thread::sleep_for(300ms);
+        ASSERT_EQ(run_program("/usr/bin/env", {"xdotool", "key", "--window", std::to_string(window), c.typed},
+                              {{"DISPLAY", x.name()}})
+                      .code,
+                  0);
 
-    Picture shown;
-    for (int i = 0; i < 100 && !(shown == expected); ++i) {
-        std::this_thread::sleep_for(50ms);
-        shown = x.capture(window);
+        Picture shown;
+        for (int i = 0; i < 100 && !(shown == expected); ++i) {
+            std::this_thread::sleep_for(50ms);
+            shown = centre(x.capture(window), expected.width, expected.height);
+        }
+        EXPECT_TRUE(shown == expected) << "the window does not show the headless picture";
+
+        // The close box: the program leaves as Esc from the menus makes it, with code 0.
+        x.close_window(window);
+        const int code = wait_for(program, 10000ms);
+        if (code == -1) kill(program, SIGKILL);
+        EXPECT_EQ(code, 0);
+        // Gone before the next case looks for a window of that name.
+        for (int i = 0; i < 100 && x.find_window("Trendwright", 0ms) != 0; ++i) std::this_thread::sleep_for(20ms);
     }
-    EXPECT_EQ(shown.width, expected.width);
-    EXPECT_EQ(shown.height, expected.height);
-    EXPECT_TRUE(shown == expected) << "the window does not show the headless picture";
-
-    // The close box: the program leaves as Esc from the menus makes it, with code 0.
-    x.close_window(window);
-    const int code = wait_for(program, 10000ms);
-    if (code == -1) kill(program, SIGKILL);
-    EXPECT_EQ(code, 0);
 }
 
 }  // namespace
