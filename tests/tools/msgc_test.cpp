@@ -147,6 +147,9 @@ const UsedNumber USED_NUMBERS[] = {
     {123, "Modify Colors: choosing an area"},
     {124, "Modify Colors: choosing a colour"},
     {125, "Modify Colors: Black/White Reset"},
+    {200, "maintenance screens: a data file could not be read or written"},
+    {201, "Ticker Symbol Change: the new ticker already has a price file"},
+    {202, "maintenance screens: a list could not be opened"},
 };
 
 const std::string MSGC = std::string(TW_BUILD_DIR) + "/msgc";
