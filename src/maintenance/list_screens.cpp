@@ -259,7 +259,7 @@ struct ListEditor {
                 if (spec.result[0] == 0) continue;
                 take_key(spec.result);
             } else if (securities && f == FIRST_DATE_FIELD) {
-                if (!take_first_date(spec)) continue;
+                if (!take_first_date(spec) && !esc) continue;
             } else {
                 set_field(f, spec.result);
             }
