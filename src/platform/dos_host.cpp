@@ -428,6 +428,7 @@ int dos_rename(const std::string& from, const std::string& to) {
 int dos_replace(const std::string& from, const std::string& to) {
     std::string a = dos_host_path(from), b = dos_host_path(to);
     if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
+    if (change_refused(a)) return -1;
     if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
     return 0;
 }
