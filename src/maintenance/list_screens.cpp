@@ -238,7 +238,7 @@ struct ListEditor {
         copy_edit_to_shown();
         window_show_stored(window, k);
         if (securities && update_price_header(data_path + k, price_header_of(security)) != 0)
-            show_message(MESSAGE_FILES_UNCHANGED);
+            show_message(MESSAGE_HEADER_NOT_REWRITTEN);
     }
 
     // One record typed on the edit line. false when Esc leaves the list.

@@ -132,9 +132,7 @@ void edit_days(FieldSpec* fields, int handle, const PriceHeader& header, DayNumb
             if (parse_price_text(typed, price) != 0) price = 0;
             *prices[f] = static_cast<float>(price);
             format_price(*prices[f], text);
-            char shown[PRICE_FIELD_WIDTH] = {};
-            std::snprintf(shown, sizeof shown, "%-10s", text);
-            maintenance_echo(spec.row, VALUE_COLUMN, shown);
+            show_field_value(spec, text);
         } else {
             day.volume = static_cast<int32_t>(spec.value);
         }

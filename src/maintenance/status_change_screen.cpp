@@ -24,8 +24,9 @@ const StepField STATUS_FIELDS[COUNT] = {
     {5, 66, 2, FIELD_CHOICE, 47, "Enter 'Y' to continue change all security status codes.", "YN"},
 };
 
-// Every record and its price file header get the status. false when a record could not
-// be stored or a header not rewritten (the walk goes on with the others).
+// Every record and its price file header get the status. false when a header could not
+// be rewritten (the walk goes on with the others) or a record not stored (the walk
+// stops there).
 bool set_every_status(const std::string& data_path, char status) {
     bool ok = true;
     char key[KEYED_MAX_KEY + 1] = {};
@@ -83,7 +84,7 @@ void change_security_status_code(const std::string& data_path) {
             continue;
         }
         if (std::strcmp(f.result, "Y") == 0 && !set_every_status(data_path, status))
-            show_message(MESSAGE_FILES_UNCHANGED);
+            show_message(MESSAGE_HEADER_NOT_REWRITTEN);
         break;
     }
     close_keyed_list();

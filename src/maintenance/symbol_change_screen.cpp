@@ -34,42 +34,54 @@ int list_command(char command, const std::string& key, SecurityRecord& record) {
     return security_list_command(command, buffer, sizeof buffer, record);
 }
 
-// The header of the renamed file carries the new ticker and name; the rest stays.
-bool rewrite_header_names(const std::string& path, const SecurityRecord& record) {
+// Block 1 of a price file read into `block`, or written from it.
+bool header_block(const std::string& path, Block& block, bool write) {
     const int handle = dos_open(path, DosAccess::read_write);
     if (handle < 0) return false;
-    Block block = {};
-    bool ok = read_block(handle, 1, block) == BLOCK_SIZE;
-    if (ok) {
-        put_string_field(block, 0, record.ticker, PRICE_TICKER_WIDTH);
-        put_string_field(block, 8, record.name, PRICE_NAME_WIDTH);
-        ok = write_block(handle, 1, block) == BLOCK_SIZE;
-    }
+    const bool ok = write ? write_block(handle, 1, block) == BLOCK_SIZE : read_block(handle, 1, block) == BLOCK_SIZE;
     return dos_close(handle) == 0 && ok;
 }
 
-// The change itself: the price file takes the new name first, then the list changes;
-// a step that fails puts back what was done before it.
+// The change, all or nothing: the header takes the new ticker and name, the file the new
+// name, the list the new record in place of the old one; a step that fails puts back
+// what the steps before it did. The other header fields stay.
 bool change_symbol(const std::string& data_path, SecurityRecord record, const std::string& old_ticker) {
     const std::string old_path = price_file_path(data_path, old_ticker);
     const std::string new_path = price_file_path(data_path, record.ticker);
     if (old_path.empty() || new_path.empty() || dos_file_exists(new_path)) return false;
     const bool has_file = dos_file_exists(old_path);
-    if (has_file && dos_rename(old_path, new_path) != 0) return false;
-    auto undo_rename = [&] {
-        if (has_file) dos_rename(new_path, old_path);
+    Block old_header = {};
+    if (has_file) {
+        Block changed = {};
+        if (!header_block(old_path, old_header, false)) return false;
+        std::memcpy(changed, old_header, BLOCK_SIZE);
+        put_string_field(changed, 0, record.ticker, PRICE_TICKER_WIDTH);
+        put_string_field(changed, 8, record.name, PRICE_NAME_WIDTH);
+        if (!header_block(old_path, changed, true)) {
+            header_block(old_path, old_header, true);
+            return false;
+        }
+        if (dos_rename(old_path, new_path) != 0) {
+            header_block(old_path, old_header, true);
+            return false;
+        }
+    }
+    auto undo_file = [&] {
+        if (!has_file) return;
+        dos_rename(new_path, old_path);
+        header_block(old_path, old_header, true);
     };
     if (list_command('S', record.ticker, record) < 0) {
-        undo_rename();
+        undo_file();
         return false;
     }
     SecurityRecord old_record;
     if (list_command('D', old_ticker, old_record) < 0) {
         list_command('D', record.ticker, old_record);
-        undo_rename();
+        undo_file();
         return false;
     }
-    return !has_file || rewrite_header_names(new_path, record);
+    return true;
 }
 
 }  // namespace
@@ -102,7 +114,7 @@ void ticker_symbol_change(const std::string& data_path) {
         if (key == StepKey::leave) break;
         if (key == StepKey::back) {
             if (step == NEW) blank_cells(5, 30, 36);
-            if (step == CONFIRM) blank_cells(9, 30, 36);
+            if (step == NAME) blank_cells(9, 30, 36);
             if (step > OLD) --step;
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include "maintenance/maintenance_fixture.h"
 #include "storage/price_rewrite.h"
+#include "support/armed_fault.h"
 
 namespace tw {
 namespace {
@@ -165,6 +166,33 @@ TEST_F(SymbolChangeScreen, ATickerTakenInTheListOrOnDiskIsRefused) {
     EXPECT_EQ(listed_tickers(), (std::vector<std::string>{"CON", "IBM"}));
     EXPECT_EQ(data_file("CONXX.DAT"), con_before);
     EXPECT_EQ(data_file("ORPH.DAT"), orph_before);
+}
+
+TEST_F(SymbolChangeScreen, AListThatCannotBeWrittenLeavesTheFileAsItWas) {
+    const SecurityRecord con = security("CON", "01/04/88");
+    list({con});
+    price_file(con, {{"01/05/88", day(10, 9, 9.5f, 100)}});
+    const std::string before = data_file("CONXX.DAT");
+    start("CON<Enter>CONS<Enter><Enter>Y<Esc><Esc>");
+    DosFault fault;
+    fault.kind = DosFaultKind::write_fault;
+    fault.path_contains = "SECLIST";
+    {
+        // The writes that opening the list makes go through; the store then fails.
+        fault.after = 1L << 30;
+        testing::ArmedFault counting(fault);
+        ASSERT_TRUE(open_keyed_list(security_list_base_name(data)));
+        close_keyed_list();
+        fault.after = dos_fault_calls_seen();
+    }
+    {
+        testing::ArmedFault armed(fault);
+        ticker_symbol_change(data);
+    }
+    EXPECT_EQ(platform_remaining_keys(), "");  // message 200 took a key
+    EXPECT_EQ(data_file("CONXX.DAT"), before);
+    EXPECT_FALSE(data_exists("CONS.DAT"));
+    EXPECT_EQ(listed_tickers(), std::vector<std::string>{"CON"});
 }
 
 class StatusChangeScreen : public testing::MaintenanceTest {};

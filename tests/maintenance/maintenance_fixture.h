@@ -44,7 +44,8 @@ protected:
                                                           {114, "Not Enough Disk Space"},
                                                           {200, "Files Not Changed"},
                                                           {201, "Price File Already There"},
-                                                          {202, "List Not Opened"}}));
+                                                          {202, "List Not Opened"},
+                                                          {203, "Price File Header Not Changed"}}));
         holiday_table = {};
     }
     void TearDown() override {

@@ -150,6 +150,7 @@ const UsedNumber USED_NUMBERS[] = {
     {200, "maintenance screens: a data file could not be read or written"},
     {201, "Ticker Symbol Change: the new ticker already has a price file"},
     {202, "maintenance screens: a list could not be opened"},
+    {203, "maintenance screens: a price file header not rewritten after a list change"},
 };
 
 const std::string MSGC = std::string(TW_BUILD_DIR) + "/msgc";
