@@ -25,7 +25,6 @@ namespace {
 constexpr int FIRST_DATE_FIELD = 8;
 constexpr int STATUS_FIELD = 7;
 constexpr int PAGE_STEPS = 15;
-constexpr int MESSAGE_NO_SECURITY_LIST = 22;
 constexpr int MESSAGE_PRICE_FILE_NOT_CREATED = 109;
 
 struct FieldRow {
@@ -347,14 +346,7 @@ void draw_list_screen(bool securities) {
 
 void master_security_list(const std::string& data_path, DayNumber market) {
     draw_list_screen(true);
-    if (!security_list_exists(data_path)) {
-        show_message(MESSAGE_NO_SECURITY_LIST);
-        return;
-    }
-    if (!open_keyed_list(security_list_base_name(data_path))) {
-        show_message(MESSAGE_LIST_NOT_OPENED);
-        return;
-    }
+    if (!open_security_list_for_change(data_path)) return;
     ListEditor editor(true, data_path, market);
     editor.run();
 }

@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "storage/records.h"
+#include "storage/security_list.h"
 #include "tui/colours.h"
+#include "tui/messages.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
 
@@ -69,6 +72,31 @@ void setup_step_fields(FieldSpec* fields, const StepField* rows, int count) {
         f.prompt = rows[i].prompt;
         f.allowed = rows[i].allowed;
     }
+}
+
+void start_step_screen(FieldSpec* fields, const StepField* rows, int count, int bottom, const char* title,
+                       std::initializer_list<StepLabel> labels) {
+    setup_step_fields(fields, rows, count);
+    allocate_fields(fields, count);
+    draw_maintenance_box(1, bottom, 5, 75, title);
+    for (const StepLabel& label : labels) maintenance_label(label.row, label.column, label.text);
+}
+
+void end_step_screen(FieldSpec* fields, int count) {
+    release_fields(fields, count);
+    show_normal_cursor();
+}
+
+bool open_security_list_for_change(const std::string& data_path) {
+    if (!security_list_exists(data_path)) {
+        show_message(MESSAGE_NO_SECURITY_LIST);
+        return false;
+    }
+    if (!open_keyed_list(security_list_base_name(data_path))) {
+        show_message(MESSAGE_LIST_NOT_OPENED);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tw

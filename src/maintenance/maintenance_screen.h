@@ -3,6 +3,7 @@
 // scheme, values echoed in the field display pair, rectangles cleared in the screen
 // pair, a date moved back to a trading day step by step in its field, and the notices
 // of a change that could not be made.
+#include <initializer_list>
 #include <string>
 
 #include "storage/calendar.h"
@@ -10,7 +11,8 @@
 
 namespace tw {
 
-// New messages of the maintenance screens.
+// Messages of the maintenance screens.
+constexpr int MESSAGE_NO_SECURITY_LIST = 22;
 constexpr int MESSAGE_FILES_UNCHANGED = 200;     // a file could not be read or written
 constexpr int MESSAGE_PRICE_FILE_EXISTS = 201;   // the new ticker already has a price file
 constexpr int MESSAGE_LIST_NOT_OPENED = 202;     // a keyed list could not be opened
@@ -47,5 +49,20 @@ struct StepField {
     const char* allowed;
 };
 void setup_step_fields(FieldSpec* fields, const StepField* rows, int count);
+
+struct StepLabel {
+    int row, column;
+    const char* text;
+};
+// The start of a step-by-step screen: the fields set up and given their buffers, the box
+// (rows 1 to `bottom`, columns 5 to 75) with its title, and the labels.
+void start_step_screen(FieldSpec* fields, const StepField* rows, int count, int bottom, const char* title,
+                       std::initializer_list<StepLabel> labels);
+// Its end: the field buffers released and the display's normal cursor shown again.
+void end_step_screen(FieldSpec* fields, int count);
+
+// Opens the security list for a screen that changes it: message 22 when the data path
+// has no security list, message 202 when it cannot be opened. true when it is open.
+bool open_security_list_for_change(const std::string& data_path);
 
 }  // namespace tw

@@ -18,7 +18,6 @@ namespace tw {
 namespace {
 
 enum Step { ALL = 0, TICKER, FIRST_DATE, CONFIRM, COUNT };
-constexpr int MESSAGE_NO_SECURITY_LIST = 22;
 constexpr int MESSAGE_NO_SPACE = 114;
 
 const StepField REDUCE_FIELDS[COUNT] = {
@@ -69,21 +68,10 @@ bool reduce_price_file(const std::string& data_path, DayNumber first, const Secu
 }
 
 void reduce_data_file_size(const std::string& data_path, DayNumber market) {
-    if (!security_list_exists(data_path)) {
-        show_message(MESSAGE_NO_SECURITY_LIST);
-        return;
-    }
-    if (!open_keyed_list(security_list_base_name(data_path))) {
-        show_message(MESSAGE_LIST_NOT_OPENED);
-        return;
-    }
+    if (!open_security_list_for_change(data_path)) return;
     FieldSpec fields[COUNT];
-    setup_step_fields(fields, REDUCE_FIELDS, COUNT);
-    allocate_fields(fields, COUNT);
-    draw_maintenance_box(1, 13, 5, 75, " Reduce Data File Size ");
-    maintenance_label(3, 10, "Do you want to reduce all data files Y/N?");
-    maintenance_label(5, 10, "ticker");
-    maintenance_label(7, 10, "first date");
+    start_step_screen(fields, REDUCE_FIELDS, COUNT, 13, " Reduce Data File Size ",
+                      {{3, 10, "Do you want to reduce all data files Y/N?"}, {5, 10, "ticker"}, {7, 10, "first date"}});
 
     bool all = false;
     PriceHeader header;
@@ -137,8 +125,7 @@ void reduce_data_file_size(const std::string& data_path, DayNumber market) {
         }
     }
     close_keyed_list();
-    release_fields(fields, COUNT);
-    show_normal_cursor();
+    end_step_screen(fields, COUNT);
 }
 
 }  // namespace tw

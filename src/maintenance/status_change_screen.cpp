@@ -17,7 +17,6 @@ namespace tw {
 namespace {
 
 enum Step { STATUS = 0, CONFIRM, COUNT };
-constexpr int MESSAGE_NO_SECURITY_LIST = 22;
 
 const StepField STATUS_FIELDS[COUNT] = {
     {3, 66, 2, FIELD_CHOICE, 46, "Enter 'A' for ACTIVE or 'I' for INACTIVE.", "AI"},
@@ -52,19 +51,10 @@ bool set_every_status(const std::string& data_path, char status) {
 }  // namespace
 
 void change_security_status_code(const std::string& data_path) {
-    if (!security_list_exists(data_path)) {
-        show_message(MESSAGE_NO_SECURITY_LIST);
-        return;
-    }
-    if (!open_keyed_list(security_list_base_name(data_path))) {
-        show_message(MESSAGE_LIST_NOT_OPENED);
-        return;
-    }
+    if (!open_security_list_for_change(data_path)) return;
     FieldSpec fields[COUNT];
-    setup_step_fields(fields, STATUS_FIELDS, COUNT);
-    allocate_fields(fields, COUNT);
-    draw_maintenance_box(1, 9, 5, 75, " Change Security Status Code ");
-    maintenance_label(3, 10, "Change all securities to (A)ctive or (I)nactive status.");
+    start_step_screen(fields, STATUS_FIELDS, COUNT, 9, " Change Security Status Code ",
+                      {{3, 10, "Change all securities to (A)ctive or (I)nactive status."}});
 
     char status = 'A';
     int step = STATUS;
@@ -88,8 +78,7 @@ void change_security_status_code(const std::string& data_path) {
         break;
     }
     close_keyed_list();
-    release_fields(fields, COUNT);
-    show_normal_cursor();
+    end_step_screen(fields, COUNT);
 }
 
 }  // namespace tw

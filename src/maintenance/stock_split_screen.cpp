@@ -29,12 +29,8 @@ const StepField SPLIT_FIELDS[COUNT] = {
 
 void fix_data_for_stock_split(const std::string& data_path) {
     FieldSpec fields[COUNT];
-    setup_step_fields(fields, SPLIT_FIELDS, COUNT);
-    allocate_fields(fields, COUNT);
-    draw_maintenance_box(1, 13, 5, 75, " Fix Data for Stock Split ");
-    maintenance_label(3, 10, "ticker");
-    maintenance_label(5, 10, "effective date");
-    maintenance_label(7, 10, "split factor");
+    start_step_screen(fields, SPLIT_FIELDS, COUNT, 13, " Fix Data for Stock Split ",
+                      {{3, 10, "ticker"}, {5, 10, "effective date"}, {7, 10, "split factor"}});
 
     PriceHeader header;
     std::string ticker;
@@ -86,8 +82,7 @@ void fix_data_for_stock_split(const std::string& data_path) {
             default: break;
         }
     }
-    release_fields(fields, COUNT);
-    show_normal_cursor();
+    end_step_screen(fields, COUNT);
 }
 
 }  // namespace tw

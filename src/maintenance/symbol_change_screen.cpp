@@ -18,7 +18,6 @@ namespace tw {
 namespace {
 
 enum Step { OLD = 0, NEW, NAME, CONFIRM, COUNT };
-constexpr int MESSAGE_NO_SECURITY_LIST = 22;
 constexpr int MESSAGE_TICKER_LISTED = 113;
 
 const StepField SYMBOL_FIELDS[COUNT] = {
@@ -87,22 +86,10 @@ bool change_symbol(const std::string& data_path, SecurityRecord record, const st
 }  // namespace
 
 void ticker_symbol_change(const std::string& data_path) {
-    if (!security_list_exists(data_path)) {
-        show_message(MESSAGE_NO_SECURITY_LIST);
-        return;
-    }
-    if (!open_keyed_list(security_list_base_name(data_path))) {
-        show_message(MESSAGE_LIST_NOT_OPENED);
-        return;
-    }
+    if (!open_security_list_for_change(data_path)) return;
     FieldSpec fields[COUNT];
-    setup_step_fields(fields, SYMBOL_FIELDS, COUNT);
-    allocate_fields(fields, COUNT);
-    draw_maintenance_box(1, 13, 5, 75, " Ticker Symbol Change ");
-    maintenance_label(3, 10, "old ticker symbol");
-    maintenance_label(5, 10, "name");
-    maintenance_label(7, 10, "new ticker symbol");
-    maintenance_label(9, 10, "new name");
+    start_step_screen(fields, SYMBOL_FIELDS, COUNT, 13, " Ticker Symbol Change ",
+                      {{3, 10, "old ticker symbol"}, {5, 10, "name"}, {7, 10, "new ticker symbol"}, {9, 10, "new name"}});
 
     SecurityRecord record;
     std::string old_ticker, new_ticker, new_name;
@@ -166,8 +153,7 @@ void ticker_symbol_change(const std::string& data_path) {
         }
     }
     close_keyed_list();
-    release_fields(fields, COUNT);
-    show_normal_cursor();
+    end_step_screen(fields, COUNT);
 }
 
 }  // namespace tw
