@@ -6,12 +6,14 @@
 #include "maintenance/maintenance_fixture.h"
 #include "storage/price_rewrite.h"
 #include "support/armed_fault.h"
+#include "support/screen_cells.h"
 
 namespace tw {
 namespace {
 
 using testing::day;
 using testing::day_of;
+using testing::text;
 
 // Date text without its slashes, as typed into a date field.
 std::string typed(const char* date) {
@@ -128,7 +130,30 @@ TEST_F(ReduceScreen, WithoutASecurityListMessage22) {
     EXPECT_EQ(platform_remaining_keys(), "");
 }
 
+TEST_F(ReduceScreen, UpAndRefusalsLeaveTheFileAlone) {
+    const SecurityRecord ibm = security("IBM", "01/02/80");
+    list({ibm});
+    price_file(ibm, {{"01/02/80", day(5, 4, 4.5f, 10)}, {"03/02/81", day(9, 8, 8.5f, 40)}});
+    const std::string before = data_file("IBM.DAT");
+    // All files: Up from the first date goes straight back to the question; one ticker:
+    // a date before its first day is refused, Up goes back to the ticker, then the
+    // question, and Esc leaves.
+    start("Y" + typed("01/05/81") + "<Up>NIBM<Enter>" + typed("12/31/79") + "<Up><Up><Esc>");
+    reduce_data_file_size(data, market);
+    EXPECT_EQ(platform_remaining_keys(), "");
+    EXPECT_EQ(data_file("IBM.DAT"), before);
+}
+
 class SymbolChangeScreen : public testing::MaintenanceTest {};
+
+TEST_F(SymbolChangeScreen, UpGoesBackAStepAndBlanksWhatItShowed) {
+    list({security("CON", "01/04/88")});
+    start("CON<Enter>CONS<Enter><Up><Up><Esc>");
+    ticker_symbol_change(data);
+    EXPECT_EQ(platform_remaining_keys(), "");
+    EXPECT_EQ(text(5, 30, 15), std::string(15, ' '));  // the old name blanked
+    EXPECT_EQ(listed_tickers(), std::vector<std::string>{"CON"});
+}
 
 TEST_F(SymbolChangeScreen, ReservedNameFileTakesTheNewName) {
     const SecurityRecord con = security("CON", "01/04/88");
@@ -210,9 +235,11 @@ TEST_F(StatusChangeScreen, EveryRecordAndHeaderTakesTheStatus) {
         EXPECT_STREQ(stored.status, "I") << r.ticker;
         EXPECT_EQ(header(r.ticker).status, 'I') << r.ticker;
     }
-    // Any answer but Y ends the screen without a change.
-    start("AN");
+    // Any answer but Y ends the screen without a change; Up on the question goes back to
+    // the status.
+    start("A<Up>AN");
     change_security_status_code(data);
+    EXPECT_EQ(platform_remaining_keys(), "");
     EXPECT_EQ(header("AAA").status, 'I');
 }
 

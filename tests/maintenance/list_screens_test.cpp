@@ -106,6 +106,26 @@ TEST_F(SecurityListScreen, TypedTickerBringsItsRecordIntoTheWindow) {
     EXPECT_EQ(text(10, 48, 1), "\xB3");
 }
 
+TEST_F(SecurityListScreen, ScrollKeysMoveTheWindow) {
+    std::vector<SecurityRecord> records;
+    for (int i = 1; i <= 20; ++i) records.push_back(security(("T" + std::to_string(10 + i)).c_str(), "01/04/88"));
+    list(records);
+    struct Case {
+        const char* keys;
+        const char* top;
+    };
+    const Case cases[] = {
+        {"<Down><Down><Up>", "T12"}, {"<PgDn>", "T16"},          {"<C-PgDn><C-PgUp>", "T11"},
+        {"<C-End>", "T16"},          {"<C-End><C-Home>", "T11"}, {"<Up>", "T11"},
+    };
+    for (const Case& c : cases) {
+        start(std::string(c.keys) + "<Esc>");
+        master_security_list(data, market);
+        EXPECT_EQ(text(3, 1, 3), c.top) << c.keys;
+        EXPECT_EQ(platform_remaining_keys(), "") << c.keys;
+    }
+}
+
 TEST_F(SecurityListScreen, WithoutASecurityListMessage22) {
     start("<Esc>");
     master_security_list(data, market);
