@@ -244,23 +244,23 @@ struct ListEditor {
     bool edit_record() {
         int f = 1;
         for (;;) {
-            FieldSpec& spec = fields[f - 1];
+            FieldSpec& field = fields[f - 1];
             if (f == 1) {
-                std::memset(edit[1], 0, spec.width);
+                std::memset(edit[1], 0, field.width);
                 blank_edit_line();
             }
-            std::memset(spec.initial, 0, spec.width);
-            std::strncpy(spec.initial, edit[f], spec.width - 1);
+            std::memset(field.initial, 0, field.width);
+            std::strncpy(field.initial, edit[f], field.width - 1);
             int key_code = 0;
-            const int extended = edit_field(spec, key_code);
+            const int extended = edit_field(field, key_code);
             const bool esc = extended == 0 && key_code == KEY_ESC;
             if (f == 1 && extended == 0 && !esc) {
-                if (spec.result[0] == 0) continue;
-                take_key(spec.result);
+                if (field.result[0] == 0) continue;
+                take_key(field.result);
             } else if (securities && f == FIRST_DATE_FIELD) {
-                if (!take_first_date(spec) && !esc) continue;
+                if (!take_first_date(field) && !esc) continue;
             } else {
-                set_field(f, spec.result);
+                set_field(f, field.result);
             }
 
             if (esc) return false;

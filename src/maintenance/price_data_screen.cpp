@@ -80,23 +80,23 @@ void edit_days(FieldSpec* fields, int handle, const PriceHeader& header, DayNumb
     bool accepted = false;
     int f = DATE;
     for (;;) {
-        FieldSpec& spec = fields[f];
+        FieldSpec& field = fields[f];
         char text[PRICE_TEXT_SIZE] = {};
         if (f == DATE) clear_values(8, 12);
         if (prices[f]) format_price(*prices[f], text);
         else if (f == VOLUME) std::snprintf(text, sizeof text, "%d", static_cast<int>(day.volume));
-        set_text(spec, text);
+        set_text(field, text);
         int flag = 0, key = 0;
-        if (prices[f]) edit_price_field(spec, flag, key);
-        else flag = edit_field(spec, key);
+        if (prices[f]) edit_price_field(field, flag, key);
+        else flag = edit_field(field, key);
 
         if (flag) {
             switch (key) {
                 case KEY_HOME: case KEY_PGUP: case KEY_CTRL_HOME: case KEY_CTRL_PGUP: f = DATE; break;
-                case KEY_UP: f = spec.up_link; break;
-                case KEY_DOWN: f = spec.down_link; break;
-                case KEY_LEFT: f = spec.left_link; break;
-                case KEY_RIGHT: f = spec.next_link; break;
+                case KEY_UP: f = field.up_link; break;
+                case KEY_DOWN: f = field.down_link; break;
+                case KEY_LEFT: f = field.left_link; break;
+                case KEY_RIGHT: f = field.next_link; break;
                 case KEY_END: case KEY_PGDN: case KEY_CTRL_END: case KEY_CTRL_PGDN: f = VOLUME; break;
                 default: break;
             }
@@ -108,7 +108,7 @@ void edit_days(FieldSpec* fields, int handle, const PriceHeader& header, DayNumb
             accepted = false;
             continue;
         }
-        const char* typed = prices[f] ? spec.initial : spec.result;
+        const char* typed = prices[f] ? field.initial : field.result;
         if (f == DATE) {
             const DayNumber d = parse_date_text(typed);
             if (d > market || d < header.first_date || weekday_of(d) > 4) {
@@ -132,9 +132,9 @@ void edit_days(FieldSpec* fields, int handle, const PriceHeader& header, DayNumb
             if (parse_price_text(typed, price) != 0) price = 0;
             *prices[f] = static_cast<float>(price);
             format_price(*prices[f], text);
-            show_field_value(spec, text);
+            show_field_value(field, text);
         } else {
-            day.volume = static_cast<int32_t>(spec.value);
+            day.volume = static_cast<int32_t>(field.value);
         }
         if (accepted && write_day_record(handle, header.first_date, current, day) < 0)
             show_message(MESSAGE_FILES_UNCHANGED);
