@@ -213,6 +213,7 @@ struct ListEditor {
     // file made when missing and its header rewritten from the record.
     void store_record() {
         std::string k = key();
+        std::string created;  // a price file made here, removed again when the store fails
         if (securities) {
             const std::string path = price_file_path(data_path, k);
             if (path.empty()) {
@@ -228,9 +229,11 @@ struct ListEditor {
                     return;
                 }
                 dos_close(handle);
+                created = path;
             }
         }
         if (command('S', k, true) < 0) {
+            if (!created.empty()) dos_delete(created);
             show_message(MESSAGE_FILES_UNCHANGED);
             return;
         }

@@ -199,17 +199,7 @@ TEST_F(SymbolChangeScreen, AListThatCannotBeWrittenLeavesTheFileAsItWas) {
     price_file(con, {{"01/05/88", day(10, 9, 9.5f, 100)}});
     const std::string before = data_file("CONXX.DAT");
     start("CON<Enter>CONS<Enter><Enter>Y<Esc><Esc>");
-    DosFault fault;
-    fault.kind = DosFaultKind::write_fault;
-    fault.path_contains = "SECLIST";
-    {
-        // The writes that opening the list makes go through; the store then fails.
-        fault.after = 1L << 30;
-        testing::ArmedFault counting(fault);
-        ASSERT_TRUE(open_keyed_list(security_list_base_name(data)));
-        close_keyed_list();
-        fault.after = dos_fault_calls_seen();
-    }
+    const DosFault fault = list_write_fault();
     {
         testing::ArmedFault armed(fault);
         ticker_symbol_change(data);

@@ -5,6 +5,7 @@
 
 #include "maintenance/maintenance_fixture.h"
 #include "maintenance/maintenance_screen.h"
+#include "support/armed_fault.h"
 #include "support/screen_cells.h"
 
 namespace tw {
@@ -124,6 +125,18 @@ TEST_F(SecurityListScreen, ScrollKeysMoveTheWindow) {
         EXPECT_EQ(text(3, 1, 3), c.top) << c.keys;
         EXPECT_EQ(platform_remaining_keys(), "") << c.keys;
     }
+}
+
+TEST_F(SecurityListScreen, AStoreThatFailsLeavesNoPriceFileBehind) {
+    list({});
+    start("IBM<Enter>Intl<Enter>SNYDJYA061088<Esc><Esc>");
+    {
+        testing::ArmedFault fault(list_write_fault());
+        master_security_list(data, market);
+    }
+    EXPECT_EQ(platform_remaining_keys(), "");  // message 200 took a key
+    EXPECT_FALSE(data_exists("IBM.DAT"));
+    EXPECT_TRUE(listed_tickers().empty());
 }
 
 TEST_F(SecurityListScreen, WithoutASecurityListMessage22) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_faults.h"
 #include "platform/platform.h"
 #include "storage/block_file.h"
 #include "storage/calendar.h"
@@ -123,6 +124,20 @@ protected:
         dos_close(handle);
         reset_price_cache();
         return d;
+    }
+    // A write fault on the security list that lets the writes of opening it through, so
+    // the first store or delete of a screen fails.
+    DosFault list_write_fault() {
+        DosFault fault;
+        fault.kind = DosFaultKind::write_fault;
+        fault.path_contains = "SECLIST";
+        fault.after = 1L << 30;
+        dos_arm_fault(fault);
+        EXPECT_TRUE(open_keyed_list(security_list_base_name(data)));
+        close_keyed_list();
+        fault.after = dos_fault_calls_seen();
+        dos_disarm_fault();
+        return fault;
     }
     std::string data_file(const std::string& name) const { return home.read_file("ORV/DATA/" + name); }
     bool data_exists(const std::string& name) const { return home.exists("ORV/DATA/" + name); }
