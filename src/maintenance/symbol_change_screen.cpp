@@ -124,7 +124,11 @@ void ticker_symbol_change(const std::string& data_path) {
                 // A price file of that name that is not in the list belongs to someone
                 // else: neither it nor the list is touched.
                 const std::string path = price_file_path(data_path, f.result);
-                if (path.empty() || dos_file_exists(path)) {
+                if (path.empty()) {
+                    beep();
+                    continue;
+                }
+                if (dos_file_exists(path)) {
                     show_message(MESSAGE_PRICE_FILE_EXISTS);
                     continue;
                 }
