@@ -108,6 +108,24 @@ TEST_F(ReduceScreen, OneFileStartsAtTheNewFirstDate) {
     // The ticker TEMP keeps its own file; no work file is left.
     EXPECT_EQ(data_file("TEMP.DAT"), temp_before);
     EXPECT_FALSE(data_exists(PRICE_WORK_FILE_NAME));
+
+    // Byte for byte the file that a new price file with the days written into it in day
+    // order gives.
+    home.write_file("REF/.keep", "");
+    const DayNumber first = day_of("01/05/81");
+    int handle = create_price_file("C:\\REF\\", "IBM", ibm.name, first, 'S', "NY", "DJ", 'Y');
+    ASSERT_GE(handle, 0);
+    const std::pair<const char*, DayRecord> kept[] = {
+        {"01/05/81", day(7, 6, 6.5f, 20)}, {"01/06/81", day(8, 9, 1, 30)}, {"03/02/81", day(9, 8, 8.5f, 40)}};
+    for (DayNumber d = first; d <= day_of("03/02/81"); ++d) {
+        if (!is_trading_day(d)) continue;
+        DayRecord values;
+        for (const auto& [date, v] : kept)
+            if (day_of(date) == d) values = v;
+        ASSERT_EQ(write_day_buffered(handle, first, d, values), 0);
+    }
+    ASSERT_EQ(flush_price_file(handle), 0);
+    EXPECT_EQ(data_file("IBM.DAT"), home.read_file("REF/IBM.DAT"));
 }
 
 TEST_F(ReduceScreen, AllFilesTakesTheActiveSecuritiesThatHoldTheDate) {
