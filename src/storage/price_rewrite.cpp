@@ -108,15 +108,16 @@ PriceRewrite reduce_price_file_days(const std::string& data_path, const PriceHea
     ok = ok && write_block(handle, 1, block) == BLOCK_SIZE;
 
     reset_price_cache();
-    // Days past the end of the old file hold no data; they are not read, so the old file
-    // is never extended for them.
+    // Days in blocks past the end of the old file hold no data; they are not read, so the
+    // old file is never extended for them.
     const long old_size = dos_seek_end(old);
+    if (old_size < 0) ok = false;
     for (DayNumber d = first; ok && d <= old_header.last_date && d >= first; d = static_cast<DayNumber>(d + 1)) {
         if (!is_trading_day(d)) continue;
         if (progress) progress(d);
         DayRecord day;
         const PriceRecordAddress a = price_record_address(old_header.first_date, d);
-        const bool stored = a.record >= 1 && a.block * BLOCK_SIZE <= old_size;
+        const bool stored = a.record >= 1 && (a.block - 1) * BLOCK_SIZE < old_size;
         if (stored && read_day_record(false, old, old_header.first_date, d, day) < 0) ok = false;
         if (ok && write_day_buffered(handle, first, d, day) != 0) ok = false;
     }
