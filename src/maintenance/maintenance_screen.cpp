@@ -1,7 +1,6 @@
 // Shared pieces of the maintenance screens.
 #include "maintenance/maintenance_screen.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "storage/records.h"
@@ -38,13 +37,6 @@ DayNumber settle_on_trading_day(const FieldSpec& field, DayNumber day) {
         show_field_value(field, format_date_text(day));
     }
     return day;
-}
-
-bool is_valid_account_code(const std::string& code) {
-    if (code.empty() || code.size() > 5) return false;
-    for (char c : code)
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    return true;
 }
 
 }  // namespace tw

@@ -28,8 +28,6 @@ void maintenance_clear(int top, int left, int bottom, int right);
 // Moves a day back to a trading day, showing each day passed in the field. The day
 // reached.
 DayNumber settle_on_trading_day(const FieldSpec& field, DayNumber day);
-// An account code that may become part of a file name: 1 to 5 letters and digits.
-bool is_valid_account_code(const std::string& code);
 
 }  // namespace tw
 

@@ -408,9 +408,7 @@ std::set<std::string> portfolio_tickers(const std::string& data_path, bool* file
     // Transaction records: 17 fields; the ticker is field 4 (bytes 4 to 11).
     static const int OFFSETS[19] = {0, 0, 2, 3, 4, 12, 14, 18, 22, 26, 30, 32, 33, 37, 41, 45, 47, 49, 64};
     for (const std::string& code : accounts) {
-        bool ok = !code.empty();
-        for (char c : code) ok = ok && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-        if (!ok) continue;
+        if (!is_valid_account_code(code)) continue;
         const std::string base = data_path + "PFT" + code;
         if (!dos_file_exists(base + ".IDX")) continue;
         char buffers[18][20] = {};

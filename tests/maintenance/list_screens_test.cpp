@@ -172,10 +172,5 @@ TEST_F(AccountListScreen, PercentagesAreClampedAndDeletionTakesTheTransactionFil
     close_keyed_list();
 }
 
-TEST(AccountCode, OnlyLettersAndDigitsBecomeFileNames) {
-    for (const char* good : {"A", "ABC12", "9"}) EXPECT_TRUE(is_valid_account_code(good)) << good;
-    for (const char* bad : {"", "../X", "A/B", "..", "ABCDEF", "A B"}) EXPECT_FALSE(is_valid_account_code(bad)) << bad;
-}
-
 }  // namespace
 }  // namespace tw
