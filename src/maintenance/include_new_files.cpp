@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "maintenance/comm_messages.h"
@@ -106,6 +107,8 @@ int include_new_data_files(const std::string& data_path) {
     }
     int row = FIRST_ROW, listed = 0;
     bool ok = true;
+    // Files renamed to their tickers, renamed back when the new list cannot be put in place.
+    std::vector<std::pair<std::string, std::string>> renamed;
     for (const std::string& name : names) {
         PriceHeader header;
         if (!read_header(data_path + name, header)) continue;
@@ -127,6 +130,7 @@ int include_new_data_files(const std::string& data_path) {
                     append_comm_log(name + ": could not be renamed to " + target_name + "; not listed");
                     continue;
                 }
+                renamed.emplace_back(data_path + name, target);
             } else if (dos_host_path(target) != dos_host_path(data_path + name)) {
                 append_comm_log(name + ": " + ticker + " already has the price file " + target_name + "; not listed");
                 continue;
@@ -150,6 +154,7 @@ int include_new_data_files(const std::string& data_path) {
     // Both files of the new pair replace the old list only when every store worked.
     if (!ok || dos_replace(work + ".DAT", list + ".DAT") != 0 || dos_replace(work + ".IDX", list + ".IDX") != 0) {
         delete_pair(work);
+        for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) dos_rename(it->second, it->first);
         show_message(MESSAGE_FILES_UNCHANGED);
         return -1;
     }

@@ -80,19 +80,29 @@ TEST_F(IncludeNewFiles, ManyFilesScrollTheWindow) {
 TEST_F(IncludeNewFiles, AFailedRebuildKeepsTheOldList) {
     list({security("OLD1", "01/04/88")});
     price_file(security("IBM", "01/04/88"), {});
+    price_file_named("AAA.DAT", "NEWT");  // found first: renamed before the list fails
     const std::string idx = data_file("SECLIST.IDX"), dat = data_file("SECLIST.DAT");
     start("<Esc>");
+    DosFault full;
+    full.kind = DosFaultKind::disk_full;
+    full.path_contains = "~SECLIST";
     {
-        DosFault full;
-        full.kind = DosFaultKind::disk_full;
-        full.path_contains = "~SECLIST";
-        full.after = 2;
+        // The writes of making the new pair go through; the first store fails.
+        full.after = 1L << 30;
+        testing::ArmedFault counting(full);
+        ASSERT_TRUE(open_keyed_list(data + "~SECLIST"));
+        close_keyed_list();
+        full.after = dos_fault_calls_seen();
+    }
+    {
         testing::ArmedFault fault(full);
         EXPECT_EQ(include_new_data_files(data), -1);
     }
     EXPECT_EQ(data_file("SECLIST.IDX"), idx);
     EXPECT_EQ(data_file("SECLIST.DAT"), dat);
     EXPECT_EQ(listed_tickers(), std::vector<std::string>{"OLD1"});
+    EXPECT_TRUE(data_exists("AAA.DAT"));  // its rename was taken back
+    EXPECT_FALSE(data_exists("NEWT.DAT"));
 }
 
 }  // namespace
