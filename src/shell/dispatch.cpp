@@ -13,6 +13,7 @@
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
 #include "reports/master_list.h"
+#include "reports/plot_screen.h"
 #include "reports/signal_review.h"
 #include "shell/shell.h"
 #include "storage/system_parameters.h"
@@ -38,6 +39,7 @@ void action_list_report() { run_action_list(1, market_date); }
 void long_expert_list_report() { run_expert_analysis(1, 1, market_date); }
 void signal_review_report() { run_signal_review(market_date); }
 void stock_charts_report() { print_stock_chart(market_date); }
+void stock_plots() { run_plots(market_date, startup_video_mode); }
 // The reports of a "TELE" start after a complete or timed run: the expert analysis
 // starts the printer, the action list follows on the same job without starting it again.
 void unattended_expert_analysis() { run_expert_analysis(0, 0, market_date); }
@@ -65,6 +67,7 @@ std::array<MenuOperation, OPERATION_TABLE_SIZE>& table() {
         t[13] = stock_charts_report;
         t[15] = long_expert_list_report;
         t[16] = signal_review_report;
+        t[OPERATION_STOCK_PLOTS] = stock_plots;
         t[OPERATION_UNATTENDED_EXPERT_ANALYSIS] = unattended_expert_analysis;
         t[OPERATION_UNATTENDED_ACTION_LIST] = unattended_action_list;
         return t;

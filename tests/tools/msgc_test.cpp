@@ -151,6 +151,8 @@ const UsedNumber USED_NUMBERS[] = {
     {201, "Ticker Symbol Change: the new ticker already has a price file"},
     {202, "maintenance screens: a list could not be opened"},
     {203, "maintenance screens: a price file header not rewritten after a list change"},
+    {280, "Stock Plots: no graphics adapter"},
+    {281, "Stock Plots: console fonts missing"},
 };
 
 const std::string MSGC = std::string(TW_BUILD_DIR) + "/msgc";
