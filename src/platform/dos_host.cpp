@@ -415,6 +415,13 @@ int dos_close(int handle) {
     return 0;
 }
 
+int dos_commit(int handle) {
+    OpenFile* f = lookup(handle);
+    if (!f) return fail(DOS_INVALID_HANDLE);
+    if (::fsync(f->fd) < 0) return fail(error_from_errno(errno));
+    return 0;
+}
+
 int dos_open_handle_count() { return g_open_count; }
 
 int dos_delete(const std::string& dos_path) {
@@ -435,6 +442,14 @@ int dos_rename(const std::string& from, const std::string& to) {
     if (slash != std::string::npos && slash > 0 && ::lstat(b.substr(0, slash).c_str(), &st) == 0 &&
         S_ISLNK(st.st_mode))
         return fail(DOS_ACCESS_DENIED);
+    if (change_refused(a)) return -1;
+    if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
+    return 0;
+}
+
+int dos_replace(const std::string& from, const std::string& to) {
+    std::string a = dos_host_path(from), b = dos_host_path(to);
+    if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
     if (change_refused(a)) return -1;
     if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
     return 0;
@@ -513,6 +528,18 @@ long long dos_free_space(int drive_number) {
     if (it == g_drives.end()) return fail(DOS_PATH_NOT_FOUND);
     struct statvfs sv{};
     if (::statvfs(it->second.c_str(), &sv) != 0) return fail(error_from_errno(errno));
+    return static_cast<long long>(sv.f_bavail) * static_cast<long long>(sv.f_frsize);
+}
+
+long long dos_free_space_of(const std::string& dos_path) {
+    std::string host = dos_host_path(dos_path);
+    if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    struct statvfs sv{};
+    while (::statvfs(host.c_str(), &sv) != 0) {
+        const size_t slash = host.find_last_of('/');
+        if (errno != ENOENT || slash == std::string::npos || slash == 0) return fail(error_from_errno(errno));
+        host.resize(slash);
+    }
     return static_cast<long long>(sv.f_bavail) * static_cast<long long>(sv.f_frsize);
 }
 

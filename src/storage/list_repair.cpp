@@ -40,11 +40,7 @@ bool store_security(const unsigned char* bytes, const std::string& key) {
 
 std::string account_key(const unsigned char* bytes) {
     const AccountRecord r = account_record_from_bytes(bytes);
-    std::string code = r.code;
-    if (code.empty()) return std::string();
-    for (char c : code)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return std::string();
-    return code;
+    return is_valid_account_code(r.code) ? std::string(r.code) : std::string();
 }
 
 bool store_account(const unsigned char* bytes, const std::string& key) {

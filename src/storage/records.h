@@ -43,6 +43,11 @@ struct AccountRecord {
     char protect_trigger[4] = {};    // field 6, bytes 61-63: "1".."99"
 };
 
+// An account code that may become part of a file name ("PFT" + code): 1 to 5 capitals
+// and digits, as the account form stores them. A code read from a damaged list that
+// fails this never reaches a path.
+bool is_valid_account_code(const std::string& code);
+
 // A text field taken from an outside file (a CSV name, a header of a price file written
 // elsewhere) with its control codes (0 to 31 and 127) dropped: an ESC sequence, a form
 // feed or a bell in a name would otherwise reach the printer. Code page 437 letters and

@@ -147,8 +147,18 @@ const UsedNumber USED_NUMBERS[] = {
     {123, "Modify Colors: choosing an area"},
     {124, "Modify Colors: choosing a colour"},
     {125, "Modify Colors: Black/White Reset"},
+    {200, "maintenance screens: a data file could not be read or written"},
+    {201, "Ticker Symbol Change: the new ticker already has a price file"},
+    {202, "maintenance screens: a list could not be opened"},
+    {203, "maintenance screens: a price file header not rewritten after a list change"},
+    {220, "transaction entry: all 9000 transaction numbers in use"},
+    {221, "transaction entry: a transaction could not be stored"},
+    {222, "transaction entry: a transaction or the account's files could not be deleted"},
+    {223, "Profit Manager: an account's transaction file could not be opened"},
     {240, "after an operation: its print job failed"},
     {241, "reports and list screens: the security list cannot be read in full"},
+    {280, "Stock Plots: no graphics adapter"},
+    {281, "Stock Plots: console fonts missing"},
 };
 
 const std::string MSGC = std::string(TW_BUILD_DIR) + "/msgc";

@@ -5,16 +5,21 @@
 // the process ends with exit code 3 rather than hanging.
 #include "platform/backend/headless.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/keyboard.h"
 #include "platform/platform.h"
+#include "platform/screen_raster.h"
+#include "platform/video.h"
 
 namespace tw {
 namespace {
 
 std::vector<ScriptKey> g_script;
 size_t g_next = 0;
+std::string g_dump;
+bool g_dump_attributes = false;
 
 void poll() {
     while (g_next < g_script.size() && g_script[g_next].ahead && !keyboard_full())
@@ -24,23 +29,34 @@ void poll() {
 void wait_key() {
     poll();
     if (keyboard_queued() > 0) return;
-    if (g_next >= g_script.size()) {
-        platform_stop();
-        std::exit(EXIT_SCRIPT_EXHAUSTED);
-    }
+    if (g_next >= g_script.size()) backend_exit(EXIT_SCRIPT_EXHAUSTED);
     keyboard_push(g_script[g_next++].key);
 }
 
 void nothing() {}
 void no_bell(int) {}
 
-const Backend HEADLESS = {poll, wait_key, nothing, nothing, no_bell, nothing, nothing, nothing};
+void stop() {
+    if (!g_dump.empty()) headless_dump_screen(g_dump, g_dump_attributes);
+}
+
+const Backend HEADLESS = {poll, wait_key, nothing, nothing, no_bell, nothing, nothing, stop};
+
+// Writes `text` to `path` (which may be a device such as /dev/stdout).
+bool write_text(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
 
 }  // namespace
 
-const Backend* headless_backend(const std::vector<ScriptKey>& script) {
-    g_script = script;
+const Backend* open_headless_backend(const BackendRequest& request, std::string*) {
+    g_script = request.keys;
     g_next = 0;
+    g_dump = request.screen_dump;
+    g_dump_attributes = request.dump_attributes;
     return &HEADLESS;
 }
 
@@ -49,6 +65,30 @@ std::string headless_remaining_keys() {
     // would survive a program replacement on the real machine.
     size_t queued = static_cast<size_t>(keyboard_queued());
     return key_script_text(g_script, g_next >= queued ? g_next - queued : 0);
+}
+
+bool write_frame_png(const DisplayFrame& frame, const std::string& path) {
+    if (!frame.graphics) return false;
+    RasterImage image;
+    return raster_display(frame, video_adapter(), true, image) && write_raster_png(image, path);
+}
+
+int headless_dump_screen(const std::string& path, bool attributes) {
+    const DisplayFrame frame = display_frame();
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+        // A picture of whatever the screen shows, text drawn in the adapter's characters.
+        RasterImage image;
+        std::string error;
+        if (!raster_display(frame, video_adapter(), true, image, &error)) {
+            std::fprintf(stderr, "screen dump: %s\n", error.c_str());
+            return -1;
+        }
+        return write_raster_png(image, path) ? 0 : -1;
+    }
+    bool ok = write_text(path, display_text(frame));
+    if (ok && attributes) ok = write_text(path + ".attr", display_attributes(frame));
+    if (ok && frame.graphics) ok = write_frame_png(frame, path + ".png");
+    return ok ? 0 : -1;
 }
 
 }  // namespace tw
