@@ -437,10 +437,15 @@ int dos_rename(const std::string& from, const std::string& to) {
     if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
     struct stat st{};
     if (::lstat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
-    // A file is never moved into a folder that is a symbolic link: it would leave the home.
+    // A file is never moved into another folder that is a symbolic link: it would leave
+    // the home. A rename inside one folder stays where the folder is (a data folder the
+    // user linked elsewhere keeps working).
     const size_t slash = b.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && ::lstat(b.substr(0, slash).c_str(), &st) == 0 &&
-        S_ISLNK(st.st_mode))
+    const std::string to_folder = slash == std::string::npos ? std::string() : b.substr(0, slash);
+    const size_t from_slash = a.find_last_of('/');
+    const bool same_folder = from_slash != std::string::npos && a.compare(0, from_slash, to_folder) == 0 &&
+                             from_slash == to_folder.size();
+    if (!same_folder && !to_folder.empty() && ::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         return fail(DOS_ACCESS_DENIED);
     if (change_refused(a)) return -1;
     if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));

@@ -66,6 +66,10 @@ TEST(DosFiles, NothingMovesIntoALinkedFolderOrOverALink) {
     EXPECT_TRUE(fs::is_empty(outside.path));
     EXPECT_EQ(home.read_file("A.DAT"), "a");
     EXPECT_TRUE(dos_is_link("AWAY\\"));
+    // Inside a folder the user linked elsewhere on purpose, a rename stays in it.
+    testing::write_host_file(outside.path / "OLD.DAT", "o");
+    EXPECT_EQ(dos_rename("AWAY\\OLD.DAT", "AWAY\\NEW.DAT"), 0);
+    EXPECT_EQ(testing::read_host_file(outside.path / "NEW.DAT"), "o");
 }
 
 }  // namespace
