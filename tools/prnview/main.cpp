@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "tw_build_info.h"
+
 #include "prnview/prn_render.h"
 
 namespace {
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
             output = argv[++i];
         } else if (arg == "--dpi" && i + 1 < argc) {
             dpi = std::atof(argv[++i]);
+        } else if (arg == "--version") {
+            std::printf("prnview %s\n", TW_VERSION);
+            return 0;
         } else if (arg == "-h" || arg == "--help") {
             usage();
             return 0;
