@@ -71,6 +71,8 @@ int headless_dump_screen(const std::string& path, bool attributes) {
     bool ok = write_text(path, display_text(frame));
     if (ok && attributes) ok = write_text(path + ".attr", display_attributes(frame));
     if (ok && frame.graphics) ok = write_frame_png(frame, path + ".png");
+    // A picture left from an earlier run would pass for this screen's.
+    if (ok && !frame.graphics) std::remove((path + ".png").c_str());
     return ok ? 0 : -1;
 }
 
