@@ -31,7 +31,7 @@ const tw::DisplayFrame& plot_like_frame() {
 
 void convert(benchmark::State& state, tw::GraphicsProtocol protocol, tw::TerminalColours colours) {
     const tw::DisplayFrame& frame = plot_like_frame();
-    tw::FramePicture picture(protocol, colours, false);
+    tw::FramePicture picture(protocol, colours, tw::SymbolSet::unicode);
     // A 160 x 50 terminal with cells of 9 x 18 pixels.
     const tw::PictureArea area = tw::fit_picture(160, 49, 9, 18);
     size_t bytes = 0;

@@ -216,6 +216,7 @@ TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
         const char* shows;    // the sequence that starts a picture of this form
         const char* leaving;  // what the return to text must send ("" = nothing special)
         std::vector<const char*> colours;  // symbols: the frame's colours as the terminal's
+        bool console_font = false;          // only the half and full blocks of the Linux console
     };
     const Case cases[] = {
         {"--graphics kitty", "", "\x1b_Ga=T,f=100", "\x1b_Ga=d", {}},
@@ -226,7 +227,7 @@ TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
         // Inside tmux (TMUX is set in the pane) detection chooses symbols; so it does
         // for the Linux console, in its eight colours.
         {"--graphics auto", "", "\xe2\x96", "", {"5;19", "5;227"}},
-        {"", "TERM=linux", "\xe2\x96", "", {"44m"}},
+        {"", "TERM=linux", "\xe2\x96", "", {"44m"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.arguments) + " " + c.environment);
@@ -239,6 +240,15 @@ TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
             }
         }
         for (const char* colour : c.colours) EXPECT_NE(run.picture.find(colour), std::string::npos) << colour;
+        if (c.console_font) {
+            // Block elements are E2 96 80 to E2 96 9F: only 80 (upper half), 84 (lower
+            // half), 88 (full), 8C (left half) and 90 (right half) are in its font.
+            for (size_t at = run.picture.find("\xe2\x96"); at != std::string::npos && at + 2 < run.picture.size();
+                 at = run.picture.find("\xe2\x96", at + 3)) {
+                const unsigned char last = static_cast<unsigned char>(run.picture[at + 2]);
+                EXPECT_TRUE(last == 0x80 || last == 0x84 || last == 0x88 || last == 0x8C || last == 0x90) << int(last);
+            }
+        }
         // Nothing the screen shows changed: nothing is drawn again.
         EXPECT_EQ(run.after_key.find(c.shows), std::string::npos);
         if (*c.leaving) {

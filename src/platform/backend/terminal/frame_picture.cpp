@@ -120,8 +120,8 @@ struct FramePicture::Chafa {
     }
 };
 
-FramePicture::FramePicture(GraphicsProtocol protocol, TerminalColours colours, bool ascii)
-    : protocol_(protocol), colours_(colours), ascii_(ascii), chafa_(std::make_unique<Chafa>()) {
+FramePicture::FramePicture(GraphicsProtocol protocol, TerminalColours colours, SymbolSet symbols)
+    : protocol_(protocol), colours_(colours), symbol_set_(symbols), chafa_(std::make_unique<Chafa>()) {
     // The terminal's own sequences where the database knows them, any others from the
     // database's fallback (a protocol forced on a terminal it does not list).
     ChafaTermDb* db = chafa_term_db_get_default();
@@ -132,8 +132,12 @@ FramePicture::FramePicture(GraphicsProtocol protocol, TerminalColours colours, b
     chafa_term_info_supplement(chafa_->term, fallback);
     chafa_term_info_unref(fallback);
     chafa_->symbols = chafa_symbol_map_new();
-    if (ascii_) {
+    if (symbol_set_ == SymbolSet::ascii) {
         chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_ASCII));
+    } else if (symbol_set_ == SymbolSet::console) {
+        chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF |
+                                                                                    CHAFA_SYMBOL_TAG_SOLID |
+                                                                                    CHAFA_SYMBOL_TAG_SPACE));
     } else {
         chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
                                                                                     CHAFA_SYMBOL_TAG_BORDER |

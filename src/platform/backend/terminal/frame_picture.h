@@ -42,12 +42,16 @@ struct PictureArea {
 // `lines` cells, centred.
 PictureArea fit_picture(int columns, int lines, int cell_width, int cell_height);
 
+// Characters a symbol picture may use: Unicode block and border elements, only the
+// half blocks of the Linux console's font, or ASCII.
+enum class SymbolSet { unicode, console, ascii };
+
 // Colours the terminal shows in symbol pictures.
 enum class TerminalColours { eight, sixteen, indexed_256, direct };
 
 class FramePicture {
 public:
-    FramePicture(GraphicsProtocol protocol, TerminalColours colours, bool ascii);
+    FramePicture(GraphicsProtocol protocol, TerminalColours colours, SymbolSet symbols);
     ~FramePicture();
     FramePicture(const FramePicture&) = delete;
     FramePicture& operator=(const FramePicture&) = delete;
@@ -64,7 +68,7 @@ private:
     struct Chafa;
     GraphicsProtocol protocol_;
     TerminalColours colours_;
-    bool ascii_;
+    SymbolSet symbol_set_;
     std::unique_ptr<Chafa> chafa_;
 };
 

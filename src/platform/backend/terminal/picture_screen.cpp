@@ -67,7 +67,9 @@ bool PictureScreen::configure(const std::string& name, TerminalColours colours, 
     }
     detected_ = !automatic_;
     colours_ = colours;
-    ascii_ = ascii;
+    const char* term = std::getenv("TERM");
+    symbols_ = ascii ? SymbolSet::ascii
+                     : (term && std::string(term) == "linux" ? SymbolSet::console : SymbolSet::unicode);
     picture_.reset();
     shown_ = false;
     return true;
@@ -81,7 +83,7 @@ std::string PictureScreen::present(const DisplayFrame& frame, bool repaint, bool
         protocol_ = detect_graphics_protocol(facts);
         detected_ = true;
     }
-    if (!picture_) picture_ = std::make_unique<FramePicture>(protocol_, colours_, ascii_);
+    if (!picture_) picture_ = std::make_unique<FramePicture>(protocol_, colours_, symbols_);
     winsize ws{};
     int columns = 80, lines = 25;
     if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {

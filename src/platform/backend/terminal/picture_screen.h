@@ -13,6 +13,7 @@ namespace tw {
 class PictureScreen {
 public:
     // `name`: "", auto, kitty, sixel, iterm or symbols; false with a reason for others.
+    // `ascii`: the terminal shows ASCII only.
     [[nodiscard]] bool configure(const std::string& name, TerminalColours colours, bool ascii, std::string* error);
     // The bytes that show the frame (empty when nothing needs drawing). `repaint` after
     // the text screen was cleared; `changed` when the pixels or colours differ from last
@@ -31,7 +32,7 @@ private:
     bool automatic_ = true;
     bool detected_ = false;
     TerminalColours colours_ = TerminalColours::sixteen;
-    bool ascii_ = false;
+    SymbolSet symbols_ = SymbolSet::unicode;
     std::unique_ptr<FramePicture> picture_;
     PictureArea area_;
     bool shown_ = false;
