@@ -165,6 +165,7 @@ TEST(TerminalPty, TerminalWithoutColoursGetsTheBlackAndWhiteSet) {
 struct PictureRun {
     std::string picture;     // the bytes of the first picture
     std::string after_key;   // what a key that changes nothing drew afterwards
+    std::string after_change;  // what a change of the pixels drew then
     std::string leaving;     // the bytes of the return to text
 };
 
@@ -199,9 +200,14 @@ PictureRun run_picture(const std::string& environment, const std::string& argume
     run.picture = settled();
     s.keys("x");  // writes to the text page, which a graphics mode does not show
     run.after_key = settled().substr(run.picture.size());
+    s.keys("b");
+    tw::testing::TmuxSession::poll_until([&] { return recorded().size() > run.picture.size() + run.after_key.size() + 1000; },
+                                         std::chrono::seconds(5));
+    run.after_change = settled().substr(run.picture.size() + run.after_key.size());
+    const size_t before_leaving = recorded().size();
     s.keys("t");
     EXPECT_TRUE(s.wait_for("text again")) << s.last();
-    run.leaving = recorded().substr(run.picture.size() + run.after_key.size());
+    run.leaving = recorded().substr(before_leaving);
     s.keys("Escape");
     EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
     std::remove(file.c_str());
@@ -249,8 +255,9 @@ TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
                 EXPECT_TRUE(last == 0x80 || last == 0x84 || last == 0x88 || last == 0x8C || last == 0x90) << int(last);
             }
         }
-        // Nothing the screen shows changed: nothing is drawn again.
+        // Nothing the screen shows changed: nothing is drawn again; new pixels are.
         EXPECT_EQ(run.after_key.find(c.shows), std::string::npos);
+        EXPECT_NE(run.after_change.find(c.shows), std::string::npos);
         if (*c.leaving) {
             EXPECT_NE(run.leaving.find(c.leaving), std::string::npos);
         }

@@ -1,7 +1,7 @@
 // A small program on the screen layer: draws a double-line box with a title in white on
 // blue, a shaded bar and a text with the blink bit, then reads keys and shows each one
-// as "flag F code C" on row 12 until Esc; "g" shows a picture in mode 16, "t" returns
-// to text. Arguments: [--adapter NAME] [--ascii] [--no-blink] [--graphics FORM].
+// as "flag F code C" on row 12 until Esc; "g" shows a picture in mode 16, "b" adds a
+// box to it, "t" returns to text. Arguments: [--adapter NAME] [--ascii] [--no-blink] [--graphics FORM].
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
             tw::bios_set_mode(16);
             for (int y = 0; y < 350; ++y) tw::video_write_span(y, 0, 639, y < 4 || y > 345 ? 15 : 1);
             for (int y = 100; y < 250; ++y) tw::video_write_span(y, 200, 440, 14);
+            continue;
+        }
+        if (flag == 0 && code == 'b' && tw::video_in_graphics_mode()) {
+            for (int y = 260; y < 300; ++y) tw::video_write_span(y, 20, 100, 4);  // a red box
             continue;
         }
         if (flag == 0 && code == 't' && tw::video_in_graphics_mode()) {
