@@ -263,3 +263,25 @@ TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
         }
     }
 }
+
+TEST(TerminalPty, PictureIsDrawnAgainForANewTerminalSize) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    const std::string file = ::testing::TempDir() + "/tw_resize_" + std::to_string(getpid()) + ".out";
+    std::remove(file.c_str());
+    tw::testing::TmuxSession s(std::string(TW_BUILD_DIR) + "/tests/tw_screen_demo --graphics symbols", "xterm-256color",
+                               100, 30);
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Press keys; Esc ends.")) << s.last();
+    s.keys("g");
+    // The picture fills the height: its rows run from the first line to the last.
+    ASSERT_TRUE(s.wait_for("\xe2\x96")) << s.last();
+    s.record_output(file);
+    s.resize(140, 40);
+    // Drawn again, now reaching row 40 of the larger terminal.
+    EXPECT_TRUE(tw::testing::TmuxSession::poll_until(
+        [&] { return tw::testing::read_host_file(file).find("\x1b[40;") != std::string::npos; }, std::chrono::seconds(5)))
+        << tw::testing::read_host_file(file).substr(0, 300);
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+    std::remove(file.c_str());
+}
