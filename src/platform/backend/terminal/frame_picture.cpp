@@ -169,7 +169,10 @@ std::string FramePicture::draw(const DisplayFrame& frame, const PictureArea& are
         if (protocol_ == GraphicsProtocol::kitty) pixel_mode = CHAFA_PIXEL_MODE_KITTY;
         if (protocol_ == GraphicsProtocol::iterm) pixel_mode = CHAFA_PIXEL_MODE_ITERM2;
         chafa_canvas_config_set_pixel_mode(config, pixel_mode);
-        ChafaCanvasMode mode = CHAFA_CANVAS_MODE_TRUECOLOR;
+        // Sixels with the fixed 256-colour palette: the frame's 16 colours all lie close to
+        // it, and chafa then needs no palette of its own (half the time).
+        ChafaCanvasMode mode = protocol_ == GraphicsProtocol::sixel ? CHAFA_CANVAS_MODE_INDEXED_256
+                                                                    : CHAFA_CANVAS_MODE_TRUECOLOR;
         if (protocol_ == GraphicsProtocol::symbols) {
             if (colours_ == TerminalColours::eight) mode = CHAFA_CANVAS_MODE_INDEXED_8;
             if (colours_ == TerminalColours::sixteen) mode = CHAFA_CANVAS_MODE_INDEXED_16;
