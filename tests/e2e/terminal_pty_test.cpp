@@ -285,3 +285,11 @@ TEST(TerminalPty, PictureIsDrawnAgainForANewTerminalSize) {
     EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
     std::remove(file.c_str());
 }
+
+TEST(TerminalPty, UnknownGraphicsFormIsRefusedBeforeTheTerminalIsTaken) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxSession s("--graphics ascii-art");
+    ASSERT_TRUE(s.started());
+    EXPECT_EQ(s.wait_for_exit(), 1) << s.last();
+    EXPECT_NE(s.screen().find("unknown terminal graphics \"ascii-art\""), std::string::npos) << s.screen();
+}

@@ -459,12 +459,7 @@ const Backend* open_terminal_backend(const BackendRequest& options, std::string*
         if (ms >= 10 && ms <= 2000) s.esc_delay_ms = ms;
     }
 
-    GraphicsProtocol protocol{};
-    bool automatic = false;
-    if (!graphics_protocol_from_name(options.graphics, protocol, automatic)) {
-        if (error) *error = "unknown terminal graphics \"" + options.graphics + "\" (auto, kitty, sixel, iterm, symbols)";
-        return nullptr;
-    }
+    if (!s.picture.configure(options.graphics, s.ascii, error)) return nullptr;
 
     s.screen = newterm(nullptr, stdout, stdin);
     if (!s.screen) {
@@ -504,7 +499,7 @@ const Backend* open_terminal_backend(const BackendRequest& options, std::string*
     if (depth == "truecolor" || depth == "24bit") colours = TerminalColours::direct;
     else if (s.colours && COLORS >= 256) colours = TerminalColours::indexed_256;
     else if (s.sixteen) colours = TerminalColours::sixteen;
-    if (!s.picture.configure(options.graphics, colours, s.ascii, error)) return nullptr;
+    s.picture.set_colours(colours);
     s.changes.restart();
     return &TERMINAL;
 }

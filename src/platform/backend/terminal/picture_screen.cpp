@@ -60,19 +60,23 @@ std::string query_device_attributes(int in_fd, int out_fd, std::string* typed) {
     return {};
 }
 
-bool PictureScreen::configure(const std::string& name, TerminalColours colours, bool ascii, std::string* error) {
+bool PictureScreen::configure(const std::string& name, bool ascii, std::string* error) {
     if (!graphics_protocol_from_name(name, protocol_, automatic_)) {
         if (error) *error = "unknown terminal graphics \"" + name + "\" (auto, kitty, sixel, iterm, symbols)";
         return false;
     }
     detected_ = !automatic_;
-    colours_ = colours;
     const char* term = std::getenv("TERM");
     symbols_ = ascii ? SymbolSet::ascii
                      : (term && std::string(term) == "linux" ? SymbolSet::console : SymbolSet::unicode);
     picture_.reset();
     shown_ = false;
     return true;
+}
+
+void PictureScreen::set_colours(TerminalColours colours) {
+    colours_ = colours;
+    picture_.reset();
 }
 
 std::string PictureScreen::present(const DisplayFrame& frame, bool repaint, bool changed, int in_fd, int out_fd,

@@ -14,7 +14,9 @@ class PictureScreen {
 public:
     // `name`: "", auto, kitty, sixel, iterm or symbols; false with a reason for others.
     // `ascii`: the terminal shows ASCII only.
-    [[nodiscard]] bool configure(const std::string& name, TerminalColours colours, bool ascii, std::string* error);
+    [[nodiscard]] bool configure(const std::string& name, bool ascii, std::string* error);
+    // The colours of the terminal, once it is known.
+    void set_colours(TerminalColours colours);
     // The bytes that show the frame (empty when nothing needs drawing). `repaint` after
     // the text screen was cleared; `changed` when the pixels or colours differ from last
     // time. Detection, when asked for, queries the terminal on in_fd/out_fd the first
