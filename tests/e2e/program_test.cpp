@@ -290,6 +290,24 @@ TEST(Program, UnattendedReportsLeaveNothingBesideTheMenus) {
         EXPECT_EQ(at(lines, row, 0, 46).find_first_not_of(' '), std::string::npos) << row;
 }
 
+TEST(Program, StockPlotsReturnsToTheMenuIntact) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    const fs::path before = home.path / "before.txt", after = home.path / "after.txt";
+    ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, "", before)).code, 3);
+    // Open the plots from the bar, plot a security, move the cursor, change the lower
+    // panel and leave.
+    const RunResult r =
+        run_program(BUILD / "trendwright", headless(home.path, "SALDN<Enter><Left>5<Up><Down><Down><Esc>", after));
+    EXPECT_EQ(r.code, 3) << r.err;
+    const std::string menu = read_host_file(before);
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(read_host_file(after), menu);
+    // Stopped inside the plot, the screen is in graphics and shows no menu.
+    ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, "SALDN<Enter>", after)).code, 3);
+    EXPECT_NE(read_host_file(after), menu);
+}
+
 TEST(Program, StockChartsPrintsTheChartAndItsPdf) {
     // The menu item on the demo home: the chart is one print job, rendered to a PDF
     // beside it by --print-pdf.
