@@ -3,7 +3,6 @@
 
 #include <png.h>
 
-#include <cstdio>
 
 namespace tw {
 namespace {
@@ -49,17 +48,6 @@ bool encode_frame_png(const DisplayFrame& frame, std::string& png) {
     const bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, in.pixels, 0, in.colour_map) != 0;
     png_image_free(&image);
     png.resize(ok ? size : 0);
-    return ok;
-}
-
-bool write_frame_png(const DisplayFrame& frame, const std::string& path) {
-    IndexedImage in;
-    if (!fill_image(frame, in)) return false;
-    const std::string part = path + ".part";
-    bool ok = png_image_write_to_file(&in.image, part.c_str(), 0, in.pixels, 0, in.colour_map) != 0;
-    png_image_free(&in.image);
-    ok = ok && std::rename(part.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(part.c_str());
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A graphics frame as a PNG picture, pixel for pixel in the colours it shows: for the
-// headless dump and for terminals that take pictures as PNG.
+// A graphics frame as a PNG picture in memory, pixel for pixel in the colours it shows,
+// for terminals that take pictures as PNG (the files of the headless dump are written
+// through screen_raster.h).
 #include <string>
 
 #include "platform/display_frame.h"
@@ -9,8 +10,5 @@ namespace tw {
 
 // The PNG bytes of the frame's pixels (16 colours, indexed); false without a frame or when libpng fails.
 [[nodiscard]] bool encode_frame_png(const DisplayFrame& frame, std::string& png);
-// Writes them to `path` through a file beside it, so a failed write leaves no broken
-// picture; false when it fails.
-[[nodiscard]] bool write_frame_png(const DisplayFrame& frame, const std::string& path);
 
 }  // namespace tw

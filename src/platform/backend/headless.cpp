@@ -8,9 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/frame_png.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
+#include "platform/screen_raster.h"
+#include "platform/video.h"
 
 namespace tw {
 namespace {
@@ -66,8 +67,25 @@ std::string headless_remaining_keys() {
     return key_script_text(g_script, g_next >= queued ? g_next - queued : 0);
 }
 
+// The graphics frame beside the text dump: its pixels in their colours.
+static bool write_frame_png(const DisplayFrame& frame, const std::string& path) {
+    if (!frame.graphics) return false;
+    RasterImage image;
+    return raster_display(frame, video_adapter(), true, image) && write_raster_png(image, path);
+}
+
 int headless_dump_screen(const std::string& path, bool attributes) {
     const DisplayFrame frame = display_frame();
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+        // A picture of whatever the screen shows, text drawn in the adapter's characters.
+        RasterImage image;
+        std::string error;
+        if (!raster_display(frame, video_adapter(), true, image, &error)) {
+            std::fprintf(stderr, "screen dump: %s\n", error.c_str());
+            return -1;
+        }
+        return write_raster_png(image, path) ? 0 : -1;
+    }
     bool ok = write_text(path, display_text(frame));
     if (ok && attributes) ok = write_text(path + ".attr", display_attributes(frame));
     if (ok && frame.graphics) ok = write_frame_png(frame, path + ".png");
