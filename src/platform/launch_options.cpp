@@ -105,8 +105,10 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
         ->envname("TW_PRINTER");
     app.add_flag("--print-pdf", o.print_pdf, "render every print job to PDF as well")
         ->envname("TW_PRINT_PDF");
-    app.add_option("--graphics", o.graphics, "terminal graphics: kitty, sixel or symbols")
-        ->envname("TW_GRAPHICS");
+    app.add_option("--graphics", o.graphics,
+                   "pictures in a terminal: auto (default), kitty, sixel, iterm or symbols")
+        ->envname("TW_GRAPHICS")
+        ->check(CLI::IsMember({"auto", "kitty", "sixel", "iterm", "symbols"}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -209,6 +209,20 @@ TEST(Program, OptionsComeFromTheEnvironmentToo) {
     EXPECT_NE(read_host_file(dump).find("Enter Transaction"), std::string::npos);
 }
 
+TEST(Program, TerminalGraphicsFormComesFromTheEnvironmentAndIsChecked) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    for (auto [form, accepted] : {std::pair{"sixel", true}, {"auto", true}, {"ascii-art", false}}) {
+        SCOPED_TRACE(form);
+        const RunResult r = run_program(BUILD / "trendwright", {"--home", home.path.string(), "--backend", "headless", "--keys", "P"},
+                                        {{"TW_GRAPHICS", form}});
+        EXPECT_EQ(r.code == 3, accepted) << r.code << " " << r.err;
+        if (!accepted) {
+            EXPECT_NE(r.err.find("graphics"), std::string::npos) << r.err;
+        }
+    }
+}
+
 TEST(Program, CommandLineHelpAndRefusals) {
     const RunResult help = run_program(BUILD / "trendwright", {"--help"});
     EXPECT_EQ(help.code, 0);
@@ -222,7 +236,8 @@ TEST(Program, CommandLineHelpAndRefusals) {
                                          {"--today", "2026-12-19"},
                                          {"--time", "25:00:00"},
                                          {"--backend", "paper"},
-                                         {"--adapter", "tandy"}}) {
+                                         {"--adapter", "tandy"},
+                                         {"--graphics", "ascii-art"}}) {
         bad.insert(bad.end(), {"--home", home.path.string(), "--keys", "<Esc>"});
         if (bad[0] != "--backend") bad.insert(bad.end(), {"--backend", "headless"});
         const RunResult r = run_program(BUILD / "trendwright", bad);

@@ -67,7 +67,8 @@ std::string headless_remaining_keys() {
     return key_script_text(g_script, g_next >= queued ? g_next - queued : 0);
 }
 
-bool write_frame_png(const DisplayFrame& frame, const std::string& path) {
+// The graphics frame beside the text dump: its pixels in their colours.
+static bool write_frame_png(const DisplayFrame& frame, const std::string& path) {
     if (!frame.graphics) return false;
     RasterImage image;
     return raster_display(frame, video_adapter(), true, image) && write_raster_png(image, path);
@@ -88,6 +89,8 @@ int headless_dump_screen(const std::string& path, bool attributes) {
     bool ok = write_text(path, display_text(frame));
     if (ok && attributes) ok = write_text(path + ".attr", display_attributes(frame));
     if (ok && frame.graphics) ok = write_frame_png(frame, path + ".png");
+    // A picture left from an earlier run would pass for this screen's.
+    if (ok && !frame.graphics) std::remove((path + ".png").c_str());
     return ok ? 0 : -1;
 }
 
