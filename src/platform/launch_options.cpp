@@ -162,6 +162,11 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
     o.home_folder = home.string();
     o.install_folder = install.string();
     dos_set_drive('C', home.string());
+    std::string problem;
+    if (!check_home_access(home.string(), o.home_files, &problem)) {
+        std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
+        return 2;
+    }
     dos_set_program_folder(install.string());
     install_message_file(install, home);
 

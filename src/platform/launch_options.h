@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/home_access.h"
+
 namespace tw {
 
 struct LaunchOptions {
@@ -24,6 +26,9 @@ struct LaunchOptions {
     std::string printer;
     bool print_pdf = false;
     std::string graphics;
+    // Files of the home that must be readable and writable when present (checked before
+    // anything else is done in the home).
+    std::vector<HomeFile> home_files;
     // Set by launch_start.
     std::string home_folder;     // absolute host folder of drive C
     std::string install_folder;  // host folder of the installed programs
