@@ -147,6 +147,12 @@ void system_parameters_screen_in_mode(int video_mode) {
     SystemParameters params;
     read_system_parameters(params);  // a file that cannot be read leaves the fields empty
     draw_screen(fields, params);
+    // Row 24 first tells of a damaged file kept aside by the load, in place of the first
+    // field's prompt.
+    const std::string damaged = take_system_parameters_damaged_copy();
+    const std::string notice = std::string(SYSTEM_PARAMETERS_FILE) + " was damaged: kept as " + damaged +
+                               ", these are the defaults.";
+    if (!damaged.empty()) fields[0].prompt = notice.c_str();
 
     int k = 0;
     for (;;) {
@@ -155,6 +161,7 @@ void system_parameters_screen_in_mode(int video_mode) {
         std::strncpy(f.initial, params.text[k], f.width - 1u);
         int key = 0;
         int extended = edit_field(f, key);
+        fields[0].prompt = FORM[0].prompt;
         strip_trailing_blanks(f.result);
 
         if ((k == SP_MODIFY_COLOURS || k == SP_MODIFY_HOLIDAYS) && (f.result[0] == 'Y' || f.result[0] == 'y')) {
