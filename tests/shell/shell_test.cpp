@@ -18,6 +18,7 @@
 #include "shell/handover.h"
 #include "shell/menu_tree.h"
 #include "shell/shell.h"
+#include "storage/system_parameters.h"
 #include "support/message_file.h"
 #include "support/screen_cells.h"
 #include "support/scripted_backend.h"
@@ -203,6 +204,16 @@ TEST_F(MainLoopTest, MarketDateStartsOnTheLastTradingDay) {
     EXPECT_EQ(run({}, {ESC}), 0);
     EXPECT_STREQ(format_date_text(market_date), "12/18/26");  // 12/19/26 is a Saturday
     EXPECT_EQ(startup_video_mode, 3);
+}
+
+TEST_F(MainLoopTest, MarketDateStepsBackOverTheHolidaysOfTheParametersFile) {
+    SystemParameters p = default_system_parameters();
+    p.holidays[0] = parse_date_text("01/01/26");
+    p.holidays[7] = parse_date_text("12/25/26");
+    p.holidays[8] = parse_date_text("12/18/26");  // the Friday before today's Saturday
+    ASSERT_EQ(save_system_parameters(p), 0);
+    EXPECT_EQ(run({}, {ESC}), 0);
+    EXPECT_STREQ(format_date_text(market_date), "12/17/26");
 }
 
 TEST_F(MainLoopTest, OperationReturnsToTheSamePullDownAndEscClearsIt) {
