@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     if (usable) {
         result = tw::run_tele_item(command);
     } else {
+        tw::log_tele_run_start(-1);
         tw::append_comm_log("tele.exe: command text not usable (" + problem + ")");
     }
 

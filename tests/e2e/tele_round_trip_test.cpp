@@ -70,7 +70,8 @@ TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
     // pull-down, File Maintenance, Display Communication Messages.
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run_program(BUILD / "trendwright", {"--home", h, "--backend", "headless",
-                                                            "--today", "12/23/2026", "--keys", "TC<Esc>FD",
+                                                            "--today", "12/23/2026", "--time", "18:05:00",
+                                                            "--keys", "TC<Esc>FD",
                                                             "--screen-dump", dump.string()});
     EXPECT_EQ(r.code, 3) << r.err;  // the script ran out on the messages screen
 
@@ -87,11 +88,13 @@ TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
     EXPECT_TRUE(fs::exists(home.path / "INBOX/DONE/ALDN.CSV"));
     EXPECT_TRUE(fs::exists(home.path / "INBOX/BROKEN.CSV"));
 
-    // COMM.ER: the old lines, then one line per problem of the broken file.
+    // COMM.ER: the old lines, the run's own line, then one line per problem of the
+    // broken file.
     const std::string log = read_host_file(home.path / "COMM.ER");
     ASSERT_EQ(log.compare(0, log_before.size(), log_before), 0);
     const std::string added = log.substr(log_before.size());
     EXPECT_EQ(added,
+              "--- 12/23/2026 18:05:00 Complete Run ---\r\n"
               "BROKEN.CSV line 2: unreadable row\r\n"
               "BROKEN.CSV line 3: BROKEN 12/19/26 is a weekend\r\n"
               "BROKEN.CSV line 4: BROKEN 12/21/26 prices do not make a day\r\n"
@@ -124,10 +127,12 @@ TEST(TeleRoundTrip, UnusableCommandTextIsLoggedAndHandsBackCancelled) {
     // one log line, and trendwright comes back on the Telephone Update pull-down.
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run_program(BUILD / "tele.exe", {"--home", h, "--backend", "headless", "--today",
-                                                         "12/19/2026", "--screen-dump", dump.string(),
+                                                         "12/19/2026", "--time", "07:00:00", "--screen-dump",
+                                                         dump.string(),
                                                          "DS 2 3 A x 0 1200 C:\\..\\..\\ \"x\""});
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_EQ(read_host_file(home.path / "COMM.ER"),
+              "--- 12/19/2026 07:00:00 command text not usable ---\r\n"
               "tele.exe: command text not usable (data path not usable)\r\n");
     EXPECT_NE(read_host_file(dump).find("Data Base"), std::string::npos);
 }
