@@ -1,6 +1,7 @@
 // Start-up, main loop and shut-down of the program.
 #include "shell/shell.h"
 
+#include "platform/dos.h"
 #include "platform/printer_port.h"
 #include "shell/demo_home.h"
 #include "shell/dispatch.h"
@@ -46,6 +47,12 @@ DayNumber todays_trading_date() {
     return previous_trading_day_or_same(parse_date_text(today));
 }
 
+// The folder that the communications program imports CSV files from: every home has
+// one, so a new user sees where the data go.
+void make_inbox_folder() {
+    if (!dos_directory_exists(INBOX_FOLDER)) dos_make_directory(INBOX_FOLDER);
+}
+
 void run_operation(int number) {
     run_menu_operation(number);
     finish_operation();
@@ -76,6 +83,7 @@ void shell_start_up(const StartArguments& arguments) {
         set_bios_mode(startup_video_mode);
     }
 
+    make_inbox_folder();
     if (demo_run()) prepare_demo_home();
     load_parameters(startup_video_mode);
     // Settled again over the holidays just loaded, so that the Market Date box, the

@@ -9,6 +9,9 @@
 
 namespace tw {
 
+// The folder of the home that the communications program imports CSV files from.
+constexpr const char* INBOX_FOLDER = "C:\\INBOX\\";
+
 // The market date of every report and screen: the last trading day up to today at
 // start-up (holidays of the parameters file stepped over), changed by the Market Date box.
 extern DayNumber market_date;

@@ -188,6 +188,7 @@ TEST(Program, DefaultHomeGetsTheMessageFile) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(data.path / "trendwright" / "KLV.MSG"));
     EXPECT_TRUE(fs::exists(data.path / "trendwright" / "SYSPARMS.IDX"));
+    EXPECT_TRUE(fs::is_directory(data.path / "trendwright" / "INBOX"));
 
     const RunResult demo = run_program(install.program,
                          {"--demo", "--backend", "headless", "--keys", "<Esc>"},

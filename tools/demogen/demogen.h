@@ -41,4 +41,16 @@ int generate_demo_data(const std::string& data_path, DayNumber last, int days, u
 // A few lines of a communication log from an earlier run.
 void generate_demo_comm_log();
 
+// One file of a demo inbox.
+struct DemoFile {
+    std::string name;   // "ALDN.CSV"
+    std::string bytes;
+};
+// The CSV files a data service would deliver for the trading day after `last`, for the
+// database that generate_demo_data(path, last, days, seed) wrote: each security still
+// traded gets the day that continues its series. Three files of one ticker each, in
+// three of the layouts the import reads, and "MARKET.CSV" with a Symbol column for the
+// rest (holiday_table applies).
+std::vector<DemoFile> demo_inbox_files(DayNumber last, int days, uint32_t seed);
+
 }  // namespace tw
