@@ -34,8 +34,13 @@ struct LaunchOptions {
     std::string install_folder;  // host folder of the installed programs
 };
 
-// Parses argv. Returns -1 to go on, else the exit code to end with (help shown: 0, a
-// bad option: its code); `program` names the program in messages.
+// The exit code of a command line that cannot be used (an unknown option, a value
+// outside its choices), and of a start that cannot go on (bad clock, home, dump).
+constexpr int EXIT_USAGE = 2;
+
+// Parses argv. Returns -1 to go on, else the exit code to end with (help or version
+// shown: 0; a bad command line: EXIT_USAGE after a message and a usage line on standard
+// error); `program` names the program in messages.
 int launch_parse(int argc, char** argv, const char* program, const char* description,
                  LaunchOptions& options);
 // Sets the clock, reads the key file, makes the home folder and maps it as drive C, sets
