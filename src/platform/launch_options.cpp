@@ -128,11 +128,10 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
         ->envname("TW_PRINTER");
     app.add_flag("--print-pdf", o.print_pdf, "render every print job to PDF as well")
         ->envname("TW_PRINT_PDF");
-    // Taken (the hand-over chain passes it on) but not listed: the terminal does not draw
-    // graphics protocols yet.
-    app.add_option("--graphics", o.graphics, "terminal graphics: kitty, sixel or symbols")
+    app.add_option("--graphics", o.graphics,
+                   "pictures in a terminal: auto (default), kitty, sixel, iterm or symbols")
         ->envname("TW_GRAPHICS")
-        ->group("");
+        ->check(CLI::IsMember({"auto", "kitty", "sixel", "iterm", "symbols"}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -211,12 +211,26 @@ TEST(Program, OptionsComeFromTheEnvironmentToo) {
     EXPECT_NE(read_host_file(dump).find("Enter Transaction"), std::string::npos);
 }
 
+TEST(Program, TerminalGraphicsFormComesFromTheEnvironmentAndIsChecked) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    for (auto [form, accepted] : {std::pair{"sixel", true}, {"auto", true}, {"ascii-art", false}}) {
+        SCOPED_TRACE(form);
+        const RunResult r = run_program(BUILD / "trendwright", {"--home", home.path.string(), "--backend", "headless", "--keys", "P"},
+                                        {{"TW_GRAPHICS", form}});
+        EXPECT_EQ(r.code == 3, accepted) << r.code << " " << r.err;
+        if (!accepted) {
+            EXPECT_NE(r.err.find("graphics"), std::string::npos) << r.err;
+        }
+    }
+}
+
 TEST(Program, CommandLineHelpAndRefusals) {
     const RunResult help = run_program(BUILD / "trendwright", {"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* option : {"--home", "--backend", "--keys", "--keys-file", "--screen-dump",
                                "--adapter", "--today", "--time", "--no-bell", "--demo",
-                               "--printer", "--print-pdf", "--version", "TW_HOME"}) {
+                               "--printer", "--print-pdf", "--graphics", "--version", "TW_HOME"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     // Every option --help lists has its row in the README.
@@ -236,6 +250,7 @@ TEST(Program, CommandLineHelpAndRefusals) {
         {{"--backend", "paper"}, "Usage: "},
         {{"--adapter", "tandy"}, "Usage: "},
         {{"--bogus", "x"}, "Usage: "},
+        {{"--graphics", "ascii-art"}, "Usage: "},
         {{"--screen-dump", (dir.path / "no-folder/screen.txt").string()}, "cannot write the screen dump"},
     };
     for (const auto& [given, said] : refusals) {

@@ -3,8 +3,12 @@
 // tmux and types keys through it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "support/host_run.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -155,3 +159,90 @@ TEST(TerminalPty, TerminalWithoutColoursGetsTheBlackAndWhiteSet) {
 }
 
 }  // namespace
+
+// What the demo writes to the terminal from a picture (key "g") to the return to text
+// (key "t"), with the given arguments and environment.
+struct PictureRun {
+    std::string picture;     // the bytes of the first picture
+    std::string after_key;   // what a key that changes nothing drew afterwards
+    std::string leaving;     // the bytes of the return to text
+};
+
+PictureRun run_picture(const std::string& environment, const std::string& arguments) {
+    PictureRun run;
+    const std::string file = ::testing::TempDir() + "/tw_picture_" + std::to_string(getpid()) + ".out";
+    std::remove(file.c_str());
+    tw::testing::TmuxSession s(environment + " " + std::string(TW_BUILD_DIR) + "/tests/tw_screen_demo " + arguments,
+                               "xterm-256color", 100, 30);
+    EXPECT_TRUE(s.started());
+    EXPECT_TRUE(s.wait_for("Press keys; Esc ends.")) << s.last();
+    s.record_output(file);
+    auto recorded = [&] { return tw::testing::read_host_file(file); };
+    // Waits until the program has written for a while and then nothing for 300 ms.
+    auto settled = [&] {
+        size_t size = recorded().size();
+        auto quiet_since = std::chrono::steady_clock::now();
+        tw::testing::TmuxSession::poll_until(
+            [&] {
+                const size_t now = recorded().size();
+                if (now != size) {
+                    size = now;
+                    quiet_since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - quiet_since > std::chrono::milliseconds(300);
+            },
+            std::chrono::seconds(10));
+        return recorded();
+    };
+    s.keys("g");
+    tw::testing::TmuxSession::poll_until([&] { return recorded().size() > 1000; }, std::chrono::seconds(5));
+    run.picture = settled();
+    s.keys("x");  // writes to the text page, which a graphics mode does not show
+    run.after_key = settled().substr(run.picture.size());
+    s.keys("t");
+    EXPECT_TRUE(s.wait_for("text again")) << s.last();
+    run.leaving = recorded().substr(run.picture.size() + run.after_key.size());
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+    std::remove(file.c_str());
+    return run;
+}
+
+TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    struct Case {
+        const char* arguments;
+        const char* environment;
+        const char* shows;    // the sequence that starts a picture of this form
+        const char* leaving;  // what the return to text must send ("" = nothing special)
+        std::vector<const char*> colours;  // symbols: the frame's colours as the terminal's
+    };
+    const Case cases[] = {
+        {"--graphics kitty", "", "\x1b_Ga=T,f=100", "\x1b_Ga=d", {}},
+        {"--graphics sixel", "", "\x1bP0;1;0q", "", {}},
+        {"--graphics iterm", "", "\x1b]1337;File=inline=1", "", {}},
+        // Block elements (U+2580 to U+259F) in blue (256-colour 19) and yellow (227).
+        {"--graphics symbols", "", "\xe2\x96", "", {"5;19", "5;227"}},
+        // Inside tmux (TMUX is set in the pane) detection chooses symbols; so it does
+        // for the Linux console, in its eight colours.
+        {"--graphics auto", "", "\xe2\x96", "", {"5;19", "5;227"}},
+        {"", "TERM=linux", "\xe2\x96", "", {"44m"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + " " + c.environment);
+        const PictureRun run = run_picture(c.environment[0] ? std::string("env ") + c.environment : "", c.arguments);
+        EXPECT_NE(run.picture.find(c.shows), std::string::npos) << run.picture.substr(0, 200);
+        const bool symbols = std::string(c.shows) == "\xe2\x96";
+        for (const char* other : {"\x1b_G", "\x1bP", "\x1b]1337"}) {
+            if (symbols || std::string(c.shows).rfind(other, 0) != 0) {
+                EXPECT_EQ(run.picture.find(other), std::string::npos) << other;
+            }
+        }
+        for (const char* colour : c.colours) EXPECT_NE(run.picture.find(colour), std::string::npos) << colour;
+        // Nothing the screen shows changed: nothing is drawn again.
+        EXPECT_EQ(run.after_key.find(c.shows), std::string::npos);
+        if (*c.leaving) {
+            EXPECT_NE(run.leaving.find(c.leaving), std::string::npos);
+        }
+    }
+}

@@ -5,11 +5,10 @@
 // the process ends with exit code 3 rather than hanging.
 #include "platform/backend/headless.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/frame_png.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 
@@ -67,29 +66,6 @@ std::string headless_remaining_keys() {
     // would survive a program replacement on the real machine.
     size_t queued = static_cast<size_t>(keyboard_queued());
     return key_script_text(g_script, g_next >= queued ? g_next - queued : 0);
-}
-
-bool write_frame_png(const DisplayFrame& frame, const std::string& path) {
-    if (!frame.graphics || frame.width <= 0 || frame.height <= 0) return false;
-    std::vector<uint8_t> rgb(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 3);
-    for (size_t i = 0; i < frame.pixels.size() && 3 * i + 2 < rgb.size(); ++i) {
-        const Rgb c = frame.colours[frame.pixels[i] & 15];
-        rgb[3 * i] = c.r;
-        rgb[3 * i + 1] = c.g;
-        rgb[3 * i + 2] = c.b;
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(frame.width);
-    image.height = static_cast<png_uint_32>(frame.height);
-    image.format = PNG_FORMAT_RGB;
-    // Into a file beside it first, so a failed write leaves no broken picture.
-    const std::string part = path + ".part";
-    bool ok = png_image_write_to_file(&image, part.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    ok = ok && std::rename(part.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(part.c_str());
-    return ok;
 }
 
 int headless_dump_screen(const std::string& path, bool attributes) {

@@ -17,8 +17,5 @@ std::string headless_remaining_keys();
 // also <path>.attr, and in a graphics mode the frame as <path>.png. 0, or -1 when a
 // file could not be written.
 int headless_dump_screen(const std::string& path, bool attributes);
-// Writes the frame's pixels in their colours as an RGB PNG; false when it fails (no
-// frame, or the file could not be written; nothing is left half written).
-[[nodiscard]] bool write_frame_png(const DisplayFrame& frame, const std::string& path);
 
 }  // namespace tw

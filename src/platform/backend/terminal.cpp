@@ -18,6 +18,8 @@
 #define NCURSES_WIDECHAR 1
 #include "platform/backend/terminal.h"
 
+#include "platform/backend/terminal/picture_screen.h"
+
 #include <curses.h>
 #include <poll.h>
 #include <termios.h>
@@ -64,6 +66,9 @@ struct TerminalState {
     bool full_repaint = true;
     int last_lines = -1, last_cols = -1;
     DisplayChanges changes;  // what was drawn last
+    PictureScreen picture;   // graphics modes
+    bool drawing = false;    // a graphics frame changed since the last picture,
+    Clock::time_point drawing_since{};  // from then on
     int cursor_visibility = -1;
     int cursor_style = -1;
     const char* set_cursor_style = nullptr;  // terminfo Ss (DECSCUSR)
@@ -193,10 +198,36 @@ void show_enlarge_notice(int lines, int cols) {
     ts().cursor_visibility = 0;
 }
 
+// Bytes that ncurses does not know about (pictures), straight to the terminal.
+void write_raw(const std::string& bytes) {
+    if (bytes.empty()) return;
+    std::fflush(stdout);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+// A graphics frame: the text screen is cleared once, and the picture is drawn when it
+// changed (pixels, colours, the terminal's size).
+void present_picture(const DisplayFrame& frame) {
+    TerminalState& s = ts();
+    const bool repaint = s.full_repaint || s.changes.repaint() || !s.picture.shown();
+    if (repaint) erase();
+    show_cursor_shape(0, s.cursor_style);
+    refresh();
+    s.full_repaint = false;
+    std::string typed;
+    write_raw(s.picture.present(frame, repaint, s.changes.pixels_changed(), STDIN_FILENO, STDOUT_FILENO, &typed));
+    if (!typed.empty()) {
+        if (s.pending.empty()) s.pending_since = Clock::now();
+        s.pending += typed;
+    }
+}
+
 void present_now() {
     TerminalState& s = ts();
     if (!s.active || s.suspended) return;
     s.last_present = Clock::now();
+    s.drawing = false;
     int lines = 0, cols = 0;
     getmaxyx(stdscr, lines, cols);
     if (lines != s.last_lines || cols != s.last_cols) {
@@ -217,13 +248,14 @@ void present_now() {
     }
     const DisplayFrame& frame = s.changes.take();
     if (frame.graphics) {
-        // Graphics modes are drawn by the graphics display, which comes with the
-        // graphics layer; until then the text screen stays blank.
-        if (!s.full_repaint) erase();
-        show_cursor_shape(0, s.cursor_style);
-        refresh();
-        s.full_repaint = true;
+        present_picture(frame);
         return;
+    }
+    if (s.picture.shown()) {
+        // Text again: the picture goes, and the whole text page is drawn afresh.
+        write_raw(s.picture.leave());
+        clearok(stdscr, TRUE);
+        erase();
     }
     for (int r = 0; r < ROWS; ++r) {
         for (int c = 0; c < COLUMNS; ++c) {
@@ -249,7 +281,21 @@ void present_if_due(bool force) {
     if (!s.active || s.suspended) return;
     bool dirty = s.full_repaint || s.changes.pending();
     if (!dirty) return;
-    if (force || Clock::now() - s.last_present >= PRESENT_INTERVAL) present_now();
+    if (force) {
+        present_now();
+        return;
+    }
+    if (display_shows_pixels()) {
+        // Pictures cost more to send: while a program draws, one is sent only after the
+        // drawing has gone on for a while, so a quick drawing is sent once, finished.
+        if (!s.drawing) {
+            s.drawing = true;
+            s.drawing_since = Clock::now();
+        }
+        if (Clock::now() - s.drawing_since >= std::chrono::milliseconds(PictureScreen::REDRAW_INTERVAL_MS)) present_now();
+        return;
+    }
+    if (Clock::now() - s.last_present >= PRESENT_INTERVAL) present_now();
 }
 
 // Moves decoded keys from the pending bytes into the key queue.
@@ -341,6 +387,7 @@ void bell(int) {
 void suspend() {
     TerminalState& s = ts();
     if (!s.active || s.suspended) return;
+    write_raw(s.picture.leave());
     if (s.reset_cursor_style) putp(s.reset_cursor_style);
     curs_set(1);
     endwin();
@@ -362,6 +409,7 @@ void stop() {
     TerminalState& s = ts();
     if (!s.active) return;
     if (!s.suspended) {
+        write_raw(s.picture.leave());
         if (s.reset_cursor_style) putp(s.reset_cursor_style);
         curs_set(1);
         endwin();
@@ -411,6 +459,13 @@ const Backend* open_terminal_backend(const BackendRequest& options, std::string*
         if (ms >= 10 && ms <= 2000) s.esc_delay_ms = ms;
     }
 
+    GraphicsProtocol protocol{};
+    bool automatic = false;
+    if (!graphics_protocol_from_name(options.graphics, protocol, automatic)) {
+        if (error) *error = "unknown terminal graphics \"" + options.graphics + "\" (auto, kitty, sixel, iterm, symbols)";
+        return nullptr;
+    }
+
     s.screen = newterm(nullptr, stdout, stdin);
     if (!s.screen) {
         if (error) *error = "the terminal type is not known to terminfo (check TERM)";
@@ -443,7 +498,13 @@ const Backend* open_terminal_backend(const BackendRequest& options, std::string*
     s.cursor_visibility = -1;
     s.cursor_style = -1;
     s.last_lines = s.last_cols = -1;
-    (void)options.graphics;  // graphics protocols come with the graphics display
+    TerminalColours colours = TerminalColours::eight;
+    const char* colorterm = std::getenv("COLORTERM");
+    const std::string depth = colorterm ? colorterm : "";
+    if (depth == "truecolor" || depth == "24bit") colours = TerminalColours::direct;
+    else if (s.colours && COLORS >= 256) colours = TerminalColours::indexed_256;
+    else if (s.sixteen) colours = TerminalColours::sixteen;
+    if (!s.picture.configure(options.graphics, colours, s.ascii, error)) return nullptr;
     s.changes.restart();
     return &TERMINAL;
 }
