@@ -200,8 +200,10 @@ void system_parameters_screen_in_mode(int video_mode) {
         if (k < 0) break;
     }
 
-    // Leaving: the colours and holidays in force go with the fields.
-    for (int i = 0; i < SYSPARMS_COLOURS; ++i) params.colours[i] = colour_setting(colour_scheme, i);
+    // Leaving: the colours and holidays in force go with the fields. A display without
+    // colours runs on the black/white set, which never replaces the file's colours.
+    if (video_mode == COLOUR_TEXT_MODE && colour_display == 1)
+        for (int i = 0; i < SYSPARMS_COLOURS; ++i) params.colours[i] = colour_setting(colour_scheme, i);
     for (int i = 0; i < HOLIDAY_SLOTS; ++i) params.holidays[i] = holiday_table.day[i];
     save_system_parameters(params);
     release_fields(fields, SYSPARMS_TEXT_FIELDS);
