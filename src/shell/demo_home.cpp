@@ -118,6 +118,7 @@ void prepare_demo_home() {
     const DayNumber last = previous_trading_day_or_same(static_cast<DayNumber>(today - 1));
     generate_demo_data(data_path, last, DEMO_DAYS, DEMO_SEED);
     write_demo_inbox(last);
+    if (!dos_file_exists(data_path + "ACCLIST.IDX")) generate_demo_portfolio(data_path, last);
     if (!dos_file_exists(COMM_LOG_FILE)) generate_demo_comm_log();
     holiday_table = saved;
 }

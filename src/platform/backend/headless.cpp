@@ -11,6 +11,8 @@
 #include "platform/frame_png.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
+#include "platform/screen_raster.h"
+#include "platform/video.h"
 
 namespace tw {
 namespace {
@@ -70,6 +72,16 @@ std::string headless_remaining_keys() {
 
 int headless_dump_screen(const std::string& path, bool attributes) {
     const DisplayFrame frame = display_frame();
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+        // A picture of whatever the screen shows, text drawn in the adapter's characters.
+        RasterImage image;
+        std::string error;
+        if (!raster_display(frame, video_adapter(), true, image, &error)) {
+            std::fprintf(stderr, "screen dump: %s\n", error.c_str());
+            return -1;
+        }
+        return write_raster_png(image, path) ? 0 : -1;
+    }
     bool ok = write_text(path, display_text(frame));
     if (ok && attributes) ok = write_text(path + ".attr", display_attributes(frame));
     if (ok && frame.graphics) ok = write_frame_png(frame, path + ".png");
