@@ -78,7 +78,7 @@ TEST(TerminalPty, SmallTerminalGetsANoticeAndResizeRepaints) {
     s.resize(60, 20);
     EXPECT_TRUE(s.wait_for("(it is now 60 x 20).")) << s.last();
     EXPECT_TRUE(s.wait_for("Please enlarge the terminal"));
-    // Keys still arrive while the notice is shown.
+    // Keys typed behind the notice wait, and arrive once the screen shows.
     s.keys("F1");
     s.resize(80, 25);
     EXPECT_TRUE(s.wait_for("flag 1 code 59.")) << s.last();

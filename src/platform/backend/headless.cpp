@@ -37,7 +37,9 @@ void nothing() {}
 void no_bell(int) {}
 
 void stop() {
-    if (!g_dump.empty()) headless_dump_screen(g_dump, g_dump_attributes);
+    // A dump asked for and not made is said, never passed over.
+    if (!g_dump.empty() && headless_dump_screen(g_dump, g_dump_attributes) != 0)
+        std::fprintf(stderr, "cannot write the screen dump '%s'\n", g_dump.c_str());
 }
 
 const Backend HEADLESS = {poll, wait_key, nothing, nothing, no_bell, nothing, nothing, stop};
