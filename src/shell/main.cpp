@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/home_files.h"
 #include "platform/launch_options.h"
 #include "platform/platform.h"
 #include "shell/check_lists.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         "DOS arguments: LOGO <video mode> | TELE <item> <video mode> <status>",
         options);
     if (parsed >= 0) return parsed;
+    options.home_files = tw::home_rewritten_files();
     tw::set_demo_run(options.demo);
     if (options.check_lists) options.backend = "headless";  // a report on stdout, no screen
     if (tw::launch_start(options, "trendwright", argv[0]) != 0) return 2;

@@ -78,7 +78,8 @@ TEST_F(HostileHome, TheExportWritesNoFileThroughALink) {
     command.item = 6;
     EXPECT_TRUE(run_tele_item(command).completed);
     EXPECT_TRUE(outside_empty());
-    EXPECT_EQ(home.read_file("COMM.ER"), "AAA: export could not be written\r\n");
+    EXPECT_EQ(home.read_file("COMM.ER"),
+              "--- 03/20/2024 10:00:00 Other Services ---\r\nAAA: export could not be written\r\n");
 }
 
 TEST_F(HostileHome, ACsvFileLinkedIntoTheInboxIsStillRead) {
@@ -103,6 +104,7 @@ TEST_F(HostileHome, APriceFileLeftWithoutItsEntryIsListedBeforeAnyItemChoosesIts
     EXPECT_EQ(r.counts.days_stored, 1);
     EXPECT_EQ(r.counts.securities_added, 1);
     EXPECT_EQ(home.read_file("COMM.ER"),
+              "--- 03/20/2024 10:00:00 Data Base ---\r\n"
               "NEWT: price file without a list entry (an import that was stopped), entry added\r\n");
 }
 
