@@ -1,6 +1,7 @@
 // Host implementation of the DOS file services: drive letters map onto folders, names are
 // matched case-insensitively, errno becomes a DOS error code.
 #include "platform/dos.h"
+#include "platform/dos_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -71,22 +72,10 @@ std::string upper(std::string s) {
     return s;
 }
 
-bool iequal(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && upper(a) == upper(b);
-}
-
-// Finds `name` in host folder `dir` ignoring case; exact match preferred.
+// Finds `name` in host folder `dir` ignoring case; exact match preferred. The folder's
+// names are cached (dos_names.h), so a lookup does not read a large folder again.
 std::string match_in_folder(const std::string& dir, const std::string& name) {
-    struct stat st{};
-    if (::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return {};
-    std::string found;
-    while (dirent* e = ::readdir(d)) {
-        if (iequal(e->d_name, name)) { found = e->d_name; break; }
-    }
-    ::closedir(d);
-    return found;
+    return dos_names::find(dir, name);
 }
 
 // Splits a DOS path into drive letter and components; resolves "." and "..".
@@ -247,6 +236,7 @@ int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
         if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
         fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0644);
         if (fd < 0) return fail(error_from_errno(errno));
+        dos_names::added_path(host);
     }
     // A file that holds secrets is narrowed to its owner even when an older copy was
     // readable by others.
@@ -259,6 +249,7 @@ int dos_create_truncate(const std::string& dos_path, bool text_mode) {
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail(error_from_errno(errno));
+    dos_names::added_path(host);
     return to_handle(fd, text_mode);
 }
 
@@ -369,6 +360,7 @@ int dos_delete(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
     if (::unlink(host.c_str()) < 0) return fail(error_from_errno(errno));
+    dos_names::removed_path(host);
     return 0;
 }
 
@@ -378,6 +370,8 @@ int dos_rename(const std::string& from, const std::string& to) {
     struct stat st{};
     if (::stat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
     if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
+    dos_names::removed_path(a);
+    dos_names::added_path(b);
     return 0;
 }
 
@@ -397,6 +391,7 @@ int dos_make_directory(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
     if (::mkdir(host.c_str(), 0755) < 0) return fail(error_from_errno(errno));
+    dos_names::added_path(host);
     return 0;
 }
 

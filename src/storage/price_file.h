@@ -127,10 +127,12 @@ void reset_price_cache();
 long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
                       const DayRecord& day);
 
-// The block-buffered writer for a file filled in day order. A low above the high is
-// exchanged with it and the close becomes their mean. Returns 0 (also for a skipped
-// day or a handle below 1), -1 when writing back the previous block or reading the
-// day's block failed (the failure is also remembered for the flush).
+// The block-buffered writer for a file filled in day order: consecutive blocks are held
+// (up to 64) and written back together when a day falls outside them and at the flush;
+// blocks past the end of the file are not read. A low above the high is exchanged with
+// it and the close becomes their mean. Returns 0 (also for a skipped day or a handle
+// below 1), -1 when writing back the held blocks or reading the day's block failed (the
+// failure is also remembered for the flush).
 int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
                        const DayRecord& day);
 // Writes the buffered block, raises the header's last date to the latest day written

@@ -268,7 +268,8 @@ TEST_F(PriceFileTest, FailedWritesAreReported) {
     DayRecord rec;
     EXPECT_EQ(read_day_record(false, h, MONDAY, MONDAY + 7 * 40, rec), -1);  // cannot extend
     EXPECT_EQ(write_day_buffered(h, MONDAY, MONDAY, DayRecord{1, 1, 1, 1}), 0);
-    EXPECT_EQ(write_day_buffered(h, MONDAY, MONDAY + 7 * 10, DayRecord{1, 1, 1, 1}), -1);
+    // Block 4 does not follow block 2: the held block is written back, and that fails.
+    EXPECT_EQ(write_day_buffered(h, MONDAY, MONDAY + 7 * 20, DayRecord{1, 1, 1, 1}), -1);
     EXPECT_EQ(flush_price_file(h), -1);
     EXPECT_EQ(dos_open_handle_count(), 0);
 }
