@@ -234,6 +234,7 @@ int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
     if (fd < 0) {
         std::string host = dos_host_path(dos_path);
         if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+        dos_names::before_change(host);
         fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0644);
         if (fd < 0) return fail(error_from_errno(errno));
         dos_names::added_path(host);
@@ -247,6 +248,7 @@ int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
 int dos_create_truncate(const std::string& dos_path, bool text_mode) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    dos_names::before_change(host);
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail(error_from_errno(errno));
     dos_names::added_path(host);
@@ -359,6 +361,7 @@ int dos_open_handle_count() { return g_open_count; }
 int dos_delete(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    dos_names::before_change(host);
     if (::unlink(host.c_str()) < 0) return fail(error_from_errno(errno));
     dos_names::removed_path(host);
     return 0;
@@ -369,6 +372,8 @@ int dos_rename(const std::string& from, const std::string& to) {
     if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
     struct stat st{};
     if (::stat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
+    dos_names::before_change(a);
+    dos_names::before_change(b);
     if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
     dos_names::removed_path(a);
     dos_names::added_path(b);
@@ -390,6 +395,7 @@ bool dos_directory_exists(const std::string& dos_path) {
 int dos_make_directory(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    dos_names::before_change(host);
     if (::mkdir(host.c_str(), 0755) < 0) return fail(error_from_errno(errno));
     dos_names::added_path(host);
     return 0;

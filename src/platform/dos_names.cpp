@@ -101,6 +101,15 @@ std::string find(const std::string& dir, const std::string& name) {
     return it == folder->names.end() ? std::string() : it->second;
 }
 
+void before_change(const std::string& host_path) {
+    std::string dir, name;
+    split(host_path, dir, name);
+    auto it = g_folders.find(dir);
+    if (it == g_folders.end()) return;
+    Stamp now;
+    if (!stamp_of(dir, now) || !(now == it->second.stamp)) g_folders.erase(it);
+}
+
 void added(const std::string& dir, const std::string& name) {
     auto it = g_folders.find(dir);
     if (it == g_folders.end()) return;

@@ -13,6 +13,10 @@ namespace tw::dos_names {
 // written, else the first entry equal to it ignoring case; empty when there is none.
 std::string find(const std::string& dir, const std::string& name);
 
+// Called before this program changes the folder of `host_path`: a cached folder that
+// changed behind our back is dropped, so the change reported afterwards never passes
+// another program's change off as known.
+void before_change(const std::string& host_path);
 // This program made `name` appear in (or disappear from) `dir`.
 void added(const std::string& dir, const std::string& name);
 void removed(const std::string& dir, const std::string& name);
