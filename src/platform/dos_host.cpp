@@ -185,6 +185,12 @@ void dos_set_drive(char drive, const std::string& host_folder) {
 char dos_current_drive() { return 'C'; }
 
 std::string dos_host_path(const std::string& dos_path) {
+    // A path spelt as it is stored costs one lstat; only a miss walks the folders.
+    {
+        std::string direct = direct_host_path(dos_path);
+        struct stat st{};
+        if (!direct.empty() && ::lstat(direct.c_str(), &st) == 0) return direct;
+    }
     char drive;
     std::vector<std::string> parts;
     if (!split_path(dos_path, drive, parts)) return {};

@@ -90,11 +90,13 @@ bool move_to_done(const std::string& name) {
     std::string to = std::string(TELE_DONE) + name;
     const size_t dot = name.rfind('.');
     const std::string stem = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot);
-    for (int n = 1; dos_file_exists(to) && n < 1000; ++n) {
+    // The rename never replaces a file: a name already taken is seen when it fails.
+    for (int n = 1; n <= 1000; ++n) {
+        if (dos_rename(from, to) == 0) return true;
+        if (!dos_file_exists(to)) return false;
         to = std::string(TELE_DONE) + stem + "-" + std::to_string(n) + ext;
     }
-    if (dos_file_exists(to)) return false;
-    return dos_rename(from, to) == 0;
+    return false;
 }
 
 struct InboxFile {
