@@ -46,6 +46,8 @@ struct ReadCache {
 
 void drop_read_ahead() { read_cache.ahead_count = 0; }
 
+uint64_t g_price_generation = 0;
+
 // The buffered writer's state: a run of consecutive blocks held in memory and written
 // back in one call, so a file filled in day order costs a few system calls, not two for
 // every block. A block wholly past the end of the file starts as zeros without a read;
@@ -277,6 +279,7 @@ std::string price_file_path(const std::string& data_path, const std::string& tic
 int create_price_file(const std::string& data_path, const std::string& ticker,
                       const std::string& name, DayNumber first_date, char type_code,
                       const std::string& market, const std::string& group, char options) {
+    note_price_data_changed();
     drop_read_ahead();
     std::string path = price_file_path(data_path, ticker);
     if (path.empty()) return -1;
@@ -322,6 +325,7 @@ int open_price_file(const std::string& base, PriceHeader* header) {
 
 int update_price_header(const std::string& base, const PriceHeader& texts,
                         DayNumber* first_date, DayNumber* last_date) {
+    note_price_data_changed();
     drop_read_ahead();
     std::string path = price_file_name(base);
     if (path.empty()) return -1;
@@ -345,6 +349,9 @@ int update_price_header(const std::string& base, const PriceHeader& texts,
     int closed = dos_close(handle);
     return written == BLOCK_SIZE && closed == 0 ? 0 : -1;
 }
+
+uint64_t price_data_generation() { return g_price_generation; }
+void note_price_data_changed() { ++g_price_generation; }
 
 void reset_price_cache() {
     read_cache.block = 0;
@@ -387,6 +394,7 @@ int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_
 
 long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
                       const DayRecord& day) {
+    note_price_data_changed();
     drop_read_ahead();
     if (handle < 1) return -1;
     PriceRecordAddress a = price_record_address(first_date, day_number);
@@ -399,6 +407,7 @@ long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
 
 int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
                        const DayRecord& day) {
+    note_price_data_changed();
     drop_read_ahead();
     if (handle < 1) return 0;
     PriceRecordAddress a = price_record_address(first_date, day_number);
@@ -440,6 +449,7 @@ int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
 }
 
 int flush_price_file(int handle) {
+    note_price_data_changed();
     drop_read_ahead();
     WriteBuffer& w = write_buffer;
     bool ok = !w.failed;

@@ -111,6 +111,13 @@ int open_price_file(const std::string& base, PriceHeader* header = nullptr);
 int update_price_header(const std::string& base, const PriceHeader& texts,
                         DayNumber* first_date = nullptr, DayNumber* last_date = nullptr);
 
+// Counts the changes this program made to price files: every write of this module
+// except the zero blocks a read adds past the end (they change no day). A result worked
+// out from price files stays good while the count stays the same; code that renames or
+// deletes price files calls note_price_data_changed.
+uint64_t price_data_generation();
+void note_price_data_changed();
+
 // Reads a day through the one-block cache shared by all price files. A handle of 0 only
 // empties the cache. `force` rereads the block even when it is cached. A block past the
 // end of the file extends the file with zero blocks up to it. Returns 1 with the record,

@@ -1,0 +1,106 @@
+// The per-security analysis shared by the reports, and its store.
+#include "reports/security_rating.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "analysis/expert.h"
+#include "analysis/history.h"
+#include "platform/dos.h"
+#include "reports/action_list.h"
+#include "reports/expert_analysis.h"
+#include "reports/report_common.h"
+#include "storage/price_file.h"
+#include "storage/system_parameters.h"
+
+namespace tw {
+
+namespace {
+
+// What the ratings in the store were computed under.
+struct StoreContext {
+    DayNumber market = 0;
+    std::string data_path;
+    std::string data_folder;  // the host folder it names
+    HolidayTable holidays;
+    int plot_height = 0;
+    uint64_t generation = 0;
+
+    bool same_as(const StoreContext& o) const {
+        return market == o.market && data_path == o.data_path && data_folder == o.data_folder &&
+               plot_height == o.plot_height &&
+               generation == o.generation &&
+               std::memcmp(holidays.day, o.holidays.day, sizeof holidays.day) == 0;
+    }
+};
+
+struct Store {
+    StoreContext context;
+    bool valid = false;
+    std::unordered_map<std::string, SecurityRating> ratings;
+} g_store;
+
+long g_computed = 0;
+
+StoreContext current_context(DayNumber market) {
+    StoreContext c;
+    c.market = market;
+    c.data_path = system_settings.data_path;
+    c.data_folder = dos_host_path(c.data_path);
+    c.holidays = holiday_table;
+    c.plot_height = plot_price_height;
+    c.generation = price_data_generation();
+    return c;
+}
+
+}  // namespace
+
+SecurityRating rate_security(const char* ticker, DayNumber market) {
+    SecurityRating r;
+    ++g_computed;
+    DayNumber first = 0, last = 0;
+    if (!load_report_history(ticker, market, first, last)) return r;
+    r.loaded = true;
+    r.first = first;
+    r.last = last;
+    run_standard_indicators();
+    const Posterior p = expert_rating(LAST_DAY);
+    r.up = p.up;
+    r.down = p.down;
+    r.change_20 = price_change(20);
+    r.change_125 = price_change(125);
+    r.net_volume_pct = history.net_volume_pct[LAST_DAY];
+    r.accumulation_pct = history.accumulation_pct[LAST_DAY];
+    r.rsi = history.rsi[LAST_DAY];
+    r.close = history.close[LAST_DAY];
+    const int span = last - first;
+    r.action = rated_action_signal(LAST_DAY, span > 9 ? 10 : span);
+    return r;
+}
+
+void begin_security_ratings(DayNumber market) {
+    const StoreContext now = current_context(market);
+    if (g_store.valid && g_store.context.same_as(now)) return;
+    g_store.ratings.clear();
+    g_store.context = now;
+    g_store.valid = true;
+}
+
+const SecurityRating& shared_security_rating(const char* ticker, DayNumber market) {
+    if (!g_store.valid || g_store.context.market != market ||
+        g_store.context.generation != price_data_generation())
+        begin_security_ratings(market);
+    auto it = g_store.ratings.find(ticker);
+    if (it == g_store.ratings.end()) it = g_store.ratings.emplace(ticker, rate_security(ticker, market)).first;
+    return it->second;
+}
+
+void forget_security_ratings() {
+    g_store.ratings.clear();
+    g_store.valid = false;
+}
+
+long security_ratings_computed() { return g_computed; }
+
+}  // namespace tw
