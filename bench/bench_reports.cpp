@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/printer_port.h"
 #include "reports/expert_analysis.h"
+#include "reports/security_rating.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
@@ -99,6 +100,7 @@ void per_security(benchmark::State& state) { tw::testing::count_per_security(sta
 void BM_ExpertAnalysisRun(benchmark::State& state) {
     Database& d = database();
     for (auto _ : state) {
+        tw::forget_security_ratings();  // every round analyses each security
         if (tw::run_expert_analysis(0, 0, d.market) != SECURITIES) {
             state.SkipWithError("not every security was rated");
             return;

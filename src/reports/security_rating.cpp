@@ -38,8 +38,19 @@ struct StoreContext {
 struct Store {
     StoreContext context;
     bool valid = false;
-    std::unordered_map<std::string, SecurityRating> ratings;
+    std::unordered_map<uint64_t, SecurityRating> ratings;  // by packed ticker
 } g_store;
+
+// A ticker of up to eight bytes as one number (the list's ticker field is eight wide);
+// false for a longer one, which is rated without the store.
+bool packed_ticker(const char* ticker, uint64_t& key) {
+    key = 0;
+    for (int i = 0; ticker[i] != '\0'; ++i) {
+        if (i == 8) return false;
+        key |= static_cast<uint64_t>(static_cast<unsigned char>(ticker[i])) << (8 * i);
+    }
+    return true;
+}
 
 long g_computed = 0;
 
@@ -91,8 +102,14 @@ const SecurityRating& shared_security_rating(const char* ticker, DayNumber marke
     if (!g_store.valid || g_store.context.market != market ||
         g_store.context.generation != price_data_generation())
         begin_security_ratings(market);
-    auto it = g_store.ratings.find(ticker);
-    if (it == g_store.ratings.end()) it = g_store.ratings.emplace(ticker, rate_security(ticker, market)).first;
+    uint64_t key = 0;
+    if (!packed_ticker(ticker, key)) {
+        static SecurityRating unstored;
+        unstored = rate_security(ticker, market);
+        return unstored;
+    }
+    auto it = g_store.ratings.find(key);
+    if (it == g_store.ratings.end()) it = g_store.ratings.emplace(key, rate_security(ticker, market)).first;
     return it->second;
 }
 
