@@ -237,7 +237,8 @@ void linger_on_summary() {
 
 // The progress row of a long import: the file count and, once a few seconds have passed,
 // an estimate of the time left from the pace so far. Shown only for runs of more than
-// PROGRESS_MIN_FILES files, and at most a few times a second.
+// PROGRESS_MIN_FILES files, and at most a few times a second; the final count stays in
+// view with the summary.
 constexpr long PROGRESS_MIN_FILES = 50;
 constexpr int PROGRESS_ROW = 22;
 
@@ -263,9 +264,6 @@ public:
         const ColourScheme& s = colour_scheme;
         blank_cells(PROGRESS_ROW, 2, 76);
         write_at(PROGRESS_ROW, 3, s.field_display.fg, s.field_display.bg, text);
-    }
-    void clear() {
-        if (total_ > PROGRESS_MIN_FILES) blank_cells(PROGRESS_ROW, 2, 76);
     }
 
 private:
@@ -519,7 +517,6 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
         }
     }
     list.close();
-    progress.clear();
     result.completed = true;
     return result;
 }
