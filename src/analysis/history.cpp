@@ -15,8 +15,6 @@ int plot_price_height = 18;
 
 namespace {
 
-constexpr float NO_LOW = 1.0E10f;
-
 void store_day(History& h, int k, DayNumber d, float high, float low, float close, int32_t volume) {
     h.high[k] = high;
     h.low[k] = low;
@@ -60,40 +58,13 @@ int weekday_number(int d) {
 
 }  // namespace
 
-int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& first_date_out,
-                          DayNumber& last_date_out, char* name_out, int days) {
+bool fill_history_days(int handle, DayNumber first, DayNumber market, int days,
+                       WindowExtremes& extremes) {
     if (days < 1) days = 1;
     if (days > CHART_DAYS) days = CHART_DAYS;
-
-    PriceHeader header;
-    int handle = open_price_file(file_name ? file_name : "", &header);
-    if (handle < 0) return LOAD_NO_FILE;
-    const DayNumber first = header.first_date;
-    const DayNumber last = header.last_date;
-    if (market < first) {
-        dos_close(handle);
-        return LOAD_NO_DATA_DATE;
-    }
-    if (first == last) {
-        dos_close(handle);
-        return LOAD_NO_DATA;
-    }
     reset_price_cache();
-
     History& h = history;
-    if (name_out) {
-        // At most 35 characters and the NUL, even when the header's field is full.
-        size_t n = std::strlen(header.name);
-        if (n > PRICE_NAME_WIDTH - 1) n = PRICE_NAME_WIDTH - 1;
-        std::memcpy(name_out, header.name, n);
-        name_out[n] = '\0';
-    }
-    first_date_out = first;
-    last_date_out = last < market ? last : market;
-    float lowest_low = NO_LOW;
-    float highest_high = 0.0f;
-    int32_t highest_volume = 0;
-
+    extremes = WindowExtremes{};
     HolidayWalk holidays;
     int d = market + 1;
     int weekday = weekday_number(d);
@@ -101,16 +72,10 @@ int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& fi
     while (k > 0) {
         --d;
         weekday = weekday == 0 ? 6 : weekday - 1;
-        if (d < first && k == days) {
-            dos_close(handle);
-            return LOAD_NO_DATA_DATE;
-        }
+        if (d < first && k == days) return false;
         // Below the range of day numbers nothing more can be stored; such a header is
         // treated as a file without data.
-        if (d < INT16_MIN) {
-            dos_close(handle);
-            return LOAD_NO_DATA_DATE;
-        }
+        if (d < INT16_MIN) return false;
         const auto day = static_cast<DayNumber>(d);
         if (weekday >= 5 || holidays.is_holiday(d)) continue;
         if (d < first) {
@@ -125,11 +90,47 @@ int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& fi
         if (is_blank_record(rec.high)) rec = DayRecord{};
         store_day(h, k, day, rec.high, rec.low, rec.close, rec.volume);
         if (k >= WINDOW_START) {
-            if (rec.low > 0 && rec.low < lowest_low) lowest_low = rec.low;
-            if (rec.volume > highest_volume) highest_volume = rec.volume;
-            if (rec.high > highest_high) highest_high = rec.high;
+            if (rec.low > 0 && rec.low < extremes.lowest_low) extremes.lowest_low = rec.low;
+            if (rec.volume > extremes.highest_volume) extremes.highest_volume = rec.volume;
+            if (rec.high > extremes.highest_high) extremes.highest_high = rec.high;
         }
     }
+    return true;
+}
+
+int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& first_date_out,
+                          DayNumber& last_date_out, char* name_out, int days) {
+    PriceHeader header;
+    int handle = open_price_file(file_name ? file_name : "", &header);
+    if (handle < 0) return LOAD_NO_FILE;
+    const DayNumber first = header.first_date;
+    const DayNumber last = header.last_date;
+    if (market < first) {
+        dos_close(handle);
+        return LOAD_NO_DATA_DATE;
+    }
+    if (first == last) {
+        dos_close(handle);
+        return LOAD_NO_DATA;
+    }
+    History& h = history;
+    if (name_out) {
+        // At most 35 characters and the NUL, even when the header's field is full.
+        size_t n = std::strlen(header.name);
+        if (n > PRICE_NAME_WIDTH - 1) n = PRICE_NAME_WIDTH - 1;
+        std::memcpy(name_out, header.name, n);
+        name_out[n] = '\0';
+    }
+    first_date_out = first;
+    last_date_out = last < market ? last : market;
+    WindowExtremes extremes;
+    if (!fill_history_days(handle, first, market, days, extremes)) {
+        dos_close(handle);
+        return LOAD_NO_DATA_DATE;
+    }
+    const float lowest_low = extremes.lowest_low;
+    const float highest_high = extremes.highest_high;
+    const int32_t highest_volume = extremes.highest_volume;
 
     const double margin = (static_cast<double>(highest_high) - lowest_low) * 0.1 + 0.5;
     h.range_low = lowest_low;

@@ -79,6 +79,21 @@ extern History history;
 // classes 0 and 2, 10 for class 1. Callers that plot set it before loading.
 extern int plot_price_height;
 
+// The extremes of the days stored at positions WINDOW_START and later.
+struct WindowExtremes {
+    float lowest_low = 1.0E10f;  // lowest positive low; 1.0E10 when there is none
+    float highest_high = 0.0f;   // 0 when there is none
+    int32_t highest_volume = 0;  // 0 when none is positive
+};
+
+// The walk behind every load, on an open price file whose first data date is `first`:
+// the read cache is emptied, then `days` positions of the base arrays are filled back from
+// the market date, skipping weekends, holidays and days without a positive close, with
+// zero days before the first data date (a record of blanks is stored as zeros). false,
+// with the file left open, when the walk reaches a day before `first` with nothing stored.
+[[nodiscard]] bool fill_history_days(int handle, DayNumber first, DayNumber market, int days,
+                                     WindowExtremes& extremes);
+
 // Loads `ticker` for the market date `market` into `days` positions: ANALYSIS_DAYS for
 // analysis, CHART_DAYS for the charts. The price file is the data path of the system
 // parameters followed by the symbol. Returns one of the LOAD_* results. On success

@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/installation.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
 
@@ -65,9 +66,9 @@ bool valid_date(int year, int month, int day) {
 // Copies the message file of the installation into the home when the home has none.
 void install_message_file(const fs::path& install, const fs::path& home) {
     if (dos_file_exists("KLV.MSG")) return;
-    const fs::path source = install / "KLV.MSG";
+    const fs::path source = installed_message_file(install);
+    if (source.empty()) return;
     std::error_code error;
-    if (!fs::exists(source, error)) return;
     fs::copy_file(source, home / "KLV.MSG", error);
 }
 
@@ -76,6 +77,7 @@ void install_message_file(const fs::path& install, const fs::path& home) {
 int launch_parse(int argc, char** argv, const char* program, const char* description,
                  LaunchOptions& o) {
     CLI::App app{description, program};
+    app.set_version_flag("--version", version_line(program));
     app.add_option("arguments", o.dos_arguments, "DOS arguments");
     app.add_option("--home", o.home, "home folder (drive C); default $XDG_DATA_HOME/trendwright")
         ->envname("TW_HOME");

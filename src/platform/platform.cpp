@@ -7,9 +7,8 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/headless.h"
-#include "platform/backend/terminal.h"
-#include "platform/cp437.h"
 #include "platform/key_script.h"
+#include "platform/display_frame.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
@@ -35,21 +34,20 @@ bool fail(std::string* error, const std::string& reason) {
     return false;
 }
 
-// The cell of the active text page at row, column (blank outside the page).
-uint16_t text_cell(int row, int column) {
-    uint32_t size = 0;
-    const uint8_t* memory = video_memory(video_text_segment(), &size);
-    int columns = video_text_columns();
-    if (!memory || columns == 0 || column >= columns) return 0x0720;
-    uint32_t at = video_active_page_offset() + 2u * static_cast<uint32_t>(row * columns + column);
-    if (at + 1 >= size) return 0x0720;
-    return static_cast<uint16_t>(memory[at] | (memory[at + 1] << 8));
+// The back end of this build with that name, or nullptr.
+BackendOpener built_backend(const std::string& name) {
+    for (const BuiltBackend* b = BUILT_BACKENDS; b->name; ++b)
+        if (name == b->name) return b->open;
+    return nullptr;
 }
 
-int page_columns() {
-    int columns = video_text_columns();
-    return columns == 0 ? 80 : columns;
+std::string built_backend_names() {
+    std::string names;
+    for (const BuiltBackend* b = BUILT_BACKENDS; b->name; ++b) names += (names.empty() ? "" : ", ") + std::string(b->name);
+    return names;
 }
+
+void exit_hook(int) { platform_stop(); }
 
 }  // namespace
 
@@ -61,33 +59,29 @@ int platform_start(const PlatformOptions& options, std::string* error) {
                         "\" (vga, vga-mono, ega, ega-mono, cga, cga-bw, hercules, mda)");
         return -1;
     }
-    const Backend* backend = nullptr;
-    std::vector<ScriptKey> script;
-    if (options.backend == "headless") {
-        if (parse_key_script(options.keys, script, error) != 0) return -1;
-    } else if (options.backend == "window") {
-        fail(error, "the window back end is not part of this build yet (use terminal or headless)");
-        return -1;
-    } else if (options.backend != "terminal") {
-        fail(error, "unknown back end \"" + options.backend + "\" (terminal, headless)");
+    BackendRequest request;
+    if (options.backend == "headless" && parse_key_script(options.keys, request.keys, error) != 0) return -1;
+    const BackendOpener open = built_backend(options.backend);
+    if (!open) {
+        const bool planned = options.backend == "window";
+        fail(error, planned ? "the window back end is not part of this build yet (this build has " +
+                                  built_backend_names() + ")"
+                            : "unknown back end \"" + options.backend + "\" (" + built_backend_names() + ")");
         return -1;
     }
+    request.screen_dump = options.screen_dump;
+    request.dump_attributes = options.dump_attributes;
+    request.ascii = options.ascii;
+    request.graphics = options.graphics;
     g_options = options;
     video_install(adapter, options.blink);
     keyboard_clear();
     speaker_reset(options.no_bell);
     speaker_set_hook(bell_hook);
-    if (options.backend == "headless") {
-        backend = headless_backend(script);
-        g_headless = true;
-    } else {
-        TerminalOptions t;
-        t.ascii = options.ascii;
-        t.graphics = options.graphics;
-        backend = terminal_backend(t, error);
-        if (!backend) return -1;
-        g_headless = false;
-    }
+    const Backend* backend = open(request, error);
+    if (!backend) return -1;
+    g_headless = options.backend == "headless";
+    backend_set_exit_hook(exit_hook);
     backend_install(backend);
     g_running = true;
     if (!g_exit_hook) {
@@ -100,7 +94,6 @@ int platform_start(const PlatformOptions& options, std::string* error) {
 void platform_stop() {
     if (!g_running) return;
     g_running = false;
-    if (g_headless && !g_options.screen_dump.empty()) platform_dump_screen(g_options.screen_dump);
     backend_current().stop();
     backend_install(nullptr);
 }
@@ -113,49 +106,9 @@ std::string platform_remaining_keys() { return g_running && g_headless ? headles
 
 int platform_beep_count() { return speaker_tone_count(); }
 
-std::string platform_screen_text() {
-    std::string out;
-    int columns = page_columns();
-    for (int r = 0; r < 25; ++r) {
-        std::string line;
-        size_t kept = 0;
-        for (int c = 0; c < columns; ++c) {
-            uint8_t ch = static_cast<uint8_t>(text_cell(r, c) & 0xFF);
-            append_utf8(line, cp437_to_unicode(ch));
-            if (ch != 0x20 && ch != 0x00) kept = line.size();
-        }
-        line.resize(kept);
-        out += line;
-        out += '\n';
-    }
-    return out;
-}
+std::string platform_screen_text() { return display_text(display_frame()); }
 
-int platform_dump_screen(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return -1;
-    std::string text = platform_screen_text();
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && g_options.dump_attributes) {
-        std::string attrs;
-        static const char HEX[] = "0123456789ABCDEF";
-        int columns = page_columns();
-        for (int r = 0; r < 25; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                uint8_t a = static_cast<uint8_t>(text_cell(r, c) >> 8);
-                attrs += HEX[a >> 4];
-                attrs += HEX[a & 15];
-            }
-            attrs += '\n';
-        }
-        std::FILE* g = std::fopen((path + ".attr").c_str(), "wb");
-        if (!g) return -1;
-        ok = std::fwrite(attrs.data(), 1, attrs.size(), g) == attrs.size();
-        ok = std::fclose(g) == 0 && ok;
-    }
-    return ok ? 0 : -1;
-}
+int platform_dump_screen(const std::string& path) { return headless_dump_screen(path, g_options.dump_attributes); }
 
 void platform_present() { backend_current().present(); }
 

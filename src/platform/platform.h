@@ -13,7 +13,7 @@ struct PlatformOptions {
     std::string keys;                  // headless: the key script (see key_script.h)
     std::string screen_dump;           // headless: file for the final text screen; empty = none
     bool dump_attributes = false;      // headless: also write <screen_dump>.attr (hex attributes)
-    std::string graphics;              // terminal graphics protocol: "", kitty, sixel, symbols
+    std::string graphics;              // terminal graphics: "" or auto, kitty, sixel, iterm, symbols
     bool no_bell = false;              // silence the speaker (no terminal bell)
     bool ascii = false;                // terminal: ASCII glyphs instead of Unicode box drawing
     bool blink = true;                 // attribute bit 7 blinks (true) or brightens the background

@@ -17,6 +17,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/speaker.h"
+#include "platform/video_frame_store.h"
 
 namespace tw {
 namespace {
@@ -61,6 +62,7 @@ struct VideoState {
     uint8_t ega_info = 0;
     uint8_t cursor_start = 6, cursor_end = 7;
     uint8_t cursor_row[8] = {}, cursor_col[8] = {};
+    bool hercules_graphics = false;  // mode control port set to 720 x 348 graphics
     uint64_t changes = 0;
 };
 
@@ -74,6 +76,14 @@ struct VideoState {
 void changed() {
     ++state().changes;
     backend_video_changed();
+}
+
+// Fills the whole of a card's text memory with blanks of attribute 7.
+void fill_blanks(std::vector<uint8_t>& mem) {
+    for (size_t i = 0; i + 1 < mem.size(); i += 2) {
+        mem[i] = 0x20;
+        mem[i + 1] = 0x07;
+    }
 }
 
 bool text_mode(int mode) { return mode <= 3 || mode == 7; }
@@ -286,13 +296,14 @@ void bios_set_mode(int mode) {
     }
     std::vector<uint8_t>& mem = (m == 7 || s.info->mono_display) ? s.mono_mem : s.colour_mem;
     if (text_mode(m)) {
-        for (size_t i = 0; i + 1 < mem.size(); i += 2) {
-            mem[i] = 0x20;
-            mem[i + 1] = 0x07;
-        }
+        fill_blanks(mem);
     } else {
         std::fill(mem.begin(), mem.end(), 0);
     }
+    // Any BIOS mode set programs the CRT controller for that mode: a Hercules card
+    // leaves its graphics timing.
+    s.hercules_graphics = false;
+    video_frame_reset(s.info->adapter, m);
     changed();
 }
 
@@ -483,5 +494,32 @@ const uint8_t* video_memory(uint16_t segment, uint32_t* size) {
 }
 
 uint64_t video_change_count() { return state().changes; }
+
+void video_note_change() { changed(); }
+
+void video_set_hercules_graphics(bool graphics) {
+    VideoState& s = state();
+    if (s.info->adapter != Adapter::hercules) return;
+    s.hercules_graphics = graphics;
+    s.page = 0;
+    s.columns = 80;
+    std::memset(s.cursor_row, 0, sizeof s.cursor_row);
+    std::memset(s.cursor_col, 0, sizeof s.cursor_col);
+    if (graphics) {
+        // Page 0 cleared and shown; the BIOS mode byte says "graphics" to the BIOS.
+        std::fill(s.mono_mem.begin(), s.mono_mem.end(), 0);
+        s.mode = 6;
+        s.page_size = 0x8000;
+        video_frame_reset(s.info->adapter, 20);
+    } else {
+        fill_blanks(s.mono_mem);
+        s.mode = 7;
+        s.page_size = 4096;
+        video_frame_reset(s.info->adapter, 7);
+    }
+    changed();
+}
+
+bool video_hercules_graphics() { return state().hercules_graphics; }
 
 }  // namespace tw

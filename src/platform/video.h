@@ -104,9 +104,35 @@ const uint8_t* video_memory(uint16_t segment, uint32_t* size);
 uint64_t video_change_count();
 
 // ---- graphics modes ----------------------------------------------------------------
-// The frame buffers of modes 6, 14, 15, 16 and 20 (one colour index per pixel) and the
-// 16 EGA/VGA palette registers belong here, beside the text memory; the graphics layer
-// arrives in a later step, and until then bios_set_mode accepts those modes and only
-// records them.
+// bios_set_mode sets 6 (CGA, EGA, VGA), 14 and 16 (EGA, VGA colour) and 15 (EGA, VGA
+// monochrome); the Hercules card reaches 720 x 348 through its mode-control port. Each
+// graphics mode has a frame of one colour index per pixel, cleared when the mode is set.
+
+// Graphics frame of the current mode; 0 x 0 in text modes.
+int video_frame_width();
+int video_frame_height();
+// The frame's mode: 6, 14, 15, 16, or 20 for Hercules graphics; 0 without a frame.
+int video_frame_mode();
+// The frame's pixels, row after row (width x height bytes).
+const uint8_t* video_frame_pixels();
+// Stores colour k at (x, y) as the adapter's memory would hold it in the current mode:
+// mode 20 (Hercules 720x348) and mode 6 (640x200): 1 bit (mode 20: k odd; mode 6: k != 0);
+// modes 14 (640x200), 15 (640x350 mono), 16 (640x350): k & 15. Outside the frame: ignored.
+void video_write_pixel(int x, int y, uint8_t k);
+uint8_t video_read_pixel(int x, int y);                   // 0 outside the frame
+void video_write_span(int y, int x1, int x2, uint8_t k);  // one row, clipped
+// int 10h AX=1000h: one of the 16 palette registers (EGA/VGA; value & 63). Cards
+// without them ignore the call and read 0. Each mode set loads the BIOS defaults.
+void bios_set_palette_register(int index, uint8_t value);
+uint8_t bios_get_palette_register(int index);
+// CGA colour-select register (port 3D9): in mode 6 its low four bits are the colour of
+// lit pixels. Mode 6 starts with 3F (bright white).
+void video_set_cga_colour_select(uint8_t value);
+uint8_t video_cga_colour_select();
+// Hercules mode-control: true = 720x348 graphics, page 0 cleared, display on (the BIOS mode
+// byte reads 6); false = back to 80x25 text timing with the page filled with blanks of attr 7
+// (the BIOS mode byte reads 7). Other cards ignore it.
+void video_set_hercules_graphics(bool graphics);
+bool video_hercules_graphics();
 
 }  // namespace tw

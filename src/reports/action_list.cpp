@@ -8,6 +8,8 @@
 #include "graphics/printer.h"
 #include "reports/expert_analysis.h"
 #include "reports/report_common.h"
+#include "storage/security_list.h"
+#include "storage/system_parameters.h"
 #include "storage/price_file.h"
 #include "tui/colours.h"
 #include "tui/price_text.h"
@@ -162,7 +164,7 @@ int run_action_list(int interactive, DayNumber market) {
     std::vector<ActionEntry> list;
     DayNumber report_date = REPORT_DATE_NONE;
     begin_security_ratings(market);
-    const bool opened = open_report_security_list();
+    const bool opened = open_existing_security_list(system_settings.data_path);
     ProgressRows rows;
     rows.first = 3;
     rows.last = 22;
@@ -216,7 +218,7 @@ int run_action_list(int interactive, DayNumber market) {
             print_action_list(report_date, list, 0);
         }
     }
-    if (opened) close_report_security_list();
+    if (opened) close_keyed_list();
     restore_report_cursor();
     return stopped ? -1 : static_cast<int>(list.size());
 }

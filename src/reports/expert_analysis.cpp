@@ -9,6 +9,8 @@
 #include "graphics/printer.h"
 #include "reports/report_common.h"
 #include "reports/security_rating.h"
+#include "storage/security_list.h"
+#include "storage/system_parameters.h"
 #include "storage/price_file.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
@@ -255,7 +257,7 @@ int print_ranking_section(int section, int size, int to_screen, int long_list) {
         if (number == -1) break;
         const RankedEntry& e = ranking.entry[number];
         SecurityRecord record;
-        report_list_lookup(e.ticker, record);
+        find_security(e.ticker, record);
         const std::string columns[9] = {
             e.ticker,
             record.options,
@@ -320,7 +322,7 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
     DayNumber report_date = REPORT_DATE_NONE;
     begin_security_ratings(market);
     int rated = 0;
-    const bool opened = open_report_security_list();
+    const bool opened = open_existing_security_list(system_settings.data_path);
     ProgressRows rows;
     rows.first = 3;
     rows.last = 22;
@@ -357,7 +359,7 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
             print_report(report_date, long_list);
         }
     }
-    if (opened) close_report_security_list();
+    if (opened) close_keyed_list();
     restore_report_cursor();
     return stopped ? -1 : rated;
 }

@@ -3,6 +3,8 @@
 
 #include "graphics/printer.h"
 #include "reports/report_common.h"
+#include "storage/security_list.h"
+#include "storage/system_parameters.h"
 #include "storage/records.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
@@ -46,7 +48,7 @@ void print_security_list_heading(int page, int& line_count) {
 
 int print_security_list() {
     show_printing_box();
-    bool opened = open_report_security_list();
+    bool opened = open_existing_security_list(system_settings.data_path);
     initialise_report_printer();
     int page = 1;
     int lines = 0;
@@ -54,7 +56,7 @@ int print_security_list() {
     print_security_list_heading(page, lines);
     if (opened) {
         SecurityRecord record;
-        bool found = report_list_record('F', record);
+        bool found = walk_security_list('F', record);
         while (found) {
             print_record_line(record);
             ++printed;
@@ -63,9 +65,9 @@ int print_security_list() {
                 print_security_list_heading(++page, lines);
             }
             if (esc_pressed()) break;
-            found = report_list_record('N', record);
+            found = walk_security_list('N', record);
         }
-        close_report_security_list();
+        close_keyed_list();
     }
     printer_ff();
     return printed;

@@ -11,6 +11,7 @@
 #include "platform/dos.h"
 #include "storage/price_file.h"
 #include "storage/keyed_file.h"
+#include "storage/security_list.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
@@ -18,49 +19,17 @@
 
 namespace tw {
 
-bool open_report_security_list() {
-    std::string base = security_list_base_name(system_settings.data_path);
-    if (base.size() > static_cast<size_t>(KEYED_MAX_KEY)) return false;
-    if (!dos_file_exists(base + ".IDX") || !dos_file_exists(base + ".DAT")) return false;
-    char key[KEYED_MAX_KEY + 1] = {};
-    std::snprintf(key, sizeof key, "%s", base.c_str());
-    return keyed_file_command('O', key, sizeof key, 0, nullptr, nullptr, keyed_field_map, 0) >= 0;
-}
-
-void close_report_security_list() {
-    char key[2] = {};
-    keyed_file_command('C', key, sizeof key, 0, nullptr, nullptr, keyed_field_map, 0);
-}
-
-bool report_list_record(char command, SecurityRecord& record) {
-    // The walk keeps its place in the keyed file's own cursor; the key buffer only
-    // receives the key found.
-    char key[KEYED_MAX_KEY + 1] = {};
-    record = SecurityRecord{};
-    return security_list_command(command, key, sizeof key, record) > 0;
-}
-
-bool report_list_lookup(const char* ticker, SecurityRecord& record) {
-    char key[KEYED_MAX_KEY + 1] = {};
-    std::snprintf(key, sizeof key, "%s", ticker);
-    record = SecurityRecord{};
-    if (key[0] == 0) return false;
-    if (security_list_command('G', key, sizeof key, record) == 1) return true;
-    record = SecurityRecord{};
-    return false;
-}
-
 bool is_analysed_security(const SecurityRecord& record) {
     return record.status[0] == 'A' && (record.type[0] == 'S' || record.type[0] == 'P');
 }
 
 bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>& visit) {
     SecurityRecord record;
-    bool more = report_list_record('F', record);
+    bool more = walk_security_list('F', record);
     while (more) {
         if (is_analysed_security(record)) visit(record);
         if (esc_pressed() == 1) return false;
-        more = report_list_record('N', record);
+        more = walk_security_list('N', record);
     }
     return true;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Pieces shared by the reports (expert analysis, action list, signal review, master list):
-// the security list opened for reading only, the colours they draw in, the "Printing"
-// box, prompts on row 24, the progress rows that scroll, the printer start, numbers as
-// text, the key waits of the report screens, the walk over the list, the printed pages
-// and the paged display.
+// the colours they draw in, the "Printing" box, prompts on row 24, the progress rows
+// that scroll, the printer start, numbers as text, the key waits of the report screens, the walk over the analysed securities, the
+// printed pages and the paged display. Opening and walking the list itself belongs to
+// storage/security_list.h.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -13,16 +13,6 @@
 
 namespace tw {
 
-// Opens the security list of the data path without creating it (a report must not leave
-// an empty list behind). false when it is missing or cannot be opened.
-bool open_report_security_list();
-void close_report_security_list();
-// The walk over the open list in key order: 'F' for the first record, then 'N'. true
-// with the record, false at the end.
-bool report_list_record(char command, SecurityRecord& record);
-// Reads the record of a ticker from the open list; false when it is not there (the
-// record is then empty).
-bool report_list_lookup(const char* ticker, SecurityRecord& record);
 // Whether a record takes part in the analysis runs: status "A", type "S" or "P".
 bool is_analysed_security(const SecurityRecord& record);
 // Visits each analysed security of the open list in key order, looking for Esc after

@@ -71,13 +71,16 @@ SecurityRating rate_security(const char* ticker, DayNumber market) {
     SecurityRating r;
     ++g_computed;
     DayNumber first = 0, last = 0;
-    if (!load_report_history(ticker, market, first, last)) return r;
+    char name[PRICE_NAME_WIDTH + 1] = {};
+    r.load_result = load_history(ticker, market, first, last, name);
+    if (r.load_result != LOAD_OK) return r;
     r.loaded = true;
     r.first = first;
     r.last = last;
     run_standard_indicators();
     const Posterior p = expert_rating(LAST_DAY);
     r.up = p.up;
+    r.neutral = p.neutral;
     r.down = p.down;
     r.change_20 = price_change(20);
     r.change_125 = price_change(125);

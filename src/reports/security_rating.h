@@ -20,9 +20,10 @@ struct ActionSignal {
 
 struct SecurityRating {
     bool loaded = false;          // the history loaded; nothing below is set otherwise
+    int16_t load_result = 0;      // what load_history gave (LOAD_OK when loaded)
     DayNumber first = 0;          // dates of its first and last day
     DayNumber last = 0;
-    float up = 0, down = 0;       // posterior probabilities of the last day
+    float up = 0, neutral = 0, down = 0;  // posterior probabilities of the last day
     float change_20 = 0;          // percent price changes over 20 and 125 days
     float change_125 = 0;
     float net_volume_pct = 0;     // indicators of the last day

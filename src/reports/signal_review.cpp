@@ -8,6 +8,8 @@
 #include "graphics/printer.h"
 #include "reports/expert_analysis.h"
 #include "reports/report_common.h"
+#include "storage/security_list.h"
+#include "storage/system_parameters.h"
 #include "storage/price_file.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
@@ -201,7 +203,7 @@ int run_signal_review(DayNumber market) {
     bool any_loaded = false;
     int confirmed = 0;
     int effective = 0;
-    const bool opened = open_report_security_list();
+    const bool opened = open_existing_security_list(system_settings.data_path);
     ProgressRows rows;
     rows.first = 5;
     rows.last = 22;
@@ -270,7 +272,7 @@ int run_signal_review(DayNumber market) {
             show_signal_review(report_date, confirmed, effectiveness.c_str(), list);
         }
     }
-    if (opened) close_report_security_list();
+    if (opened) close_keyed_list();
     restore_report_cursor();
     return stopped ? -1 : static_cast<int>(list.size());
 }

@@ -3,11 +3,13 @@
 
 #include <array>
 
+#include "graphics/chart_print.h"
 #include "maintenance/comm_messages.h"
 #include "maintenance/system_parameters_screen.h"
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
 #include "reports/master_list.h"
+#include "reports/plot_screen.h"
 #include "reports/signal_review.h"
 #include "shell/shell.h"
 
@@ -20,6 +22,8 @@ void expert_analysis_report() { run_expert_analysis(0, 1, market_date); }
 void action_list_report() { run_action_list(1, market_date); }
 void long_expert_list_report() { run_expert_analysis(1, 1, market_date); }
 void signal_review_report() { run_signal_review(market_date); }
+void stock_charts_report() { print_stock_chart(market_date); }
+void stock_plots() { run_plots(market_date, startup_video_mode); }
 // The reports of a "TELE" start after a complete or timed run: the expert analysis
 // starts the printer, the action list follows on the same job without starting it again.
 void unattended_expert_analysis() { run_expert_analysis(0, 0, market_date); }
@@ -36,8 +40,10 @@ std::array<MenuOperation, OPERATION_TABLE_SIZE>& table() {
         t[10] = expert_analysis_report;
         t[11] = action_list_report;
         t[12] = master_security_list_report;
+        t[13] = stock_charts_report;
         t[15] = long_expert_list_report;
         t[16] = signal_review_report;
+        t[OPERATION_STOCK_PLOTS] = stock_plots;
         t[OPERATION_UNATTENDED_EXPERT_ANALYSIS] = unattended_expert_analysis;
         t[OPERATION_UNATTENDED_ACTION_LIST] = unattended_action_list;
         return t;

@@ -274,3 +274,48 @@ TEST(Program, UnattendedReportsLeaveNothingBesideTheMenus) {
     for (int row = 7; row < static_cast<int>(lines.size()); ++row)
         EXPECT_EQ(at(lines, row, 0, 46).find_first_not_of(' '), std::string::npos) << row;
 }
+
+TEST(Program, StockPlotsReturnsToTheMenuIntact) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    const fs::path before = home.path / "before.txt", after = home.path / "after.txt";
+    ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, "", before)).code, 3);
+    // Open the plots from the bar, plot a security, move the cursor, change the lower
+    // panel and leave.
+    const RunResult r =
+        run_program(BUILD / "trendwright", headless(home.path, "SALDN<Enter><Left>5<Up><Down><Down><Esc>", after));
+    EXPECT_EQ(r.code, 3) << r.err;
+    const std::string menu = read_host_file(before);
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(read_host_file(after), menu);
+    // Stopped inside the plot, the screen is in graphics and shows no menu.
+    ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, "SALDN<Enter>", after)).code, 3);
+    EXPECT_NE(read_host_file(after), menu);
+}
+
+TEST(Program, StockChartsPrintsTheChartAndItsPdf) {
+    // The menu item on the demo home: the chart is one print job, rendered to a PDF
+    // beside it by --print-pdf.
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    const fs::path dump = home.path / "screen.txt";
+    std::vector<std::string> args = headless(home.path, "RSALDN<Enter><Esc>", dump);
+    args.push_back("--print-pdf");
+    const RunResult r = run_program(BUILD / "trendwright", args);
+    EXPECT_EQ(r.code, 3) << r.err;  // the script ends on the main menu
+    std::vector<fs::path> jobs, pdfs;
+    for (const auto& e : fs::directory_iterator(home.path / "PRINT"))
+        (e.path().extension() == ".prn" ? jobs : pdfs).push_back(e.path());
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(pdfs[0].extension(), ".pdf");
+    const std::string job = read_host_file(jobs[0]);
+    EXPECT_EQ(job.rfind("\x0f\x1b" "1", 0), 0u);  // the demo's printer is a dot-matrix one
+    EXPECT_NE(job.find("  ALDN  "), std::string::npos);
+    const fs::path text = home.path / "chart.txt";
+    const std::string command = "pdftotext -layout '" + pdfs[0].string() + "' '" + text.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "pdftotext not available";
+    const std::string shown = read_host_file(text);
+    EXPECT_NE(shown.find("S T O C K"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Relative Strength Index"), std::string::npos) << shown;
+}

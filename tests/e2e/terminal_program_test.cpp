@@ -3,11 +3,13 @@
 // back from tmux and types keys through it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/host_run.h"
@@ -176,6 +178,30 @@ TEST_F(TerminalProgram, OnATerminalWithoutColoursTheHighlightStillStandsOut) {
         std::chrono::seconds(5)))
         << line;
     EXPECT_EQ(attributes_at(line, line.find(" File ")), plain) << line;
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+}
+
+TEST_F(TerminalProgram, StockPlotsGiveBackTheMenuIntact) {
+    tw::testing::TmuxSession s(program_on_terminal(home.path));
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Maintenance")) << s.last();
+    const std::string menu = s.screen();
+    // S opens the plots; a ticker, a cursor step, a panel change, then Esc. The screen
+    // drops keys typed ahead of the cursor loop, so each waits for the drawing before it.
+    s.keys("S");
+    ASSERT_TRUE(s.wait_for_absence("Maintenance")) << s.last();
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
+    for (const char* key : {"A", "L", "D", "N", "Enter"}) s.keys(key);
+    pause();
+    s.keys("Left");
+    pause();
+    s.keys("Up");
+    pause();
+    s.keys("Escape");
+    ASSERT_TRUE(s.wait_for("Maintenance")) << s.last();
+    EXPECT_TRUE(tw::testing::TmuxSession::poll_until([&] { return s.screen() == menu; }, std::chrono::seconds(5)))
+        << s.screen();
     s.keys("Escape");
     EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
 }

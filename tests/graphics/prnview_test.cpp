@@ -1,11 +1,17 @@
-// Printer streams through the prnview interpreter, and the prnview program on spool jobs.
+// Printer streams through the prnview interpreter, the pictures of its pages (report text
+// and chart dots where the printer puts them), and the prnview program on spool jobs.
+#include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,7 +19,10 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
+#include "chart_streams.h"
 #include "prnview/prn_interpreter.h"
+#include "prnview/prn_render.h"
+#include "support/golden_file.h"
 #include "support/temp_home.h"
 
 namespace tw {
@@ -193,6 +202,208 @@ TEST(PrnviewProgram, SpoolJobBecomesPdfWithTheReportText) {
     EXPECT_TRUE(std::filesystem::exists(home.file("pages-001.png")));
     EXPECT_TRUE(std::filesystem::exists(home.file("pages-002.png")));
     EXPECT_FALSE(std::filesystem::exists(home.file("pages-003.png")));
+}
+
+// A PNG page read back: whether the pixel at a point of the page (in points) is dark.
+class Picture {
+public:
+    explicit Picture(const std::string& path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Picture() { cairo_surface_destroy(surface_); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface_); }
+    int height() const { return cairo_image_surface_get_height(surface_); }
+    double dpi() const { return width() / 8.5; }
+    bool dark_pixel(int px, int py) const {
+        if (px < 0 || py < 0 || px >= width() || py >= height()) return false;
+        cairo_surface_flush(surface_);
+        const unsigned char* data = cairo_image_surface_get_data(surface_);
+        const int stride = cairo_image_surface_get_stride(surface_);
+        const uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + py * stride + px * 4);
+        const int grey = ((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3;
+        return grey < 128;
+    }
+    bool dark(double x_points, double y_points) const {
+        return dark_pixel(static_cast<int>(x_points * dpi() / 72), static_cast<int>(y_points * dpi() / 72));
+    }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+std::string test_output_folder() {
+    const std::string folder = std::string(TW_BUILD_DIR) + "/test-output";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Where the printers put the price panel's dots (from the first strip of the page), in points from the top left of the sheet. Dot-matrix: ESC "K" is 60 dots per
+// inch from the left margin, each strip 8 dots of 1/72 inch, strips 7/72 inch apart
+// (ESC "1"), below the header and title lines. LaserJet: 75 dots per inch both ways from
+// text column 15 (10 to the inch), starting at the cursor, which stands on the baseline
+// (3/4 of a 1/6-inch line below the top of the line) after the top margin of 2 lines,
+// the header line and a half line feed.
+struct DotGeometry {
+    double left, column_width;
+    double top, strip_pitch, dot_height;
+    double x(int column) const { return left + (column + 0.5) * column_width; }
+    // The centre of dot row `row` (0 at the top) of strip `strip`.
+    double y(int strip, int row) const { return top + strip * strip_pitch + (row + 0.5) * dot_height; }
+};
+constexpr DotGeometry DOT_MATRIX_DOTS = {18.0, 72.0 / 60, 18.0 + 7 + 7, 7.0, 1.0};
+constexpr DotGeometry LASERJET_DOTS = {18.0 + 15 * 7.2, 72.0 / 75, 24.0 + 9 + 6, 8 * 72.0 / 75, 72.0 / 75};
+
+// Every dot position of column x of the price panel and its axis (the first 18 strips)
+// is dark exactly when the stream sends a dot there (or, on the dot-matrix printer, where
+// the strips overlap by a dot row, when either strip does).
+void expect_price_column(const Picture& picture, const std::vector<std::vector<uint8_t>>& strips,
+                         const DotGeometry& g, int x, const std::string& what) {
+    ASSERT_GE(strips.size(), 18u);
+    std::map<long, bool> line_dark;  // physical dot lines, in hundredths of a point
+    for (int s = 0; s < 18; ++s)
+        for (int row = 0; row < 8; ++row) {
+            const long key = std::lround(g.y(s, row) * 100);
+            line_dark[key] = line_dark[key] || (strips[static_cast<size_t>(s)][static_cast<size_t>(x)] & (0x80 >> row));
+        }
+    int dark = 0;
+    for (const auto& [key, expected] : line_dark) {
+        EXPECT_EQ(picture.dark(g.x(x), key / 100.0), expected) << what << " column " << x << " at y " << key / 100.0;
+        dark += expected;
+    }
+    EXPECT_GE(dark, 4) << what;
+}
+
+TEST(PrnviewPictures, ChartDotsSitWhereThePrinterPutsThem) {
+    const std::string folder = test_output_folder();
+    struct Kind { const char* name; const DotGeometry* geometry; };
+    for (const Kind& kind : {Kind{"chart_dot_matrix", &DOT_MATRIX_DOTS}, Kind{"chart_laserjet", &LASERJET_DOTS}}) {
+        const std::string stream = read_all(testing::golden_path(__FILE__, std::string(kind.name) + ".prn"));
+        ASSERT_FALSE(stream.empty()) << kind.name;
+        const auto strips = testing::stream_strips(stream);
+        const Document doc = run(stream);
+        ASSERT_EQ(doc.pages.size(), 1u) << kind.name;
+        // The page as a PDF and as a picture, kept in the test output for a person to
+        // look at.
+        const std::string pdf = folder + "/" + kind.name + ".pdf";
+        ASSERT_EQ(prnview::render_pdf(doc, pdf), 0);
+        std::vector<std::string> written;
+        ASSERT_EQ(prnview::render_png(doc, folder + "/" + kind.name + ".png", 300, &written), 0);
+        ASSERT_EQ(written.size(), 1u);
+        std::vector<std::string> pictures = written;
+        // The PDF itself, turned into a picture by another renderer, when there is one.
+        const std::string from_pdf = folder + "/" + kind.name + "-pdf";
+        const std::string command = "pdftoppm -r 300 -png -singlefile '" + pdf + "' '" + from_pdf + "' 2>/dev/null";
+        if (std::system(command.c_str()) == 0) pictures.push_back(from_pdf + ".png");
+        for (const std::string& path : pictures) {
+            Picture picture(path);
+            ASSERT_TRUE(picture.ok()) << path;
+            // Column 353 is position 200 of the fixture (bar, average, bands); column 352
+            // its close dot; column 3 the solid frame edge.
+            for (int x : {3, 352, 353}) expect_price_column(picture, strips, *kind.geometry, x, path);
+        }
+    }
+}
+
+TEST(PrnviewPictures, LaserJetLabelsStandBesideTheirPanels) {
+    // The panels' tops on the LaserJet page: the price panel at the cursor after the
+    // header and a half line feed; each panel and its axis row are 8 dots of 1/75 inch per
+    // strip; the month line and the half line feeds of 1/12 inch lie between them.
+    const double dot = 72.0 / 75;
+    double top = LASERJET_DOTS.top;
+    std::vector<std::pair<double, double>> panels;  // top and bottom of the dots
+    for (int panel = 0; panel < 7; ++panel) {
+        const int rows = panel == 0 ? 136 : 88;
+        panels.emplace_back(top, top + rows * dot);
+        top += (rows + 8) * dot + (panel == 0 ? 12 : 6);
+    }
+    const Document doc = run(read_all(testing::golden_path(__FILE__, "chart_laserjet.prn")));
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const char* const labels[] = {"CHRT", "Accumulation", "Volume", "Relative", "Phase", "Stochastic", "On-Balance"};
+    for (int panel = 0; panel < 7; ++panel) {
+        const auto run = std::find_if(doc.pages[0].text.begin(), doc.pages[0].text.end(),
+                                      [&](const prnview::TextRun& r) { return r.utf8.find(labels[panel]) != std::string::npos; });
+        ASSERT_NE(run, doc.pages[0].text.end()) << labels[panel];
+        const double baseline = run->y + run->baseline;
+        EXPECT_GT(baseline, panels[static_cast<size_t>(panel)].first) << labels[panel];
+        EXPECT_LT(baseline, panels[static_cast<size_t>(panel)].second) << labels[panel];
+        // Left of the dots, which start at text column 15.
+        const double right = run->x + (run->utf8.find_last_not_of(' ') + 1) * run->pitch;
+        EXPECT_LT(right, LASERJET_DOTS.left) << labels[panel];
+    }
+}
+
+TEST(PrnviewPictures, ReportPagesKeepTheirLayoutAtEveryResolution) {
+    // A report line whose last character is in column 78, "Page 1" at 71, and two full
+    // lines at 6 lines per inch.
+    const std::string stream = "\x1b@" + std::string(71, ' ') + "Page 1" + std::string(1, ' ') + "X\r\n" +
+                               std::string(79, 'H') + "\r\n" + std::string(79, 'H') + "\r\n\f";
+    const Document doc = run(stream);
+    const std::string folder = test_output_folder();
+    for (double dpi : {72.0, 150.0, 300.0}) {
+        std::vector<std::string> written;
+        const std::string path = folder + "/report_" + std::to_string(static_cast<int>(dpi)) + ".png";
+        ASSERT_EQ(prnview::render_png(doc, path, dpi, &written), 0);
+        ASSERT_EQ(written.size(), 1u);
+        Picture picture(written[0]);
+        ASSERT_TRUE(picture.ok());
+        const double px = dpi / 72;
+        // The columns of each line's dark pixels: the last character inside its cell
+        // (column 78: 18 + 78 x 7.2 to 18 + 79 x 7.2 points), inside the picture.
+        auto dark_columns = [&](double top, double bottom, int& first, int& last) {
+            first = picture.width();
+            last = -1;
+            for (int y = static_cast<int>(top * px); y < static_cast<int>(bottom * px); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (picture.dark_pixel(x, y)) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+        };
+        for (int line = 0; line < 3; ++line) {
+            int first = 0, last = 0;
+            const double top = prnview::TOP_MARGIN + 12.0 * line;
+            dark_columns(top, top + 12, first, last);
+            EXPECT_GE(last, static_cast<int>((18 + 78 * 7.2) * px)) << dpi << " dpi, line " << line;
+            EXPECT_LE(last, static_cast<int>((18 + 79 * 7.2) * px) + 1) << dpi << " dpi, line " << line;
+            if (line > 0) {
+                EXPECT_LE(first, static_cast<int>((18 + 7.2) * px)) << dpi << " dpi, line " << line;
+            }
+        }
+        // The lines keep their spacing: a row of white pixels between two lines of
+        // capitals.
+        bool gap = false;
+        for (int y = static_cast<int>((prnview::TOP_MARGIN + 12) * px); y < static_cast<int>((prnview::TOP_MARGIN + 24) * px) && !gap; ++y) {
+            bool any = false;
+            for (int x = 0; x < picture.width() && !any; ++x) any = picture.dark_pixel(x, y);
+            gap = !any && y > static_cast<int>((prnview::TOP_MARGIN + 14) * px);
+        }
+        EXPECT_TRUE(gap) << dpi << " dpi: the lines touch";
+    }
+}
+
+TEST(PrnviewProgram, RefusesOutputNamesOtherThanPdfAndPng) {
+    testing::TempHome home;
+    home.write_file("job.prn", "text\r\n\f");
+    const std::string program = std::string(TW_BUILD_DIR) + "/prnview";
+    struct Case { const char* args; int code; const char* says; };
+    const Case cases[] = {
+        {"-o out.txt", 2, "must end in .pdf or .png"},
+        {"-o out", 2, "must end in .pdf or .png"},
+        {"--dpi 0 -o out.png", 2, "resolution from 10 to 1200"},
+        {"--dpi many -o out.png", 2, "resolution from 10 to 1200"},
+        {"-o OUT.PDF", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string command = "cd '" + home.path() + "' && '" + program + "' job.prn " + c.args + " 2>err.txt";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.args;
+        EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
+        EXPECT_NE(home.read_file("err.txt").find(c.says), std::string::npos) << c.args << ": " << home.read_file("err.txt");
+    }
+    EXPECT_FALSE(home.exists("out.txt"));
+    EXPECT_FALSE(home.exists("out"));
+    EXPECT_EQ(home.read_file("OUT.PDF").substr(0, 5), "%PDF-");
 }
 
 }  // namespace

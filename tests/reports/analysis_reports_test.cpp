@@ -25,6 +25,7 @@
 #include "reports/report_common.h"
 #include "reports/security_rating.h"
 #include "reports/signal_review.h"
+#include "support/golden_file.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 
@@ -35,36 +36,13 @@ const DayNumber DATA_END = parse_date_text("06/14/24");
 // An earlier market date: the reports read the files only up to it.
 const DayNumber MARKET = parse_date_text("05/16/24");
 
-std::string golden_path(const std::string& name) {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/golden/" + name;
-}
+std::string golden_path(const std::string& name) { return testing::golden_path(__FILE__, name); }
 
-std::vector<std::string> split_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::istringstream in(bytes);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
+using testing::split_lines;
 
-// Compares the bytes with the golden file line by line (or writes it when asked).
+// Compares the bytes with the golden file of this folder (or writes it when asked).
 void expect_golden(const std::string& name, const std::string& bytes) {
-    const std::string path = golden_path(name);
-    if (std::getenv("TW_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(path, std::ios::binary) << bytes;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing golden file " << path;
-    std::stringstream content;
-    content << in.rdbuf();
-    const std::vector<std::string> want = split_lines(content.str());
-    const std::vector<std::string> got = split_lines(bytes);
-    for (size_t i = 0; i < want.size() && i < got.size(); ++i)
-        ASSERT_EQ(got[i], want[i]) << name << " line " << i + 1;
-    ASSERT_EQ(got.size(), want.size()) << name;
-    EXPECT_EQ(bytes, content.str()) << name;
+    testing::expect_golden(golden_path(name), bytes);
 }
 
 class AnalysisReports : public ::testing::Test {

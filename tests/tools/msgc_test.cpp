@@ -147,6 +147,8 @@ const UsedNumber USED_NUMBERS[] = {
     {123, "Modify Colors: choosing an area"},
     {124, "Modify Colors: choosing a colour"},
     {125, "Modify Colors: Black/White Reset"},
+    {280, "Stock Plots: no graphics adapter"},
+    {281, "Stock Plots: console fonts missing"},
 };
 
 const std::string MSGC = std::string(TW_BUILD_DIR) + "/msgc";

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "tw_build_info.h"
+
 #include "msgc/message_source.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +17,9 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "-o" && i + 1 < argc) {
             output_path = argv[++i];
+        } else if (arg == "--version") {
+            std::cout << "msgc " TW_VERSION << "\n";
+            return 0;
         } else if (arg == "-h" || arg == "--help") {
             std::cout << "usage: msgc SOURCE -o OUTPUT\n"
                          "Builds the message file (KLV.MSG) from its readable source.\n";

@@ -3,8 +3,9 @@
 //   prnview FILE.prn [-o OUT.pdf | -o OUT.png] [--dpi N]
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+
+#include "tw_build_info.h"
 
 #include "prnview/prn_render.h"
 
@@ -27,7 +28,15 @@ int main(int argc, char** argv) {
         if ((arg == "-o" || arg == "--output") && i + 1 < argc) {
             output = argv[++i];
         } else if (arg == "--dpi" && i + 1 < argc) {
-            dpi = std::atof(argv[++i]);
+            char* end = nullptr;
+            dpi = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(dpi >= 10 && dpi <= 1200)) {
+                std::fprintf(stderr, "prnview: --dpi %s: give a resolution from 10 to 1200\n", argv[i]);
+                return 2;
+            }
+        } else if (arg == "--version") {
+            std::printf("prnview %s\n", TW_VERSION);
+            return 0;
         } else if (arg == "-h" || arg == "--help") {
             usage();
             return 0;
@@ -51,6 +60,10 @@ int main(int argc, char** argv) {
         size_t slash = output.find_last_of('/');
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) output.erase(dot);
         output += ".pdf";
+    }
+    if (tw::prnview::output_kind(output) == tw::prnview::OutputKind::unknown) {
+        std::fprintf(stderr, "prnview: %s: the output name must end in .pdf or .png\n", output.c_str());
+        return 2;
     }
     std::string error;
     if (tw::prnview::render_file(input, output, dpi, &error) != 0) {

@@ -14,6 +14,11 @@ constexpr double PICA = 72.0 / 10.0;          // 10 characters per inch
 constexpr double CONDENSED = 72.0 / 17.125;   // 17.1 characters per inch
 constexpr double DEFAULT_LINE = 12.0;         // 6 lines per inch
 constexpr double PCL_TOP_MARGIN = 36.0;       // LaserJet: 3 lines of 1/6 inch
+// Dot-matrix: capitals are the top 7 of the head's 9 dots (1/72 inch apart).
+constexpr double HEAD_BASELINE = 7.0;
+// LaserJet: the cursor, and so the baseline and the top of raster graphics, is 3/4 of
+// the line spacing below the top of the line.
+constexpr double PCL_BASELINE = 0.75;
 // Dots kept per bitmap row: a little more than a sheet at 600 dots per inch.
 constexpr int MAX_ROW_DOTS = 5400;
 
@@ -48,6 +53,10 @@ private:
     bool raster_on_ = false;
     double raster_x_ = LEFT_MARGIN;
     int compression_ = 0;
+    // The stream has used LaserJet commands since the last dot-matrix reset.
+    bool pcl_ = false;
+
+    double baseline() const { return pcl_ ? PCL_BASELINE * line_ : HEAD_BASELINE; }
 
     void reset() {
         line_ = DEFAULT_LINE;
@@ -100,7 +109,7 @@ private:
         page_used_ = true;
         if (x_ < PAGE_WIDTH && x_ >= 0) {
             TextRun* run = page_.text.empty() ? nullptr : &page_.text.back();
-            if (run && run->y == y_ && run->pitch == pitch_ &&
+            if (run && run->y == y_ && run->pitch == pitch_ && run->baseline == baseline() &&
                 std::fabs(run->x + run->count * run->pitch - x_) < 0.001) {
                 run->utf8 += cp437_utf8(c);
                 ++run->count;
@@ -109,6 +118,7 @@ private:
                 fresh.x = x_;
                 fresh.y = y_;
                 fresh.pitch = pitch_;
+                fresh.baseline = baseline();
                 fresh.utf8 = cp437_utf8(c);
                 fresh.count = 1;
                 page_.text.push_back(std::move(fresh));
@@ -226,10 +236,14 @@ private:
         int c = next();
         if (c < 0) return;
         switch (c) {
-            case '@': reset(); break;
+            case '@':
+                reset();
+                pcl_ = false;
+                break;
             case 'E':  // LaserJet reset: ejects a sheet that holds anything
                 if (page_used_) finish_page();
                 reset();
+                pcl_ = true;
                 top_ = PCL_TOP_MARGIN;
                 x_ = LEFT_MARGIN;
                 y_ = top_;
@@ -280,6 +294,7 @@ private:
         int group = next();
         if (group < 0) return;
         if (group < 0x60 || group > 0x7E) return;  // not a parameterised sequence
+        pcl_ = true;
         for (;;) {
             double value = 0;
             bool negative = false, relative = false;
@@ -422,7 +437,7 @@ private:
         size_t kept = std::min(bytes.size(), static_cast<size_t>(MAX_ROW_DOTS / 8));
         Bitmap b;
         b.x = raster_x_;
-        b.y = y_;
+        b.y = y_ + PCL_BASELINE * line_;  // from the cursor down
         b.dot_width = raster_dot_;
         b.dot_height = raster_dot_;
         b.width = static_cast<int>(kept * 8);

@@ -10,19 +10,28 @@
 
 namespace tw::prnview {
 
-// Letter paper in points (1/72 inch).
+// Letter paper in points (1/72 inch). The cursor model: x the left edge of the next
+// character, y the top of the current print line. A dot-matrix head prints characters and
+// bit images from y down; a LaserJet cursor stands on the baseline of the line, 3/4 of the
+// line spacing below y, and raster graphics start there.
 constexpr double PAGE_WIDTH = 612.0;
 constexpr double PAGE_HEIGHT = 792.0;
 constexpr double LEFT_MARGIN = 18.0;  // 1/4 inch
 constexpr double TOP_MARGIN = 18.0;
 
+// Glyph height of printed text in points: the font size whose capitals are 7 points
+// (7 dots of a 9-pin head, about a 12-point typewriter face). Every pitch keeps it, as
+// condensed print does on paper: narrower characters, not smaller ones.
+constexpr double TEXT_EM = 9.6;
+
 // Characters printed side by side at one pitch; `x`, `y` is the top left of the first
-// character cell.
+// character cell, `baseline` how far below y the characters stand.
 struct TextRun {
     double x = 0, y = 0;
-    double pitch = 7.2;   // points per character
-    std::string utf8;     // the characters, code page 437 translated to Unicode
-    int count = 0;        // number of characters
+    double pitch = 7.2;      // points per character
+    double baseline = 7.0;   // points from y down to the baseline
+    std::string utf8;        // the characters, code page 437 translated to Unicode
+    int count = 0;           // number of characters
 };
 
 // A block of dots: `width` x `height` cells, row by row, 1 for a dot.

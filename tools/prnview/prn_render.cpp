@@ -4,6 +4,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -43,16 +44,23 @@ void draw_page(cairo_t* cr, const Page& page) {
         cairo_surface_destroy(mask);
     }
 
+    // Metrics are never rounded to device pixels: a character is one pitch wide at every
+    // resolution, so a picture has the layout of the PDF.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
     cairo_select_font_face(cr, FONT_FAMILY, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 1.0);
     cairo_text_extents_t unit;
     cairo_text_extents(cr, "M", &unit);
     double advance = unit.x_advance > 0 ? unit.x_advance : 0.6;
     for (const TextRun& run : page.text) {
-        // The font size that makes one character exactly one pitch wide.
-        double size = run.pitch / advance;
-        cairo_set_font_size(cr, size);
-        cairo_move_to(cr, run.x, run.y + size * 0.8);
+        // One character exactly one pitch wide, every pitch at the same height.
+        cairo_matrix_t font;
+        cairo_matrix_init_scale(&font, run.pitch / advance, TEXT_EM);
+        cairo_set_font_matrix(cr, &font);
+        cairo_move_to(cr, run.x, run.y + run.baseline);
         cairo_show_text(cr, run.utf8.c_str());
     }
 }
@@ -92,7 +100,7 @@ int render_png(const Document& doc, const std::string& path, double dpi,
                std::vector<std::string>* written, std::string* error) {
     if (dpi < 10 || dpi > 1200) dpi = 150;
     std::string stem = path;
-    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0) stem.erase(stem.size() - 4);
+    if (output_kind(stem) == OutputKind::png) stem.erase(stem.size() - 4);
     double scale = dpi / 72.0;
     int width = static_cast<int>(PAGE_WIDTH * scale + 0.5);
     int height = static_cast<int>(PAGE_HEIGHT * scale + 0.5);
@@ -117,6 +125,15 @@ int render_png(const Document& doc, const std::string& path, double dpi,
     return 0;
 }
 
+OutputKind output_kind(const std::string& path) {
+    if (path.size() <= 4 || path[path.size() - 4] != '.') return OutputKind::unknown;
+    std::string ending = path.substr(path.size() - 3);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ending == "pdf") return OutputKind::pdf;
+    if (ending == "png") return OutputKind::png;
+    return OutputKind::unknown;
+}
+
 int render_file(const std::string& input, const std::string& output, double dpi, std::string* error) {
     std::ifstream in(input, std::ios::binary);
     if (!in) {
@@ -128,9 +145,13 @@ int render_file(const std::string& input, const std::string& output, double dpi,
         if (error) *error = input + ": read error";
         return -1;
     }
+    const OutputKind kind = output_kind(output);
+    if (kind == OutputKind::unknown) {
+        if (error) *error = output + ": the output name must end in .pdf or .png";
+        return -1;
+    }
     Document doc = interpret(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    bool png = output.size() > 4 && output.compare(output.size() - 4, 4, ".png") == 0;
-    return png ? render_png(doc, output, dpi, nullptr, error) : render_pdf(doc, output, error);
+    return kind == OutputKind::png ? render_png(doc, output, dpi, nullptr, error) : render_pdf(doc, output, error);
 }
 
 }  // namespace tw::prnview

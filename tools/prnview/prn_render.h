@@ -16,7 +16,12 @@ int render_pdf(const Document& doc, const std::string& path, std::string* error 
 int render_png(const Document& doc, const std::string& path, double dpi,
                std::vector<std::string>* written = nullptr, std::string* error = nullptr);
 
-// Reads a file and renders it to `output` (PDF, or PNG pages when it ends in ".png").
+enum class OutputKind { pdf, png, unknown };
+// By the name's ending, ".pdf" or ".png" in any case.
+OutputKind output_kind(const std::string& path);
+
+// Reads a file and renders it to `output` (PDF, or PNG pages when it ends in ".png"; any
+// other name is refused).
 int render_file(const std::string& input, const std::string& output, double dpi = 150,
                 std::string* error = nullptr);
 

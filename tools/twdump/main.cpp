@@ -1,7 +1,9 @@
 // twdump --home DIR [--data DIR] --market MM/DD/YYYY TICKER
+// twdump --home DIR [--data DIR] --market MM/DD/YYYY --all [--format csv|json]
 //
 // Writes the 166 analysis window positions of TICKER for the market date as CSV on
-// standard output. The home's "SYSPARMS.IDX" gives the data path and the holidays;
+// standard output; with --all, the day's results of every security of the list, one row
+// each. The home's "SYSPARMS.IDX" gives the data path and the holidays;
 // --data names a host folder that holds the price files instead of the data path.
 #include <CLI/CLI.hpp>
 
@@ -11,18 +13,37 @@
 
 #include "analysis/history.h"
 #include "platform/dos.h"
+#include "platform/installation.h"
 #include "storage/price_file.h"
 #include "storage/system_parameters.h"
 #include "twdump/twdump.h"
+#include "twdump/twdump_all.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Writes one security's analysis window as CSV."};
+    CLI::App app{"Writes one security's analysis window as CSV.", "twdump"};
+    app.set_version_flag("--version", tw::version_line("twdump"));
     std::string home, data, market_text, ticker;
     app.add_option("--home", home, "home folder (drive C, holds SYSPARMS.IDX)")->required();
     app.add_option("--data", data, "host folder of the price files (instead of the data path)");
     app.add_option("--market", market_text, "market date MM/DD/YYYY")->required();
-    app.add_option("ticker", ticker, "security symbol")->required();
-    CLI11_PARSE(app, argc, argv);
+    bool all = false;
+    std::string format = "csv";
+    auto* ticker_option = app.add_option("ticker", ticker, "security symbol");
+    auto* all_flag = app.add_flag("--all", all, "one row per security of the list instead");
+    app.add_option("--format", format, "with --all: csv (default) or json lines")
+        ->check(CLI::IsMember({"csv", "json"}))
+        ->needs(all_flag);
+    ticker_option->excludes(all_flag);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end with 0; a bad command line with 2.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+    if (!all && ticker.empty()) {
+        std::fprintf(stderr, "twdump: give a TICKER, or --all for the whole list\n");
+        return 2;
+    }
 
     std::error_code ec;
     if (!std::filesystem::is_directory(home, ec)) {
@@ -36,7 +57,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "twdump: the market date must be MM/DD/YYYY: %s\n", market_text.c_str());
         return 1;
     }
-    if (!tw::is_valid_ticker(ticker)) {
+    if (!all && !tw::is_valid_ticker(ticker)) {
         std::fprintf(stderr, "twdump: a ticker is 1 to 8 letters and digits with at most one \"-\": %s\n",
                      ticker.c_str());
         return 1;
@@ -59,6 +80,18 @@ int main(int argc, char** argv) {
         // path.
         tw::dos_set_drive('D', std::filesystem::absolute(data).string());
         tw::system_settings.data_path = "D:\\";
+    }
+
+    if (all) {
+        std::vector<tw::ListResult> results;
+        if (!tw::rate_security_list(market, results)) {
+            std::fprintf(stderr, "twdump: the security list of the data path %s cannot be opened\n",
+                         tw::system_settings.data_path.c_str());
+            return 1;
+        }
+        tw::write_list_results(stdout, results,
+                               format == "json" ? tw::DumpFormat::json : tw::DumpFormat::csv);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
     int result = tw::write_twdump(stdout, ticker, market);

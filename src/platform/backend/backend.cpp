@@ -11,7 +11,8 @@ namespace {
 
 void nothing() {}
 void no_bell(int) {}
-void no_keys() { std::exit(EXIT_SCRIPT_EXHAUSTED); }
+void no_keys() { backend_exit(EXIT_SCRIPT_EXHAUSTED); }
+void (*g_exit_hook)(int) = nullptr;
 
 const Backend NULL_BACKEND = {nothing, no_keys, nothing, nothing, no_bell, nothing, nothing, nothing};
 const Backend* g_backend = &NULL_BACKEND;
@@ -23,5 +24,12 @@ void backend_install(const Backend* backend) { g_backend = backend ? backend : &
 const Backend& backend_current() { return *g_backend; }
 
 void backend_video_changed() { g_backend->changed(); }
+
+void backend_set_exit_hook(void (*hook)(int exit_code)) { g_exit_hook = hook; }
+
+void backend_exit(int exit_code) {
+    if (g_exit_hook) g_exit_hook(exit_code);
+    std::exit(exit_code);
+}
 
 }  // namespace tw

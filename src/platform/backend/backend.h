@@ -11,7 +11,15 @@
 //   present()    shows the state now.
 //   bell(freq)   a tone started.
 //   suspend()/resume()  around program replacement; stop() at the end.
+// Back ends read the screen through the display seam (platform/display_frame.h) only.
+//
+// Each back end is one file here and its own library, tw_backend_<name>, which defines
+//   const Backend* open_<name>_backend(const BackendRequest&, std::string* error);
+// the build lists the back ends it found in BUILT_BACKENDS.
 #include <string>
+#include <vector>
+
+#include "platform/key_script.h"
 
 namespace tw {
 
@@ -25,6 +33,28 @@ struct Backend {
     void (*resume)();
     void (*stop)();
 };
+
+// What platform_start asks of the back end it opens; each takes what concerns it.
+struct BackendRequest {
+    std::vector<ScriptKey> keys;   // headless: the key script
+    std::string screen_dump;       // headless: the dump written at the end; empty = none
+    bool dump_attributes = false;  // headless: also the attributes (<dump>.attr)
+    bool ascii = false;            // terminal: ASCII glyphs instead of Unicode
+    std::string graphics;          // terminal: graphics protocol ("" or auto, kitty, ...)
+};
+
+using BackendOpener = const Backend* (*)(const BackendRequest& request, std::string* error);
+struct BuiltBackend {
+    const char* name;
+    BackendOpener open;
+};
+// The back ends of this build, ended by {nullptr, nullptr}.
+extern const BuiltBackend BUILT_BACKENDS[];
+
+// Ends the process for a back end (a used-up key script, a lost terminal): the hook set
+// by the platform shuts it down first.
+void backend_set_exit_hook(void (*hook)(int exit_code));
+[[noreturn]] void backend_exit(int exit_code);
 
 // Installs a back end (nullptr: the built-in null back end, which has no keys).
 void backend_install(const Backend* backend);

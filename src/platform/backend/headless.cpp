@@ -5,6 +5,9 @@
 // the process ends with exit code 3 rather than hanging.
 #include "platform/backend/headless.h"
 
+#include <png.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/keyboard.h"
@@ -15,6 +18,8 @@ namespace {
 
 std::vector<ScriptKey> g_script;
 size_t g_next = 0;
+std::string g_dump;
+bool g_dump_attributes = false;
 
 void poll() {
     while (g_next < g_script.size() && g_script[g_next].ahead && !keyboard_full())
@@ -24,23 +29,34 @@ void poll() {
 void wait_key() {
     poll();
     if (keyboard_queued() > 0) return;
-    if (g_next >= g_script.size()) {
-        platform_stop();
-        std::exit(EXIT_SCRIPT_EXHAUSTED);
-    }
+    if (g_next >= g_script.size()) backend_exit(EXIT_SCRIPT_EXHAUSTED);
     keyboard_push(g_script[g_next++].key);
 }
 
 void nothing() {}
 void no_bell(int) {}
 
-const Backend HEADLESS = {poll, wait_key, nothing, nothing, no_bell, nothing, nothing, nothing};
+void stop() {
+    if (!g_dump.empty()) headless_dump_screen(g_dump, g_dump_attributes);
+}
+
+const Backend HEADLESS = {poll, wait_key, nothing, nothing, no_bell, nothing, nothing, stop};
+
+// Writes `text` to `path` (which may be a device such as /dev/stdout).
+bool write_text(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
 
 }  // namespace
 
-const Backend* headless_backend(const std::vector<ScriptKey>& script) {
-    g_script = script;
+const Backend* open_headless_backend(const BackendRequest& request, std::string*) {
+    g_script = request.keys;
     g_next = 0;
+    g_dump = request.screen_dump;
+    g_dump_attributes = request.dump_attributes;
     return &HEADLESS;
 }
 
@@ -49,6 +65,37 @@ std::string headless_remaining_keys() {
     // would survive a program replacement on the real machine.
     size_t queued = static_cast<size_t>(keyboard_queued());
     return key_script_text(g_script, g_next >= queued ? g_next - queued : 0);
+}
+
+bool write_frame_png(const DisplayFrame& frame, const std::string& path) {
+    if (!frame.graphics || frame.width <= 0 || frame.height <= 0) return false;
+    std::vector<uint8_t> rgb(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 3);
+    for (size_t i = 0; i < frame.pixels.size() && 3 * i + 2 < rgb.size(); ++i) {
+        const Rgb c = frame.colours[frame.pixels[i] & 15];
+        rgb[3 * i] = c.r;
+        rgb[3 * i + 1] = c.g;
+        rgb[3 * i + 2] = c.b;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(frame.width);
+    image.height = static_cast<png_uint_32>(frame.height);
+    image.format = PNG_FORMAT_RGB;
+    // Into a file beside it first, so a failed write leaves no broken picture.
+    const std::string part = path + ".part";
+    bool ok = png_image_write_to_file(&image, part.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    ok = ok && std::rename(part.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(part.c_str());
+    return ok;
+}
+
+int headless_dump_screen(const std::string& path, bool attributes) {
+    const DisplayFrame frame = display_frame();
+    bool ok = write_text(path, display_text(frame));
+    if (ok && attributes) ok = write_text(path + ".attr", display_attributes(frame));
+    if (ok && frame.graphics) ok = write_frame_png(frame, path + ".png");
+    return ok ? 0 : -1;
 }
 
 }  // namespace tw

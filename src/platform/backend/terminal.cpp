@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/display_frame.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
@@ -60,10 +61,9 @@ struct TerminalState {
     Clock::time_point pending_since{};
     int esc_delay_ms = 50;
     Clock::time_point last_present{};
-    uint64_t presented_changes = ~0ull;
     bool full_repaint = true;
     int last_lines = -1, last_cols = -1;
-    std::array<uint16_t, ROWS * COLUMNS> drawn{};
+    DisplayChanges changes;  // what was drawn last
     int cursor_visibility = -1;
     int cursor_style = -1;
     const char* set_cursor_style = nullptr;  // terminfo Ss (DECSCUSR)
@@ -117,43 +117,35 @@ struct Look {
     bool invisible = false;
 };
 
-Look look_of(uint8_t attr, bool monochrome_card) {
+Look look_of(uint8_t attr, const DisplayFrame& frame) {
     TerminalState& s = ts();
+    const CellLook cell = cell_look(attr, frame.blink, frame.monochrome);
     Look l;
-    int fg = attr & 0x0F;
-    int bg = (attr >> 4) & 0x07;
-    bool top = (attr & 0x80) != 0;
-    bool blink = top && video_blink_enabled();
-    if (top && !blink) bg |= 8;
-    if (blink) l.attrs |= A_BLINK;
-    if (monochrome_card || !s.colours) {
-        if (monochrome_card) {
-            int fore = fg & 7, back = bg & 7;
-            if (fore == 0 && back == 0) {
-                l.invisible = true;
-            } else if (back == 7 && fore == 0) {
-                l.attrs |= A_REVERSE;
-            } else if (fore == 1 && back == 0) {
-                l.attrs |= A_UNDERLINE;
-            }
-            if (fg & 8) l.attrs |= A_BOLD;
-        } else {
-            // A light background (cyan, brown, grey) or one brighter than the text shows
-            // as reverse video, a bright foreground (not dark grey) as bold. So the colour set's menu
-            // text (white on grey) and its highlight (white on red) still differ.
-            if (fg == bg) l.invisible = true;
-            else if (brightness(bg) >= 4 || brightness(bg) > brightness(fg)) l.attrs |= A_REVERSE;
-            if ((fg & 8) && fg != 8) l.attrs |= A_BOLD;  // dark grey stays plain
-        }
+    if (cell.blink) l.attrs |= A_BLINK;
+    if (frame.monochrome) {
+        l.invisible = cell.invisible;
+        if (cell.reverse) l.attrs |= A_REVERSE;
+        if (cell.underline) l.attrs |= A_UNDERLINE;
+        if (cell.intense) l.attrs |= A_BOLD;
+        return l;
+    }
+    const int fg = cell.foreground, bg = cell.background;
+    if (!s.colours) {
+        // A light background (cyan, brown, grey) or one brighter than the text shows
+        // as reverse video, a bright foreground (not dark grey) as bold. So the colour set's menu
+        // text (white on grey) and its highlight (white on red) still differ.
+        if (fg == bg) l.invisible = true;
+        else if (brightness(bg) >= 4 || brightness(bg) > brightness(fg)) l.attrs |= A_REVERSE;
+        if ((fg & 8) && fg != 8) l.attrs |= A_BOLD;  // dark grey stays plain
         return l;
     }
     l.pair = colour_pair(fg, bg, l.attrs);
     return l;
 }
 
-void draw_cell(int row, int column, uint8_t ch, uint8_t attr, bool monochrome_card) {
+void draw_cell(int row, int column, uint8_t ch, uint8_t attr, const DisplayFrame& frame) {
     TerminalState& s = ts();
-    Look l = look_of(attr, monochrome_card);
+    Look l = look_of(attr, frame);
     if (l.invisible) ch = ' ';
     cchar_t cell;
     if (s.ascii) {
@@ -205,7 +197,6 @@ void present_now() {
     TerminalState& s = ts();
     if (!s.active || s.suspended) return;
     s.last_present = Clock::now();
-    s.presented_changes = video_change_count();
     int lines = 0, cols = 0;
     getmaxyx(stdscr, lines, cols);
     if (lines != s.last_lines || cols != s.last_cols) {
@@ -222,47 +213,33 @@ void present_now() {
     if (s.full_repaint) {
         clearok(stdscr, TRUE);
         erase();
+        s.changes.restart();
     }
-    const bool monochrome_card = video_text_segment() == 0xB000;
-    uint32_t size = 0;
-    const uint8_t* memory = video_memory(video_text_segment(), &size);
-    int text_columns = video_text_columns();
-    if (!memory || text_columns == 0) {
+    const DisplayFrame& frame = s.changes.take();
+    if (frame.graphics) {
         // Graphics modes are drawn by the graphics display, which comes with the
         // graphics layer; until then the text screen stays blank.
         if (!s.full_repaint) erase();
-        s.drawn.fill(0xFFFF);
         show_cursor_shape(0, s.cursor_style);
         refresh();
         s.full_repaint = true;
         return;
     }
-    uint32_t base = video_active_page_offset();
     for (int r = 0; r < ROWS; ++r) {
         for (int c = 0; c < COLUMNS; ++c) {
-            uint16_t cell = 0x0720;
-            if (c < text_columns) {
-                uint32_t at = base + 2u * static_cast<uint32_t>(r * text_columns + c);
-                if (at + 1 < size) cell = static_cast<uint16_t>(memory[at] | (memory[at + 1] << 8));
-            }
-            uint16_t& drawn = s.drawn[static_cast<size_t>(r * COLUMNS + c)];
-            if (!s.full_repaint && drawn == cell) continue;
-            draw_cell(r, c, static_cast<uint8_t>(cell & 0xFF), static_cast<uint8_t>(cell >> 8), monochrome_card);
-            drawn = cell;
+            if (!s.changes.cell_changed(r, c)) continue;
+            const uint16_t cell = frame.cell(r, c);
+            draw_cell(r, c, static_cast<uint8_t>(cell & 0xFF), static_cast<uint8_t>(cell >> 8), frame);
         }
     }
     s.full_repaint = false;
-    int row = 0, column = 0;
-    bios_get_cursor(bda_active_page(), row, column);
-    uint8_t start = 0, end = 0;
-    bios_get_cursor_shape(start, end);
-    bool hidden = (start & 0x20) != 0 || row >= ROWS || column >= text_columns || (start & 0x1F) > (end & 0x1F);
-    if (hidden) {
+    const DisplayCursor& cursor = frame.cursor;
+    if (!cursor.visible) {
         show_cursor_shape(0, s.cursor_style);
     } else {
-        bool block = (end & 0x1F) - (start & 0x1F) >= 3;
+        bool block = (cursor.end & 0x1F) - (cursor.start & 0x1F) >= 3;
         show_cursor_shape(block ? 2 : 1, block ? 2 : 4);
-        move(row, column);
+        move(cursor.row, cursor.column);
     }
     refresh();
 }
@@ -270,7 +247,7 @@ void present_now() {
 void present_if_due(bool force) {
     TerminalState& s = ts();
     if (!s.active || s.suspended) return;
-    bool dirty = s.full_repaint || video_change_count() != s.presented_changes;
+    bool dirty = s.full_repaint || s.changes.pending();
     if (!dirty) return;
     if (force || Clock::now() - s.last_present >= PRESENT_INTERVAL) present_now();
 }
@@ -309,8 +286,7 @@ void read_input(int timeout_ms) {
         if (ch == ERR) {
             if (first && timeout_ms < 0 && input_lost()) {
                 // The terminal has gone (hang-up, closed input): nobody can type a key.
-                platform_stop();
-                std::exit(1);
+                backend_exit(1);
             }
             break;
         }
@@ -408,7 +384,7 @@ bool locale_is_utf8() {
 
 }  // namespace
 
-const Backend* terminal_backend(const TerminalOptions& options, std::string* error) {
+const Backend* open_terminal_backend(const BackendRequest& options, std::string* error) {
     TerminalState& s = ts();
     if (s.active) stop();
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -464,11 +440,11 @@ const Backend* terminal_backend(const TerminalOptions& options, std::string* err
     s.active = true;
     s.suspended = false;
     s.full_repaint = true;
-    s.presented_changes = ~0ull;
     s.cursor_visibility = -1;
     s.cursor_style = -1;
     s.last_lines = s.last_cols = -1;
     (void)options.graphics;  // graphics protocols come with the graphics display
+    s.changes.restart();
     return &TERMINAL;
 }
 

@@ -7,13 +7,9 @@
 
 namespace tw {
 
-struct TerminalOptions {
-    bool ascii = false;     // ASCII glyphs instead of Unicode (also chosen when the
-                            // terminal's character set is not UTF-8)
-    std::string graphics;   // protocol for graphics modes: "", kitty, sixel, symbols
-};
-
-// Takes over the terminal; nullptr with a reason when there is none.
-const Backend* terminal_backend(const TerminalOptions& options, std::string* error);
+// Takes over the terminal; nullptr with a reason when there is none. Of the request it
+// reads `ascii` (ASCII glyphs instead of Unicode, also chosen when the terminal's
+// character set is not UTF-8) and `graphics` (the protocol for graphics modes).
+const Backend* open_terminal_backend(const BackendRequest& request, std::string* error);
 
 }  // namespace tw

@@ -1,0 +1,51 @@
+// Opening the keyed lists and walking the security list.
+#include "storage/security_list.h"
+
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "storage/keyed_file.h"
+
+namespace tw {
+
+bool security_list_exists(const std::string& data_path) {
+    return dos_file_exists(security_list_base_name(data_path) + ".IDX");
+}
+
+bool open_existing_security_list(const std::string& data_path) {
+    const std::string base = security_list_base_name(data_path);
+    if (!dos_file_exists(base + ".IDX") || !dos_file_exists(base + ".DAT")) return false;
+    return open_keyed_list(base);
+}
+
+bool open_keyed_list(const std::string& base) {
+    if (base.size() > static_cast<size_t>(KEYED_MAX_KEY)) return false;
+    char key[KEYED_MAX_KEY + 1] = {};
+    std::snprintf(key, sizeof key, "%s", base.c_str());
+    return keyed_file_command('O', key, sizeof key, 0, nullptr, nullptr, keyed_field_map, 0) >= 0;
+}
+
+void close_keyed_list() {
+    char key[2] = {};
+    keyed_file_command('C', key, sizeof key, 0, nullptr, nullptr, keyed_field_map, 0);
+}
+
+bool walk_security_list(char command, SecurityRecord& record) {
+    // The walk keeps its place in the keyed file's own cursor; the key buffer only
+    // receives the key found.
+    char key[KEYED_MAX_KEY + 1] = {};
+    record = SecurityRecord{};
+    return security_list_command(command, key, sizeof key, record) > 0;
+}
+
+bool find_security(const char* ticker, SecurityRecord& record) {
+    char key[KEYED_MAX_KEY + 1] = {};
+    std::snprintf(key, sizeof key, "%s", ticker);
+    record = SecurityRecord{};
+    if (key[0] == 0) return false;
+    if (security_list_command('G', key, sizeof key, record) == 1) return true;
+    record = SecurityRecord{};
+    return false;
+}
+
+}  // namespace tw

@@ -1,0 +1,30 @@
+#pragma once
+// Opening the security list and the account list, and the walk over the security list in
+// key order: what the reports, the maintenance screens and the communications program
+// share. One keyed pair is open at a time (keyed_file.h); these open it, walk it and
+// close it.
+#include <string>
+
+#include "storage/records.h"
+
+namespace tw {
+
+// Whether the security list of the data path exists (its ".IDX" file).
+bool security_list_exists(const std::string& data_path);
+// Opens the security list of the data path without creating it (a report must not leave
+// an empty list behind). false when either file is missing or cannot be opened.
+[[nodiscard]] bool open_existing_security_list(const std::string& data_path);
+// Opens the keyed pair of a base name (data path and list name), creating missing files.
+// false when the name is too long or the pair cannot be opened.
+[[nodiscard]] bool open_keyed_list(const std::string& base);
+// Closes the open keyed pair.
+void close_keyed_list();
+
+// The walk over the open security list: 'F' for the first record, then 'N' (or 'L' and
+// 'P'). true with the record, false at the end.
+bool walk_security_list(char command, SecurityRecord& record);
+// Reads the record of a ticker from the open list; false when it is not there (the
+// record is then empty).
+bool find_security(const char* ticker, SecurityRecord& record);
+
+}  // namespace tw

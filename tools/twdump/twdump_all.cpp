@@ -1,0 +1,236 @@
+#include "twdump/twdump_all.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "analysis/expert.h"
+#include "analysis/history.h"
+#include "reports/action_list.h"
+#include "reports/expert_analysis.h"
+#include "reports/report_common.h"
+#include "reports/security_rating.h"
+#include "reports/signal_review.h"
+#include "storage/calendar.h"
+#include "storage/price_file.h"
+#include "storage/records.h"
+#include "storage/security_list.h"
+#include "storage/system_parameters.h"
+
+namespace tw {
+
+const char* const TWDUMP_ALL_COLUMNS[] = {
+    "ticker",       "name",          "type",           "status",        "load",
+    "p_up",         "p_neutral",     "p_down",         "upside",        "downside",
+    "rsi",          "change_20",     "change_125",     "net_volume",    "accumulation",
+    "change_20_pct", "change_125_pct", "net_volume_pct", "accumulation_pct", "close",
+    "action",       "supporting",    "opposing",       "review",        "review_rating",
+    "signal_date",  "signal_price",  "confirm_date",   "confirm_price", "gain",
+    nullptr,
+};
+
+namespace {
+
+// The days the action list and the signal review look back over: ten, or fewer when the
+// file holds fewer.
+int days_to_search(DayNumber first, DayNumber last) {
+    const int span = last - first;
+    return span > 9 ? 10 : span;
+}
+
+// Rates the security as the reports do (the one analysis they share), then the signal
+// review on the History that analysis left loaded.
+void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) {
+    const SecurityRating rated = rate_security(record.ticker, market);
+    if (!rated.loaded) {
+        r.load = load_result_text(rated.load_result);
+        return;
+    }
+    r.load = "ok";
+    r.p_up = rated.up;
+    r.p_neutral = rated.neutral;
+    r.p_down = rated.down;
+    const float up = static_cast<float>(static_cast<double>(rated.up) * 100.0 + 0.5);
+    const float down = static_cast<float>(static_cast<double>(rated.down) * 100.0 + 0.5);
+    r.upside = truncate_int(up);
+    r.downside = truncate_int(down);
+    r.rsi = truncate_int(rated.rsi);
+    r.change_20 = rated.change_20;
+    r.change_125 = rated.change_125;
+    r.net_volume = rated.net_volume_pct;
+    r.accumulation = rated.accumulation_pct;
+    r.close = rated.close;
+    // The run's column ranges, widened exactly as the expert analysis widens them.
+    enter_security_results(0, up, down, record);
+
+    const ActionSignal& a = rated.action;
+    r.supporting = a.supporting;
+    r.opposing = a.opposing;
+    if ((a.signal == 1 || a.signal == 2) && a.supporting > a.opposing)
+        r.action = a.signal == 1 ? "UP" : "DOWN";
+
+    const int count = days_to_search(rated.first, rated.last);
+    const ConfirmedSignal s = search_confirmed_signal(count);
+    if (s.direction == 0) return;
+    r.review = s.direction == 1 ? "UP" : "DOWN";
+    r.review_rating = s.rating;
+    r.signal_date = history.day[s.signal_day];
+    r.signal_price = history.close[s.signal_day];
+    if (s.confirm_day != 0) {
+        r.confirm_date = history.day[s.confirm_day];
+        r.confirm_price = history.close[s.confirm_day];
+    }
+    int gain = 0;
+    if (review_gain(s.confirm_day != 0 ? s.confirm_day : s.signal_day, s.direction, gain))
+        r.gain = gain;
+}
+
+// ---- output ----------------------------------------------------------------------
+
+std::string number(double value) {
+    if (!std::isfinite(value)) return "";
+    char text[32];
+    // Nine significant digits give a 32-bit float back exactly.
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+std::string date_text(DayNumber day) { return day == 0 ? "" : format_date_text(day); }
+
+// The cells of a row in column order; `numeric` tells which are numbers (unquoted in
+// JSON). Rows of securities that did not load leave the rating cells empty; an empty
+// cell is null in JSON.
+std::vector<std::pair<std::string, bool>> cells_of(const ListResult& r) {
+    std::vector<std::pair<std::string, bool>> c = {
+        {r.ticker, false}, {r.name, false}, {r.type, false}, {r.status, false}, {r.load, false}};
+    const bool rated = r.load == "ok";
+    auto put = [&](const std::string& text, bool numeric) {
+        c.emplace_back(rated ? text : "", numeric);
+    };
+    put(number(r.p_up), true);
+    put(number(r.p_neutral), true);
+    put(number(r.p_down), true);
+    put(std::to_string(r.upside), true);
+    put(std::to_string(r.downside), true);
+    put(std::to_string(r.rsi), true);
+    put(std::to_string(r.change_20_scaled), true);
+    put(std::to_string(r.change_125_scaled), true);
+    put(std::to_string(r.net_volume_scaled), true);
+    put(std::to_string(r.accumulation_scaled), true);
+    put(number(r.change_20), true);
+    put(number(r.change_125), true);
+    put(number(r.net_volume), true);
+    put(number(r.accumulation), true);
+    put(number(r.close), true);
+    put(r.action, false);
+    put(std::to_string(r.supporting), true);
+    put(std::to_string(r.opposing), true);
+    const bool reviewed = !r.review.empty();
+    put(r.review, false);
+    put(reviewed ? std::to_string(r.review_rating) : "", true);
+    put(date_text(r.signal_date), false);
+    put(reviewed ? number(r.signal_price) : "", true);
+    put(date_text(r.confirm_date), false);
+    put(r.confirm_date != 0 ? number(r.confirm_price) : "", true);
+    put(r.gain ? std::to_string(*r.gain) : "", true);
+    return c;
+}
+
+void put_csv_cell(std::FILE* out, const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        std::fputs(text.c_str(), out);
+        return;
+    }
+    std::fputc('"', out);
+    for (char ch : text) {
+        if (ch == '"') std::fputc('"', out);
+        std::fputc(ch, out);
+    }
+    std::fputc('"', out);
+}
+
+void put_json_string(std::FILE* out, const std::string& text) {
+    std::fputc('"', out);
+    for (unsigned char ch : text) {
+        if (ch == '"' || ch == '\\') {
+            std::fputc('\\', out);
+            std::fputc(ch, out);
+        } else if (ch < 0x20 || ch >= 0x7F) {
+            // Names are code page 437 bytes: anything outside printable ASCII is escaped.
+            std::fprintf(out, "\\u%04x", ch);
+        } else {
+            std::fputc(ch, out);
+        }
+    }
+    std::fputc('"', out);
+}
+
+}  // namespace
+
+bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
+    results.clear();
+    if (!open_existing_security_list(system_settings.data_path)) return false;
+    set_report_plot_geometry();
+    reset_ranking();
+    SecurityRecord record;
+    for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {
+        ListResult r;
+        r.ticker = record.ticker;
+        r.name = record.name;
+        r.type = record.type;
+        r.status = record.status;
+        if (!is_analysed_security(record)) {
+            r.load = "not analysed";
+        } else {
+            rate_listed(r, market, record);
+        }
+        results.push_back(std::move(r));
+    }
+    close_keyed_list();
+    // The relative columns, against the ranges of the whole run as the report scales them.
+    for (ListResult& r : results) {
+        if (r.load != "ok") continue;
+        r.change_20_scaled = scale_to_range(r.change_20, ranking.change_20.largest, ranking.change_20.smallest);
+        r.change_125_scaled =
+            scale_to_range(r.change_125, ranking.change_125.largest, ranking.change_125.smallest);
+        r.net_volume_scaled =
+            scale_to_range(r.net_volume, ranking.net_volume.largest, ranking.net_volume.smallest);
+        r.accumulation_scaled =
+            scale_to_range(r.accumulation, ranking.accumulation.largest, ranking.accumulation.smallest);
+    }
+    return true;
+}
+
+void write_list_results(std::FILE* out, const std::vector<ListResult>& results, DumpFormat format) {
+    if (format == DumpFormat::csv) {
+        for (int k = 0; TWDUMP_ALL_COLUMNS[k]; ++k) {
+            if (k) std::fputc(',', out);
+            std::fputs(TWDUMP_ALL_COLUMNS[k], out);
+        }
+        std::fputc('\n', out);
+    }
+    for (const ListResult& r : results) {
+        const auto cells = cells_of(r);
+        if (format == DumpFormat::json) std::fputc('{', out);
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const auto& [text, numeric] = cells[k];
+            if (format == DumpFormat::csv) {
+                if (k) std::fputc(',', out);
+                put_csv_cell(out, text);
+                continue;
+            }
+            if (k) std::fputc(',', out);
+            put_json_string(out, TWDUMP_ALL_COLUMNS[k]);
+            std::fputc(':', out);
+            if (text.empty()) {
+                std::fputs("null", out);
+            } else if (numeric) {
+                std::fputs(text.c_str(), out);
+            } else {
+                put_json_string(out, text);
+            }
+        }
+        std::fputs(format == DumpFormat::json ? "}\n" : "\n", out);
+    }
+}
+
+}  // namespace tw
