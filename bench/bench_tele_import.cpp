@@ -1,4 +1,4 @@
-// bench-libs: tw_tele tw_tool_demogen tw_maintenance tw_tui tw_storage tw_platform
+// bench-libs: tw_tele tw_tool_demogen tw_maintenance tw_analysis tw_tui tw_storage tw_platform
 // The inbox import as a Complete Run does it (inbox scan, read, check, price files,
 // security-list records, the move to DONE): 1,000 and 10,000 new files of 166 days into
 // an empty home and into a home that already holds 10,000 securities, so a cost that
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "demogen.h"
+#include "support/bench_securities.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "storage/calendar.h"
@@ -80,18 +81,6 @@ tw::TeleCommand complete_run() {
     return c;
 }
 
-void start_platform() {
-    static bool started = [] {
-        tw::PlatformOptions options;
-        options.backend = "headless";
-        if (tw::platform_start(options) != 0) std::abort();
-        tw::reset_colours();
-        tw::holiday_table = {};
-        return true;
-    }();
-    (void)started;
-}
-
 // A home holding `securities` imported securities, made once by importing them.
 const std::string& stocked_home(int securities) {
     static std::map<int, std::string> made;
@@ -138,7 +127,7 @@ double import_seconds(int files) {
 
 // One import of `files` new files into a home holding `stocked` securities.
 void BM_ImportInbox(benchmark::State& state) {
-    start_platform();
+    tw::testing::start_bench_platform();
     const int files = static_cast<int>(state.range(0));
     const int stocked = static_cast<int>(state.range(1));
     const std::string& csv = csv_folder(files, 166, 'N');
@@ -164,7 +153,7 @@ BENCHMARK(BM_ImportInbox)
 
 // The same two imports in interleaved rounds: the stocked home's time over the empty one's.
 void BM_ImportGrowth(benchmark::State& state) {
-    start_platform();
+    tw::testing::start_bench_platform();
     const int files = static_cast<int>(state.range(0));
     const std::string& csv = csv_folder(files, 166, 'N');
     stocked_home(10000);

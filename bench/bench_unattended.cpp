@@ -51,33 +51,7 @@ struct Home {
         tw::dos_make_directory("C:\\ORV");
         tw::dos_make_directory("C:\\ORV\\DATA");
         tw::system_settings.data_path = "C:\\ORV\\DATA\\";
-        char base[tw::KEYED_MAX_KEY + 1];
-        std::snprintf(base, sizeof base, "%s", tw::security_list_base_name(tw::system_settings.data_path).c_str());
-        if (tw::keyed_file_command('O', base, sizeof base, 0, nullptr, nullptr, tw::keyed_field_map, 0) < 0)
-            std::abort();
-        uint32_t seed = 11;
-        for (int s = 0; s < securities; ++s) {
-            char ticker[16];
-            std::snprintf(ticker, sizeof ticker, "U%05d", s % 100000);
-            const char* group = s % 7 == 0 ? "DJ" : s % 11 == 0 ? "SP" : "";
-            market = tw::testing::write_random_walk_prices(tw::system_settings.data_path, ticker, group, FIRST,
-                                                           CALENDAR_DAYS, 400 + s % 300, seed);
-            tw::SecurityRecord record;
-            std::snprintf(record.ticker, sizeof record.ticker, "%s", ticker);
-            std::snprintf(record.name, sizeof record.name, "Bench Security %d", s);
-            std::strcpy(record.type, "S");
-            std::strcpy(record.market, "NY");
-            std::strcpy(record.group, group);
-            std::strcpy(record.options, "N");
-            std::strcpy(record.status, "A");
-            std::strcpy(record.first_date, tw::format_date_text(FIRST));
-            char key[tw::KEYED_MAX_KEY + 1];
-            std::snprintf(key, sizeof key, "%s", ticker);
-            if (tw::security_list_command('S', key, sizeof key, record) < 0) std::abort();
-            tickers.push_back(ticker);
-        }
-        char none[2] = {};
-        tw::keyed_file_command('C', none, sizeof none, 0, nullptr, nullptr, tw::keyed_field_map, 0);
+        market = tw::testing::write_bench_security_list(securities, 'U', FIRST, CALENDAR_DAYS, tickers);
     }
     ~Home() {
         std::error_code ec;
@@ -87,17 +61,8 @@ struct Home {
 
 // The homes, made once each; the platform started once for all.
 Home& home(int securities) {
-    static bool started = [] {
-        tw::PlatformOptions options;
-        options.backend = "headless";
-        if (tw::platform_start(options) != 0) std::abort();
-        tw::reset_colours();
-        tw::holiday_table = {};
-        tw::init_keyed_field_map();
-        tw::printer_use_memory_sink();
-        return true;
-    }();
-    (void)started;
+    tw::testing::start_bench_platform();
+    tw::printer_use_memory_sink();
     static std::map<int, std::unique_ptr<Home>> homes;
     auto& h = homes[securities];
     if (!h) h = std::make_unique<Home>(securities);
@@ -131,17 +96,11 @@ BENCHMARK(BM_UnattendedRun)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond
 void BM_ReadAndRateOnce(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Home& h = home(n);
-    tw::DayNumber first, last;
-    char name[40];
     double sink = 0;
     for (auto _ : state) {
-        for (const auto& ticker : h.tickers) {
-            if (tw::load_history(ticker.c_str(), h.market, first, last, name) != tw::LOAD_OK) {
-                state.SkipWithError("load failed");
-                return;
-            }
-            tw::run_standard_indicators();
-            sink += tw::expert_rating(tw::LAST_DAY).up;
+        if (!tw::testing::read_and_rate_each(h.tickers, h.market, sink)) {
+            state.SkipWithError("load failed");
+            return;
         }
     }
     benchmark::DoNotOptimize(sink);
@@ -154,16 +113,12 @@ BENCHMARK(BM_ReadAndRateOnce)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilliseco
 void BM_UnattendedOverReadAndRate(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Home& h = home(n);
-    tw::DayNumber first, last;
-    char name[40];
     double sink = 0, run = 0, floor = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        for (const auto& ticker : h.tickers) {
-            if (tw::load_history(ticker.c_str(), h.market, first, last, name) == tw::LOAD_OK) {
-                tw::run_standard_indicators();
-                sink += tw::expert_rating(tw::LAST_DAY).up;
-            }
+        if (!tw::testing::read_and_rate_each(h.tickers, h.market, sink)) {
+            state.SkipWithError("load failed");
+            return;
         }
         const auto t1 = std::chrono::steady_clock::now();
         tw::forget_security_ratings();
