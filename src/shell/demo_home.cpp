@@ -99,6 +99,8 @@ void prepare_demo_home() {
         if (!dos_directory_exists(folder)) dos_make_directory(folder);
     }
     generate_demo_data(data_path, previous_trading_day_or_same(market_date), DEMO_DAYS, DEMO_SEED);
+    if (!dos_file_exists(data_path + "ACCLIST.IDX"))
+        generate_demo_portfolio(data_path, previous_trading_day_or_same(market_date));
     if (!dos_file_exists(COMM_LOG_FILE)) generate_demo_comm_log();
     holiday_table = saved;
 }

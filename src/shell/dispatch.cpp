@@ -6,6 +6,9 @@
 #include "graphics/chart_print.h"
 #include "maintenance/comm_messages.h"
 #include "maintenance/system_parameters_screen.h"
+#include "portfolio/portfolio_reports.h"
+#include "portfolio/portfolio_screen.h"
+#include "portfolio/portfolio_update.h"
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
 #include "reports/master_list.h"
@@ -28,6 +31,13 @@ void stock_plots() { run_plots(market_date, startup_video_mode); }
 // starts the printer, the action list follows on the same job without starting it again.
 void unattended_expert_analysis() { run_expert_analysis(0, 0, market_date); }
 void unattended_action_list() { run_action_list(0, market_date); }
+// The Profit Manager menu and its two printed reports.
+void portfolio_report() { print_portfolio_report(market_date); }
+void stop_loss_report() { print_stop_loss_report(market_date); }
+void enter_transaction() { portfolio_screen(PortfolioMode::enter_transaction, market_date); }
+void stop_loss_display() { portfolio_screen(PortfolioMode::stop_loss_display, market_date); }
+void current_portfolio() { portfolio_screen(PortfolioMode::current_portfolio, market_date); }
+void update_portfolio_operation() { update_portfolio(market_date); }
 
 // Entries are filled in as the operations of the menu are built; an empty entry makes
 // its menu item return to the pull-down without doing anything.
@@ -43,6 +53,12 @@ std::array<MenuOperation, OPERATION_TABLE_SIZE>& table() {
         t[13] = stock_charts_report;
         t[15] = long_expert_list_report;
         t[16] = signal_review_report;
+        t[14] = portfolio_report;
+        t[17] = stop_loss_report;
+        t[20] = enter_transaction;
+        t[21] = stop_loss_display;
+        t[22] = current_portfolio;
+        t[23] = update_portfolio_operation;
         t[OPERATION_STOCK_PLOTS] = stock_plots;
         t[OPERATION_UNATTENDED_EXPERT_ANALYSIS] = unattended_expert_analysis;
         t[OPERATION_UNATTENDED_ACTION_LIST] = unattended_action_list;

@@ -7,6 +7,8 @@
 #include "maintenance/comm_messages.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "portfolio/every_account.h"
+#include "tele/portfolio_item.h"
 #include "storage/calendar.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
@@ -429,46 +431,7 @@ std::set<std::string> security_list_tickers(const std::string& data_path) {
 }
 
 std::set<std::string> portfolio_tickers(const std::string& data_path, bool* files_found) {
-    std::set<std::string> tickers;
-    if (files_found) *files_found = false;
-    std::vector<std::string> accounts;
-    {
-        char key[128];
-        AccountRecord record;
-        std::snprintf(key, sizeof key, "%s", account_list_base_name(data_path).c_str());
-        if (!dos_file_exists(std::string(key) + ".IDX")) return tickers;
-        if (account_list_command('O', key, sizeof key, record) < 0) return tickers;
-        key[0] = '\0';
-        for (int r = account_list_command('F', key, sizeof key, record); r > 0 && accounts.size() < 10000;
-             r = account_list_command('N', key, sizeof key, record)) {
-            accounts.push_back(record.code);
-        }
-        account_list_command('C', key, sizeof key, record);
-    }
-    // Transaction records: 17 fields; the ticker is field 4 (bytes 4 to 11).
-    static const int OFFSETS[19] = {0, 0, 2, 3, 4, 12, 14, 18, 22, 26, 30, 32, 33, 37, 41, 45, 47, 49, 64};
-    for (const std::string& code : accounts) {
-        bool ok = !code.empty();
-        for (char c : code) ok = ok && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-        if (!ok) continue;
-        const std::string base = data_path + "PFT" + code;
-        if (!dos_file_exists(base + ".IDX")) continue;
-        char buffers[18][20] = {};
-        char* fields[18];
-        for (int i = 0; i < 18; ++i) fields[i] = buffers[i];
-        char key[128];
-        std::snprintf(key, sizeof key, "%s", base.c_str());
-        if (keyed_file_command('O', key, sizeof key, 0, fields, OFFSETS, keyed_field_map, 64) < 0) continue;
-        if (files_found) *files_found = true;
-        key[0] = '\0';
-        for (int r = keyed_file_command('F', key, sizeof key, 17, fields, OFFSETS, keyed_field_map, 64);
-             r > 0; r = keyed_file_command('N', key, sizeof key, 17, fields, OFFSETS, keyed_field_map, 64)) {
-            buffers[4][8] = '\0';
-            tickers.insert(buffers[4]);
-        }
-        keyed_file_command('C', key, sizeof key, 0, fields, OFFSETS, keyed_field_map, 64);
-    }
-    return tickers;
+    return held_tickers(data_path, files_found);
 }
 
 TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>* tickers,
@@ -533,7 +496,12 @@ TeleResult import_portfolio(const TeleCommand& command) {
         screen_line(text);
         return result;
     }
-    return import_inbox(command, &held, false, false);
+    TeleResult result = import_inbox(command, &held, false, false);
+    update_portfolios_after_import(command.data_path, [](const std::string& line) {
+        log_line(line);
+        screen_line(line);
+    });
+    return result;
 }
 
 TeleResult run_tele_item(const TeleCommand& command) {

@@ -286,4 +286,52 @@ float edit_price_field(FieldSpec& field, int& flag, int& key) {
     return price;
 }
 
+int parse_price_text(const char* text, double& price) {
+    // States: 1 digits, 2 after the blank of a whole part, 3 after "/", 4 after ".",
+    // 5 a text that cannot be read.
+    double a = 0, w = 0, u = 0, f = 0, s = 1;
+    int state = 1;
+    for (const char* p = text; p && *p && state != 5; ++p) {
+        const char c = *p;
+        if (c == ' ') {
+            if (state == 1) {
+                state = 2;
+                w = a;
+                a = 0;
+            }
+        } else if (c == '.') {
+            state = state == 1 ? 4 : 5;
+        } else if (c == '/') {
+            if (state == 4) {
+                state = 5;
+            } else {
+                state = 3;
+                u = a;
+                a = 0;
+            }
+        } else if (c >= '0' && c <= '9') {
+            if (state == 4) {
+                s *= 10;
+                f += (c - '0') / s;
+            } else {
+                a = a * 10 + (c - '0');
+            }
+        }
+    }
+    price = 0;
+    switch (state) {
+        case 1: price = a; return 0;
+        case 2: price = w; return 0;
+        case 3: {
+            if (a == 0) return PRICE_TEXT_ZERO_DENOMINATOR;
+            const double g = u / a;
+            if (g > 1) return PRICE_TEXT_FRACTION_ABOVE_ONE;
+            price = w + g;
+            return 0;
+        }
+        case 4: price = a + f; return 0;
+        default: return PRICE_TEXT_MISPLACED_POINT;
+    }
+}
+
 }  // namespace tw

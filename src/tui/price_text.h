@@ -43,4 +43,15 @@ int parse_price_quiet(const char* text, float& price);
 // text); `flag` and `key` receive the key that ended the edit.
 float edit_price_field(FieldSpec& field, int& flag, int& key);
 
+// Errors of parse_price_text.
+constexpr int PRICE_TEXT_ZERO_DENOMINATOR = 2;
+constexpr int PRICE_TEXT_FRACTION_ABOVE_ONE = 3;
+constexpr int PRICE_TEXT_MISPLACED_POINT = 4;
+// Reads a price typed in decimals ("12.5") or as a whole part and a fraction ("12 3/8",
+// "3/8"); other characters are skipped and anything after the blank of a whole part
+// without a "/" is dropped ("12 3" is 12). Result 0 with the price, or an error code
+// (a zero denominator, a fraction above one, a second point or a point in a fraction)
+// with the price 0. Nothing is shown.
+int parse_price_text(const char* text, double& price);
+
 }  // namespace tw

@@ -26,6 +26,7 @@
 #include "reports/security_rating.h"
 #include "reports/signal_review.h"
 #include "support/golden_file.h"
+#include "support/headless_printing.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 
@@ -45,30 +46,8 @@ void expect_golden(const std::string& name, const std::string& bytes) {
     testing::expect_golden(golden_path(name), bytes);
 }
 
-class AnalysisReports : public ::testing::Test {
+class AnalysisReports : public testing::PrintoutTest {
 protected:
-    testing::TempHome home;
-
-    void SetUp() override { start(""); }
-    void TearDown() override {
-        printer_use_memory_sink();
-        clock_use_host();
-        platform_stop();
-    }
-    void start(const std::string& keys) {
-        platform_stop();
-        PlatformOptions options;
-        options.backend = "headless";
-        options.keys = keys;
-        std::string error;
-        ASSERT_EQ(platform_start(options, &error), 0) << error;
-        clock_set_today({2024, 6, 14});
-        reset_colours();
-        holiday_table = {};
-        printer_use_memory_sink();
-        printer_memory_bytes(true);
-        std::memset(report_line, 0, sizeof report_line);
-    }
     void with_fixture(const std::string& keys) {
         start(keys);
         testing::write_fixture(DATA_END);

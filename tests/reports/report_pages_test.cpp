@@ -15,6 +15,7 @@
 #include "platform/printer_port.h"
 #include "reports/action_list.h"
 #include "reports/signal_review.h"
+#include "support/headless_printing.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
@@ -33,18 +34,7 @@ protected:
         printer_use_memory_sink();
         platform_stop();
     }
-    void start(const std::string& keys) {
-        platform_stop();
-        PlatformOptions options;
-        options.backend = "headless";
-        options.keys = keys;
-        std::string error;
-        ASSERT_EQ(platform_start(options, &error), 0) << error;
-        reset_colours();
-        printer_use_memory_sink();
-        printer_memory_bytes(true);
-        std::memset(report_line, 0, sizeof report_line);
-    }
+    void start(const std::string& keys) { testing::start_headless_printing(keys); }
     // The 80 characters of a screen row as stored (one byte per cell).
     static std::string row_text(int row) {
         uint16_t cells[80];

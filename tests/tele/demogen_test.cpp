@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "demogen.h"
 #include "platform/dos.h"
+#include "portfolio/accounts.h"
+#include "portfolio/stop_loss.h"
+#include "portfolio/transaction_file.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
@@ -103,6 +107,56 @@ TEST(DemoGenerator, WritesTheListAndThePriceFiles) {
     EXPECT_EQ(pike.status, 'I');
     EXPECT_LT(pike.last_date, last);
     dos_close(p);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// The demo accounts: two accounts with different protect percentages holding a dozen
+// long and short positions, some of which call for action, whatever the market date.
+TEST(DemoGenerator, WritesTwoAccountsWithADozenPositions) {
+    for (const char* market : {"12/18/26", "06/14/24", "03/03/31"}) {
+        testing::TempHome home;
+        holiday_table = {};
+        dos_make_directory("C:\\DATA");
+        const DayNumber last = parse_date_text(market);
+        ASSERT_GT(generate_demo_data("C:\\DATA\\", last, 260, 1987), 0);
+        ASSERT_EQ(generate_demo_portfolio("C:\\DATA\\", last), 12) << market;
+        int longs = 0, shorts = 0, acting = 0, holding = 0, accounts = 0;
+        std::set<float> principals;
+        AccountRecord account;
+        std::string previous;
+        while (next_account("C:\\DATA\\", previous, account)) {
+            previous = account.code;
+            ++accounts;
+            const ProtectSettings settings = protect_settings_of(account);
+            principals.insert(settings.principal_protect);
+            TransactionFile file;
+            ASSERT_TRUE(file.open_existing("C:\\DATA\\", account.code));
+            file.for_each([&](const std::string&, uint8_t* bytes) {
+                TransactionRecord r;
+                decode_transaction(bytes, r);
+                EXPECT_TRUE(is_trading_day(r.trade_date));
+                EXPECT_LE(r.trade_date, last);
+                EXPECT_EQ(r.price_date, last);
+                EXPECT_LE(r.lowest_price, r.current_price);
+                EXPECT_GE(r.highest_price, r.current_price);
+                longs += r.side == 'B';
+                shorts += r.side == 'S';
+                (stop_loss(r, settings).act ? acting : holding) += 1;
+                return true;
+            });
+        }
+        EXPECT_EQ(accounts, 2);
+        EXPECT_EQ(principals.size(), 2u);
+        EXPECT_GE(longs, 4) << market;
+        EXPECT_GE(shorts, 2) << market;
+        EXPECT_GE(acting, 2) << market;
+        EXPECT_GE(holding, 4) << market;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "platform/platform.h"
+#include "portfolio/transaction_file.h"
+#include "storage/records.h"
+#include "storage/system_parameters.h"
 #include "support/temp_home.h"
 #include "tele/tele.h"
 #include "tui/colours.h"
@@ -206,6 +209,74 @@ TEST_F(TeleItems, RunLinesLeaveTheQuestionInViewAndNoStaleText) {
     };
     EXPECT_EQ(rows[4], framed("  Ticker symbol: AAAAAAAA"));
     EXPECT_EQ(rows[6], framed("  Reading B.CSV"));
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// The Portfolio item with accounts: only the tickers of active transactions are
+// imported, files of other tickers stay in the inbox, and every account is brought up
+// to date with the new days, which COMM.ER records.
+TEST_F(TeleItems, PortfolioImportsHeldTickersAndUpdatesEveryAccount) {
+    start();
+    system_settings.data_path = command.data_path;
+    // Tickers known to the list: HELD (in an active transaction), SOLD (only in a closed
+    // one) and FREE (in no account).
+    home.write_file("INBOX/SEED.CSV",
+                    "Symbol,Date,High,Low,Close\nHELD,2024-03-11,21,19,20\nSOLD,2024-03-11,5,4,4.5\n"
+                    "FREE,2024-03-11,5,4,4.5\n");
+    ASSERT_TRUE(import_inbox(command, nullptr, true, false).completed);
+    {
+        char key[64];
+        AccountRecord account;
+        std::snprintf(key, sizeof key, "C:\\DATA\\ACCLIST");
+        ASSERT_GE(account_list_command('O', key, sizeof key, account), 0);
+        std::snprintf(account.code, sizeof account.code, "IRA");
+        std::snprintf(key, sizeof key, "IRA");
+        ASSERT_GE(account_list_command('S', key, sizeof key, account), 0);
+        account_list_command('C', key, sizeof key, account);
+        TransactionRecord held;
+        held.trade_date = parse_date_text("03/11/24");
+        held.side = 'B';
+        std::snprintf(held.ticker, sizeof held.ticker, "HELD");
+        held.quantity = 10;
+        held.entry_price = held.current_price = held.highest_price = held.lowest_price = 20;
+        held.status = 'A';
+        TransactionRecord sold = held;
+        std::snprintf(sold.ticker, sizeof sold.ticker, "SOLD");
+        sold.status = 'C';
+        TransactionFile file;
+        ASSERT_TRUE(file.open(command.data_path, "IRA"));
+        uint8_t bytes[TRANSACTION_RECORD_LENGTH] = {};
+        encode_transaction(held, bytes);
+        ASSERT_NE(file.store("1000", bytes), StoreResult::failed);
+        encode_transaction(sold, bytes);
+        ASSERT_NE(file.store("1001", bytes), StoreResult::failed);
+    }
+    home.write_file("INBOX/HELD.CSV", "Date,High,Low,Close\n2024-03-18,23,21,22\n2024-03-19,25,23,24\n");
+    home.write_file("INBOX/SOLD.CSV", "Date,High,Low,Close\n2024-03-18,5,4,4.5\n");
+    home.write_file("INBOX/FREE.CSV", "Date,High,Low,Close\n2024-03-18,5,4,4.5\n");
+    const std::string log_before = home.read_file("COMM.ER");
+    command.item = 1;
+    const TeleResult r = import_portfolio(command);
+    EXPECT_TRUE(r.completed);
+    EXPECT_TRUE(home.exists("INBOX/DONE/HELD.CSV"));
+    EXPECT_TRUE(home.exists("INBOX/SOLD.CSV"));
+    EXPECT_TRUE(home.exists("INBOX/FREE.CSV"));
+    TransactionFile file;
+    ASSERT_TRUE(file.open_existing(command.data_path, "IRA"));
+    uint8_t bytes[TRANSACTION_RECORD_LENGTH];
+    ASSERT_TRUE(file.get("1000", bytes));
+    TransactionRecord updated;
+    decode_transaction(bytes, updated);
+    EXPECT_FLOAT_EQ(updated.current_price, 24);  // the clock's today is 03/20/24
+    EXPECT_FLOAT_EQ(updated.highest_price, 24);
+    EXPECT_EQ(updated.price_date, parse_date_text("03/19/24"));
+    EXPECT_EQ(home.read_file("COMM.ER").substr(log_before.size()),
+              "Portfolio IRA: 1 of 1 open transactions updated, market date 03/20/24\r\n");
 }
 
 }  // namespace

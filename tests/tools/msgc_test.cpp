@@ -147,6 +147,10 @@ const UsedNumber USED_NUMBERS[] = {
     {123, "Modify Colors: choosing an area"},
     {124, "Modify Colors: choosing a colour"},
     {125, "Modify Colors: Black/White Reset"},
+    {220, "transaction entry: all 9000 transaction numbers in use"},
+    {221, "transaction entry: a transaction could not be stored"},
+    {222, "transaction entry: a transaction or the account's files could not be deleted"},
+    {223, "Profit Manager: an account's transaction file could not be opened"},
     {280, "Stock Plots: no graphics adapter"},
     {281, "Stock Plots: console fonts missing"},
 };

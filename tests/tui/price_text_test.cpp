@@ -161,3 +161,36 @@ TEST_F(PriceEntryField, TypingAtStartReplacesTheOldPrice) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST(ParsePriceText, DecimalsAndFractions) {
+    struct Case {
+        const char* text;
+        double price;
+        int error;
+    };
+    const Case cases[] = {
+        {"12 3/8", 12.375, 0},
+        {"3/8", 0.375, 0},
+        {"12.5", 12.5, 0},
+        {"125", 125, 0},
+        {"", 0, 0},
+        {"12 3", 12, 0},       // a whole part and digits without "/": the whole part
+        {"12 8/8", 13, 0},     // a fraction of exactly one is taken
+        {"$1x2", 12, 0},       // other characters are skipped
+        {"12 8/0", 0, PRICE_TEXT_ZERO_DENOMINATOR},
+        {"12 9/8", 0, PRICE_TEXT_FRACTION_ABOVE_ONE},
+        {"12.5.1", 0, PRICE_TEXT_MISPLACED_POINT},
+        {"1.5/2", 0, PRICE_TEXT_MISPLACED_POINT},
+    };
+    for (const Case& c : cases) {
+        double price = -1;
+        EXPECT_EQ(parse_price_text(c.text, price), c.error) << c.text;
+        EXPECT_DOUBLE_EQ(price, c.price) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace tw

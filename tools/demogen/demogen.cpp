@@ -6,6 +6,10 @@
 #include <random>
 
 #include "maintenance/comm_messages.h"
+#include "platform/dos.h"
+#include "portfolio/stop_loss.h"
+#include "portfolio/transaction_file.h"
+#include "portfolio/portfolio_update.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
@@ -192,6 +196,122 @@ void generate_demo_comm_log() {
     append_comm_log("DEMO.CSV line 14: QUIL 03/07/25 prices do not make a day");
     append_comm_log("DEMO.CSV line 15: QUIL 03/08/25 is a weekend");
     append_comm_log("XYZ1.CSV: XYZ1 is not in the security list");
+}
+
+namespace {
+
+struct DemoAccount {
+    const char* code;
+    const char* description;
+    const char* broker;
+    const char* principal;
+    const char* profit;
+    const char* trigger;
+    int positions;
+};
+
+const DemoAccount DEMO_ACCOUNTS[2] = {
+    {"GROW", "Growth stocks", "First Street Brokerage", "90", "50", "10", 7},
+    {"IRA", "Retirement account", "Harbor Securities", "85", "60", "15", 5},
+};
+
+// The closes of a price file, trading day by trading day up to `last` (0 for a day
+// without data), with the day of each.
+bool demo_closes(const std::string& data_path, const std::string& ticker, DayNumber last,
+                 std::vector<DayNumber>& days, std::vector<float>& closes) {
+    PriceHeader header;
+    const int handle = open_price_file(data_path + ticker, &header);
+    if (handle < 0) return false;
+    for (DayNumber d = header.first_date; d <= last && d <= header.last_date; ++d) {
+        if (!is_trading_day(d)) continue;
+        days.push_back(d);
+        closes.push_back(read_close(handle, header.first_date, d));
+    }
+    dos_close(handle);
+    return !closes.empty() && closes.back() > 0;
+}
+
+}  // namespace
+
+int generate_demo_portfolio(const std::string& data_path, DayNumber last) {
+    char key[128];
+    AccountRecord account;
+    std::snprintf(key, sizeof key, "%s", account_list_base_name(data_path).c_str());
+    if (account_list_command('O', key, sizeof key, account) < 0) return -1;
+    for (const DemoAccount& a : DEMO_ACCOUNTS) {
+        account = AccountRecord{};
+        std::snprintf(account.code, sizeof account.code, "%s", a.code);
+        std::snprintf(account.description, sizeof account.description, "%s", a.description);
+        std::snprintf(account.broker, sizeof account.broker, "%s", a.broker);
+        std::snprintf(account.principal_protect, sizeof account.principal_protect, "%s", a.principal);
+        std::snprintf(account.profit_protect, sizeof account.profit_protect, "%s", a.profit);
+        std::snprintf(account.protect_trigger, sizeof account.protect_trigger, "%s", a.trigger);
+        std::snprintf(key, sizeof key, "%s", a.code);
+        if (account_list_command('S', key, sizeof key, account) < 0) {
+            account_list_command('C', key, sizeof key, account);
+            return -1;
+        }
+    }
+    account_list_command('C', key, sizeof key, account);
+
+    // Candidates in list order, each bought (or sold short, every third) some months
+    // back; a few that call for action on the stop-loss display, the others holding.
+    const std::vector<DemoSecurity> list = demo_securities();
+    int written = 0, acting = 0, holding = 0;
+    size_t candidate = 0;
+    for (const DemoAccount& a : DEMO_ACCOUNTS) {
+        TransactionFile file;
+        if (!file.open(data_path, a.code)) continue;
+        ProtectSettings settings;
+        settings.principal_protect = protect_fraction(a.principal);
+        settings.profit_protect = protect_fraction(a.profit);
+        settings.protect_trigger = protect_fraction(a.trigger);
+        int stored = 0;
+        for (; stored < a.positions && candidate < list.size(); ++candidate) {
+            const DemoSecurity& s = list[candidate];
+            if (s.type != 'S' || s.status != 'A') continue;
+            std::vector<DayNumber> days;
+            std::vector<float> closes;
+            if (!demo_closes(data_path, s.ticker, last, days, closes)) continue;
+            const int back = 25 + static_cast<int>((candidate * 37) % 160);
+            if (static_cast<int>(closes.size()) <= back) continue;
+            const size_t at = closes.size() - 1 - static_cast<size_t>(back);
+            if (closes[at] <= 0) continue;
+            TransactionRecord r;
+            r.trade_date = days[at];
+            r.side = candidate % 3 == 2 ? 'S' : 'B';
+            r.open_close = 'O';
+            std::snprintf(r.ticker, sizeof r.ticker, "%s", s.ticker.c_str());
+            r.quantity = 100 * (1 + static_cast<int>(candidate % 5));
+            r.entry_price = closes[at];
+            r.current_price = r.highest_price = r.lowest_price = closes[at];
+            for (size_t i = at; i < closes.size(); ++i) {
+                if (closes[i] > r.highest_price) r.highest_price = closes[i];
+                if (closes[i] > 0.1f && closes[i] < r.lowest_price) r.lowest_price = closes[i];
+            }
+            r.current_price = closes.back();
+            r.price_date = days.back();
+            r.status = 'A';
+            const double fees = std::floor(15 + r.quantity * r.entry_price * 0.004);
+            const EntryAmounts amounts = compute_amounts(r.side, r.quantity, r.entry_price, fees);
+            r.amount = amounts.amount;
+            r.fees = static_cast<uint32_t>(fees * 100);
+            r.total = amounts.total;
+            // Decided on the record as it will be read back from the file.
+            uint8_t bytes[TRANSACTION_RECORD_LENGTH] = {};
+            encode_transaction(r, bytes);
+            decode_transaction(bytes, r);
+            const bool act = stop_loss(r, settings).act;
+            // Four positions at most call for action; the rest of the dozen hold.
+            if (act ? acting >= 4 : holding >= 8) continue;
+            if (file.store(transaction_key(FIRST_TRANSACTION_NUMBER + stored), bytes) == StoreResult::failed) continue;
+            ++stored;
+            ++written;
+            (act ? acting : holding) += 1;
+        }
+        file.close();
+    }
+    return written;
 }
 
 }  // namespace tw

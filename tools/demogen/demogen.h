@@ -40,5 +40,11 @@ std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNu
 int generate_demo_data(const std::string& data_path, DayNumber last, int days, uint32_t seed);
 // A few lines of a communication log from an earlier run.
 void generate_demo_comm_log();
+// Two accounts of the account list (with different protect percentages) holding a dozen
+// long and short positions in securities of the data path, priced up to `last` from
+// their price files as the portfolio update leaves them; some of them call for action
+// on the stop-loss display. Returns the number of transactions written, -1 when the
+// account list could not be written.
+int generate_demo_portfolio(const std::string& data_path, DayNumber last);
 
 }  // namespace tw

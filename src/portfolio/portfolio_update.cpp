@@ -1,0 +1,112 @@
+// The portfolio update with the latest prices.
+#include "portfolio/portfolio_update.h"
+
+#include <cstdio>
+
+#include "maintenance/comm_messages.h"
+#include "platform/dos.h"
+#include "portfolio/accounts.h"
+#include "portfolio/transaction_file.h"
+#include "portfolio/transactions.h"
+#include "storage/block_file.h"
+#include "storage/price_file.h"
+#include "storage/system_parameters.h"
+#include "tui/colours.h"
+#include "tui/screen.h"
+#include "tui/windows.h"
+
+namespace tw {
+
+namespace {
+
+// The lowest close kept: anything at or below it is taken as a bad day, not a low.
+constexpr float LOWEST_PRICE_FLOOR = 0.1f;
+
+DayNumber trading_day_before(DayNumber day) {
+    DayNumber d = static_cast<DayNumber>(day - 1);
+    for (int steps = 0; weekday_of(d) > 4 && steps < 32; ++steps) d = static_cast<DayNumber>(d - 1);
+    return d;
+}
+
+std::string printable_ticker(const char* ticker) {
+    std::string out;
+    for (const char* p = ticker; *p && out.size() < 8; ++p) out += (*p >= 32 && *p < 127) ? *p : '?';
+    return out;
+}
+
+}  // namespace
+
+float read_close(int handle, DayNumber first_date, DayNumber day) {
+    const int k = trading_index(day) - trading_index(first_date);
+    if (k < 0) return 0;
+    uint8_t block[BLOCK_SIZE];
+    if (read_block(handle, k / DAY_RECORDS_PER_BLOCK + 2, block) != BLOCK_SIZE) return 0;
+    const int at = DAY_RECORD_SIZE * (k % DAY_RECORDS_PER_BLOCK);
+    return static_cast<float>(get_u16(block, at + 8) + get_u16(block, at + 10) / 10000.0);
+}
+
+bool update_account_prices(const std::string& data_path, const std::string& account, DayNumber market_date,
+                           UpdateCounts& counts,
+                           const std::function<void(const char* ticker, const char* name)>& processed) {
+    TransactionFile file;
+    if (!file.open_existing(data_path, account)) return false;
+    file.for_each([&](const std::string& key, uint8_t* bytes) {
+        TransactionRecord r;
+        decode_transaction(bytes, r);
+        if (r.status != 'A' || r.trade_date > market_date) return true;
+        ++counts.transactions;
+        PriceHeader header;
+        const int handle = is_valid_ticker(r.ticker) ? open_price_file(data_path + r.ticker, &header) : -1;
+        if (handle < 0) {
+            ++counts.not_found;
+            append_comm_log(printable_ticker(r.ticker) + " not found during portfolio update.");
+            return true;
+        }
+        if (processed) processed(r.ticker, header.name);
+        DayNumber d = header.last_date < market_date ? header.last_date : market_date;
+        float close = read_close(handle, header.first_date, d);
+        if (close <= 0) {
+            d = trading_day_before(d);
+            close = read_close(handle, header.first_date, d);
+        }
+        dos_close(handle);
+        if (close <= 0) return true;
+        // Only the price fields change; every other byte goes back as it was read.
+        put_transaction_price(bytes, TRANSACTION_CURRENT_PRICE_OFFSET, close);
+        put_s16(bytes, TRANSACTION_PRICE_DATE_OFFSET, d);
+        if (close > r.highest_price) put_transaction_price(bytes, TRANSACTION_HIGHEST_PRICE_OFFSET, close);
+        if (close < r.lowest_price && close > LOWEST_PRICE_FLOOR)
+            put_transaction_price(bytes, TRANSACTION_LOWEST_PRICE_OFFSET, close);
+        if (file.store(key, bytes) == StoreResult::failed) {
+            ++counts.failed;
+            append_comm_log(printable_ticker(r.ticker) + ": transaction " + key +
+                            " could not be written during portfolio update.");
+            return true;
+        }
+        ++counts.updated;
+        return true;
+    });
+    file.close();
+    return true;
+}
+
+void update_portfolio(DayNumber market_date) {
+    const ColourScheme& c = colour_scheme;
+    clear_screen(c.screen.fg, c.screen.bg);
+    draw_box(0, 23, 0, 79, 3, c.screen.fg, c.screen.bg, c.screen_box_title_fg,
+             " Update Portfolio With The Most Recent Prices ");
+    write_at(1, 1, c.screen.fg, c.screen.bg, "Account:");
+    draw_separator(2, 0, 79, c.screen.fg, c.screen.bg);
+    AccountChoice& choice = last_account_choice();
+    if (!choose_account(system_settings.data_path, choice)) return;
+    clear_window(0, c.screen.fg, c.screen.bg, 3, 2, 22, 77, 0);
+    UpdateCounts counts;
+    update_account_prices(system_settings.data_path, choice.code, market_date, counts,
+                          [&](const char* ticker, const char* name) {
+                              clear_window(1, c.screen.fg, c.screen.bg, 3, 2, 22, 77, 0);
+                              write_at(22, 2, c.field_display.fg, c.field_display.bg, ticker);
+                              write_at(22, 11, c.field_display.fg, c.field_display.bg, name);
+                          });
+}
+
+}  // namespace tw

@@ -1,0 +1,55 @@
+// The texts of a transaction's row.
+#include "portfolio/transaction_texts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "storage/block_file.h"
+
+namespace tw {
+
+void money_column(uint32_t hundredths, int width, char* out) {
+    const uint32_t shown = hundredths > 0x7FFFFFFFu ? OVERFLOW_AMOUNT : hundredths;
+    format_hundredths(static_cast<int32_t>(shown), width, out);
+    pad_left(out, width);
+}
+
+void decimal_column(float value, char* out) {
+    char text[PRICE_TEXT_SIZE];
+    format_decimal(value, text);
+    text[10] = '\0';
+    std::memcpy(out, text, 11);
+    pad_left(out, 10);
+}
+
+TransactionTexts transaction_texts(const TransactionRecord& r, const ProtectSettings& settings,
+                                   DayNumber market_date) {
+    TransactionTexts t;
+    std::snprintf(t.date, sizeof t.date, "%s", format_date_text(r.trade_date));
+    t.side[0] = r.side >= 32 && r.side < 127 ? r.side : ' ';
+    t.open_close[0] = r.open_close >= 32 && r.open_close < 127 ? r.open_close : ' ';
+    for (int i = 0; r.ticker[i] && i < 8; ++i) t.ticker[i] = r.ticker[i] >= 32 && r.ticker[i] < 127 ? r.ticker[i] : '?';
+    std::snprintf(t.quantity, sizeof t.quantity, "%d", r.quantity);
+    format_price(r.entry_price, t.price);
+    money_column(r.amount, 10, t.amount);
+    money_column(r.fees, 7, t.fees);
+    money_column(r.total, 10, t.total);
+
+    const StopLoss s = stop_loss(r, settings);
+    format_price(r.current_price, t.current);
+    if (s.known) {
+        format_price(s.extreme, t.extreme);
+        format_price(s.stop, t.stop);
+    }
+    t.action = s.action;
+    t.act = s.act;
+
+    const PositionValue v = position_value(r, market_date);
+    t.profit = v.profit;
+    decimal_column(v.profit, t.profit_text);
+    format_return(v.roi, t.roi);
+    format_return(v.aroi, t.aroi);
+    return t;
+}
+
+}  // namespace tw
