@@ -60,15 +60,7 @@ const std::string& csv_folder(int files, int rows, char prefix) {
         char ticker[16];
         std::snprintf(ticker, sizeof ticker, "%c%05d", prefix, i % 100000);
         const auto days = tw::demo_series(ticker, 7, first, LAST_DAY, 20 + i % 80, 1e6);
-        std::string csv = "Date,Open,High,Low,Close,Adj Close,Volume\n";
-        for (const auto& d : days) {
-            int m, dd, y;
-            tw::split_day_number(d.day, m, dd, y);
-            char line[160];
-            std::snprintf(line, sizeof line, "%04d-%02d-%02d,%.4f,%.4f,%.4f,%.4f,%.4f,%.0f\n", y + 1900, m, dd,
-                          d.open, d.high, d.low, d.close, d.close, d.volume);
-            csv += line;
-        }
+        const std::string csv = tw::demo_series_csv(days);
         std::ofstream(folder + "/" + ticker + ".csv", std::ios::binary) << csv;
     }
     return made[name] = folder;
