@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "graphics/psf_font.h"
+#include "platform/psf_font.h"
 #include "platform/cp437.h"
 
 // Two small fonts to mutate: version 1 with a 16-bit table, version 2 with UTF-8.

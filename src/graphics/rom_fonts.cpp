@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "graphics/psf_font.h"
+#include "platform/psf_font.h"
 #include "platform/console_fonts.h"
 
 namespace tw {

@@ -57,6 +57,16 @@ int dos_open_handle_count();
 
 int dos_delete(const std::string& dos_path);
 int dos_rename(const std::string& from, const std::string& to);
+// Puts a file in the place of another in one step: `to` afterwards holds what `from`
+// held, or (on failure) both stay as they were. Unlike dos_rename it replaces an
+// existing `to`; the complete new copy of a file goes in place this way.
+int dos_replace(const std::string& from, const std::string& to);
+// Writes everything written through the handle through to the disk (DOS "commit").
+int dos_commit(int handle);
+// Files and folders this program created, renamed, replaced or deleted since start-up
+// (a count that only grows): whatever was worked out from files stays good while it is
+// the same and their contents were not written.
+unsigned long dos_change_count();
 bool dos_file_exists(const std::string& dos_path);
 bool dos_directory_exists(const std::string& dos_path);
 int dos_make_directory(const std::string& dos_path);
@@ -74,6 +84,9 @@ int dos_find_next(DosFindEntry& entry);
 
 // Free bytes on a drive (0 = current drive, 1 = A, 3 = C), or -1.
 long long dos_free_space(int drive_number);
+// Free bytes on the host file system that holds a DOS path (a file or a folder, or the
+// nearest folder above it that exists), or -1.
+long long dos_free_space_of(const std::string& dos_path);
 
 // Program replacement: runs the installed program of that DOS name ("tele.exe",
 // "trendwright") in place of this one; argument 0 is the program name, then exactly

@@ -1,6 +1,7 @@
 // Host implementation of the DOS file services: drive letters map onto folders, names are
 // matched case-insensitively, errno becomes a DOS error code.
 #include "platform/dos.h"
+#include "platform/dos_faults.h"
 #include "platform/dos_names.h"
 
 #include <dirent.h>
@@ -32,6 +33,7 @@ struct OpenFile {
     int fd = -1;
     bool text = false;
     off_t pos = 0;
+    std::string fault_path;  // the host path, kept only while a fault is armed
 };
 constexpr int MAX_OPEN_FILES = 20;
 // The open files in a fixed table (handle 0 = a free slot): an open or a close allocates
@@ -109,7 +111,34 @@ bool split_path(const std::string& dos_path, char& drive, std::vector<std::strin
     return push(cur);
 }
 
-int to_handle(int fd, bool text) {
+// A change the armed fault refuses: true, with the DOS error set.
+bool change_refused(const std::string& host_path) {
+    if (!detail::fault_armed()) return false;
+    DosFaultKind kind;
+    long partial = 0;
+    if (!detail::fault_check(DosFaultCalls::changes, host_path, kind, partial)) return false;
+    g_last_error = kind == DosFaultKind::disk_full ? DOS_DISK_FULL : DOS_WRITE_FAULT;
+    return true;
+}
+
+// A write the armed fault cuts short: true, with `size` lowered to what reaches the disk
+// and `error` set (0 for a stop, which must also not write at all).
+bool write_refused(const OpenFile& f, long& size, int& error) {
+    if (!detail::fault_armed()) return false;
+    DosFaultKind kind;
+    long partial = 0;
+    if (!detail::fault_check(DosFaultCalls::writes, f.fault_path, kind, partial)) return false;
+    if (kind == DosFaultKind::disk_full) {
+        size = std::min(size, partial);
+        error = DOS_DISK_FULL;
+    } else {
+        size = 0;
+        error = DOS_WRITE_FAULT;
+    }
+    return true;
+}
+
+int to_handle(int fd, bool text, const std::string& host_path) {
     OpenSlot* slot = nullptr;
     for (auto& s : g_files)
         if (s.handle == 0) {
@@ -121,7 +150,7 @@ int to_handle(int fd, bool text) {
         return fail(DOS_TOO_MANY_OPEN_FILES);
     }
     int h = g_next_handle++;
-    *slot = OpenSlot{h, OpenFile{fd, text}};
+    *slot = OpenSlot{h, OpenFile{fd, text, 0, detail::fault_armed() ? host_path : std::string()}};
     ++g_open_count;
     g_last_error = 0;
     return h;
@@ -217,9 +246,9 @@ int dos_open(const std::string& dos_path, DosAccess access, bool text_mode) {
     std::string direct = direct_host_path(dos_path);
     if (!direct.empty()) fd = ::open(direct.c_str(), flags);
     if (fd < 0) {
-        std::string host = dos_host_path(dos_path);
-        if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
-        fd = ::open(host.c_str(), flags);
+        direct = dos_host_path(dos_path);
+        if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
+        fd = ::open(direct.c_str(), flags);
         if (fd < 0) return fail(error_from_errno(errno));
     }
     // Writing access to a folder already failed in open; a read-only one would succeed.
@@ -228,7 +257,7 @@ int dos_open(const std::string& dos_path, DosAccess access, bool text_mode) {
         ::close(fd);
         return fail(DOS_ACCESS_DENIED);
     }
-    return to_handle(fd, text_mode);
+    return to_handle(fd, text_mode, direct);
 }
 
 int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
@@ -238,27 +267,29 @@ int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
     std::string direct = direct_host_path(dos_path);
     if (!direct.empty()) fd = ::open(direct.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        std::string host = dos_host_path(dos_path);
-        if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
-        dos_names::before_change(host);
-        fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0644);
+        direct = dos_host_path(dos_path);
+        if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
+        if (change_refused(direct)) return -1;
+        dos_names::before_change(direct);
+        fd = ::open(direct.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0644);
         if (fd < 0) return fail(error_from_errno(errno));
-        dos_names::added_path(host);
+        dos_names::added_path(direct);
     }
     // A file that holds secrets is narrowed to its owner even when an older copy was
     // readable by others.
     if (owner_only) ::fchmod(fd, 0600);
-    return to_handle(fd, text_mode);
+    return to_handle(fd, text_mode, direct);
 }
 
 int dos_create_truncate(const std::string& dos_path, bool text_mode) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    if (change_refused(host)) return -1;
     dos_names::before_change(host);
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail(error_from_errno(errno));
     dos_names::added_path(host);
-    return to_handle(fd, text_mode);
+    return to_handle(fd, text_mode, host);
 }
 
 long dos_read(int handle, void* buffer, long count) {
@@ -320,8 +351,12 @@ long dos_write(int handle, const void* buffer, long count) {
         size = static_cast<long>(converted.size());
     }
     long total = 0;
-    while (total < size) {
-        ssize_t n = ::pwrite(f->fd, data + total, static_cast<size_t>(size - total), f->pos);
+    long reach = size;  // the bytes the disk takes
+    int fault_error = 0;
+    if (write_refused(*f, reach, fault_error) && fault_error == DOS_WRITE_FAULT) return fail(DOS_WRITE_FAULT);
+    g_last_error = 0;
+    while (total < reach) {
+        ssize_t n = ::pwrite(f->fd, data + total, static_cast<size_t>(reach - total), f->pos);
         if (n < 0) {
             if (errno == EINTR) continue;
             g_last_error = error_from_errno(errno);
@@ -330,7 +365,7 @@ long dos_write(int handle, const void* buffer, long count) {
         total += n;
         f->pos += n;
     }
-    if (total < size && g_last_error == 0) g_last_error = DOS_DISK_FULL;
+    if (total < size && g_last_error == 0) g_last_error = fault_error ? fault_error : DOS_DISK_FULL;
     if (!f->text) return total;
     return total == size ? count : total;  // a short text write reports what reached disk
 }
@@ -362,11 +397,19 @@ int dos_close(int handle) {
     return 0;
 }
 
+int dos_commit(int handle) {
+    OpenFile* f = lookup(handle);
+    if (!f) return fail(DOS_INVALID_HANDLE);
+    if (::fsync(f->fd) < 0) return fail(error_from_errno(errno));
+    return 0;
+}
+
 int dos_open_handle_count() { return g_open_count; }
 
 int dos_delete(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    if (change_refused(host)) return -1;
     dos_names::before_change(host);
     if (::unlink(host.c_str()) < 0) return fail(error_from_errno(errno));
     dos_names::removed_path(host);
@@ -378,6 +421,7 @@ int dos_rename(const std::string& from, const std::string& to) {
     if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
     struct stat st{};
     if (::stat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
+    if (change_refused(a)) return -1;
     dos_names::before_change(a);
     dos_names::before_change(b);
     if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
@@ -385,6 +429,20 @@ int dos_rename(const std::string& from, const std::string& to) {
     dos_names::added_path(b);
     return 0;
 }
+
+int dos_replace(const std::string& from, const std::string& to) {
+    std::string a = dos_host_path(from), b = dos_host_path(to);
+    if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
+    if (change_refused(a)) return -1;
+    dos_names::before_change(a);
+    dos_names::before_change(b);
+    if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
+    dos_names::removed_path(a);
+    dos_names::added_path(b);
+    return 0;
+}
+
+unsigned long dos_change_count() { return dos_names::changes(); }
 
 bool dos_file_exists(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
@@ -401,6 +459,7 @@ bool dos_directory_exists(const std::string& dos_path) {
 int dos_make_directory(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    if (change_refused(host)) return -1;
     dos_names::before_change(host);
     if (::mkdir(host.c_str(), 0755) < 0) return fail(error_from_errno(errno));
     dos_names::added_path(host);
@@ -453,6 +512,18 @@ long long dos_free_space(int drive_number) {
     if (it == g_drives.end()) return fail(DOS_PATH_NOT_FOUND);
     struct statvfs sv{};
     if (::statvfs(it->second.c_str(), &sv) != 0) return fail(error_from_errno(errno));
+    return static_cast<long long>(sv.f_bavail) * static_cast<long long>(sv.f_frsize);
+}
+
+long long dos_free_space_of(const std::string& dos_path) {
+    std::string host = dos_host_path(dos_path);
+    if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    struct statvfs sv{};
+    while (::statvfs(host.c_str(), &sv) != 0) {
+        const size_t slash = host.find_last_of('/');
+        if (errno != ENOENT || slash == std::string::npos || slash == 0) return fail(error_from_errno(errno));
+        host.resize(slash);
+    }
     return static_cast<long long>(sv.f_bavail) * static_cast<long long>(sv.f_frsize);
 }
 

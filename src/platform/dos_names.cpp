@@ -49,6 +49,7 @@ struct Folder {
 
 std::unordered_map<std::string, Folder> g_folders;
 long g_reads = 0;
+unsigned long g_changes = 0;
 
 // The cached folder, read again when it changed behind our back; nullptr when it cannot
 // be read.
@@ -111,6 +112,7 @@ void before_change(const std::string& host_path) {
 }
 
 void added(const std::string& dir, const std::string& name) {
+    ++g_changes;
     auto it = g_folders.find(dir);
     if (it == g_folders.end()) return;
     if (!it->second.names.emplace(upper(name), name).second && it->second.names[upper(name)] != name)
@@ -119,6 +121,7 @@ void added(const std::string& dir, const std::string& name) {
 }
 
 void removed(const std::string& dir, const std::string& name) {
+    ++g_changes;
     auto it = g_folders.find(dir);
     if (it == g_folders.end()) return;
     if (it->second.case_twins) {
@@ -143,5 +146,6 @@ void removed_path(const std::string& host_path) {
 }
 
 long folder_reads() { return g_reads; }
+unsigned long changes() { return g_changes; }
 
 }  // namespace tw::dos_names

@@ -24,6 +24,10 @@ void removed(const std::string& dir, const std::string& name);
 void added_path(const std::string& host_path);
 void removed_path(const std::string& host_path);
 
+// Names this program made appear or disappear since start-up (creates, renames,
+// replacements, deletes, new folders).
+unsigned long changes();
+
 // Folder reads since start-up (the tests use it to see that a lookup was answered from
 // the cache).
 long folder_reads();

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/backend/backend.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/installation.h"
@@ -81,7 +82,7 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
     app.add_option("arguments", o.dos_arguments, "DOS arguments");
     app.add_option("--home", o.home, "home folder (drive C); default $XDG_DATA_HOME/trendwright")
         ->envname("TW_HOME");
-    app.add_option("--backend", o.backend, "terminal or headless")
+    app.add_option("--backend", o.backend, "terminal, headless or window")
         ->envname("TW_BACKEND")
         ->check(CLI::IsMember({"terminal", "headless", "window"}));
     app.add_option("--keys", o.keys, "headless: key script (e.g. 'R<Down><Enter>')")
@@ -115,6 +116,12 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
 }
 
 int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
+    // A window needs a display; without one nothing is started or written.
+    std::string no_display;
+    if (o.backend == "window" && !window_display_available(&no_display)) {
+        std::fprintf(stderr, "%s: %s\n", program, no_display.c_str());
+        return 2;
+    }
     // The virtual clock.
     if (!o.today.empty()) {
         int d[3];

@@ -60,11 +60,13 @@ int platform_start(const PlatformOptions& options, std::string* error) {
         return -1;
     }
     BackendRequest request;
-    if (options.backend == "headless" && parse_key_script(options.keys, request.keys, error) != 0) return -1;
+    if ((options.backend == "headless" || options.backend == "window") &&
+        parse_key_script(options.keys, request.keys, error) != 0)
+        return -1;
     const BackendOpener open = built_backend(options.backend);
     if (!open) {
         const bool planned = options.backend == "window";
-        fail(error, planned ? "the window back end is not part of this build yet (this build has " +
+        fail(error, planned ? "the window back end is not part of this build (it needs SDL2; this build has " +
                                   built_backend_names() + ")"
                             : "unknown back end \"" + options.backend + "\" (" + built_backend_names() + ")");
         return -1;

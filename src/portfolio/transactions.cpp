@@ -14,13 +14,6 @@ namespace tw {
 const int TRANSACTION_LAYOUT[TRANSACTION_FIELD_COUNT + 2] = {0,  0,  2,  3,  4,  12, 14, 18, 22, 26,
                                                              30, 32, 33, 37, 41, 45, 47, 49, 64};
 
-bool is_valid_account_code(const std::string& code) {
-    if (code.empty() || code.size() > 5) return false;
-    for (char c : code)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    return true;
-}
-
 std::string portfolio_base_name(const std::string& data_path, const std::string& code) {
     if (!is_valid_account_code(code)) return "";
     return data_path + PORTFOLIO_FILE_PREFIX + code;

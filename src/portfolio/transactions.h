@@ -31,6 +31,7 @@
 #include <string>
 
 #include "storage/calendar.h"
+#include "storage/records.h"  // is_valid_account_code: the only codes that become file names
 
 namespace tw {
 
@@ -53,8 +54,6 @@ constexpr int TRANSACTION_HIGHEST_PRICE_OFFSET = 37;
 constexpr int TRANSACTION_LOWEST_PRICE_OFFSET = 41;
 constexpr int TRANSACTION_PRICE_DATE_OFFSET = 45;
 
-// 1 to 5 capitals and digits: the only codes that become file names.
-bool is_valid_account_code(const std::string& code);
 // The data path, "PFT" and the code; empty when the code is not a valid account code.
 std::string portfolio_base_name(const std::string& data_path, const std::string& code);
 

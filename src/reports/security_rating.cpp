@@ -26,11 +26,12 @@ struct StoreContext {
     HolidayTable holidays;
     int plot_height = 0;
     uint64_t generation = 0;
+    unsigned long file_changes = 0;
 
     bool same_as(const StoreContext& o) const {
         return market == o.market && data_path == o.data_path && data_folder == o.data_folder &&
                plot_height == o.plot_height &&
-               generation == o.generation &&
+               generation == o.generation && file_changes == o.file_changes &&
                std::memcmp(holidays.day, o.holidays.day, sizeof holidays.day) == 0;
     }
 };
@@ -62,6 +63,7 @@ StoreContext current_context(DayNumber market) {
     c.holidays = holiday_table;
     c.plot_height = plot_price_height;
     c.generation = price_data_generation();
+    c.file_changes = dos_change_count();
     return c;
 }
 
@@ -103,7 +105,8 @@ void begin_security_ratings(DayNumber market) {
 
 const SecurityRating& shared_security_rating(const char* ticker, DayNumber market) {
     if (!g_store.valid || g_store.context.market != market ||
-        g_store.context.generation != price_data_generation())
+        g_store.context.generation != price_data_generation() ||
+        g_store.context.file_changes != dos_change_count())
         begin_security_ratings(market);
     uint64_t key = 0;
     if (!packed_ticker(ticker, key)) {

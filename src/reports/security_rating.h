@@ -38,8 +38,9 @@ struct SecurityRating {
 SecurityRating rate_security(const char* ticker, DayNumber market);
 
 // Called as a report run starts: the store holds while the market date, the data path
-// and the folder it names, the holidays, the plot geometry and the price files
-// (price_data_generation) stay as they were; any change empties it.
+// and the folder it names, the holidays, the plot geometry and the files stay as they
+// were (no price-file write, price_data_generation, and no file created, renamed,
+// replaced or deleted, dos_change_count); any change empties it.
 void begin_security_ratings(DayNumber market);
 // The rating of a ticker from the store, rated when it is not there.
 const SecurityRating& shared_security_rating(const char* ticker, DayNumber market);

@@ -4,7 +4,11 @@
 #include <array>
 
 #include "graphics/chart_print.h"
+#include "maintenance/bulk_change_screens.h"
 #include "maintenance/comm_messages.h"
+#include "maintenance/include_new_files.h"
+#include "maintenance/list_screens.h"
+#include "maintenance/price_data_screen.h"
 #include "maintenance/system_parameters_screen.h"
 #include "portfolio/portfolio_reports.h"
 #include "portfolio/portfolio_screen.h"
@@ -15,10 +19,22 @@
 #include "reports/plot_screen.h"
 #include "reports/signal_review.h"
 #include "shell/shell.h"
+#include "storage/system_parameters.h"
 
 namespace tw {
 
 namespace {
+
+// The File Maintenance screens work on the data path of the settings.
+const std::string& data_path() { return system_settings.data_path; }
+void master_security_list_screen() { master_security_list(data_path(), market_date); }
+void account_list_screen() { account_list(data_path()); }
+void price_data_screen() { price_data_maintenance(data_path(), market_date); }
+void stock_split_screen() { fix_data_for_stock_split(data_path()); }
+void reduce_screen() { reduce_data_file_size(data_path(), market_date); }
+void symbol_change_screen() { ticker_symbol_change(data_path()); }
+void include_new_files_screen() { include_new_data_files(data_path()); }
+void status_change_screen() { change_security_status_code(data_path()); }
 
 void master_security_list_report() { print_security_list(); }
 void expert_analysis_report() { run_expert_analysis(0, 1, market_date); }
@@ -46,7 +62,15 @@ std::array<MenuOperation, OPERATION_TABLE_SIZE>& table() {
         std::array<MenuOperation, OPERATION_TABLE_SIZE> t{};
         t.fill(nullptr);
         t[0] = system_parameters_screen;
+        t[1] = master_security_list_screen;
+        t[2] = account_list_screen;
+        t[3] = price_data_screen;
+        t[4] = stock_split_screen;
+        t[5] = reduce_screen;
+        t[6] = symbol_change_screen;
         t[7] = display_communication_messages;
+        t[8] = include_new_files_screen;
+        t[9] = status_change_screen;
         t[10] = expert_analysis_report;
         t[11] = action_list_report;
         t[12] = master_security_list_report;

@@ -62,6 +62,13 @@ void from_bytes(char** f, int count, const int* offsets, const unsigned char* by
 
 }  // namespace
 
+bool is_valid_account_code(const std::string& code) {
+    if (code.empty() || code.size() > 5) return false;
+    for (char c : code)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
 int security_list_command(char command, char* key, int key_size, SecurityRecord& record) {
     char* f[SECURITY_FIELD_COUNT + 1];
     security_fields(record, f);

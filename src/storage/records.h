@@ -43,6 +43,11 @@ struct AccountRecord {
     char protect_trigger[4] = {};    // field 6, bytes 61-63: "1".."99"
 };
 
+// An account code that may become part of a file name ("PFT" + code): 1 to 5 capitals
+// and digits, as the account form stores them. A code read from a damaged list that
+// fails this never reaches a path.
+bool is_valid_account_code(const std::string& code);
+
 // Fills fields[1..n] with the record's buffers (fields[0] = nullptr).
 void security_fields(SecurityRecord& record, char* fields[SECURITY_FIELD_COUNT + 1]);
 void account_fields(AccountRecord& record, char* fields[ACCOUNT_FIELD_COUNT + 1]);

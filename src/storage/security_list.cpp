@@ -48,4 +48,17 @@ bool find_security(const char* ticker, SecurityRecord& record) {
     return false;
 }
 
+PriceHeader price_header_of(const SecurityRecord& record) {
+    PriceHeader h;
+    std::snprintf(h.ticker, sizeof h.ticker, "%.8s", record.ticker);
+    std::snprintf(h.name, sizeof h.name, "%.35s", record.name);
+    h.type_code = record.type[0];
+    std::snprintf(h.market, sizeof h.market, "%.2s", record.market);
+    std::snprintf(h.group, sizeof h.group, "%.2s", record.group);
+    h.options = record.options[0];
+    h.status = record.status[0];
+    std::snprintf(h.first_date_text, sizeof h.first_date_text, "%.8s", record.first_date);
+    return h;
+}
+
 }  // namespace tw

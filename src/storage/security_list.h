@@ -5,6 +5,7 @@
 // close it.
 #include <string>
 
+#include "storage/price_file.h"
 #include "storage/records.h"
 
 namespace tw {
@@ -26,5 +27,9 @@ bool walk_security_list(char command, SecurityRecord& record);
 // Reads the record of a ticker from the open list; false when it is not there (the
 // record is then empty).
 bool find_security(const char* ticker, SecurityRecord& record);
+
+// The header texts that mirror a security's record (ticker, name, type, market, group,
+// options, status, first-date text), for update_price_header and new price files.
+PriceHeader price_header_of(const SecurityRecord& record);
 
 }  // namespace tw

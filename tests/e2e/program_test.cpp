@@ -319,3 +319,32 @@ TEST(Program, StockChartsPrintsTheChartAndItsPdf) {
     EXPECT_NE(shown.find("S T O C K"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Relative Strength Index"), std::string::npos) << shown;
 }
+
+namespace {
+
+TEST(Program, EveryFileMaintenanceItemOpensItsScreen) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    const fs::path dump = home.path / "screen.txt";
+    struct Case {
+        int downs;
+        const char* title;
+    };
+    const Case cases[] = {{1, " Master Security List "}, {2, " Account List "},
+                          {3, " Price Data Maintenance "}, {4, " Fix Data for Stock Split "},
+                          {5, " Reduce Data File Size "}, {6, " Ticker Symbol Change "},
+                          {9, " Change Security Status Code "}};
+    for (const Case& c : cases) {
+        std::string keys = "F";
+        for (int i = 0; i < c.downs; ++i) keys += "<Down>";
+        const RunResult r = run_program(BUILD / "trendwright", headless(home.path, keys + "<Enter>", dump));
+        EXPECT_EQ(r.code, 3) << c.title << r.err;
+        const std::string screen = read_host_file(dump);
+        EXPECT_NE(screen.find(c.title), std::string::npos) << screen;
+        if (c.downs == 1) {
+            EXPECT_NE(screen.find("symbol    name"), std::string::npos) << screen;
+        }
+    }
+}
+
+}  // namespace

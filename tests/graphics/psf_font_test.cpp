@@ -1,6 +1,6 @@
 // Console font decoding into code page 437 tables, and the character sets read from the
 // host's console fonts.
-#include "graphics/psf_font.h"
+#include "platform/psf_font.h"
 
 #include <gtest/gtest.h>
 

@@ -30,6 +30,9 @@ TEST(DosNames, OneFolderReadServesLookupsAndOwnChanges) {
     ASSERT_EQ(dos_rename("C:\\DATA\\F1.DAT", "C:\\DATA\\MOVED.DAT"), 0);
     EXPECT_FALSE(dos_file_exists("C:\\DATA\\F1.DAT"));
     EXPECT_TRUE(dos_file_exists("C:\\DATA\\moved.dat"));
+    ASSERT_EQ(dos_replace("C:\\DATA\\F3.DAT", "C:\\DATA\\MOVED.DAT"), 0);
+    EXPECT_FALSE(dos_file_exists("C:\\DATA\\F3.DAT"));
+    EXPECT_EQ(home.read_file("DATA/MOVED.DAT"), "x");
     ASSERT_EQ(dos_delete("C:\\DATA\\F2.DAT"), 0);
     EXPECT_FALSE(dos_file_exists("C:\\DATA\\F2.DAT"));
     EXPECT_FALSE(home.exists("DATA/f2.dat"));

@@ -197,9 +197,14 @@ TEST(Headless, RefusesBadOptions) {
     o.keys = "<Nope>";
     EXPECT_EQ(platform_start(o, &error), -1);
     o.keys = "";
+    o.backend = "crt";
+    EXPECT_EQ(platform_start(o, &error), -1);
+    EXPECT_NE(error.find("unknown back end"), std::string::npos) << error;
+#ifndef TW_HAVE_WINDOW_BACKEND
     o.backend = "window";
     EXPECT_EQ(platform_start(o, &error), -1);
     EXPECT_NE(error.find("not part of this build"), std::string::npos) << error;
+#endif
 }
 
 }  // namespace

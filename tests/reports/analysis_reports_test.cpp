@@ -164,6 +164,12 @@ TEST_F(AnalysisReports, MenuRunsShareRatingsUntilTheDataOrTheirSettingsChange) {
              EXPECT_EQ(flush_price_file(h), 0);
          },
          MARKET, true},
+        {"a price file put in place by a replace",
+         [this] {
+             home.write_file("ORV/DATA/BETA.NEW", home.read_file("ORV/DATA/ALPHA.DAT"));
+             ASSERT_EQ(dos_replace("C:\\ORV\\DATA\\BETA.NEW", "C:\\ORV\\DATA\\BETA.DAT"), 0);
+         },
+         MARKET, true},
         {"a holiday", [] { holiday_table.day[0] = parse_date_text("05/13/24"); }, MARKET, true},
         {"another market date", [] {}, other_market, true},
     };

@@ -135,5 +135,11 @@ TEST(Records, OverlongFieldTextIsCutAtItsWidth) {
     security_list_command('C', key, sizeof key, r);
 }
 
+TEST(AccountCode, OnlyLettersAndDigitsBecomeFileNames) {
+    for (const char* good : {"A", "ABC12", "9"}) EXPECT_TRUE(is_valid_account_code(good)) << good;
+    for (const char* bad : {"", "../X", "A/B", "..", "ABCDEF", "A B", "abc"})
+        EXPECT_FALSE(is_valid_account_code(bad)) << bad;
+}
+
 }  // namespace
 }  // namespace tw

@@ -19,6 +19,15 @@ const Backend* g_backend = &NULL_BACKEND;
 
 }  // namespace
 
+bool window_display_available(std::string* why) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    if (why) *why = "the window back end needs a desktop display, and neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+}
+
 void backend_install(const Backend* backend) { g_backend = backend ? backend : &NULL_BACKEND; }
 
 const Backend& backend_current() { return *g_backend; }

@@ -56,6 +56,11 @@ extern const BuiltBackend BUILT_BACKENDS[];
 void backend_set_exit_hook(void (*hook)(int exit_code));
 [[noreturn]] void backend_exit(int exit_code);
 
+// Whether the desktop names a display a window can open on (DISPLAY or WAYLAND_DISPLAY
+// set); false with the reason in *why. Asked before anything is written, so a window
+// run without a display ends without a trace.
+[[nodiscard]] bool window_display_available(std::string* why);
+
 // Installs a back end (nullptr: the built-in null back end, which has no keys).
 void backend_install(const Backend* backend);
 const Backend& backend_current();

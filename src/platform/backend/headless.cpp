@@ -5,13 +5,13 @@
 // the process ends with exit code 3 rather than hanging.
 #include "platform/backend/headless.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/keyboard.h"
 #include "platform/platform.h"
+#include "platform/screen_raster.h"
+#include "platform/video.h"
 
 namespace tw {
 namespace {
@@ -68,30 +68,23 @@ std::string headless_remaining_keys() {
 }
 
 bool write_frame_png(const DisplayFrame& frame, const std::string& path) {
-    if (!frame.graphics || frame.width <= 0 || frame.height <= 0) return false;
-    std::vector<uint8_t> rgb(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 3);
-    for (size_t i = 0; i < frame.pixels.size() && 3 * i + 2 < rgb.size(); ++i) {
-        const Rgb c = frame.colours[frame.pixels[i] & 15];
-        rgb[3 * i] = c.r;
-        rgb[3 * i + 1] = c.g;
-        rgb[3 * i + 2] = c.b;
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(frame.width);
-    image.height = static_cast<png_uint_32>(frame.height);
-    image.format = PNG_FORMAT_RGB;
-    // Into a file beside it first, so a failed write leaves no broken picture.
-    const std::string part = path + ".part";
-    bool ok = png_image_write_to_file(&image, part.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    ok = ok && std::rename(part.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(part.c_str());
-    return ok;
+    if (!frame.graphics) return false;
+    RasterImage image;
+    return raster_display(frame, video_adapter(), true, image) && write_raster_png(image, path);
 }
 
 int headless_dump_screen(const std::string& path, bool attributes) {
     const DisplayFrame frame = display_frame();
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+        // A picture of whatever the screen shows, text drawn in the adapter's characters.
+        RasterImage image;
+        std::string error;
+        if (!raster_display(frame, video_adapter(), true, image, &error)) {
+            std::fprintf(stderr, "screen dump: %s\n", error.c_str());
+            return -1;
+        }
+        return write_raster_png(image, path) ? 0 : -1;
+    }
     bool ok = write_text(path, display_text(frame));
     if (ok && attributes) ok = write_text(path + ".attr", display_attributes(frame));
     if (ok && frame.graphics) ok = write_frame_png(frame, path + ".png");

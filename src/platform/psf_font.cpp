@@ -1,12 +1,21 @@
-#include "graphics/psf_font.h"
+#include "platform/psf_font.h"
 
 #include <map>
 
 #include "platform/cp437.h"
-#include "storage/block_file.h"
 
 namespace tw {
 namespace {
+
+// Little-endian numbers of the font header (the virtual PC sits below the block codecs).
+uint32_t get_u32(const uint8_t* p, int offset) {
+    p += offset;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t get_u16(const uint8_t* p, int offset) {
+    return static_cast<uint16_t>(p[offset] | p[offset + 1] << 8);
+}
 
 struct PsfLayout {
     size_t glyph_offset = 0;

@@ -1,0 +1,131 @@
+// Reduce Data File Size.
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/printer.h"
+#include "maintenance/bulk_change_screens.h"
+#include "maintenance/maintenance_screen.h"
+#include "platform/dos.h"
+#include "storage/price_file.h"
+#include "storage/price_rewrite.h"
+#include "storage/security_list.h"
+#include "tui/messages.h"
+#include "tui/screen.h"
+#include "tui/windows.h"
+
+namespace tw {
+
+namespace {
+
+enum Step { ALL = 0, TICKER, FIRST_DATE, CONFIRM, COUNT };
+constexpr int MESSAGE_NO_SPACE = 114;
+
+const StepField REDUCE_FIELDS[COUNT] = {
+    {3, 53, 2, FIELD_UPPER, 66, "Enter Y to reduce all security files or any other key to select ticker.", nullptr},
+    {5, 25, 9, FIELD_TICKER, 67, "Enter ticker symbol to modify or ESC to exit.", nullptr},
+    {7, 25, 9, FIELD_DATE, 68, "Enter first date of data for security file or ESC to exit.", nullptr},
+    {9, 53, 2, FIELD_UPPER, 69, "Enter Y to continue the file reduction process or any other key to exit.", nullptr},
+};
+
+// The first and last date of a security's price file; false when it does not open.
+bool price_file_dates(const std::string& data_path, const char* ticker, PriceHeader& header) {
+    const int handle = open_price_file(data_path + ticker, &header);
+    if (handle < 0) return false;
+    dos_close(handle);
+    return true;
+}
+
+void reduce_all(const std::string& data_path, DayNumber first) {
+    SecurityRecord record;
+    for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {
+        PriceHeader header;
+        if (record.status[0] == 'A' && price_file_dates(data_path, record.ticker, header) &&
+            header.first_date <= first && first <= header.last_date)
+            reduce_price_file(data_path, first, record);
+        if (esc_pressed() == 1) break;
+    }
+}
+
+}  // namespace
+
+bool reduce_price_file(const std::string& data_path, DayNumber first, const SecurityRecord& record) {
+    set_cursor_shape(1, 6, 7);
+    maintenance_echo(11, 10, record.name);
+    const std::string path = price_file_path(data_path, record.ticker);
+    DosFindEntry entry;
+    if (path.empty() || dos_find_first(path, entry) != 0) return false;
+    // The new file is written beside the old one before the old one goes.
+    const long long free = dos_free_space_of(data_path);
+    if (free <= entry.size) {
+        show_message(MESSAGE_NO_SPACE);
+        return false;
+    }
+    const PriceRewrite done = reduce_price_file_days(data_path, price_header_of(record), first, [](DayNumber d) {
+        maintenance_echo(11, 53, format_date_text(d));
+    });
+    if (done == PriceRewrite::failed) show_message(MESSAGE_FILES_UNCHANGED);
+    return done == PriceRewrite::done;
+}
+
+void reduce_data_file_size(const std::string& data_path, DayNumber market) {
+    if (!open_security_list_for_change(data_path)) return;
+    FieldSpec fields[COUNT];
+    start_step_screen(fields, REDUCE_FIELDS, COUNT, 13, " Reduce Data File Size ",
+                      {{3, 10, "Do you want to reduce all data files Y/N?"}, {5, 10, "ticker"}, {7, 10, "first date"}});
+
+    bool all = false;
+    PriceHeader header;
+    std::string ticker;
+    DayNumber first = 0;
+    int step = ALL;
+    for (;;) {
+        FieldSpec& f = fields[step];
+        const StepKey key = edit_step(f, step == ALL || step == CONFIRM ? "N" : "");
+        if (key == StepKey::leave) break;
+        if (key == StepKey::back) {
+            if (step == FIRST_DATE && all) step = ALL;
+            else if (step > ALL) --step;
+            continue;
+        }
+        switch (step) {
+            case ALL:
+                all = std::strcmp(f.result, "Y") == 0;
+                step = all ? FIRST_DATE : TICKER;
+                break;
+            case TICKER:
+                if (!price_file_dates(data_path, f.result, header)) continue;
+                ticker = f.result;
+                maintenance_echo(5, 25, f.result);
+                maintenance_echo(5, 35, header.name);
+                step = FIRST_DATE;
+                break;
+            case FIRST_DATE:
+                first = settle_on_trading_day(f, parse_date_text(f.result));
+                if (all ? first > market : (first < header.first_date || first > header.last_date)) continue;
+                maintenance_label(9, 10, "Do you want to continue reduce files Y/N?");
+                step = CONFIRM;
+                break;
+            case CONFIRM:
+                if (std::strcmp(f.result, "Y") == 0) {
+                    if (all) {
+                        reduce_all(data_path, first);
+                    } else {
+                        SecurityRecord record;
+                        if (find_security(ticker.c_str(), record) && record.status[0] == 'A')
+                            reduce_price_file(data_path, first, record);
+                    }
+                }
+                blank_cells(5, 25, 46);
+                blank_cells(7, 25, 8);
+                blank_cells(9, 10, 56);
+                blank_cells(11, 10, 56);
+                step = ALL;
+                break;
+            default: break;
+        }
+    }
+    close_keyed_list();
+    end_step_screen(fields, COUNT);
+}
+
+}  // namespace tw

@@ -1,0 +1,345 @@
+// Window back end (SDL2): the whole PC screen in a window of its own, as the display
+// adapter would show it. The picture comes from the screen raster (text drawn cell by
+// cell in the adapter's character set, graphics at their native resolution) and is
+// scaled by a whole factor to the window, the 200-line modes doubled in height so the
+// screen keeps its shape. Keys go through the terminal's key table: each SDL key is
+// given as the byte sequence an xterm sends for it and decoded by the same decoder, so
+// both back ends deliver the same BIOS pairs. The close box leaves the program as Esc
+// from the menu bar does: Esc keys are fed until the program has ended by its own
+// shut-down (or, if it does not, the process ends after a bounded number). A key
+// script (TW_KEYS) is delivered before the keys typed in the window.
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+#include "platform/backend/backend.h"
+#include "platform/backend/window/window_keys.h"
+#include "platform/display_frame.h"
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+#include "platform/screen_raster.h"
+#include "platform/video.h"
+
+namespace tw {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The blink of text and cursor: about 1.9 Hz, as the adapters' 16-frame counter.
+constexpr auto BLINK_HALF_PERIOD = std::chrono::milliseconds(267);
+// During long runs the screen is shown at most this often.
+constexpr auto PRESENT_INTERVAL = std::chrono::milliseconds(20);
+// Esc keys fed after the close box before the process is ended without the program.
+constexpr int CLOSE_ESC_LIMIT = 64;
+// A tone of the speaker lasts this long.
+constexpr int TONE_MS = 120;
+constexpr int AUDIO_RATE = 44100;
+
+struct WindowState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texture_width = 0, texture_height = 0, logical_height = 0;
+    DisplayChanges changes;
+    RasterImage image;
+    bool dirty = true;
+    bool blink_on = true;
+    Clock::time_point blink_since = Clock::now();
+    Clock::time_point presented = Clock::time_point{};
+    std::vector<ScriptKey> script;
+    size_t script_next = 0;
+    std::deque<BiosKey> pending;  // keys typed while the queue was full
+    bool closing = false;
+    int close_escs = 0;
+    // The speaker.
+    SDL_AudioDeviceID audio = 0;
+    double tone_phase = 0;
+    int tone_frequency = 0;
+    int tone_samples_left = 0;
+};
+
+WindowState& ws() {
+    static WindowState s;
+    return s;
+}
+
+void audio_callback(void*, Uint8* stream, int length) {
+    WindowState& s = ws();
+    auto* samples = reinterpret_cast<int16_t*>(stream);
+    const int count = length / static_cast<int>(sizeof(int16_t));
+    for (int i = 0; i < count; ++i) {
+        int16_t value = 0;
+        if (s.tone_samples_left > 0 && s.tone_frequency > 0) {
+            s.tone_phase += static_cast<double>(s.tone_frequency) / AUDIO_RATE;
+            if (s.tone_phase >= 1.0) s.tone_phase -= std::floor(s.tone_phase);
+            value = s.tone_phase < 0.5 ? 6000 : -6000;  // the speaker's square wave
+            --s.tone_samples_left;
+        }
+        samples[i] = value;
+    }
+}
+
+void open_audio() {
+    WindowState& s = ws();
+    if (s.audio != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{}, have{};
+    want.freq = AUDIO_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = audio_callback;
+    s.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (s.audio != 0) SDL_PauseAudioDevice(s.audio, 0);
+}
+
+void bell(int frequency) {
+    WindowState& s = ws();
+    open_audio();  // a machine without sound stays silent
+    if (s.audio == 0) return;
+    SDL_LockAudioDevice(s.audio);
+    s.tone_frequency = frequency > 0 ? frequency : 880;
+    s.tone_samples_left = AUDIO_RATE * TONE_MS / 1000;
+    SDL_UnlockAudioDevice(s.audio);
+}
+
+bool has_blinking_content(const DisplayFrame& f) {
+    if (f.graphics) return false;
+    if (f.cursor.visible) return true;
+    if (!f.blink) return false;
+    for (uint16_t cell : f.cells)
+        if (cell & 0x8000) return true;
+    return false;
+}
+
+// Draws the screen into the window now.
+void present_now() {
+    WindowState& s = ws();
+    if (!s.renderer) return;
+    const DisplayFrame& frame = s.changes.take();
+    std::string error;
+    if (!raster_display(frame, video_adapter(), s.blink_on, s.image, &error)) {
+        // Without the character set the text cannot be drawn: say so in the title.
+        SDL_SetWindowTitle(s.window, ("Trendwright: " + error).c_str());
+        return;
+    }
+    const int w = s.image.width, h = s.image.height;
+    if (!s.texture || w != s.texture_width || h != s.texture_height) {
+        if (s.texture) SDL_DestroyTexture(s.texture);
+        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
+        s.texture_width = w;
+        s.texture_height = h;
+    }
+    if (s.logical_height != h * s.image.line_scale) {
+        s.logical_height = h * s.image.line_scale;
+        SDL_RenderSetLogicalSize(s.renderer, w, s.logical_height);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(s.window, &ww, &wh);
+        if (ww < w || wh < s.logical_height) SDL_SetWindowSize(s.window, w, s.logical_height);
+    }
+    if (!s.texture) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < h; ++y) {
+            auto* row = static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch;
+            const Rgb* in = &s.image.pixels[static_cast<size_t>(y) * static_cast<size_t>(w)];
+            for (int x = 0; x < w; ++x) {
+                row[3 * x] = in[x].r;
+                row[3 * x + 1] = in[x].g;
+                row[3 * x + 2] = in[x].b;
+            }
+        }
+        SDL_UnlockTexture(s.texture);
+    }
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+    SDL_RenderPresent(s.renderer);
+    s.dirty = false;
+    s.presented = Clock::now();
+}
+
+void advance_blink() {
+    WindowState& s = ws();
+    const auto now = Clock::now();
+    if (now - s.blink_since < BLINK_HALF_PERIOD) return;
+    s.blink_since = now;
+    s.blink_on = !s.blink_on;
+    if (has_blinking_content(s.changes.current())) s.dirty = true;
+}
+
+void present_if_due(bool now) {
+    WindowState& s = ws();
+    if (s.changes.pending()) s.dirty = true;
+    if (!s.dirty) return;
+    if (now || Clock::now() - s.presented >= PRESENT_INTERVAL) present_now();
+}
+
+// Moves held keys into the BIOS queue while it has room.
+void deliver_pending() {
+    WindowState& s = ws();
+    while (!s.pending.empty() && !keyboard_full()) {
+        keyboard_push(s.pending.front());
+        s.pending.pop_front();
+    }
+}
+
+void queue_keys(const std::vector<BiosKey>& keys) {
+    for (const BiosKey& k : keys) ws().pending.push_back(k);
+    deliver_pending();
+}
+
+void handle_event(const SDL_Event& e) {
+    WindowState& s = ws();
+    switch (e.type) {
+    case SDL_QUIT: s.closing = true; break;
+    case SDL_KEYDOWN: {
+        BiosKey key;
+        if (window_key(e.key.keysym.sym, e.key.keysym.mod, key)) queue_keys({key});
+        break;
+    }
+    case SDL_TEXTINPUT:
+        // Characters come as text, so the keyboard layout is the user's; with Ctrl or
+        // Alt held the key event has already given the key.
+        if ((SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) == 0) {
+            std::vector<BiosKey> keys;
+            window_text_keys(e.text.text, keys);
+            queue_keys(keys);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            s.dirty = true;
+        break;
+    default: break;
+    }
+}
+
+void pump_events() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle_event(e);
+    advance_blink();
+}
+
+void poll() {
+    WindowState& s = ws();
+    if (!s.window) return;
+    WindowState& w = s;
+    while (w.script_next < w.script.size() && w.script[w.script_next].ahead && !keyboard_full())
+        keyboard_push(w.script[w.script_next++].key);
+    pump_events();
+    deliver_pending();
+    present_if_due(false);
+}
+
+void wait_key() {
+    WindowState& s = ws();
+    if (!s.window) backend_exit(1);
+    poll();
+    if (keyboard_queued() > 0) return;
+    if (s.script_next < s.script.size()) {
+        keyboard_push(s.script[s.script_next++].key);
+        return;
+    }
+    for (;;) {
+        deliver_pending();
+        if (keyboard_queued() > 0) return;
+        if (s.closing) {
+            // The close box: the program goes up its menus and ends as Esc makes it.
+            if (++s.close_escs > CLOSE_ESC_LIMIT) backend_exit(0);
+            keyboard_push(bios_keys::ESC);
+            return;
+        }
+        present_if_due(true);
+        const auto until_blink = BLINK_HALF_PERIOD - (Clock::now() - s.blink_since);
+        const int wait_ms = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(until_blink).count());
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, wait_ms > 1 ? wait_ms : 1)) handle_event(e);
+        pump_events();
+    }
+}
+
+void changed() {
+    ws().dirty = true;
+    present_if_due(false);
+}
+
+void present() { present_if_due(true); }
+
+bool open_window(std::string* error) {
+    WindowState& s = ws();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("the window cannot be opened: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    s.window = SDL_CreateWindow("Trendwright", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 400,
+                                SDL_WINDOW_RESIZABLE);
+    if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+    if (!s.window || !s.renderer) {
+        if (error) *error = std::string("the window cannot be opened: ") + SDL_GetError();
+        if (s.window) SDL_DestroyWindow(s.window);
+        s.window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    // Whole multiples of the picture only, with the aspect kept (bars around it).
+    SDL_RenderSetIntegerScale(s.renderer, SDL_TRUE);
+    SDL_StartTextInput();
+    s.texture = nullptr;
+    s.texture_width = s.texture_height = s.logical_height = 0;
+    s.changes.restart();
+    s.dirty = true;
+    return true;
+}
+
+void close_window() {
+    WindowState& s = ws();
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.texture = nullptr;
+    s.renderer = nullptr;
+    s.window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void suspend() { close_window(); }
+
+void resume() { open_window(nullptr); }
+
+void stop() {
+    WindowState& s = ws();
+    close_window();
+    if (s.audio != 0) SDL_CloseAudioDevice(s.audio);
+    s.audio = 0;
+    SDL_Quit();
+}
+
+const Backend WINDOW = {poll, wait_key, changed, present, bell, suspend, resume, stop};
+
+}  // namespace
+
+const Backend* open_window_backend(const BackendRequest& request, std::string* error) {
+    std::string why;
+    if (!window_display_available(&why)) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    WindowState& s = ws();
+    s.script = request.keys;
+    s.script_next = 0;
+    s.pending.clear();
+    s.closing = false;
+    s.close_escs = 0;
+    if (!open_window(error)) return nullptr;
+    present_now();
+    return &WINDOW;
+}
+
+}  // namespace tw

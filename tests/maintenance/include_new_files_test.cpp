@@ -1,0 +1,109 @@
+// Include New Data Files: the security list built again from the price file headers.
+#include "maintenance/include_new_files.h"
+
+#include <gtest/gtest.h>
+
+#include "maintenance/comm_messages.h"
+#include "maintenance/maintenance_fixture.h"
+#include "support/armed_fault.h"
+#include "support/screen_cells.h"
+
+namespace tw {
+namespace {
+
+using testing::text;
+
+class IncludeNewFiles : public testing::MaintenanceTest {
+protected:
+    // A price file written under another file name (as copied in from elsewhere).
+    void price_file_named(const std::string& file, const char* ticker) {
+        price_file(security(ticker, "01/04/88"), {});
+        const std::string bytes = data_file(price_file_path("", ticker));
+        dos_delete(price_file_path(data, ticker));
+        home.write_file("ORV/DATA/" + file, bytes);
+    }
+    // A valid header whose ticker bytes are replaced.
+    void price_file_with_ticker_bytes(const std::string& file, const std::string& ticker_bytes) {
+        price_file_named(file, "ZZZ");
+        std::string bytes = data_file(file);
+        bytes.replace(0, 8, (ticker_bytes + std::string(8, '\0')).substr(0, 8));
+        home.write_file("ORV/DATA/" + file, bytes);
+    }
+};
+
+TEST_F(IncludeNewFiles, ListIsBuiltFromTheHeaders) {
+    list({security("GONE", "01/04/88")});  // the old list holds a security without a file
+    price_file_named("OLD.DAT", "NEWT");               // takes its ticker's name
+    price_file_named("DUP.DAT", "IBM");                // IBM.DAT is taken: left out
+    price_file_with_ticker_bytes("BAD.DAT", "../X");   // no file name: left out
+    price_file(security("IBM", "01/04/88"), {});
+    ASSERT_EQ(update_price_header(data + "IBM", price_header_of(security("IBM", "01/04/88", 'I'))), 0);
+    price_file(security("CON", "01/04/88"), {});       // CONXX.DAT keeps its name
+    home.write_file("ORV/DATA/NOTES.DAT", std::string(600, 'x'));  // no marker: ignored
+
+    start("");
+    EXPECT_EQ(include_new_data_files(data), 3);
+    EXPECT_EQ(listed_tickers(), (std::vector<std::string>{"CON", "IBM", "NEWT"}));
+    SecurityRecord r;
+    ASSERT_TRUE(listed("IBM", r));
+    EXPECT_STREQ(r.status, "I");
+    EXPECT_STREQ(r.market, "NY");
+    EXPECT_STREQ(r.first_date, "01/04/88");
+    EXPECT_TRUE(data_exists("NEWT.DAT"));
+    EXPECT_FALSE(data_exists("OLD.DAT"));
+    EXPECT_TRUE(data_exists("CONXX.DAT"));
+    EXPECT_TRUE(data_exists("DUP.DAT"));
+    EXPECT_FALSE(data_exists("~SECLIST.DAT"));
+    // One line for each file left out, naming it.
+    const std::string log = home.read_file(COMM_LOG_FILE);
+    EXPECT_NE(log.find("BAD.DAT"), std::string::npos) << log;
+    EXPECT_NE(log.find("DUP.DAT"), std::string::npos) << log;
+    EXPECT_EQ(log.find("NOTES.DAT"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+    // Each file on the next row, in the order found; the title on the frame.
+    EXPECT_EQ(text(0, 26, 24), " Include New Data Files ");
+    EXPECT_EQ(text(3, 1, 3), "CON");
+    EXPECT_EQ(text(4, 1, 3), "IBM");
+    EXPECT_EQ(text(4, 66, 1), "I");
+    EXPECT_EQ(text(5, 1, 4), "NEWT");
+}
+
+TEST_F(IncludeNewFiles, ManyFilesScrollTheWindow) {
+    for (int i = 0; i < 17; ++i) price_file(security(("T" + std::to_string(10 + i)).c_str(), "01/04/88"), {});
+    start("");
+    EXPECT_EQ(include_new_data_files(data), 17);
+    EXPECT_EQ(text(3, 1, 3), "T12");
+    EXPECT_EQ(text(17, 1, 3), "T26");
+    EXPECT_EQ(text(17, 48, 1), "\xB3");
+}
+
+TEST_F(IncludeNewFiles, AFailedRebuildKeepsTheOldList) {
+    list({security("OLD1", "01/04/88")});
+    price_file(security("IBM", "01/04/88"), {});
+    price_file_named("AAA.DAT", "NEWT");  // found first: renamed before the list fails
+    const std::string idx = data_file("SECLIST.IDX"), dat = data_file("SECLIST.DAT");
+    start("<Esc>");
+    DosFault full;
+    full.kind = DosFaultKind::disk_full;
+    full.path_contains = "~SECLIST";
+    {
+        // The writes of making the new pair go through; the first store fails.
+        full.after = 1L << 30;
+        testing::ArmedFault counting(full);
+        ASSERT_TRUE(open_keyed_list(data + "~SECLIST"));
+        close_keyed_list();
+        full.after = dos_fault_calls_seen();
+    }
+    {
+        testing::ArmedFault fault(full);
+        EXPECT_EQ(include_new_data_files(data), -1);
+    }
+    EXPECT_EQ(data_file("SECLIST.IDX"), idx);
+    EXPECT_EQ(data_file("SECLIST.DAT"), dat);
+    EXPECT_EQ(listed_tickers(), std::vector<std::string>{"OLD1"});
+    EXPECT_TRUE(data_exists("AAA.DAT"));  // its rename was taken back
+    EXPECT_FALSE(data_exists("NEWT.DAT"));
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,176 @@
+// The Master Security List and Account List editors on the headless screen.
+#include "maintenance/list_screens.h"
+
+#include <gtest/gtest.h>
+
+#include "maintenance/maintenance_fixture.h"
+#include "maintenance/maintenance_screen.h"
+#include "support/armed_fault.h"
+#include "support/screen_cells.h"
+
+namespace tw {
+namespace {
+
+using testing::day;
+using testing::day_of;
+using testing::text;
+
+class SecurityListScreen : public testing::MaintenanceTest {};
+
+TEST_F(SecurityListScreen, NewSecurityGetsAPriceFileAndAFridayFirstDate) {
+    list({security("AAA", "01/04/88")});
+    price_file(security("AAA", "01/04/88"), {});
+    // Status I; first date Saturday 06/11/88.
+    start("IBM<Enter>Intl Business<Enter>SNYDJYI061188<Esc>");
+    master_security_list(data, market);
+
+    SecurityRecord r;
+    ASSERT_TRUE(listed("IBM", r));
+    EXPECT_STREQ(r.name, "Intl Business");
+    EXPECT_STREQ(r.type, "S");
+    EXPECT_STREQ(r.market, "NY");
+    EXPECT_STREQ(r.status, "I");
+    EXPECT_STREQ(r.first_date, "06/10/88");
+    // Five blocks, first date the Friday, and the header rewritten from the record.
+    EXPECT_EQ(data_file("IBM.DAT").size(), 5u * 512);
+    const PriceHeader h = header("IBM");
+    EXPECT_EQ(h.first_date, day_of("06/10/88"));
+    EXPECT_EQ(h.status, 'I');
+    EXPECT_STREQ(h.name, "Intl Business");
+    // The window took the new record below AAA.
+    EXPECT_EQ(text(4, 1, 3), "IBM");
+    EXPECT_EQ(text(3, 1, 3), "AAA");
+}
+
+TEST_F(SecurityListScreen, FirstDateAfterTheMarketDateIsRefused) {
+    list({});
+    const int beeps = platform_beep_count();
+    start("IBM<Enter>Intl<Enter>SNYDJYA061688061588<Esc>");
+    master_security_list(data, market);
+    SecurityRecord r;
+    ASSERT_TRUE(listed("IBM", r));
+    EXPECT_STREQ(r.first_date, "06/15/88");
+    EXPECT_GT(platform_beep_count(), beeps);
+}
+
+TEST_F(SecurityListScreen, SecurityWithDataKeepsItsFirstDate) {
+    const SecurityRecord ibm = security("IBM", "01/04/88");
+    list({ibm});
+    price_file(ibm, {{"01/05/88", day(10, 9, 9.5f, 100)}});
+    const std::string before = data_file("IBM.DAT").substr(512);
+    // Name changed; after the status the record is complete, without a first-date field.
+    start("IBM<Enter><C-D>Big Blue<Enter><Enter><Enter><Enter><Enter><Enter><Esc>");
+    master_security_list(data, market);
+    SecurityRecord r;
+    ASSERT_TRUE(listed("IBM", r));
+    EXPECT_STREQ(r.name, "Big Blue");
+    EXPECT_STREQ(r.first_date, "01/04/88");
+    EXPECT_STREQ(header("IBM").name, "Big Blue");
+    EXPECT_EQ(data_file("IBM.DAT").substr(512), before);
+}
+
+TEST_F(SecurityListScreen, EscOnTheFirstDateOfAnEmptyFileTakesTheDateAndStoresNothing) {
+    const SecurityRecord ibm = security("IBM", "01/04/88");
+    list({ibm});
+    price_file(ibm, {});
+    start("IBM<Enter><Enter><Enter><Enter><Enter><Enter><Enter>0601<Esc>");
+    master_security_list(data, market);
+    EXPECT_FALSE(data_exists("IBM.DAT"));
+    SecurityRecord r;
+    ASSERT_TRUE(listed("IBM", r));
+    EXPECT_STREQ(r.first_date, "01/04/88");
+}
+
+TEST_F(SecurityListScreen, CtrlBackspaceDeletesTheRecordAndItsReservedNameFile) {
+    const SecurityRecord con = security("CON", "01/04/88"), ibm = security("IBM", "01/04/88");
+    list({con, ibm});
+    price_file(con, {{"01/05/88", day(10, 9, 9.5f, 100)}});
+    price_file(ibm, {});
+    ASSERT_TRUE(data_exists("CONXX.DAT"));
+    start("CON<C-Bksp><Esc>");
+    master_security_list(data, market);
+    EXPECT_FALSE(data_exists("CONXX.DAT"));
+    EXPECT_TRUE(data_exists("IBM.DAT"));
+    EXPECT_EQ(listed_tickers(), std::vector<std::string>{"IBM"});
+}
+
+TEST_F(SecurityListScreen, TypedTickerBringsItsRecordIntoTheWindow) {
+    std::vector<SecurityRecord> records;
+    for (int i = 1; i <= 20; ++i) records.push_back(security(("T" + std::to_string(10 + i)).c_str(), "01/04/88"));
+    list(records);
+    start("T28<Enter><Esc>");
+    master_security_list(data, market);
+    EXPECT_EQ(text(3, 1, 3), "T28");
+    EXPECT_EQ(text(5, 1, 3), "T30");
+    EXPECT_EQ(text(21, 11, 15), "T28 Corporation");  // its fields on the edit line
+    // The separator column survives the refill.
+    EXPECT_EQ(text(10, 48, 1), "\xB3");
+}
+
+TEST_F(SecurityListScreen, ScrollKeysMoveTheWindow) {
+    std::vector<SecurityRecord> records;
+    for (int i = 1; i <= 20; ++i) records.push_back(security(("T" + std::to_string(10 + i)).c_str(), "01/04/88"));
+    list(records);
+    struct Case {
+        const char* keys;
+        const char* top;
+    };
+    const Case cases[] = {
+        {"<Down><Down><Up>", "T12"}, {"<PgDn>", "T16"},          {"<C-PgDn><C-PgUp>", "T11"},
+        {"<C-End>", "T16"},          {"<C-End><C-Home>", "T11"}, {"<Up>", "T11"},
+    };
+    for (const Case& c : cases) {
+        start(std::string(c.keys) + "<Esc>");
+        master_security_list(data, market);
+        EXPECT_EQ(text(3, 1, 3), c.top) << c.keys;
+        EXPECT_EQ(platform_remaining_keys(), "") << c.keys;
+    }
+}
+
+TEST_F(SecurityListScreen, AStoreThatFailsLeavesNoPriceFileBehind) {
+    list({});
+    start("IBM<Enter>Intl<Enter>SNYDJYA061088<Esc><Esc>");
+    {
+        testing::ArmedFault fault(list_write_fault());
+        master_security_list(data, market);
+    }
+    EXPECT_EQ(platform_remaining_keys(), "");  // message 200 took a key
+    EXPECT_FALSE(data_exists("IBM.DAT"));
+    EXPECT_TRUE(listed_tickers().empty());
+}
+
+TEST_F(SecurityListScreen, WithoutASecurityListMessage22) {
+    start("<Esc>");
+    master_security_list(data, market);
+    EXPECT_FALSE(data_exists("SECLIST.IDX"));
+    EXPECT_EQ(platform_remaining_keys(), "");  // the message waited for its key
+}
+
+class AccountListScreen : public testing::MaintenanceTest {};
+
+TEST_F(AccountListScreen, PercentagesAreClampedAndDeletionTakesTheTransactionFiles) {
+    start("abc<Enter>Savings<Enter>Broker Inc<Enter>0<Enter>15050<Enter><Esc>");
+    account_list(data);
+    ASSERT_TRUE(open_keyed_list(account_list_base_name(data)));
+    AccountRecord a;
+    char key[16] = "ABC";
+    ASSERT_EQ(account_list_command('G', key, sizeof key, a), 1);
+    close_keyed_list();
+    EXPECT_STREQ(a.description, "Savings");
+    EXPECT_STREQ(a.principal_protect, "1");
+    EXPECT_STREQ(a.profit_protect, "99");
+    EXPECT_STREQ(a.protect_trigger, "50");
+
+    home.write_file("ORV/DATA/PFTABC.DAT", "x");
+    home.write_file("ORV/DATA/PFTABC.IDX", "x");
+    start("ABC<C-Bksp><Esc>");
+    account_list(data);
+    EXPECT_FALSE(data_exists("PFTABC.DAT"));
+    EXPECT_FALSE(data_exists("PFTABC.IDX"));
+    ASSERT_TRUE(open_keyed_list(account_list_base_name(data)));
+    EXPECT_EQ(account_list_command('G', key, sizeof key, a), 0);
+    close_keyed_list();
+}
+
+}  // namespace
+}  // namespace tw
