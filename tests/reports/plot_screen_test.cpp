@@ -204,6 +204,29 @@ TEST_F(PlotScreenTest, EachResolutionClassDrawsTheWholePlot) {
     }
 }
 
+TEST_F(PlotScreenTest, CursorKeysMoveByTheDirectionLastChosen) {
+    // The cursor day is read off the date at the top of the screen. Every day of the
+    // fixture's window has a close, so the moves are plain counts with wrapping.
+    struct Case {
+        const char* keys;
+        int position;
+    } cases[] = {
+        {"0", 156},                  // the digit 0 moves nine, to the left at first
+        {"4", 161},
+        {"<Right>3", 23},            // 165 wraps to 20, then three more to the right
+        {"<Right><Left>0", 156},     // Left turns back: 20 -> 165, then nine
+        {"x<F1><Home>5", 160},       // other keys do nothing
+        {"<Up><Down>2", 163},        // panel changes leave the cursor where it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_EQ(run(Adapter::vga, std::string("alpha<Enter>") + c.keys + "<Esc>"), 0);
+        for (int i = WINDOW_START; i <= LAST_DAY; ++i) ASSERT_GT(history.close[i], 0) << i;
+        EXPECT_TRUE(text_shown(g_frames.back(), format_date_text(history.day[c.position]), colour_scheme.screen.fg,
+                               41 * 8, 14 - 1));
+    }
+}
+
 TEST_F(PlotScreenTest, ReferenceLinesOfTheRsiAndStochasticPanels) {
     for (const ClassCase& c : CLASSES) {
         SCOPED_TRACE(c.name);
