@@ -198,6 +198,14 @@ TEST_F(PlotScreenTest, EachResolutionClassDrawsTheWholePlot) {
         const std::string down = std::to_string(static_cast<int>((p.down + 0.005) * 100));
         EXPECT_TRUE(text_shown(moved, up, colours.values, X(69 - static_cast<double>(up.size())), Y(24)));
         EXPECT_TRUE(text_shown(moved, down, colours.values, X(77 - static_cast<double>(down.size())), Y(24)));
+        // The highlight around "Volume" keeps its right edge (x = 80W - 1, between its top
+        // and bottom rows) beside the value drawn in that row, on the first pass and after
+        // the move.
+        const int extra = c.adapter == Adapter::hercules ? 2 : 0;
+        const int right = static_cast<int>(80 * c.W - 1);
+        for (const IndexFrame* f : {&first, &moved})
+            for (int y = static_cast<int>(8 * c.H + 1) + extra + 1; y < static_cast<int>(9 * c.H + 1) + extra; ++y)
+                ASSERT_EQ(at(*f, right, y), stored(*f, colours.highlight)) << "right edge at y " << y;
         // Back in the program's text mode.
         EXPECT_EQ(get_video_mode(), text_mode);
         EXPECT_EQ(video_frame_width(), 0);
