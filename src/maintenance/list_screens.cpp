@@ -185,9 +185,24 @@ struct ListEditor {
         day = settle_on_trading_day(f, day);
         set_field(FIRST_DATE_FIELD, format_date_text(day));
         const std::string path = price_file_path(data_path, security.ticker);
-        // A file with days in it is never deleted here.
-        if (!path.empty() && dos_file_exists(path) && !price_file_has_data(path)) dos_delete(path);
+        // A file with days in it is never deleted here. A file that stays would keep its
+        // old first date under the new date text, so the date is then refused.
+        if (!path.empty() && dos_file_exists(path) && !price_file_has_data(path) && dos_delete(path) != 0) {
+            show_message(MESSAGE_FILES_UNCHANGED);
+            return false;
+        }
         return true;
+    }
+
+    // A record without a first date over a price file with days takes the file's first
+    // date, so the header's date text is not blanked when it is rewritten from the record.
+    void take_file_first_date() {
+        if (edit[FIRST_DATE_FIELD][0] != 0) return;
+        PriceHeader header;
+        const int handle = open_price_file(data_path + security.ticker, &header);
+        if (handle < 0) return;
+        dos_close(handle);
+        if (header.first_date > 0) set_field(FIRST_DATE_FIELD, format_date_text(header.first_date));
     }
 
     void delete_record() {
@@ -303,8 +318,10 @@ struct ListEditor {
             }
             // A security whose price file has data keeps its first date.
             if (securities && from == STATUS_FIELD && f == FIRST_DATE_FIELD &&
-                price_file_has_data(price_file_path(data_path, security.ticker)))
+                price_file_has_data(price_file_path(data_path, security.ticker))) {
+                take_file_first_date();
                 f = count + 1;
+            }
             if (f > count) {
                 store_record();
                 return true;
