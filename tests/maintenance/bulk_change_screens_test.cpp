@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "maintenance/maintenance_fixture.h"
 #include "storage/price_rewrite.h"
 #include "support/armed_fault.h"
@@ -140,6 +142,35 @@ TEST_F(ReduceScreen, AllFilesTakesTheActiveSecuritiesThatHoldTheDate) {
     EXPECT_EQ(header("AAA").first_date, day_of("01/09/81"));
     EXPECT_EQ(data_file("BBB.DAT"), b_before);  // inactive
     EXPECT_EQ(data_file("CCC.DAT"), c_before);  // starts after the new first date
+}
+
+// Esc typed during a walk over every security stops it after the security in hand.
+TEST_F(ReduceScreen, EscStopsTheWalksOverEverySecurity) {
+    const std::vector<SecurityRecord> records = {security("AAA", "01/02/80"), security("BBB", "01/02/80"),
+                                                 security("CCC", "01/02/80")};
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::function<void()> run;
+        std::function<bool(const char*)> changed;
+    };
+    const Case cases[] = {
+        {"reduction", "Y" + typed("01/05/81") + "Y<ahead><Esc><Esc>", [&] { reduce_data_file_size(data, market); },
+         [&](const char* t) { return header(t).first_date == day_of("01/05/81"); }},
+        {"status", "IY<ahead><Esc>", [&] { change_security_status_code(data); },
+         [&](const char* t) { return header(t).status == 'I'; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list(records);
+        for (const SecurityRecord& r : records) price_file(r, {{"01/02/80", day(1, 1, 1, 1)}, {"07/01/81", day(2, 2, 2, 2)}});
+        start(c.keys);
+        c.run();
+        EXPECT_EQ(platform_remaining_keys(), "");
+        EXPECT_TRUE(c.changed("AAA"));
+        EXPECT_FALSE(c.changed("BBB"));
+        EXPECT_FALSE(c.changed("CCC"));
+    }
 }
 
 TEST_F(ReduceScreen, WithoutASecurityListMessage22) {
