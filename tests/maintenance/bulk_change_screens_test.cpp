@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 
 #include "maintenance/maintenance_fixture.h"
@@ -171,6 +173,24 @@ TEST_F(ReduceScreen, EscStopsTheWalksOverEverySecurity) {
         EXPECT_FALSE(c.changed("BBB"));
         EXPECT_FALSE(c.changed("CCC"));
     }
+}
+
+TEST_F(ReduceScreen, APriceFileLargerThanTheFreeSpaceIsLeftAsItWas) {
+    const SecurityRecord ibm = security("IBM", "01/02/80");
+    list({ibm});
+    price_file(ibm, {{"01/02/80", day(5, 4, 4.5f, 10)}, {"03/02/81", day(9, 8, 8.5f, 40)}});
+    // A sparse file larger than the disk's free space.
+    const long long free = dos_free_space_of(data);
+    ASSERT_GT(free, 0);
+    std::error_code error;
+    std::filesystem::resize_file(home.file("ORV/DATA/IBM.DAT"), 2 * static_cast<std::uintmax_t>(free) + (1ULL << 30),
+                                 error);
+    if (error) GTEST_SKIP() << "no sparse file here: " << error.message();
+    start("NIBM<Enter>" + typed("01/05/81") + "Y<Enter><Esc>");
+    reduce_data_file_size(data, market);
+    EXPECT_EQ(platform_remaining_keys(), "");  // message 114 took a key
+    EXPECT_EQ(header("IBM").first_date, day_of("01/02/80"));
+    EXPECT_FALSE(data_exists(PRICE_WORK_FILE_NAME));
 }
 
 TEST_F(ReduceScreen, WithoutASecurityListMessage22) {
