@@ -147,6 +147,12 @@ void system_parameters_screen_in_mode(int video_mode) {
     SystemParameters params;
     read_system_parameters(params);  // a file that cannot be read leaves the fields empty
     draw_screen(fields, params);
+    // Row 24 first tells of a damaged file kept aside by the load, in place of the first
+    // field's prompt.
+    const std::string damaged = take_system_parameters_damaged_copy();
+    const std::string notice = std::string(SYSTEM_PARAMETERS_FILE) + " was damaged: kept as " + damaged +
+                               ", these are the defaults.";
+    if (!damaged.empty()) fields[0].prompt = notice.c_str();
 
     int k = 0;
     for (;;) {
@@ -155,6 +161,7 @@ void system_parameters_screen_in_mode(int video_mode) {
         std::strncpy(f.initial, params.text[k], f.width - 1u);
         int key = 0;
         int extended = edit_field(f, key);
+        fields[0].prompt = FORM[0].prompt;
         strip_trailing_blanks(f.result);
 
         if ((k == SP_MODIFY_COLOURS || k == SP_MODIFY_HOLIDAYS) && (f.result[0] == 'Y' || f.result[0] == 'y')) {
@@ -193,8 +200,10 @@ void system_parameters_screen_in_mode(int video_mode) {
         if (k < 0) break;
     }
 
-    // Leaving: the colours and holidays in force go with the fields.
-    for (int i = 0; i < SYSPARMS_COLOURS; ++i) params.colours[i] = colour_setting(colour_scheme, i);
+    // Leaving: the colours and holidays in force go with the fields. A display without
+    // colours runs on the black/white set, which never replaces the file's colours.
+    if (video_mode == COLOUR_TEXT_MODE && colour_display == 1)
+        for (int i = 0; i < SYSPARMS_COLOURS; ++i) params.colours[i] = colour_setting(colour_scheme, i);
     for (int i = 0; i < HOLIDAY_SLOTS; ++i) params.holidays[i] = holiday_table.day[i];
     save_system_parameters(params);
     release_fields(fields, SYSPARMS_TEXT_FIELDS);

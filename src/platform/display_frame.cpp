@@ -120,6 +120,8 @@ void display_frame_into(DisplayFrame& f) {
     fill_palette(f, adapter);
 }
 
+bool display_shows_pixels() { return video_in_graphics_mode(); }
+
 DisplayFrame display_frame() {
     DisplayFrame f;
     display_frame_into(f);

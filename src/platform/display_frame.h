@@ -49,6 +49,8 @@ struct DisplayFrame {
 // Describes the screen now. The _into form reuses the frame's buffers.
 DisplayFrame display_frame();
 void display_frame_into(DisplayFrame& frame);
+// Whether the screen shows a graphics frame now (without describing it).
+bool display_shows_pixels();
 
 // How a cell's attribute shows. Colour displays: foreground 0-15 on background 0-15 (a
 // set bit 7 blinks, or brightens the background when blinking is off). Monochrome

@@ -3,7 +3,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +68,24 @@ bool valid_date(int year, int month, int day) {
     return day <= LENGTHS[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
+// Whether the screen dump can be written where it was asked for: the file when it
+// exists, else its folder. Checked at start-up, so a dump that would fail at the end is
+// refused before the run instead of going missing without a word.
+bool screen_dump_writable(const std::string& path, std::string* problem) {
+    std::error_code error;
+    const fs::path file = fs::absolute(path, error);
+    const fs::path target = fs::exists(file, error) ? file : file.parent_path();
+    if (fs::is_directory(file, error)) {
+        *problem = "it is a folder";
+        return false;
+    }
+    if (::access(target.c_str(), W_OK) != 0) {
+        *problem = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 // Copies the message file of the installation into the home when the home has none.
 void install_message_file(const fs::path& install, const fs::path& home) {
     if (dos_file_exists("KLV.MSG")) return;
@@ -91,9 +113,11 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
         ->envname("TW_KEYS_FILE");
     app.add_option("--screen-dump", o.screen_dump, "headless: write the final text screen here")
         ->envname("TW_SCREEN_DUMP");
-    app.add_option("--adapter", o.adapter,
-                   "emulated display: vga, vga-mono, ega, ega-mono, cga, cga-bw, hercules, mda")
-        ->envname("TW_ADAPTER");
+    std::vector<std::string> adapters;
+    for (const char* const* name = PLATFORM_ADAPTER_NAMES; *name; ++name) adapters.emplace_back(*name);
+    app.add_option("--adapter", o.adapter, "emulated display")
+        ->envname("TW_ADAPTER")
+        ->check(CLI::IsMember(adapters));
     app.add_option("--today", o.today, "virtual clock date MM/DD/YYYY")->envname("TW_TODAY");
     app.add_option("--time", o.time, "virtual clock time HH:MM:SS")->envname("TW_TIME");
     app.add_flag("--no-bell", o.no_bell, "silence the speaker")->envname("TW_NO_BELL");
@@ -105,12 +129,18 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
         ->envname("TW_PRINTER");
     app.add_flag("--print-pdf", o.print_pdf, "render every print job to PDF as well")
         ->envname("TW_PRINT_PDF");
-    app.add_option("--graphics", o.graphics, "terminal graphics: kitty, sixel or symbols")
-        ->envname("TW_GRAPHICS");
+    app.add_option("--graphics", o.graphics,
+                   "pictures in a terminal: auto (default), kitty, sixel, iterm or symbols")
+        ->envname("TW_GRAPHICS")
+        ->check(CLI::IsMember({"auto", "kitty", "sixel", "iterm", "symbols"}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        // A command line that cannot be used: what is wrong, and how it is used.
+        std::fprintf(stderr, "%s: %s\nUsage: %s [OPTIONS] [DOS arguments...]; %s --help lists the options\n",
+                     program, e.what(), program, program);
+        return EXIT_USAGE;
     }
     return -1;
 }
@@ -155,20 +185,34 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
         o.keys = text.str();
     }
 
+    std::string problem;
+    if (!o.screen_dump.empty() && !screen_dump_writable(o.screen_dump, &problem)) {
+        std::fprintf(stderr, "%s: cannot write the screen dump '%s': %s\n", program, o.screen_dump.c_str(),
+                     problem.c_str());
+        return 2;
+    }
+
     // The home folder: drive C and the DOS current directory.
     fs::path home = o.home.empty() ? data_home() / (o.demo ? "trendwright-demo" : "trendwright")
                                    : fs::path(o.home);
     std::error_code error;
     home = fs::absolute(home, error);
-    fs::create_directories(home, error);
+    if (fs::create_directories(home, error)) {
+        std::fprintf(stderr, "%s: created the home folder '%s'\n", program, home.c_str());
+    }
     if (!fs::is_directory(home, error)) {
-        std::fprintf(stderr, "%s: cannot create the home folder '%s'\n", program, home.c_str());
+        std::fprintf(stderr, "%s: cannot create the home folder '%s'%s%s\n", program, home.c_str(),
+                     error ? ": " : "", error ? error.message().c_str() : "");
         return 2;
     }
     const fs::path install = executable_folder(argv0);
     o.home_folder = home.string();
     o.install_folder = install.string();
     dos_set_drive('C', home.string());
+    if (!check_home_access(home.string(), o.home_files, &problem)) {
+        std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
+        return 2;
+    }
     dos_set_program_folder(install.string());
     install_message_file(install, home);
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/home_access.h"
+
 namespace tw {
 
 struct LaunchOptions {
@@ -24,13 +26,21 @@ struct LaunchOptions {
     std::string printer;
     bool print_pdf = false;
     std::string graphics;
+    // Files of the home that must be readable and writable when present (checked before
+    // anything else is done in the home).
+    std::vector<HomeFile> home_files;
     // Set by launch_start.
     std::string home_folder;     // absolute host folder of drive C
     std::string install_folder;  // host folder of the installed programs
 };
 
-// Parses argv. Returns -1 to go on, else the exit code to end with (help shown: 0, a
-// bad option: its code); `program` names the program in messages.
+// The exit code of a command line that cannot be used (an unknown option, a value
+// outside its choices), and of a start that cannot go on (bad clock, home, dump).
+constexpr int EXIT_USAGE = 2;
+
+// Parses argv. Returns -1 to go on, else the exit code to end with (help or version
+// shown: 0; a bad command line: EXIT_USAGE after a message and a usage line on standard
+// error); `program` names the program in messages.
 int launch_parse(int argc, char** argv, const char* program, const char* description,
                  LaunchOptions& options);
 // Sets the clock, reads the key file, makes the home folder and maps it as drive C, sets

@@ -82,6 +82,20 @@ bool demo_run() { return g_demo; }
 // The parameters of a new demo home (below).
 static void write_demo_parameters();
 
+// The inbox of a new demo home: the day after `last` for every security still traded.
+// A file already there is left as it is.
+static void write_demo_inbox(DayNumber last) {
+    if (!dos_directory_exists(INBOX_FOLDER)) dos_make_directory(INBOX_FOLDER);
+    for (const DemoFile& file : demo_inbox_files(last, DEMO_DAYS, DEMO_SEED)) {
+        const std::string name = std::string(INBOX_FOLDER) + file.name;
+        if (dos_file_exists(name)) continue;
+        const int handle = dos_create_truncate(name);
+        if (handle < 0) continue;
+        dos_write(handle, file.bytes.data(), static_cast<long>(file.bytes.size()));
+        dos_close(handle);
+    }
+}
+
 void prepare_demo_home() {
     if (!dos_file_exists(SYSTEM_PARAMETERS_FILE)) write_demo_parameters();
     // The database: about 50 securities with two years of days up to the market date.
@@ -98,9 +112,13 @@ void prepare_demo_home() {
         const std::string folder = data_path.substr(0, at + 1);
         if (!dos_directory_exists(folder)) dos_make_directory(folder);
     }
-    generate_demo_data(data_path, previous_trading_day_or_same(market_date), DEMO_DAYS, DEMO_SEED);
-    if (!dos_file_exists(data_path + "ACCLIST.IDX"))
-        generate_demo_portfolio(data_path, previous_trading_day_or_same(market_date));
+    // The data end one trading day before today's: the inbox holds today's, so that a
+    // Telephone Update brings in a new day at once.
+    const DayNumber today = previous_trading_day_or_same(market_date);
+    const DayNumber last = previous_trading_day_or_same(static_cast<DayNumber>(today - 1));
+    generate_demo_data(data_path, last, DEMO_DAYS, DEMO_SEED);
+    write_demo_inbox(last);
+    if (!dos_file_exists(data_path + "ACCLIST.IDX")) generate_demo_portfolio(data_path, last);
     if (!dos_file_exists(COMM_LOG_FILE)) generate_demo_comm_log();
     holiday_table = saved;
 }

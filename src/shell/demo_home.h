@@ -4,9 +4,11 @@
 
 namespace tw {
 
-// Fills the demo home (mapped as drive C) with what it still lacks. For now that is the
-// default system parameters, so the program starts on the main menu at once; the
-// message file is copied there like into every home.
+// Fills the demo home (mapped as drive C) with what it still lacks: parameters with
+// placeholder communication settings, so the program starts on the main menu at once;
+// two years of data up to the trading day before today's, and CSV files of today's in
+// the inbox for a first Telephone Update; a communication log. The message file is
+// copied there like into every home.
 // Runs at start-up, after the display is known and before the parameters are loaded.
 void prepare_demo_home();
 

@@ -1,5 +1,6 @@
 // The program's entry point: the Linux-level options (each also from the environment,
 // so the hand-over chain keeps them), the home folder, the virtual PC, then the shell.
+#include "maintenance/home_files.h"
 #include "platform/launch_options.h"
 #include "platform/platform.h"
 #include "shell/command_line.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
         "DOS arguments: LOGO <video mode> | TELE <item> <video mode> <status>",
         options);
     if (parsed >= 0) return parsed;
+    options.home_files = tw::home_rewritten_files();
     tw::set_demo_run(options.demo);
     if (tw::launch_start(options, "trendwright", argv[0]) != 0) return 2;
 

@@ -18,7 +18,14 @@ constexpr int OPERATION_SYSTEM_PARAMETERS = 0;
 
 int16_t hook_video_mode = 3;
 
+// A display that shows no colours (a monochrome adapter, a black/white text mode)
+// renders the pairs of a colour set alike, so that the selection could not be seen:
+// there the program keeps the black/white starting set while it runs, and the colours of
+// the file stay as they are for the colour display they were made on.
+bool display_shows_colours() { return hook_video_mode == 3 && colour_display == 1; }
+
 void apply_colours(const int16_t* colours) {
+    if (!display_shows_colours()) return;
     for (int i = 0; i < COLOUR_SETTING_COUNT; ++i) set_colour_setting(colour_scheme, i, colours[i]);
 }
 

@@ -1,6 +1,7 @@
 // Start-up, main loop and shut-down of the program.
 #include "shell/shell.h"
 
+#include "platform/dos.h"
 #include "platform/printer_port.h"
 #include "shell/demo_home.h"
 #include "shell/dispatch.h"
@@ -39,6 +40,19 @@ void finish_operation() {
     clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
 }
 
+// The last trading day up to today, by the holiday table in force.
+DayNumber todays_trading_date() {
+    char today[16];
+    today_text(today, DATE_LAYOUT_NUMERIC);
+    return previous_trading_day_or_same(parse_date_text(today));
+}
+
+// The folder that the communications program imports CSV files from: every home has
+// one, so a new user sees where the data go.
+void make_inbox_folder() {
+    if (!dos_directory_exists(INBOX_FOLDER)) dos_make_directory(INBOX_FOLDER);
+}
+
 void run_operation(int number) {
     run_menu_operation(number);
     finish_operation();
@@ -56,9 +70,7 @@ void shell_start_up(const StartArguments& arguments) {
     init_keyed_field_map();
 
     // Today's trading date; the holidays are not loaded yet, so only weekends are skipped.
-    char today[16];
-    today_text(today, DATE_LAYOUT_NUMERIC);
-    market_date = previous_trading_day_or_same(parse_date_text(today));
+    market_date = todays_trading_date();
 
     set_message_file_name("KLV.MSG");
     show_message(0);
@@ -71,8 +83,12 @@ void shell_start_up(const StartArguments& arguments) {
         set_bios_mode(startup_video_mode);
     }
 
+    make_inbox_folder();
     if (demo_run()) prepare_demo_home();
     load_parameters(startup_video_mode);
+    // Settled again over the holidays just loaded, so that the Market Date box, the
+    // reports from the menu and the unattended printout after a data update agree.
+    market_date = todays_trading_date();
     clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
     shell_menus() = main_menus();
 }

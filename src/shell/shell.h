@@ -9,8 +9,11 @@
 
 namespace tw {
 
+// The folder of the home that the communications program imports CSV files from.
+constexpr const char* INBOX_FOLDER = "C:\\INBOX\\";
+
 // The market date of every report and screen: the last trading day up to today at
-// start-up, changed by the Market Date box.
+// start-up (holidays of the parameters file stepped over), changed by the Market Date box.
 extern DayNumber market_date;
 // The text video mode the program runs in.
 extern int16_t startup_video_mode;

@@ -35,7 +35,23 @@ void set_text(SystemParameters& p, int field, const char* text) {
     std::snprintf(p.text[field], sizeof p.text[field], "%.*s", sysparm_field_width(field), text);
 }
 
+std::string g_damaged_copy;
+
+// A file that holds bytes but no valid block may still hold the user's settings: it is
+// kept under SYSPARMS_DAMAGED_COPY (an older copy there is replaced) before the defaults
+// take its place.
+void keep_damaged_file() {
+    dos_delete(SYSPARMS_DAMAGED_COPY);
+    if (dos_rename(SYSTEM_PARAMETERS_FILE, SYSPARMS_DAMAGED_COPY) == 0) g_damaged_copy = SYSPARMS_DAMAGED_COPY;
+}
+
 }  // namespace
+
+std::string take_system_parameters_damaged_copy() {
+    std::string name;
+    name.swap(g_damaged_copy);
+    return name;
+}
 
 int sysparm_field_offset(int field) {
     if (field < 0 || field >= SYSPARMS_TEXT_FIELDS) return 0;
@@ -133,8 +149,15 @@ int read_system_parameters(SystemParameters& params) {
 }
 
 int load_system_parameters() {
+    g_damaged_copy.clear();
     Block block = {};
     int handle = dos_open(SYSTEM_PARAMETERS_FILE, DosAccess::read_write);
+    if (handle < 0 && dos_last_error() != DOS_FILE_NOT_FOUND && dos_last_error() != DOS_PATH_NOT_FOUND) {
+        // The file is there but cannot be opened: it still holds the user's settings, so
+        // it is neither replaced nor rewritten; the defaults serve this run only.
+        apply_system_parameters(default_system_parameters());
+        return -1;
+    }
     if (handle >= 0) {
         long got = read_block(handle, 1, block);
         dos_close(handle);
@@ -148,6 +171,7 @@ int load_system_parameters() {
                     g_hooks.outdated_holidays();
                 return 1;
             }
+            keep_damaged_file();
         }
         dos_delete(SYSTEM_PARAMETERS_FILE);
     }

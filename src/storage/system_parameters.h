@@ -38,6 +38,8 @@
 namespace tw {
 
 constexpr const char* SYSTEM_PARAMETERS_FILE = "SYSPARMS.IDX";
+// Where a damaged parameters file is kept before the defaults replace it.
+constexpr const char* SYSPARMS_DAMAGED_COPY = "SYSPARMS.BAD";
 constexpr int SYSPARMS_TEXT_FIELDS = 13;
 constexpr int SYSPARMS_COLOURS = 30;
 constexpr int SYSPARMS_VALID_MARKER = 253;
@@ -133,11 +135,18 @@ void apply_system_parameters(const SystemParameters& params);
 
 // Start-up: reads the file; a missing, empty or invalid one (marker not 253) is replaced
 // by the defaults, which are applied, and then the System Parameters screen opens
-// (hook). A valid file whose Christmas holiday lies before its creation date, or
-// without a New Year's Day, gets the outdated-holidays message (hook).
+// (hook). An invalid file that holds bytes is first kept as SYSPARMS_DAMAGED_COPY. A
+// file that exists but cannot be opened is left alone: the defaults are applied for
+// this run, nothing is written and the screen does not open. A valid file whose
+// Christmas holiday lies before its creation date, or without a New Year's Day, gets the
+// outdated-holidays message (hook).
 // Returns 1 when a valid file was read, 0 when the defaults were written, -1 when they
-// could not be written (the defaults are still in force in memory).
+// could not be written or the file could not be opened (the defaults are in force in
+// memory).
 int load_system_parameters();
+// The name the last load kept a damaged file under (empty when it kept none), once: the
+// call clears it, so only the screen that opens after the load tells of it.
+std::string take_system_parameters_damaged_copy();
 
 // Reads block 1 into params (the System Parameters screen's start). Returns 0, or -1
 // when the file cannot be opened or read (params then holds empty fields).

@@ -4,6 +4,7 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -128,6 +129,66 @@ struct Logger {
         if (options.log) options.log(text.substr(0, 80));
     }
 };
+
+// The problem lines of one file, given out in line order when the file is done: at most
+// IMPORT_LOG_LINES_PER_FILE of them, then one line with the count of the rest, so that a
+// file of garbage cannot flood the log (nor the memory: only the lowest lines are held).
+// Lines without a line number follow the numbered ones in the order they came.
+class FileLog {
+public:
+    FileLog(const ImportOptions& options, const std::string& where) : options_(options), where_(where) {}
+    FileLog(const FileLog&) = delete;
+    FileLog& operator=(const FileLog&) = delete;
+    ~FileLog() {
+        keep_lowest();
+        if (!options_.log) return;
+        for (const Entry& e : entries_) options_.log(e.text);
+        if (left_out_ > 0) options_.log(where_ + ": " + std::to_string(left_out_) + " further problems not listed");
+    }
+    void add(const std::string& text) {
+        entries_.push_back({line_of(text), text});
+        if (entries_.size() >= 2 * static_cast<size_t>(IMPORT_LOG_LINES_PER_FILE)) keep_lowest();
+    }
+
+private:
+    struct Entry {
+        long line;
+        std::string text;
+    };
+    // The number after "<file> line ", or the largest number for a line of the file as a whole.
+    long line_of(const std::string& text) const {
+        const std::string lead = where_ + " line ";
+        long line = 0;
+        size_t i = lead.size();
+        if (text.compare(0, lead.size(), lead) != 0 || i >= text.size() || text[i] < '0' || text[i] > '9')
+            return LONG_MAX;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && line < LONG_MAX / 10; ++i)
+            line = line * 10 + (text[i] - '0');
+        return line;
+    }
+    void keep_lowest() {
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.line < b.line; });
+        const size_t limit = static_cast<size_t>(IMPORT_LOG_LINES_PER_FILE);
+        if (entries_.size() > limit) {
+            left_out_ += static_cast<long>(entries_.size() - limit);
+            entries_.resize(limit);
+        }
+    }
+    const ImportOptions& options_;
+    const std::string where_;
+    std::vector<Entry> entries_;
+    long left_out_ = 0;
+};
+
+// The line for a file that holds none of the tickers a run takes.
+std::string not_chosen_line(const std::string& where, const CsvContents& contents, const char* reason) {
+    const std::string why = reason && *reason ? reason : "among the tickers this run takes";
+    if (contents.series.size() == 1) {
+        return where + ": not imported, " + printable(contents.series[0].ticker, 10) + " is not " + why;
+    }
+    return where + ": not imported, none of its " + std::to_string(contents.series.size()) + " tickers is " + why;
+}
 
 }  // namespace
 
@@ -522,34 +583,11 @@ int import_price_series(const CsvContents& contents, const std::string& source,
 
 int import_csv_file(const std::string& dos_path, const std::string& file_name,
                     const ImportOptions& given, ImportCounts& counts) {
-    // A file of garbage must not flood the log: after IMPORT_LOG_LINES_PER_FILE lines the
-    // rest of its problems are only counted, and one line says how many were left out.
-    ImportOptions options = given;
-    long left_out = 0;
-    long lines = 0;
-    if (given.log) {
-        options.log = [&given, &left_out, &lines](const std::string& text) {
-            if (lines < IMPORT_LOG_LINES_PER_FILE) {
-                ++lines;
-                given.log(text);
-            } else {
-                ++left_out;
-            }
-        };
-    }
-    struct LeftOutLine {
-        const ImportOptions& given;
-        const std::string& file_name;
-        const long& left_out;
-        ~LeftOutLine() {
-            if (left_out > 0 && given.log) {
-                given.log(printable(file_name, 16) + ": " + std::to_string(left_out) +
-                          " further problems not listed");
-            }
-        }
-    } left_out_line{given, file_name, left_out};
-    Logger log{options, counts};
     const std::string where = printable(file_name, 16);
+    FileLog file_log(given, where);
+    ImportOptions options = given;
+    if (given.log) options.log = [&file_log](const std::string& text) { file_log.add(text); };
+    Logger log{options, counts};
     const int handle = dos_open(dos_path, DosAccess::read);
     if (handle < 0) {
         log(where + ": cannot be read");
@@ -576,14 +614,14 @@ int import_csv_file(const std::string& dos_path, const std::string& file_name,
     CsvContents contents;
     const std::string named = ticker_from_file_name(file_name);
     const int status = read_price_csv(bytes, named, contents);
-    if (options.only) {
+    if (options.only && status == 0) {
         // A file that holds none of the chosen tickers is not this run's: it is left as
-        // it is, its problems for the run that takes it.
+        // it is, with one line saying why, its other problems for the run that takes it.
         bool chosen = false;
         for (const CsvSeries& s : contents.series) chosen = chosen || options.only->count(s.ticker) > 0;
-        if (status < 0) chosen = named.empty() || options.only->count(named) > 0;
         if (!chosen) {
             counts.series_passed_over += static_cast<int>(contents.series.size());
+            log(not_chosen_line(where, contents, options.only_reason));
             return 0;
         }
     }

@@ -69,6 +69,9 @@ struct ImportOptions {
     bool add_new = false;           // create price file and list record for a new ticker
     bool overwrite = false;         // days already stored are replaced by the file's values
     const std::set<std::string>* only = nullptr;  // when set: import only these tickers
+    // Why a ticker outside `only` is not taken, as it follows "AAA is not " in the log
+    // ("in the security list").
+    const char* only_reason = nullptr;
     // Days after this one (today) are logged and skipped: a stored future day would raise
     // the file's last date and hide every later import of the days before it.
     DayNumber latest_day = 32767;
@@ -101,7 +104,8 @@ constexpr long IMPORT_LOG_LINES_PER_FILE = 200;
 // Reads and imports one file of the inbox ("C:\INBOX\IBM.CSV"); the file's name gives
 // the ticker when the contents have none. Returns as import_price_series; -1 when the
 // file could not be read or has no usable contents (logged). With options.only set, a
-// file holding none of those tickers is passed over: 0, nothing logged.
+// file holding none of those tickers is passed over: 0, and one line says so. The
+// problem lines of the file reach options.log in line order once the file is done.
 int import_csv_file(const std::string& dos_path, const std::string& file_name,
                     const ImportOptions& options, ImportCounts& counts);
 

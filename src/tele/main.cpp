@@ -7,6 +7,7 @@
 
 #include "maintenance/comm_messages.h"
 #include "platform/dos.h"
+#include "maintenance/home_files.h"
 #include "platform/launch_options.h"
 #include "platform/platform.h"
 #include "storage/calendar.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         "\\\"credentials\\\"\"",
         options);
     if (parsed >= 0) return parsed;
+    options.home_files = tw::home_rewritten_files();
     if (tw::launch_start(options, "tele.exe", argv[0]) != 0) return 2;
 
     // The command text arrives as one argument; typed by hand it may come in pieces.
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     if (usable) {
         result = tw::run_tele_item(command);
     } else {
+        tw::log_tele_run_start(-1);
         tw::append_comm_log("tele.exe: command text not usable (" + problem + ")");
     }
 

@@ -85,6 +85,15 @@ std::string printable(const std::string& text, size_t width) {
 
 void log_line(const std::string& text) { append_comm_log(text); }
 
+// Why an item passes over a ticker of the inbox, for the log line of such a file.
+const char* passed_over_reason(int item) {
+    switch (item) {
+        case 1: return "held in a portfolio";
+        case 5: return "the security asked for";
+        default: return "in the security list";
+    }
+}
+
 // Moves an imported file into the DONE folder; a name already there gets a number.
 bool move_to_done(const std::string& name) {
     if (!dos_directory_exists(TELE_DONE)) dos_make_directory(TELE_DONE);
@@ -402,6 +411,7 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     options.add_new = add_new;
     options.overwrite = overwrite;
     options.only = tickers;
+    options.only_reason = passed_over_reason(command.item);
     const ClockDate today = clock_today();
     char today_text[16];
     std::snprintf(today_text, sizeof today_text, "%02d/%02d/%04d", today.month, today.day, today.year);
@@ -423,7 +433,7 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
         if (imported > 0 && result.counts.series_passed_over > passed_over) {
             // The file also holds tickers this item did not take: it stays in the inbox
             // for a later run (the days taken now are skipped then as already stored).
-            screen_line(f.name + " holds other tickers too: kept in the inbox");
+            options.log(printable(f.name, 24) + ": holds tickers this item does not take, kept in the inbox");
         } else if (imported > 0) {
             if (move_to_done(f.name)) {
                 ++result.counts.files_moved;
@@ -457,8 +467,19 @@ TeleResult import_portfolio(const TeleCommand& command) {
     return result;
 }
 
+void log_tele_run_start(int item) {
+    const ClockDate d = clock_today();
+    const ClockTime t = clock_time_of_day();
+    char text[96];
+    std::snprintf(text, sizeof text, "--- %02d/%02d/%04d %02d:%02d:%02d %s ---", d.month % 100, d.day % 100,
+                  d.year % 10000, t.hour % 100, t.minute % 100, t.second % 100,
+                  item >= 0 && item <= 6 ? ITEM_TITLES[item] : "command text not usable");
+    log_line(text);
+}
+
 TeleResult run_tele_item(const TeleCommand& command) {
     TeleResult result;
+    log_tele_run_start(command.item);
     screen_start(command.item);
     std::set<std::string> chosen;
     switch (command.item) {

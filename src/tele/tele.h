@@ -36,7 +36,11 @@ struct TeleResult {
     ImportCounts counts;
 };
 
-// Runs the item with its own screen. Item 5 asks for a ticker, item 3 for a time of
+// The line of "COMM.ER" that starts a run: date, time and the item's title (any other
+// number: the command text was not usable), so that runs can be told apart.
+void log_tele_run_start(int item);
+
+// Runs the item with its own screen (its run line logged first). Item 5 asks for a ticker, item 3 for a time of
 // day, item 6 shows its own small menu. Every problem goes to "COMM.ER".
 TeleResult run_tele_item(const TeleCommand& command);
 

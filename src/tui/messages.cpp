@@ -134,6 +134,17 @@ const char PROMPT_FIRST[] = "Press PgDn key to go to next page or any other key 
 const char PROMPT_LAST[] = "Press PgUp key to go to previous page or any other key to exit.";
 const char PROMPT_MIDDLE[] = "Press PgDn key to go to next page or PgUp to go to previous page.";
 
+// A text longer than its box says so in the bottom frame line, with the key that
+// turns the page: " PgDn: more " until the last page, then " PgUp: back ".
+void mark_more_pages(const Message& m, bool more_follow) {
+    static const char MORE[] = " PgDn: more ";
+    static const char BACK[] = " PgUp: back ";
+    const int width = static_cast<int>(sizeof MORE) - 1;
+    if (m.style == 0 || m.right - m.left - 2 < width + 2) return;
+    const ColourPair& border = colour_scheme.message_border;
+    write_at(m.bottom, m.right - 2 - width, title_foreground(border), border.bg & 7, more_follow ? MORE : BACK);
+}
+
 void run_box(const Message& m) {
     const BoxGeometry g = geometry_of(m);
     const ColourPair& border = colour_scheme.message_border;
@@ -160,6 +171,7 @@ void run_box(const Message& m) {
         size_t page = 1;
         size_t first = 0;
         prompt(PROMPT_FIRST);
+        mark_more_pages(m, true);
         for (;;) {
             int extended = read_key(code);
             if (extended != 1 || (code != KEY_PGDN && code != KEY_PGUP)) break;
@@ -170,12 +182,14 @@ void run_box(const Message& m) {
                 ++page;
                 draw_page(m, g, first);
                 prompt(page == pages ? PROMPT_LAST : PROMPT_MIDDLE);
+                mark_more_pages(m, page < pages);
             } else {
                 if (page == 1) continue;
                 first = first >= h ? first - h : 0;
                 --page;
                 draw_page(m, g, first);
                 prompt(page == 1 ? PROMPT_FIRST : PROMPT_MIDDLE);
+                mark_more_pages(m, page < pages);
             }
         }
     }

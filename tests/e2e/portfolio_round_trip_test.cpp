@@ -47,7 +47,9 @@ TEST(PortfolioRoundTrip, PortfolioItemImportsHeldTickersAndUpdatesTheAccounts) {
     const std::vector<std::string> ira = transactions(home.path / "ORV/DATA/PFTIRA.DAT");
     ASSERT_EQ(grow.size() + ira.size(), 12u);
     const std::string held = ticker_of(grow.front());
-    EXPECT_EQ(s16(grow.front(), 45), tw::parse_date_text("12/18/26"));
+    // Priced at the demo data's last day, the trading day before today's (its inbox
+    // holds today's).
+    EXPECT_EQ(s16(grow.front(), 45), tw::parse_date_text("12/17/26"));
 
     fs::create_directories(home.path / "INBOX");
     write_host_file(home.path / ("INBOX/" + held + ".CSV"),

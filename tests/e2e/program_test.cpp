@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/host_run.h"
@@ -188,6 +189,7 @@ TEST(Program, DefaultHomeGetsTheMessageFile) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(data.path / "trendwright" / "KLV.MSG"));
     EXPECT_TRUE(fs::exists(data.path / "trendwright" / "SYSPARMS.IDX"));
+    EXPECT_TRUE(fs::is_directory(data.path / "trendwright" / "INBOX"));
 
     const RunResult demo = run_program(install.program,
                          {"--demo", "--backend", "headless", "--keys", "<Esc>"},
@@ -209,26 +211,72 @@ TEST(Program, OptionsComeFromTheEnvironmentToo) {
     EXPECT_NE(read_host_file(dump).find("Enter Transaction"), std::string::npos);
 }
 
+TEST(Program, TerminalGraphicsFormComesFromTheEnvironmentAndIsChecked) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    for (auto [form, accepted] : {std::pair{"sixel", true}, {"auto", true}, {"ascii-art", false}}) {
+        SCOPED_TRACE(form);
+        const RunResult r = run_program(BUILD / "trendwright", {"--home", home.path.string(), "--backend", "headless", "--keys", "P"},
+                                        {{"TW_GRAPHICS", form}});
+        EXPECT_EQ(r.code == 3, accepted) << r.code << " " << r.err;
+        if (!accepted) {
+            EXPECT_NE(r.err.find("graphics"), std::string::npos) << r.err;
+        }
+    }
+}
+
 TEST(Program, CommandLineHelpAndRefusals) {
     const RunResult help = run_program(BUILD / "trendwright", {"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* option : {"--home", "--backend", "--keys", "--keys-file", "--screen-dump",
                                "--adapter", "--today", "--time", "--no-bell", "--demo",
-                               "--printer", "--print-pdf", "--graphics", "TW_HOME"}) {
+                               "--printer", "--print-pdf", "--graphics", "--version", "TW_HOME"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
-    TempDir home;
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--today", "13/01/2026"},
-                                         {"--today", "2026-12-19"},
-                                         {"--time", "25:00:00"},
-                                         {"--backend", "paper"},
-                                         {"--adapter", "tandy"}}) {
-        bad.insert(bad.end(), {"--home", home.path.string(), "--keys", "<Esc>"});
+    // Every option --help lists has its row in the README.
+    const std::string readme = read_host_file(fs::path(TW_SOURCE_DIR) / "README.md");
+    for (size_t at = help.out.find("\n  --"); at != std::string::npos; at = help.out.find("\n  --", at + 1)) {
+        const std::string option = help.out.substr(at + 3, help.out.find_first_of(" \n", at + 3) - at - 3);
+        EXPECT_NE(readme.find("`" + option), std::string::npos) << option;
+    }
+    // A command line that cannot be used: code 2 and a usage line, and nothing made in
+    // the home (here a folder that does not exist yet).
+    TempDir dir;
+    const fs::path home = dir.path / "new-home";
+    const std::pair<std::vector<std::string>, const char*> refusals[] = {
+        {{"--today", "13/01/2026"}, "--today wants"},
+        {{"--today", "2026-12-19"}, "--today wants"},
+        {{"--time", "25:00:00"}, "--time wants"},
+        {{"--backend", "paper"}, "Usage: "},
+        {{"--adapter", "tandy"}, "Usage: "},
+        {{"--bogus", "x"}, "Usage: "},
+        {{"--graphics", "ascii-art"}, "Usage: "},
+        {{"--screen-dump", (dir.path / "no-folder/screen.txt").string()}, "cannot write the screen dump"},
+    };
+    for (const auto& [given, said] : refusals) {
+        std::vector<std::string> bad = given;
+        bad.insert(bad.end(), {"--home", home.string(), "--keys", "<Esc>"});
         if (bad[0] != "--backend") bad.insert(bad.end(), {"--backend", "headless"});
         const RunResult r = run_program(BUILD / "trendwright", bad);
-        EXPECT_NE(r.code, 0) << bad[0] << " " << bad[1];
-        EXPECT_NE(r.code, 3) << bad[0] << " " << bad[1];
+        EXPECT_EQ(r.code, 2) << bad[0] << " " << bad[1];
+        EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(home)) << bad[0];
     }
+    // A new home is made, and said.
+    const RunResult made = run_program(BUILD / "trendwright",
+                                       {"--home", home.string(), "--backend", "headless", "--keys", "<Esc><Esc>"});
+    EXPECT_EQ(made.code, 0) << made.err;
+    EXPECT_NE(made.err.find("created the home folder '" + home.string() + "'"), std::string::npos) << made.err;
+    // A dump into a folder its user cannot write is refused at the start.
+    fs::permissions(dir.path, fs::perms(0755));
+    fs::create_directory(dir.path / "locked");
+    fs::permissions(dir.path / "locked", fs::perms(0555));
+    fs::permissions(home, fs::perms(0777));
+    const RunResult locked = tw::testing::run_program_unprivileged(
+        BUILD / "trendwright", {"--home", home.string(), "--backend", "headless", "--keys", "<Esc>",
+                                "--screen-dump", (dir.path / "locked/screen.txt").string()});
+    EXPECT_EQ(locked.code, 2);
+    EXPECT_NE(locked.err.find("cannot write the screen dump"), std::string::npos) << locked.err;
 }
 
 TEST(Program, KeysFromAFile) {

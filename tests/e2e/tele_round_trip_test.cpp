@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/host_run.h"
 
@@ -39,13 +40,14 @@ TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
     ASSERT_TRUE(fs::exists(BUILD / "tele.exe")) << "tele.exe is built beside trendwright";
     TempDir home;
     const std::string h = home.path.string();
-    // The demo home: parameters with placeholder settings, 50 securities up to 12/18/26.
+    // The demo home: parameters with placeholder settings, 50 securities up to 12/17/26
+    // and the inbox files of 12/18/26.
     const RunResult demo = run_program(BUILD / "trendwright", {"--demo", "--home", h, "--backend", "headless",
                                                                "--today", "12/19/2026", "--keys", "<Esc>"});
     ASSERT_EQ(demo.code, 0) << demo.err;
     ASSERT_TRUE(fs::exists(home.path / "ORV/DATA/ALDN.DAT"));
     const auto before = header_dates(home.path / "ORV/DATA/ALDN.DAT");
-    EXPECT_EQ(before.second, day_number(2026, 12, 18));
+    EXPECT_EQ(before.second, day_number(2026, 12, 17));
     const std::string log_before = read_host_file(home.path / "COMM.ER");
 
     fs::create_directories(home.path / "INBOX");
@@ -70,7 +72,8 @@ TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
     // pull-down, File Maintenance, Display Communication Messages.
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run_program(BUILD / "trendwright", {"--home", h, "--backend", "headless",
-                                                            "--today", "12/23/2026", "--keys", "TC<Esc>FD",
+                                                            "--today", "12/23/2026", "--time", "18:05:00",
+                                                            "--keys", "TC<Esc>FD",
                                                             "--screen-dump", dump.string()});
     EXPECT_EQ(r.code, 3) << r.err;  // the script ran out on the messages screen
 
@@ -87,11 +90,13 @@ TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
     EXPECT_TRUE(fs::exists(home.path / "INBOX/DONE/ALDN.CSV"));
     EXPECT_TRUE(fs::exists(home.path / "INBOX/BROKEN.CSV"));
 
-    // COMM.ER: the old lines, then one line per problem of the broken file.
+    // COMM.ER: the old lines, the run's own line, then one line per problem of the
+    // broken file.
     const std::string log = read_host_file(home.path / "COMM.ER");
     ASSERT_EQ(log.compare(0, log_before.size(), log_before), 0);
     const std::string added = log.substr(log_before.size());
     EXPECT_EQ(added,
+              "--- 12/23/2026 18:05:00 Complete Run ---\r\n"
               "BROKEN.CSV line 2: unreadable row\r\n"
               "BROKEN.CSV line 3: BROKEN 12/19/26 is a weekend\r\n"
               "BROKEN.CSV line 4: BROKEN 12/21/26 prices do not make a day\r\n"
@@ -124,12 +129,55 @@ TEST(TeleRoundTrip, UnusableCommandTextIsLoggedAndHandsBackCancelled) {
     // one log line, and trendwright comes back on the Telephone Update pull-down.
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run_program(BUILD / "tele.exe", {"--home", h, "--backend", "headless", "--today",
-                                                         "12/19/2026", "--screen-dump", dump.string(),
+                                                         "12/19/2026", "--time", "07:00:00", "--screen-dump",
+                                                         dump.string(),
                                                          "DS 2 3 A x 0 1200 C:\\..\\..\\ \"x\""});
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_EQ(read_host_file(home.path / "COMM.ER"),
+              "--- 12/19/2026 07:00:00 command text not usable ---\r\n"
               "tele.exe: command text not usable (data path not usable)\r\n");
     EXPECT_NE(read_host_file(dump).find("Data Base"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TeleRoundTrip, TheDemoInboxBringsInTodaysDayAtOnce) {
+    TempDir home;
+    const std::string h = home.path.string();
+    const std::vector<std::string> monday{"--home", h, "--backend", "headless", "--today", "12/21/2026",
+                                          "--time", "18:00:00"};
+    std::vector<std::string> args = monday;
+    args.insert(args.end(), {"--demo", "--keys", "<Esc>"});
+    ASSERT_EQ(run_program(BUILD / "trendwright", args).code, 0);
+    const std::string log_before = read_host_file(home.path / "COMM.ER");
+    // The data end on the Friday; the inbox holds Monday's day in four files.
+    const char* const securities[] = {"ALDN", "BRKW", "CALV", "INDU", "ZEPH"};
+    for (const char* s : securities) {
+        EXPECT_EQ(header_dates(home.path / "ORV/DATA" / (std::string(s) + ".DAT")).second, day_number(2026, 12, 18))
+            << s;
+    }
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(home.path / "INBOX")) files += e.is_regular_file();
+    EXPECT_EQ(files, 4);
+
+    // Telephone Update, Complete Run: every file comes in, nothing is logged beside the
+    // run's own line, and the unattended reports are of Monday.
+    args = monday;
+    args.insert(args.end(), {"--keys", "TC<Esc>"});
+    EXPECT_EQ(run_program(BUILD / "trendwright", args).code, 3);
+    for (const char* s : securities) {
+        EXPECT_EQ(header_dates(home.path / "ORV/DATA" / (std::string(s) + ".DAT")).second, day_number(2026, 12, 21))
+            << s;
+    }
+    files = 0;
+    for (const auto& e : fs::directory_iterator(home.path / "INBOX")) files += e.is_regular_file();
+    EXPECT_EQ(files, 0);
+    EXPECT_EQ(read_host_file(home.path / "COMM.ER"), log_before + "--- 12/21/2026 18:00:00 Complete Run ---\r\n");
+    std::string printed;
+    for (const auto& e : fs::directory_iterator(home.path / "PRINT")) printed += read_host_file(e.path());
+    EXPECT_NE(printed.find("12/21/26"), std::string::npos);
 }
 
 }  // namespace

@@ -182,6 +182,81 @@ TEST_F(TerminalProgram, OnATerminalWithoutColoursTheHighlightStillStandsOut) {
     EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
 }
 
+TEST_F(TerminalProgram, An80x24TerminalShowsTheNoticeAndKeepsKeysUntilTheScreenShows) {
+    tw::testing::TmuxSession s(program_on_terminal(home.path), "tmux-256color", 80, 24);
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("(it is now 80 x 24).")) << s.last();
+    EXPECT_NE(s.last().find("to at least 80 x 25 characters"), std::string::npos) << s.last();
+    EXPECT_NE(s.last().find("Drag a corner of the window,"), std::string::npos) << s.last();
+    // Keys behind the notice do nothing that cannot be seen: Esc on the bar would leave
+    // the program.
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(std::chrono::milliseconds(300)), -1) << s.last();
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(std::chrono::milliseconds(600)), -1) << s.last();
+    EXPECT_NE(s.last().find("(it is now 80 x 24)."), std::string::npos) << s.last();
+    // Once the screen shows they act: the program ends.
+    s.resize(80, 25);
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+}
+
+TEST_F(TerminalProgram, ALargerTerminalShowsTheScreenCentred) {
+    tw::testing::TmuxSession s(program_on_terminal(home.path), "tmux-256color", 120, 40);
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Maintenance")) << s.last();
+    const auto lines = tw::testing::screen_lines(s.last());
+    // 40 - 25 = 15 rows: 7 above; 120 - 80 = 40 columns: 20 to the left.
+    EXPECT_EQ(cell(lines, 3 + 7, 0 + 20), U'\u2552') << s.last();
+    EXPECT_EQ(cell(lines, 3 + 7, 79 + 20), U'\u2555');
+    EXPECT_EQ(cells(lines, 4 + 7, 1 + 20, 6), " File ");
+    EXPECT_EQ(cells(lines, 3 + 7, 33 + 20, 13), " The Kelvane ");
+    for (size_t row : {0u, 6u, 32u, 39u}) EXPECT_TRUE(blank(lines, row)) << row;
+    s.keys("F1");
+    ASSERT_TRUE(s.wait_for(HELP_PROMPT)) << s.last();
+    EXPECT_NE(cells(tw::testing::screen_lines(s.last()), 24 + 7, 20, 80).find(HELP_PROMPT), std::string::npos);
+    s.keys("x");
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+}
+
+TEST_F(TerminalProgram, CtrlZGivesTheShellTheTerminalAndFgRestoresTheScreen) {
+    // A shell with job control runs the program, then waits for a line, then fg.
+    const std::string script = "set -m; " + program_on_terminal(home.path) + "; echo SHELL-HAS-THE-TERMINAL; read line; fg";
+    tw::testing::TmuxSession s("bash -c " + shell_quoted(script));
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Maintenance")) << s.last();
+    s.keys("R");
+    ASSERT_TRUE(s.wait_for("Check Stop Loss")) << s.last();
+    s.keys("C-z");
+    ASSERT_TRUE(s.wait_for("SHELL-HAS-THE-TERMINAL")) << s.last();
+    EXPECT_EQ(s.last().find("Check Stop Loss"), std::string::npos) << s.last();
+    s.keys("Enter");
+    ASSERT_TRUE(s.wait_for("Check Stop Loss")) << s.last();
+    const auto lines = tw::testing::screen_lines(s.last());
+    EXPECT_EQ(cells(lines, 8, 19, 15), "Expert Analysis") << s.last();
+    EXPECT_EQ(s.last().find("SHELL-HAS-THE-TERMINAL"), std::string::npos) << s.last();
+    s.keys("Escape");
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+}
+
+TEST_F(TerminalProgram, TwentyFourBitColourGivesThePcsOwnColours) {
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct);
+        tw::testing::TmuxSession s((direct ? "env COLORTERM=truecolor " : "env -u COLORTERM ") +
+                                   program_on_terminal(home.path));
+        ASSERT_TRUE(s.started());
+        ASSERT_TRUE(s.wait_for(" File ", true)) << s.last();
+        const std::string capture = s.last();
+        // The bar: grey 170,170,170 behind it, bright white 255,255,255 on red 170,0,0.
+        for (const char* sequence : {"48;2;170;170;170", "38;2;255;255;255", "48;2;170;0;0"})
+            EXPECT_EQ(capture.find(sequence) != std::string::npos, direct) << sequence << capture;
+        EXPECT_EQ(capture.find("47m") != std::string::npos, !direct) << capture;
+        s.keys("Escape");
+        EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+    }
+}
+
 TEST_F(TerminalProgram, StockPlotsGiveBackTheMenuIntact) {
     tw::testing::TmuxSession s(program_on_terminal(home.path));
     ASSERT_TRUE(s.started());

@@ -3,8 +3,12 @@
 // tmux and types keys through it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "support/host_run.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -74,7 +78,7 @@ TEST(TerminalPty, SmallTerminalGetsANoticeAndResizeRepaints) {
     s.resize(60, 20);
     EXPECT_TRUE(s.wait_for("(it is now 60 x 20).")) << s.last();
     EXPECT_TRUE(s.wait_for("Please enlarge the terminal"));
-    // Keys still arrive while the notice is shown.
+    // Keys typed behind the notice wait, and arrive once the screen shows.
     s.keys("F1");
     s.resize(80, 25);
     EXPECT_TRUE(s.wait_for("flag 1 code 59.")) << s.last();
@@ -155,3 +159,137 @@ TEST(TerminalPty, TerminalWithoutColoursGetsTheBlackAndWhiteSet) {
 }
 
 }  // namespace
+
+// What the demo writes to the terminal from a picture (key "g") to the return to text
+// (key "t"), with the given arguments and environment.
+struct PictureRun {
+    std::string picture;     // the bytes of the first picture
+    std::string after_key;   // what a key that changes nothing drew afterwards
+    std::string after_change;  // what a change of the pixels drew then
+    std::string leaving;     // the bytes of the return to text
+};
+
+PictureRun run_picture(const std::string& environment, const std::string& arguments) {
+    PictureRun run;
+    const std::string file = ::testing::TempDir() + "/tw_picture_" + std::to_string(getpid()) + ".out";
+    std::remove(file.c_str());
+    tw::testing::TmuxSession s(environment + " " + std::string(TW_BUILD_DIR) + "/tests/tw_screen_demo " + arguments,
+                               "xterm-256color", 100, 30);
+    EXPECT_TRUE(s.started());
+    EXPECT_TRUE(s.wait_for("Press keys; Esc ends.")) << s.last();
+    s.record_output(file);
+    auto recorded = [&] { return tw::testing::read_host_file(file); };
+    // Waits until the program has written for a while and then nothing for 300 ms.
+    auto settled = [&] {
+        size_t size = recorded().size();
+        auto quiet_since = std::chrono::steady_clock::now();
+        tw::testing::TmuxSession::poll_until(
+            [&] {
+                const size_t now = recorded().size();
+                if (now != size) {
+                    size = now;
+                    quiet_since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - quiet_since > std::chrono::milliseconds(300);
+            },
+            std::chrono::seconds(10));
+        return recorded();
+    };
+    s.keys("g");
+    tw::testing::TmuxSession::poll_until([&] { return recorded().size() > 1000; }, std::chrono::seconds(5));
+    run.picture = settled();
+    s.keys("x");  // writes to the text page, which a graphics mode does not show
+    run.after_key = settled().substr(run.picture.size());
+    s.keys("b");
+    tw::testing::TmuxSession::poll_until([&] { return recorded().size() > run.picture.size() + run.after_key.size() + 1000; },
+                                         std::chrono::seconds(5));
+    run.after_change = settled().substr(run.picture.size() + run.after_key.size());
+    const size_t before_leaving = recorded().size();
+    s.keys("t");
+    EXPECT_TRUE(s.wait_for("text again")) << s.last();
+    run.leaving = recorded().substr(before_leaving);
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+    std::remove(file.c_str());
+    return run;
+}
+
+TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    struct Case {
+        const char* arguments;
+        const char* environment;
+        const char* shows;    // the sequence that starts a picture of this form
+        const char* leaving;  // what the return to text must send ("" = nothing special)
+        std::vector<const char*> colours;  // symbols: the frame's colours as the terminal's
+        bool console_font = false;          // only the half and full blocks of the Linux console
+    };
+    const Case cases[] = {
+        {"--graphics kitty", "", "\x1b_Ga=T,f=100", "\x1b_Ga=d", {}},
+        {"--graphics sixel", "", "\x1bP0;1;0q", "", {}},
+        {"--graphics iterm", "", "\x1b]1337;File=inline=1", "", {}},
+        // Block elements (U+2580 to U+259F) in blue (256-colour 19) and yellow (227).
+        {"--graphics symbols", "", "\xe2\x96", "", {"5;19", "5;227"}},
+        // Inside tmux (TMUX is set in the pane) detection chooses symbols; so it does
+        // for the Linux console, in its eight colours.
+        {"--graphics auto", "", "\xe2\x96", "", {"5;19", "5;227"}},
+        {"", "TERM=linux", "\xe2\x96", "", {"44m"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + " " + c.environment);
+        const PictureRun run = run_picture(c.environment[0] ? std::string("env ") + c.environment : "", c.arguments);
+        EXPECT_NE(run.picture.find(c.shows), std::string::npos) << run.picture.substr(0, 200);
+        const bool symbols = std::string(c.shows) == "\xe2\x96";
+        for (const char* other : {"\x1b_G", "\x1bP", "\x1b]1337"}) {
+            if (symbols || std::string(c.shows).rfind(other, 0) != 0) {
+                EXPECT_EQ(run.picture.find(other), std::string::npos) << other;
+            }
+        }
+        for (const char* colour : c.colours) EXPECT_NE(run.picture.find(colour), std::string::npos) << colour;
+        if (c.console_font) {
+            // Block elements are E2 96 80 to E2 96 9F: only 80 (upper half), 84 (lower
+            // half), 88 (full), 8C (left half) and 90 (right half) are in its font.
+            for (size_t at = run.picture.find("\xe2\x96"); at != std::string::npos && at + 2 < run.picture.size();
+                 at = run.picture.find("\xe2\x96", at + 3)) {
+                const unsigned char last = static_cast<unsigned char>(run.picture[at + 2]);
+                EXPECT_TRUE(last == 0x80 || last == 0x84 || last == 0x88 || last == 0x8C || last == 0x90) << int(last);
+            }
+        }
+        // Nothing the screen shows changed: nothing is drawn again; new pixels are.
+        EXPECT_EQ(run.after_key.find(c.shows), std::string::npos);
+        EXPECT_NE(run.after_change.find(c.shows), std::string::npos);
+        if (*c.leaving) {
+            EXPECT_NE(run.leaving.find(c.leaving), std::string::npos);
+        }
+    }
+}
+
+TEST(TerminalPty, PictureIsDrawnAgainForANewTerminalSize) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    const std::string file = ::testing::TempDir() + "/tw_resize_" + std::to_string(getpid()) + ".out";
+    std::remove(file.c_str());
+    tw::testing::TmuxSession s(std::string(TW_BUILD_DIR) + "/tests/tw_screen_demo --graphics symbols", "xterm-256color",
+                               100, 30);
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Press keys; Esc ends.")) << s.last();
+    s.keys("g");
+    // The picture fills the height: its rows run from the first line to the last.
+    ASSERT_TRUE(s.wait_for("\xe2\x96")) << s.last();
+    s.record_output(file);
+    s.resize(140, 40);
+    // Drawn again, now reaching row 40 of the larger terminal.
+    EXPECT_TRUE(tw::testing::TmuxSession::poll_until(
+        [&] { return tw::testing::read_host_file(file).find("\x1b[40;") != std::string::npos; }, std::chrono::seconds(5)))
+        << tw::testing::read_host_file(file).substr(0, 300);
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+    std::remove(file.c_str());
+}
+
+TEST(TerminalPty, UnknownGraphicsFormIsRefusedBeforeTheTerminalIsTaken) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxSession s("--graphics ascii-art");
+    ASSERT_TRUE(s.started());
+    EXPECT_EQ(s.wait_for_exit(), 1) << s.last();
+    EXPECT_NE(s.screen().find("unknown terminal graphics \"ascii-art\""), std::string::npos) << s.screen();
+}

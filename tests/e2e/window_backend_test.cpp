@@ -100,21 +100,33 @@ int wait_for(pid_t pid, std::chrono::milliseconds limit) {
     }
 }
 
-// A virtual X server of its own for the test, on the first free display number.
+// Kills a program the test started unless it has ended (an assertion may leave early).
+struct ProcessGuard {
+    pid_t pid;
+    ~ProcessGuard() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+// A virtual X server of its own for the test.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
-        for (int n = 70; n < 110; ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            name_ = ":" + std::to_string(n);
-            pid_ = spawn({"Xvfb", name_, "-screen", "0", "640x400x24", "-nolisten", "tcp"}, {});
-            for (int i = 0; i < 250 && !display_; ++i) {
-                std::this_thread::sleep_for(20ms);
-                display_ = XOpenDisplay(name_.c_str());
-            }
-            return;
-        }
+        // Xvfb picks a free display number itself and writes it to the pipe, so tests
+        // running side by side never share a server.
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x400x24", "-nolisten", "tcp"}, {});
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        name_ = ":" + number;
+        display_ = XOpenDisplay(name_.c_str());
     }
     ~VirtualDisplay() {
         if (display_) XCloseDisplay(display_);
@@ -248,6 +260,7 @@ TEST(WindowBackend, ShowsTheHeadlessPictureTakesKeysAndClosesLikeEsc) {
         std::vector<std::string> argv = {(BUILD / "trendwright").string(), "--backend", "window", "--keys", c.script};
         argv.insert(argv.end(), common.begin(), common.end());
         const pid_t program = spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"});
+        ProcessGuard guard{program};
         const Window window = x.find_window("Trendwright", 10000ms);
         ASSERT_NE(window, 0u) << "no window appeared";
         std::this_thread::sleep_for(300ms);
@@ -266,7 +279,7 @@ TEST(WindowBackend, ShowsTheHeadlessPictureTakesKeysAndClosesLikeEsc) {
         // The close box: the program leaves as Esc from the menus makes it, with code 0.
         x.close_window(window);
         const int code = wait_for(program, 10000ms);
-        if (code == -1) kill(program, SIGKILL);
+        if (code != -1) guard.pid = -1;
         EXPECT_EQ(code, 0);
         // Gone before the next case looks for a window of that name.
         for (int i = 0; i < 100 && x.find_window("Trendwright", 0ms) != 0; ++i) std::this_thread::sleep_for(20ms);

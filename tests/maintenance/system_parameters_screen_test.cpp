@@ -167,6 +167,22 @@ TEST_F(SystemParametersScreenDeathTest, MissingFileIsCreatedAndTheScreenOpens) {
     EXPECT_EQ(from(screen_row(screen, 24), 0, 80).find("Enter path where data is located."), 13u);
 }
 
+TEST_F(SystemParametersScreenDeathTest, ADamagedFileIsKeptAndRow24SaysSo) {
+    home.write_file("SYSPARMS.IDX", std::string(512, 'x'));
+    std::string dump = home.file("screen.txt");
+    EXPECT_EXIT(
+        {
+            start("", dump);
+            load_system_parameters();
+        },
+        ::testing::ExitedWithCode(EXIT_SCRIPT_EXHAUSTED), "");
+    EXPECT_EQ(home.read_file("SYSPARMS.BAD"), std::string(512, 'x'));
+    EXPECT_EQ(word(file(), 210), 253);
+    EXPECT_NE(screen_row(slurp(dump), 24).find("SYSPARMS.IDX was damaged: kept as SYSPARMS.BAD"),
+              std::string::npos)
+        << slurp(dump);
+}
+
 TEST_F(SystemParametersScreenDeathTest, DataPathToAMissingFolderShowsMessage116) {
     write_defaults();
     std::string dump = home.file("screen.txt");

@@ -185,6 +185,11 @@ TEST(DisplayFrame, HeadlessDumpWritesTheGraphicsFrameAsPng) {
     EXPECT_EQ(at(639, 349), (Rgb{0xFF, 0xFF, 0x55}));
     EXPECT_EQ(at(629, 349), (Rgb{0, 0, 0}));
     EXPECT_EQ(at(1, 0), (Rgb{0, 0, 0}));
+    // A text screen dumped later leaves no picture of the earlier one.
+    bios_set_mode(3);
+    ASSERT_EQ(platform_dump_screen(dump), 0);
+    EXPECT_FALSE(std::filesystem::exists(dump + ".png"));
+    bios_set_mode(16);
     // The text dump of a graphics screen stays 25 empty lines.
     std::string text(25, '\n');
     EXPECT_EQ(platform_screen_text(), text);

@@ -79,7 +79,9 @@ TEST(UnattendedProgram, TeleCompleteRunPrintsExpertAnalysisThenActionListAsOneJo
     EXPECT_NE(text.find("Expert Analysis Report"), std::string::npos) << text;
     EXPECT_NE(text.find("Dow Jones Industrials - Downside Rating"), std::string::npos);
     EXPECT_NE(text.find("Action List"), std::string::npos);
-    EXPECT_NE(text.find("03/14/25"), std::string::npos);
+    // The demo's data end the trading day before today (its inbox holds today's), and
+    // the report is headed with the latest day of data.
+    EXPECT_NE(text.find("03/13/25"), std::string::npos);
 }
 
 TEST(UnattendedProgram, TeleRunWithFailedStatusPrintsNothing) {

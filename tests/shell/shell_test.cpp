@@ -18,10 +18,12 @@
 #include "shell/handover.h"
 #include "shell/menu_tree.h"
 #include "shell/shell.h"
+#include "storage/system_parameters.h"
 #include "support/message_file.h"
 #include "support/screen_cells.h"
 #include "support/scripted_backend.h"
 #include "support/temp_home.h"
+#include "tui/colours.h"
 #include "tui/screen.h"
 
 namespace tw {
@@ -203,6 +205,39 @@ TEST_F(MainLoopTest, MarketDateStartsOnTheLastTradingDay) {
     EXPECT_EQ(run({}, {ESC}), 0);
     EXPECT_STREQ(format_date_text(market_date), "12/18/26");  // 12/19/26 is a Saturday
     EXPECT_EQ(startup_video_mode, 3);
+}
+
+TEST_F(MainLoopTest, MarketDateStepsBackOverTheHolidaysOfTheParametersFile) {
+    SystemParameters p = default_system_parameters();
+    p.holidays[0] = parse_date_text("01/01/26");
+    p.holidays[7] = parse_date_text("12/25/26");
+    p.holidays[8] = parse_date_text("12/18/26");  // the Friday before today's Saturday
+    ASSERT_EQ(save_system_parameters(p), 0);
+    EXPECT_EQ(run({}, {ESC}), 0);
+    EXPECT_STREQ(format_date_text(market_date), "12/17/26");
+}
+
+TEST_F(MainLoopTest, AMonochromeDisplayRunsAColourHomeInBlackAndWhiteAndKeepsItsColours) {
+    SystemParameters p = default_system_parameters();
+    const ColourScheme colour = starting_colours(3, 1, BOARD_VGA);
+    for (int i = 0; i < SYSPARMS_COLOURS; ++i) p.colours[i] = colour_setting(colour, i);
+    p.holidays[0] = parse_date_text("01/01/26");
+    p.holidays[7] = parse_date_text("12/25/26");
+    ASSERT_EQ(save_system_parameters(p), 0);
+    ASSERT_EQ(dos_make_directory("C:\\ORV"), 0);
+    ASSERT_EQ(dos_make_directory("C:\\ORV\\DATA"), 0);  // the data path the screen checks
+    for (const Adapter adapter : {Adapter::mda, Adapter::hercules, Adapter::vga_mono}) {
+        video_install(adapter);
+        // System Parameters opened and left (it saves), then the bar left.
+        set_menu_operation(0, saved_operations[0]);
+        EXPECT_EQ(run({}, {key('F'), key('\r'), ESC, ESC, ESC}), 0);
+        const ColourScheme black_white = starting_colours(7, 0, 0);
+        for (int i = 0; i < COLOUR_SETTING_COUNT; ++i)
+            EXPECT_EQ(colour_setting(colour_scheme, i), colour_setting(black_white, i)) << i;
+        SystemParameters stored;
+        ASSERT_EQ(read_system_parameters(stored), 0);
+        for (int i = 0; i < SYSPARMS_COLOURS; ++i) EXPECT_EQ(stored.colours[i], colour_setting(colour, i)) << i;
+    }
 }
 
 TEST_F(MainLoopTest, OperationReturnsToTheSamePullDownAndEscClearsIt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -92,6 +93,7 @@ TEST_F(SystemParametersTest, MissingFileIsCreatedOwnerOnlyWithDefaultsAndOpensTh
 TEST_F(SystemParametersTest, InvalidOrEmptyFileIsReplacedByTheDefaults) {
     for (std::string content : {std::string(), std::string(512, 'x'), std::string(100, '\0')}) {
         home.write_file("SYSPARMS.IDX", content);
+        std::remove(home.file("SYSPARMS.BAD").c_str());
         screens_opened = 0;
         EXPECT_EQ(load_system_parameters(), 0);
         EXPECT_EQ(screens_opened, 1);
@@ -99,7 +101,27 @@ TEST_F(SystemParametersTest, InvalidOrEmptyFileIsReplacedByTheDefaults) {
         ASSERT_EQ(b.size(), 512u);
         EXPECT_EQ(word(b, 210), 253);
         EXPECT_EQ(b.substr(20, 4), "COM1");
+        // A damaged file that held bytes is kept beside the new one, and said once.
+        const bool kept = !content.empty();
+        EXPECT_EQ(home.exists("SYSPARMS.BAD"), kept) << content.size();
+        if (kept) {
+            EXPECT_EQ(home.read_file("SYSPARMS.BAD"), content);
+        }
+        EXPECT_EQ(take_system_parameters_damaged_copy(), kept ? "SYSPARMS.BAD" : "");
+        EXPECT_EQ(take_system_parameters_damaged_copy(), "");
     }
+}
+
+TEST_F(SystemParametersTest, AFileThatCannotBeOpenedIsNeverTakenForAMissingOne) {
+    // A folder of that name opens for nobody, root included.
+    ASSERT_EQ(::mkdir(home.file("SYSPARMS.IDX").c_str(), 0755), 0);
+    EXPECT_EQ(load_system_parameters(), -1);
+    EXPECT_EQ(screens_opened, 0);
+    struct stat st{};
+    ASSERT_EQ(::stat(home.file("SYSPARMS.IDX").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_FALSE(home.exists("SYSPARMS.BAD"));
+    EXPECT_EQ(system_settings.data_path, "C:\\ORV\\DATA\\");  // the defaults, in memory only
 }
 
 TEST_F(SystemParametersTest, ValidFileIsAppliedAndOutdatedHolidaysAreReported) {

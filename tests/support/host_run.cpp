@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,8 +40,12 @@ void write_host_file(const fs::path& file, const std::string& bytes) {
     out << bytes;
 }
 
-RunResult run_program(const fs::path& program, const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& env) {
+namespace {
+
+constexpr uid_t NOBODY = 65534;
+
+RunResult run(const fs::path& program, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env, bool unprivileged) {
     TempDir io("twrun");
     const std::string out = (io.path / "out").string(), err = (io.path / "err").string();
     const pid_t pid = ::fork();
@@ -55,6 +60,9 @@ RunResult run_program(const fs::path& program, const std::vector<std::string>& a
         const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(o, 1);
         ::dup2(e, 2);
+        if (unprivileged && ::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) ::_exit(126);
+        }
         std::vector<std::string> all{program.string()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -71,5 +79,19 @@ RunResult run_program(const fs::path& program, const std::vector<std::string>& a
     r.err = read_host_file(err);
     return r;
 }
+
+}  // namespace
+
+RunResult run_program(const fs::path& program, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env) {
+    return run(program, args, env, false);
+}
+
+RunResult run_program_unprivileged(const fs::path& program, const std::vector<std::string>& args,
+                                   const std::map<std::string, std::string>& env) {
+    return run(program, args, env, true);
+}
+
+unsigned unprivileged_uid() { return ::geteuid() == 0 ? NOBODY : ::geteuid(); }
 
 }  // namespace tw::testing

@@ -33,5 +33,11 @@ struct RunResult {
 // environment are removed and `env` is added; standard output and error are captured.
 RunResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {});
+// As run_program, but a test running as root runs the program as the user "nobody"
+// (user and group 65534), whom mode bits bind as they bind any user.
+RunResult run_program_unprivileged(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                   const std::map<std::string, std::string>& env = {});
+// The uid run_program_unprivileged runs as (the test's own one when it is not root).
+unsigned unprivileged_uid();
 
 }  // namespace tw::testing

@@ -79,6 +79,10 @@ void TmuxSession::resize(int columns, int rows) const {
     tmux("resize-window -t t -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+void TmuxSession::record_output(const std::string& file) const {
+    tmux("pipe-pane -o -t t " + shell_quoted("cat >> " + shell_quoted(file)));
+}
+
 bool TmuxSession::wait_for(const std::string& text, bool escapes, std::chrono::milliseconds timeout) {
     return poll_until([&] {
         last_ = screen(escapes);

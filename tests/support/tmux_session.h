@@ -37,6 +37,9 @@ public:
     // Key names as tmux send-keys takes them ("F1", "Escape", "C-Left", "x").
     void keys(const std::string& names) const;
     void resize(int columns, int rows) const;
+    // From now on, appends every byte the program writes to the pane to `file`, before
+    // tmux reads it (escape sequences tmux itself would not show included).
+    void record_output(const std::string& file) const;
     // Polls the pane until it shows `text`; false (and the last screen in last()) when
     // `timeout` passes first.
     bool wait_for(const std::string& text, bool escapes = false,

@@ -75,6 +75,33 @@ TEST_F(TeleItems, AFileWithTickersTheItemDidNotTakeStaysInTheInbox) {
     EXPECT_FALSE(home.exists("INBOX/MIXED.CSV"));
 }
 
+TEST_F(TeleItems, EveryFileNotImportedGetsALineAndAFilesLinesComeInLineOrder) {
+    start();
+    home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+    ASSERT_TRUE(import_inbox(command, nullptr, true, false).completed);
+    std::filesystem::remove(home.file("COMM.ER"));
+
+    // Line 3 fails a check made before the price file is opened, line 2 one made after.
+    home.write_file("INBOX/LATE.CSV",
+                    "Symbol,Date,High,Low,Close\nAAA,2024-03-08,2,1,1.5\nAAA,2024-03-16,2,1,1.5\n"
+                    "AAA,2024-03-12,3,2,2.5\n");
+    home.write_file("INBOX/PIC.BIN", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    home.write_file("INBOX/TWO.CSV", "Symbol,Date,High,Low,Close\nQQQ,2024-03-12,2,1,1.5\nRRR,2024-03-12,2,1,1.5\n");
+    home.write_file("INBOX/ZZZ.CSV", "Date,High,Low,Close\n2024-03-12,2,1,1.5\n");
+    command.item = 0;
+    const std::set<std::string> listed = security_list_tickers(command.data_path);
+    const TeleResult r = import_inbox(command, &listed, false, false);
+    EXPECT_EQ(r.counts.days_stored, 1);
+    EXPECT_EQ(home.read_file("COMM.ER"),
+              "LATE.CSV line 2: AAA 03/08/24 before first date 03/11/24\r\n"
+              "LATE.CSV line 3: AAA 03/16/24 is a weekend\r\n"
+              "PIC.BIN: not a text file\r\n"
+              "TWO.CSV: not imported, none of its 2 tickers is in the security list\r\n"
+              "ZZZ.CSV: not imported, ZZZ is not in the security list\r\n");
+    EXPECT_TRUE(home.exists("INBOX/DONE/LATE.CSV"));
+    for (const char* kept : {"INBOX/PIC.BIN", "INBOX/TWO.CSV", "INBOX/ZZZ.CSV"}) EXPECT_TRUE(home.exists(kept)) << kept;
+}
+
 TEST_F(TeleItems, ExportNeverReplacesAFileOfTheInbox) {
     start("EAAA<Enter>x<Esc>");
     home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
@@ -85,7 +112,9 @@ TEST_F(TeleItems, ExportNeverReplacesAFileOfTheInbox) {
     command.item = 6;
     EXPECT_TRUE(run_tele_item(command).completed);
     EXPECT_EQ(home.read_file("INBOX/AAA.CSV"), waiting);
-    EXPECT_EQ(home.read_file("COMM.ER"), "AAA: export not made, AAA.CSV is already in the inbox\r\n");
+    EXPECT_EQ(home.read_file("COMM.ER"),
+              "--- 03/20/2024 10:00:00 Other Services ---\r\n"
+              "AAA: export not made, AAA.CSV is already in the inbox\r\n");
 
     // With the name free, the export is made.
     platform_stop();
@@ -101,7 +130,7 @@ TEST_F(TeleItems, SingleSecurityWithNothingInTheInboxSaysSo) {
     command.item = 5;
     const TeleResult r = run_tele_item(command);
     EXPECT_TRUE(r.completed);
-    EXPECT_EQ(home.read_file("COMM.ER"), "ZZZ: no new days in the inbox\r\n");
+    EXPECT_EQ(home.read_file("COMM.ER"), "--- 03/20/2024 10:00:00 Single Security ---\r\nZZZ: no new days in the inbox\r\n");
 }
 
 }  // namespace
@@ -252,7 +281,10 @@ TEST_F(TeleItems, PortfolioImportsHeldTickersAndUpdatesEveryAccount) {
     EXPECT_FLOAT_EQ(updated.current_price, 24);  // the clock's today is 03/20/24
     EXPECT_FLOAT_EQ(updated.highest_price, 24);
     EXPECT_EQ(updated.price_date, parse_date_text("03/19/24"));
+    // The files left in the inbox say why; then the account's update.
     EXPECT_EQ(home.read_file("COMM.ER").substr(log_before.size()),
+              "FREE.CSV: not imported, FREE is not held in a portfolio\r\n"
+              "SOLD.CSV: not imported, SOLD is not held in a portfolio\r\n"
               "Portfolio IRA: 1 of 1 open transactions updated, market date 03/20/24\r\n");
 }
 

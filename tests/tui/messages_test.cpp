@@ -295,6 +295,8 @@ TEST_F(MessageBox, PagesForwardToTheLastPage) {
     EXPECT_EQ(trimmed(rows[8]).find("line"), std::string::npos) << "rest of the page is blank";
     EXPECT_NE(rows[5].find("Paging Test"), std::string::npos) << "title on the top edge";
     EXPECT_EQ(trimmed(rows[24]), "Press PgUp key to go to previous page or any other key to exit.");
+    EXPECT_NE(rows[15].find(" PgUp: back "), std::string::npos) << "the bottom edge names the key back" << rows[15];
+    EXPECT_EQ(rows[15].find("more"), std::string::npos);
 }
 
 TEST_F(MessageBox, PageKeysAtTheEndsChangeNothing) {
@@ -308,6 +310,7 @@ TEST_F(MessageBox, PageKeysAtTheEndsChangeNothing) {
     EXPECT_NE(rows[6].find("line 01"), std::string::npos) << rows[6];
     EXPECT_NE(rows[14].find("line 09"), std::string::npos) << rows[14];
     EXPECT_EQ(trimmed(rows[24]), "Press PgDn key to go to next page or any other key to exit.");
+    EXPECT_NE(rows[15].find(" PgDn: more "), std::string::npos) << "the bottom edge says more follows" << rows[15];
 }
 
 TEST_F(MessageBox, MiddlePagePromptNamesBothKeys) {

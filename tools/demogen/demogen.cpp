@@ -125,13 +125,31 @@ std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNu
     return days;
 }
 
-int generate_demo_data(const std::string& data_path, DayNumber last, int count, uint32_t seed) {
-    // The first day: `count` trading days back from the last.
+namespace {
+
+// The first day of a demo database: `count` trading days back from the last.
+DayNumber demo_first_day(DayNumber last, int count) {
     DayNumber first = last;
     for (int n = 1; n < count && first > EARLIEST_MARKET_DATE + 1;) {
         --first;
         if (is_trading_day(first)) ++n;
     }
+    return first;
+}
+
+// The days of one security of the demo list from `first` to `end`.
+std::vector<DemoDay> security_days(const DemoSecurity& s, uint32_t seed, DayNumber first, DayNumber end) {
+    Random pick(seed ^ ticker_hash(s.ticker) ^ 0x9e3779b9u);
+    const bool index = s.type == 'P';
+    const double start = index ? 800 + 2000 * pick.uniform() : 8 + 90 * pick.uniform();
+    const double volume = index ? 8e7 : 2e5 + 3e6 * pick.uniform();
+    return demo_series(s.ticker, seed, first, end, start, volume);
+}
+
+}  // namespace
+
+int generate_demo_data(const std::string& data_path, DayNumber last, int count, uint32_t seed) {
+    const DayNumber first = demo_first_day(last, count);
     const std::vector<DemoSecurity> list = demo_securities();
     char key[128];
     SecurityRecord record;
@@ -141,13 +159,9 @@ int generate_demo_data(const std::string& data_path, DayNumber last, int count, 
 
     int written = 0;
     for (const DemoSecurity& s : list) {
-        Random pick(seed ^ ticker_hash(s.ticker) ^ 0x9e3779b9u);
-        const bool index = s.type == 'P';
-        const double start = index ? 800 + 2000 * pick.uniform() : 8 + 90 * pick.uniform();
-        const double volume = index ? 8e7 : 2e5 + 3e6 * pick.uniform();
         DayNumber end = last;
         if (s.status == 'I') end = static_cast<DayNumber>(last - 90);
-        const std::vector<DemoDay> days = demo_series(s.ticker, seed, first, end, start, volume);
+        const std::vector<DemoDay> days = security_days(s, seed, first, end);
         if (days.empty()) continue;
         const int handle = create_price_file(data_path, s.ticker, s.name, days.front().day, s.type,
                                              s.market, s.group, s.options);
@@ -200,6 +214,16 @@ void generate_demo_comm_log() {
 
 namespace {
 
+std::string price_text(double value, bool decimal_comma) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string out = text;
+    if (decimal_comma) {
+        for (char& c : out) c = c == '.' ? ',' : c;
+    }
+    return out;
+}
+
 struct DemoAccount {
     const char* code;
     const char* description;
@@ -232,6 +256,56 @@ bool demo_closes(const std::string& data_path, const std::string& ticker, DayNum
 }
 
 }  // namespace
+
+std::vector<DemoFile> demo_inbox_files(DayNumber last, int count, uint32_t seed) {
+    const DayNumber first = demo_first_day(last, count);
+    DayNumber next = static_cast<DayNumber>(last + 1);
+    while (!is_trading_day(next) && next < 32767) ++next;
+    int month = 0, day = 0, year = 0;
+    split_day_number(next, month, day, year);
+    year += 1900;
+    char iso[16], us[16], compact[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year % 10000, month % 100, day % 100);
+    std::snprintf(us, sizeof us, "%02d/%02d/%04d", month % 100, day % 100, year % 10000);
+    std::snprintf(compact, sizeof compact, "%04d%02d%02d", year % 10000, month % 100, day % 100);
+
+    // Three files of one ticker each, in three of the layouts the import reads, then one
+    // file with a Symbol column for every other security that is still traded.
+    std::vector<DemoFile> files;
+    DemoFile market{"MARKET.CSV", "Symbol,Date,Open,High,Low,Close,Volume\r\n"};
+    for (const DemoSecurity& s : demo_securities()) {
+        if (s.status != 'A') continue;
+        const std::vector<DemoDay> days = security_days(s, seed, first, next);
+        if (days.empty() || days.back().day != next) continue;
+        const DemoDay& d = days.back();
+        char volume[32];
+        std::snprintf(volume, sizeof volume, "%.0f", std::floor(d.volume));
+        const auto row = [&](const char* date, const char* separator, bool comma) {
+            const std::string sep = separator;
+            return std::string(date) + sep + price_text(d.open, comma) + sep + price_text(d.high, comma) + sep +
+                   price_text(d.low, comma) + sep + price_text(d.close, comma);
+        };
+        switch (files.size()) {
+            case 0:
+                files.push_back({s.ticker + ".CSV", "Date,Open,High,Low,Close,Adj Close,Volume\r\n" +
+                                                        row(iso, ",", false) + "," + price_text(d.close, false) +
+                                                        "," + volume + "\r\n"});
+                break;
+            case 1:
+                files.push_back({s.ticker + ".CSV", "Date;Open;High;Low;Close;Volume\r\n" + row(us, ";", true) +
+                                                        ";" + volume + "\r\n"});
+                break;
+            case 2:
+                files.push_back({s.ticker + ".CSV", "Date,Open,High,Low,Close,Volume\r\n" +
+                                                        row(compact, ",", false) + "," + volume + "\r\n"});
+                break;
+            default:
+                market.bytes += s.ticker + "," + row(iso, ",", false) + "," + volume + "\r\n";
+        }
+    }
+    files.push_back(market);
+    return files;
+}
 
 int generate_demo_portfolio(const std::string& data_path, DayNumber last) {
     char key[128];

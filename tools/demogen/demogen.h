@@ -47,4 +47,16 @@ void generate_demo_comm_log();
 // account list could not be written.
 int generate_demo_portfolio(const std::string& data_path, DayNumber last);
 
+// One file of a demo inbox.
+struct DemoFile {
+    std::string name;   // "ALDN.CSV"
+    std::string bytes;
+};
+// The CSV files a data service would deliver for the trading day after `last`, for the
+// database that generate_demo_data(path, last, days, seed) wrote: each security still
+// traded gets the day that continues its series. Three files of one ticker each, in
+// three of the layouts the import reads, and "MARKET.CSV" with a Symbol column for the
+// rest (holiday_table applies).
+std::vector<DemoFile> demo_inbox_files(DayNumber last, int days, uint32_t seed);
+
 }  // namespace tw

@@ -15,7 +15,9 @@
 //
 // Each back end is one file here and its own library, tw_backend_<name>, which defines
 //   const Backend* open_<name>_backend(const BackendRequest&, std::string* error);
-// the build lists the back ends it found in BUILT_BACKENDS.
+// the build lists the back ends it found in BUILT_BACKENDS. Helpers of a back end go in
+// a folder of its name; the libraries it needs are named in src/CMakeLists.txt
+// (TW_BACKEND_LIBS_<name>).
 #include <string>
 #include <vector>
 

@@ -37,7 +37,9 @@ void nothing() {}
 void no_bell(int) {}
 
 void stop() {
-    if (!g_dump.empty()) headless_dump_screen(g_dump, g_dump_attributes);
+    // A dump asked for and not made is said, never passed over.
+    if (!g_dump.empty() && headless_dump_screen(g_dump, g_dump_attributes) != 0)
+        std::fprintf(stderr, "cannot write the screen dump '%s'\n", g_dump.c_str());
 }
 
 const Backend HEADLESS = {poll, wait_key, nothing, nothing, no_bell, nothing, nothing, stop};
@@ -67,7 +69,8 @@ std::string headless_remaining_keys() {
     return key_script_text(g_script, g_next >= queued ? g_next - queued : 0);
 }
 
-bool write_frame_png(const DisplayFrame& frame, const std::string& path) {
+// The graphics frame beside the text dump: its pixels in their colours.
+static bool write_frame_png(const DisplayFrame& frame, const std::string& path) {
     if (!frame.graphics) return false;
     RasterImage image;
     return raster_display(frame, video_adapter(), true, image) && write_raster_png(image, path);
@@ -88,6 +91,8 @@ int headless_dump_screen(const std::string& path, bool attributes) {
     bool ok = write_text(path, display_text(frame));
     if (ok && attributes) ok = write_text(path + ".attr", display_attributes(frame));
     if (ok && frame.graphics) ok = write_frame_png(frame, path + ".png");
+    // A picture left from an earlier run would pass for this screen's.
+    if (ok && !frame.graphics) std::remove((path + ".png").c_str());
     return ok ? 0 : -1;
 }
 

@@ -14,12 +14,10 @@ const Backend* open_headless_backend(const BackendRequest& request, std::string*
 // Script text of the keys not yet delivered to the key queue.
 std::string headless_remaining_keys();
 // Writes the screen dump: the text page as UTF-8 lines at `path`, with `attributes`
-// also <path>.attr, and in a graphics mode the frame as <path>.png. A `path` ending in
-// ".png" instead gets the picture of the screen, text or graphics, as the adapter shows
-// it. 0, or -1 when a file could not be written.
+// also <path>.attr, and in a graphics mode the frame as <path>.png (a text screen
+// removes an older <path>.png). A `path` ending in ".png" instead gets the picture of
+// the screen, text or graphics, as the adapter shows it. 0, or -1 when a file could not
+// be written.
 int headless_dump_screen(const std::string& path, bool attributes);
-// Writes the frame's pixels in their colours as an RGB PNG; false when it fails (no
-// frame, or the file could not be written; nothing is left half written).
-[[nodiscard]] bool write_frame_png(const DisplayFrame& frame, const std::string& path);
 
 }  // namespace tw

@@ -4,12 +4,17 @@
 // cells are sent, through the wide-character API (box glyphs go out as UTF-8, never the
 // line-drawing character set). It presents when the program waits for or polls a key,
 // and at most every 30 ms while a long run writes to the screen. A resize or Ctrl-L
-// repaints everything; a terminal smaller than 80 x 25 shows a request to enlarge it.
+// repaints everything. A larger terminal shows the screen centred on the PC's black
+// border; a terminal smaller than 80 x 25 is asked to grow and shows a notice, and the
+// keys typed meanwhile wait until the screen can be seen. Ctrl-Z hands the terminal
+// to the shell until it continues the program.
 //
 // Colours: the 16 text colours on the 8 backgrounds in CGA order (0 black, 1 blue,
 // 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 grey, 8-15 bright), mapped onto the
 // terminal's ANSI colours. Bright foregrounds use colours 8-15 when the terminal has 16
-// colours, else bold. Attribute bit 7 blinks or, with blinking switched off on the
+// colours, else bold. Where COLORTERM says the terminal takes 24-bit colour and the
+// "-direct" form of its terminfo entry exists, the 16 colours go out with the PC's own
+// values instead of the terminal's palette. Attribute bit 7 blinks or, with blinking switched off on the
 // adapter, brightens the background. In mode 7 (monochrome cards) and on terminals
 // without colours the monochrome rules apply: underline, bright, reverse, invisible.
 //
@@ -17,6 +22,11 @@
 // terminal settings (VERASE) when the back end starts.
 #define NCURSES_WIDECHAR 1
 #include "platform/backend/terminal.h"
+
+#include "platform/backend/terminal/direct_colour.h"
+#include "platform/backend/terminal/job_control.h"
+#include "platform/backend/terminal/picture_screen.h"
+#include "platform/backend/terminal/screen_placement.h"
 
 #include <curses.h>
 #include <poll.h>
@@ -47,6 +57,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int ROWS = 25;
 constexpr int COLUMNS = 80;
 constexpr auto PRESENT_INTERVAL = std::chrono::milliseconds(30);
+// Keys kept at most while they wait for the screen to be seen.
+constexpr size_t MAX_HELD_KEYS = 64;
 
 struct TerminalState {
     SCREEN* screen = nullptr;
@@ -56,6 +68,11 @@ struct TerminalState {
     bool colours = false;
     bool sixteen = false;  // terminal colours 8-15 usable
     bool direct_pairs = false;
+    bool direct_colour = false;  // 24-bit colour: the PC's own colour values
+    ScreenPlacement placement;   // where the 80 x 25 screen sits in the terminal
+    bool notice_up = false;      // the terminal is too small: keys wait until it is not
+    std::vector<BiosKey> held;   // the keys typed meanwhile, in order
+    bool grow_asked = false;     // the request to grow has been sent
     KeyDecoderOptions decoder;
     std::string pending;  // bytes read but not yet decoded
     Clock::time_point pending_since{};
@@ -64,6 +81,9 @@ struct TerminalState {
     bool full_repaint = true;
     int last_lines = -1, last_cols = -1;
     DisplayChanges changes;  // what was drawn last
+    PictureScreen picture;   // graphics modes
+    bool drawing = false;    // a graphics frame changed since the last picture,
+    Clock::time_point drawing_since{};  // from then on
     int cursor_visibility = -1;
     int cursor_style = -1;
     const char* set_cursor_style = nullptr;  // terminfo Ss (DECSCUSR)
@@ -92,7 +112,11 @@ short colour_pair(int fg, int bg, attr_t& extra) {
     short tfg = static_cast<short>(ANSI_OF_CGA[fg & 7] + (fg >= 8 ? 8 : 0));
     short tbg = static_cast<short>(ANSI_OF_CGA[bg & 7] + (bg >= 8 ? 8 : 0));
     int pair = 0;
-    if (s.direct_pairs) {
+    if (s.direct_colour) {
+        pair = 1 + bg * 16 + fg;
+        init_extended_pair(pair, direct_colour_number(cga_colour(fg)), direct_colour_number(cga_colour(bg)));
+        cached = static_cast<short>(pair);
+    } else if (s.direct_pairs) {
         pair = 1 + bg * 16 + fg;
         init_pair(static_cast<short>(pair), tfg, tbg);
         cached = static_cast<short>(pair);
@@ -155,7 +179,27 @@ void draw_cell(int row, int column, uint8_t ch, uint8_t attr, const DisplayFrame
         wchar_t w[2] = {static_cast<wchar_t>(cp437_to_unicode(ch)), 0};
         setcchar(&cell, w, l.attrs, l.pair, nullptr);
     }
-    mvadd_wch(row, column, &cell);
+    mvadd_wch(row + s.placement.top, column + s.placement.left, &cell);
+}
+
+// Around a screen centred in a larger terminal: the PC's border colour, black.
+void draw_border(int lines, int cols) {
+    const ScreenPlacement& p = ts().placement;
+    if (p.top == 0 && p.left == 0) return;
+    const Look l = look_of(0x07, DisplayFrame{});
+    cchar_t blank;
+    wchar_t w[2] = {L' ', 0};
+    setcchar(&blank, w, A_NORMAL, l.pair, nullptr);
+    for (int r = 0; r < lines; ++r) {
+        const bool inside_rows = r >= p.top && r < p.top + ROWS;
+        for (int c = 0; c < cols; ++c) {
+            if (inside_rows && c >= p.left && c < p.left + COLUMNS) {
+                c = p.left + COLUMNS - 1;
+                continue;
+            }
+            mvadd_wch(r, c, &blank);
+        }
+    }
 }
 
 void show_cursor_shape(int visibility, int style) {
@@ -172,31 +216,57 @@ void show_cursor_shape(int visibility, int style) {
 }
 
 void show_enlarge_notice(int lines, int cols) {
+    TerminalState& s = ts();
+    if (!s.grow_asked) {
+        // Most terminal emulators grow their window on this request; the notice stays
+        // until the size is right.
+        putp(grow_request(lines, cols).c_str());
+        s.grow_asked = true;
+    }
     erase();
-    const std::string parts[] = {
-        "Please enlarge the terminal",
-        "to at least 80 x 25 characters",
-        "(it is now " + std::to_string(cols) + " x " + std::to_string(lines) + ").",
-    };
-    int width = cols > 0 ? cols : 1;
-    // Each part on its own rows, cut into pieces that fit, centred.
-    std::vector<std::string> rows;
-    for (const std::string& part : parts)
-        for (size_t at = 0; at < part.size(); at += static_cast<size_t>(width))
-            rows.push_back(part.substr(at, static_cast<size_t>(width)));
+    const std::vector<std::string> rows = enlarge_notice_lines(lines, cols);
+    const int width = cols > 0 ? cols : 1;
     int top = lines > static_cast<int>(rows.size()) ? (lines - static_cast<int>(rows.size())) / 2 : 0;
     for (size_t r = 0; r < rows.size() && top + static_cast<int>(r) < lines; ++r) {
         int left = (cols - static_cast<int>(rows[r].size())) / 2;
         mvaddnstr(top + static_cast<int>(r), left > 0 ? left : 0, rows[r].c_str(), width);
     }
     curs_set(0);
-    ts().cursor_visibility = 0;
+    s.cursor_visibility = 0;
 }
+
+// Bytes that ncurses does not know about (pictures), straight to the terminal.
+void write_raw(const std::string& bytes) {
+    if (bytes.empty()) return;
+    std::fflush(stdout);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+// A graphics frame: the text screen is cleared once, and the picture is drawn when it
+// changed (pixels, colours, the terminal's size).
+void present_picture(const DisplayFrame& frame) {
+    TerminalState& s = ts();
+    const bool repaint = s.full_repaint || s.changes.repaint() || !s.picture.shown();
+    if (repaint) erase();
+    show_cursor_shape(0, s.cursor_style);
+    refresh();
+    s.full_repaint = false;
+    std::string typed;
+    write_raw(s.picture.present(frame, repaint, s.changes.pixels_changed(), STDIN_FILENO, STDOUT_FILENO, &typed));
+    if (!typed.empty()) {
+        if (s.pending.empty()) s.pending_since = Clock::now();
+        s.pending += typed;
+    }
+}
+
+void release_held_keys();
 
 void present_now() {
     TerminalState& s = ts();
     if (!s.active || s.suspended) return;
     s.last_present = Clock::now();
+    s.drawing = false;
     int lines = 0, cols = 0;
     getmaxyx(stdscr, lines, cols);
     if (lines != s.last_lines || cols != s.last_cols) {
@@ -204,26 +274,36 @@ void present_now() {
         s.last_cols = cols;
         s.full_repaint = true;
     }
-    if (lines < ROWS || cols < COLUMNS) {
+    const ScreenPlacement placement = place_screen(lines, cols, ROWS, COLUMNS);
+    if (!placement.fits) {
         show_enlarge_notice(lines, cols);
+        s.notice_up = true;
         s.full_repaint = true;
         refresh();
         return;
     }
+    if (s.notice_up) {
+        s.notice_up = false;
+        release_held_keys();
+    }
+    if (placement.top != s.placement.top || placement.left != s.placement.left) s.full_repaint = true;
+    s.placement = placement;
     if (s.full_repaint) {
         clearok(stdscr, TRUE);
         erase();
+        draw_border(lines, cols);
         s.changes.restart();
     }
     const DisplayFrame& frame = s.changes.take();
     if (frame.graphics) {
-        // Graphics modes are drawn by the graphics display, which comes with the
-        // graphics layer; until then the text screen stays blank.
-        if (!s.full_repaint) erase();
-        show_cursor_shape(0, s.cursor_style);
-        refresh();
-        s.full_repaint = true;
+        present_picture(frame);
         return;
+    }
+    if (s.picture.shown()) {
+        // Text again: the picture goes, and the whole text page is drawn afresh.
+        write_raw(s.picture.leave());
+        clearok(stdscr, TRUE);
+        erase();
     }
     for (int r = 0; r < ROWS; ++r) {
         for (int c = 0; c < COLUMNS; ++c) {
@@ -239,7 +319,7 @@ void present_now() {
     } else {
         bool block = (cursor.end & 0x1F) - (cursor.start & 0x1F) >= 3;
         show_cursor_shape(block ? 2 : 1, block ? 2 : 4);
-        move(cursor.row, cursor.column);
+        move(cursor.row + s.placement.top, cursor.column + s.placement.left);
     }
     refresh();
 }
@@ -249,7 +329,32 @@ void present_if_due(bool force) {
     if (!s.active || s.suspended) return;
     bool dirty = s.full_repaint || s.changes.pending();
     if (!dirty) return;
-    if (force || Clock::now() - s.last_present >= PRESENT_INTERVAL) present_now();
+    if (force) {
+        present_now();
+        return;
+    }
+    if (display_shows_pixels()) {
+        // Pictures cost more to send: while a program draws, one is sent only after the
+        // drawing has gone on for a while, so a quick drawing is sent once, finished.
+        if (!s.drawing) {
+            s.drawing = true;
+            s.drawing_since = Clock::now();
+        }
+        if (Clock::now() - s.drawing_since >= std::chrono::milliseconds(PictureScreen::REDRAW_INTERVAL_MS)) present_now();
+        return;
+    }
+    if (Clock::now() - s.last_present >= PRESENT_INTERVAL) present_now();
+}
+
+void suspend();
+void resume();
+
+// Ctrl-Z: the terminal goes back to the shell and the process stops; when the shell
+// continues it, the screen is drawn again.
+void suspend_to_shell() {
+    suspend();
+    stop_for_shell();
+    resume();
 }
 
 // Moves decoded keys from the pending bytes into the key queue.
@@ -265,8 +370,25 @@ void decode_pending(bool final) {
             s.full_repaint = true;
             continue;
         }
+        if (d.key.character == 0x1A) {  // Ctrl-Z: the shell gets the terminal until fg
+            suspend_to_shell();
+            continue;
+        }
+        if (s.notice_up) {
+            // Nothing acts on a key while the screen cannot be seen: it waits.
+            if (s.held.size() < MAX_HELD_KEYS) s.held.push_back(d.key);
+            continue;
+        }
         keyboard_push(d.key);
     }
+}
+
+// The keys that waited behind the notice, now that the screen shows.
+void release_held_keys() {
+    TerminalState& s = ts();
+    size_t given = 0;
+    while (given < s.held.size() && !keyboard_full()) keyboard_push(s.held[given++]);
+    s.held.erase(s.held.begin(), s.held.begin() + static_cast<long>(given));
 }
 
 // True when standard input has hung up or closed, so a blocking read returns at once.
@@ -341,6 +463,7 @@ void bell(int) {
 void suspend() {
     TerminalState& s = ts();
     if (!s.active || s.suspended) return;
+    write_raw(s.picture.leave());
     if (s.reset_cursor_style) putp(s.reset_cursor_style);
     curs_set(1);
     endwin();
@@ -362,6 +485,7 @@ void stop() {
     TerminalState& s = ts();
     if (!s.active) return;
     if (!s.suspended) {
+        write_raw(s.picture.leave());
         if (s.reset_cursor_style) putp(s.reset_cursor_style);
         curs_set(1);
         endwin();
@@ -411,7 +535,28 @@ const Backend* open_terminal_backend(const BackendRequest& options, std::string*
         if (ms >= 10 && ms <= 2000) s.esc_delay_ms = ms;
     }
 
-    s.screen = newterm(nullptr, stdout, stdin);
+    if (!s.picture.configure(options.graphics, s.ascii, error)) return nullptr;
+
+    s.screen = nullptr;
+    s.direct_colour = false;
+    const char* term = std::getenv("TERM");
+    if (offers_direct_colour(std::getenv("COLORTERM")) && term) {
+        // The terminal offers 24-bit colour: its "-direct" entry, where there is one,
+        // lets the 16 PC colours go out with their own values.
+        const std::string direct = direct_terminal_type(term);
+        if (!direct.empty()) s.screen = newterm(direct.c_str(), stdout, stdin);
+    }
+    if (s.screen) {
+        set_term(s.screen);
+        char rgb_name[] = "RGB";
+        s.direct_colour = has_colors() && (COLORS >= 0x1000000 || tigetflag(rgb_name) > 0);
+        if (!s.direct_colour) {
+            endwin();
+            delscreen(s.screen);
+            s.screen = nullptr;
+        }
+    }
+    if (!s.screen) s.screen = newterm(nullptr, stdout, stdin);
     if (!s.screen) {
         if (error) *error = "the terminal type is not known to terminfo (check TERM)";
         return nullptr;
@@ -443,7 +588,17 @@ const Backend* open_terminal_backend(const BackendRequest& options, std::string*
     s.cursor_visibility = -1;
     s.cursor_style = -1;
     s.last_lines = s.last_cols = -1;
-    (void)options.graphics;  // graphics protocols come with the graphics display
+    s.placement = ScreenPlacement{};
+    s.notice_up = false;
+    s.held.clear();
+    s.grow_asked = false;
+    TerminalColours colours = TerminalColours::eight;
+    const char* colorterm = std::getenv("COLORTERM");
+    const std::string depth = colorterm ? colorterm : "";
+    if (depth == "truecolor" || depth == "24bit") colours = TerminalColours::direct;
+    else if (s.colours && COLORS >= 256) colours = TerminalColours::indexed_256;
+    else if (s.sixteen) colours = TerminalColours::sixteen;
+    s.picture.set_colours(colours);
     s.changes.restart();
     return &TERMINAL;
 }

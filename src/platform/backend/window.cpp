@@ -6,7 +6,7 @@
 // given as the byte sequence an xterm sends for it and decoded by the same decoder, so
 // both back ends deliver the same BIOS pairs. The close box leaves the program as Esc
 // from the menu bar does: Esc keys are fed until the program has ended by its own
-// shut-down (or, if it does not, the process ends after a bounded number). A key
+// shut-down (or, if it has not within a few seconds, the process ends with code 1). A key
 // script (TW_KEYS) is delivered before the keys typed in the window.
 #include <SDL.h>
 
@@ -33,8 +33,10 @@ using Clock = std::chrono::steady_clock;
 constexpr auto BLINK_HALF_PERIOD = std::chrono::milliseconds(267);
 // During long runs the screen is shown at most this often.
 constexpr auto PRESENT_INTERVAL = std::chrono::milliseconds(20);
-// Esc keys fed after the close box before the process is ended without the program.
-constexpr int CLOSE_ESC_LIMIT = 64;
+// After the close box the program has this long to end by its own shut-down.
+constexpr auto CLOSE_GRACE = std::chrono::seconds(5);
+// ... and while it runs without waiting for a key, it finds an Esc this often.
+constexpr auto CLOSE_ESC_INTERVAL = std::chrono::milliseconds(100);
 // A tone of the speaker lasts this long.
 constexpr int TONE_MS = 120;
 constexpr int AUDIO_RATE = 44100;
@@ -54,7 +56,7 @@ struct WindowState {
     size_t script_next = 0;
     std::deque<BiosKey> pending;  // keys typed while the queue was full
     bool closing = false;
-    int close_escs = 0;
+    Clock::time_point closing_since{}, close_esc_at{};
     // The speaker.
     SDL_AudioDeviceID audio = 0;
     double tone_phase = 0;
@@ -196,7 +198,10 @@ void queue_keys(const std::vector<BiosKey>& keys) {
 void handle_event(const SDL_Event& e) {
     WindowState& s = ws();
     switch (e.type) {
-    case SDL_QUIT: s.closing = true; break;
+    case SDL_QUIT:
+        if (!s.closing) s.closing_since = Clock::now();
+        s.closing = true;
+        break;
     case SDL_KEYDOWN: {
         BiosKey key;
         if (window_key(e.key.keysym.sym, e.key.keysym.mod, key)) queue_keys({key});
@@ -225,14 +230,29 @@ void pump_events() {
     advance_blink();
 }
 
+// After the close box: an Esc whenever the program waits for a key, so it goes up its
+// menus and ends as Esc makes it; while it runs (and only looks whether a key is
+// waiting) an Esc now and then, so a long run stops too but a loop that empties the
+// type-ahead still ends.
+void feed_close_esc(bool waiting) {
+    WindowState& s = ws();
+    if (!s.closing || keyboard_queued() > 0) return;
+    const auto now = Clock::now();
+    // Code 1, as for a terminal that went away: the program did not end by itself.
+    if (now - s.closing_since > CLOSE_GRACE) backend_exit(1);
+    if (!waiting && now - s.close_esc_at < CLOSE_ESC_INTERVAL) return;
+    s.close_esc_at = now;
+    keyboard_push(bios_keys::ESC);
+}
+
 void poll() {
     WindowState& s = ws();
     if (!s.window) return;
-    WindowState& w = s;
-    while (w.script_next < w.script.size() && w.script[w.script_next].ahead && !keyboard_full())
-        keyboard_push(w.script[w.script_next++].key);
+    while (s.script_next < s.script.size() && s.script[s.script_next].ahead && !keyboard_full())
+        keyboard_push(s.script[s.script_next++].key);
     pump_events();
     deliver_pending();
+    feed_close_esc(false);
     present_if_due(false);
 }
 
@@ -248,12 +268,8 @@ void wait_key() {
     for (;;) {
         deliver_pending();
         if (keyboard_queued() > 0) return;
-        if (s.closing) {
-            // The close box: the program goes up its menus and ends as Esc makes it.
-            if (++s.close_escs > CLOSE_ESC_LIMIT) backend_exit(0);
-            keyboard_push(bios_keys::ESC);
-            return;
-        }
+        feed_close_esc(true);
+        if (keyboard_queued() > 0) return;
         present_if_due(true);
         const auto until_blink = BLINK_HALF_PERIOD - (Clock::now() - s.blink_since);
         const int wait_ms = static_cast<int>(
@@ -336,7 +352,6 @@ const Backend* open_window_backend(const BackendRequest& request, std::string* e
     s.script_next = 0;
     s.pending.clear();
     s.closing = false;
-    s.close_escs = 0;
     if (!open_window(error)) return nullptr;
     present_now();
     return &WINDOW;

@@ -1,12 +1,13 @@
 // A small program on the screen layer: draws a double-line box with a title in white on
 // blue, a shaded bar and a text with the blink bit, then reads keys and shows each one
-// as "flag F code C" on row 12 until Esc. Arguments: [--adapter NAME] [--ascii]
-// [--no-blink].
+// as "flag F code C" on row 12 until Esc; "g" shows a picture in mode 16, "b" adds a
+// box to it, "t" returns to text. Arguments: [--adapter NAME] [--ascii] [--no-blink] [--graphics FORM].
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/video.h"
 #include "tui/screen.h"
 
 namespace {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--adapter") && i + 1 < argc) options.adapter = argv[++i];
         else if (!std::strcmp(argv[i], "--ascii")) options.ascii = true;
         else if (!std::strcmp(argv[i], "--no-blink")) options.blink = false;
+        else if (!std::strcmp(argv[i], "--graphics") && i + 1 < argc) options.graphics = argv[++i];
     }
     options.no_bell = true;
     std::string error;
@@ -71,6 +73,23 @@ int main(int argc, char** argv) {
         int code = 0;
         int flag = tw::read_key(code);
         if (flag == 0 && code == tw::KEY_ESC) break;
+        if (flag == 0 && code == 'g' && !tw::video_in_graphics_mode()) {
+            // A picture: mode 16 with a frame and a filled box in yellow on blue.
+            tw::bios_set_mode(16);
+            for (int y = 0; y < 350; ++y) tw::video_write_span(y, 0, 639, y < 4 || y > 345 ? 15 : 1);
+            for (int y = 100; y < 250; ++y) tw::video_write_span(y, 200, 440, 14);
+            continue;
+        }
+        if (flag == 0 && code == 'b' && tw::video_in_graphics_mode()) {
+            for (int y = 260; y < 300; ++y) tw::video_write_span(y, 20, 100, 4);  // a red box
+            continue;
+        }
+        if (flag == 0 && code == 't' && tw::video_in_graphics_mode()) {
+            tw::set_bios_mode(3);
+            tw::set_cursor(12, 10);
+            tw::put_text("text again", 7, 0);
+            continue;
+        }
         std::snprintf(line, sizeof line, "flag %d code %d.   ", flag, code);
         tw::set_cursor(12, 10);
         tw::put_text(line, 10, 0);

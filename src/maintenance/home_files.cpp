@@ -1,0 +1,12 @@
+#include "maintenance/home_files.h"
+
+#include "maintenance/comm_messages.h"
+#include "storage/system_parameters.h"
+
+namespace tw {
+
+std::vector<HomeFile> home_rewritten_files() {
+    return {{SYSTEM_PARAMETERS_FILE, "the parameters file"}, {COMM_LOG_FILE, "the communication log"}};
+}
+
+}  // namespace tw
