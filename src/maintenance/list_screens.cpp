@@ -212,13 +212,17 @@ struct ListEditor {
             show_message(MESSAGE_FILES_UNCHANGED);
             return;
         }
+        // A file that stays would be taken over by the next record of the same key.
+        auto remove = [&](const std::string& path) {
+            if (!path.empty() && dos_file_exists(path) && dos_delete(path) != 0)
+                show_message(MESSAGE_FILE_NOT_DELETED);
+        };
         if (securities) {
-            const std::string path = price_file_path(data_path, k);
-            if (!path.empty()) dos_delete(path);
+            remove(price_file_path(data_path, k));
         } else if (is_valid_account_code(k)) {
             // A code from a damaged list that is no file name leaves the files alone.
-            dos_delete(data_path + "PFT" + k + ".DAT");
-            dos_delete(data_path + "PFT" + k + ".IDX");
+            remove(data_path + "PFT" + k + ".DAT");
+            remove(data_path + "PFT" + k + ".IDX");
         }
         window_remove(window, k);
         if (window.keys.empty()) window_last_page(window);

@@ -127,6 +127,24 @@ TEST_F(SecurityListScreen, CtrlBackspaceDeletesTheRecordAndItsReservedNameFile) 
     EXPECT_EQ(listed_tickers(), std::vector<std::string>{"IBM"});
 }
 
+TEST_F(SecurityListScreen, APriceFileThatCannotBeDeletedIsReported) {
+    const SecurityRecord ibm = security("IBM", "01/04/88");
+    list({ibm});
+    price_file(ibm, {{"01/05/88", day(10, 9, 9.5f, 100)}});
+    start("IBM<C-Bksp><Esc><Esc>");
+    DosFault fault;
+    fault.kind = DosFaultKind::write_fault;
+    fault.calls = DosFaultCalls::changes;
+    fault.path_contains = "IBM.DAT";
+    {
+        testing::ArmedFault armed(fault);
+        master_security_list(data, market);
+    }
+    EXPECT_EQ(platform_remaining_keys(), "");  // message 210 took a key
+    EXPECT_TRUE(data_exists("IBM.DAT"));
+    EXPECT_TRUE(listed_tickers().empty());
+}
+
 TEST_F(SecurityListScreen, TypedTickerBringsItsRecordIntoTheWindow) {
     std::vector<SecurityRecord> records;
     for (int i = 1; i <= 20; ++i) records.push_back(security(("T" + std::to_string(10 + i)).c_str(), "01/04/88"));
