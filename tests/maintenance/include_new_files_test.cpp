@@ -85,6 +85,14 @@ TEST_F(IncludeNewFiles, CodesKeepOnlyTheirLeadingCapitals) {
     EXPECT_STREQ(r.options, "Y");
 }
 
+TEST_F(IncludeNewFiles, ATickerInSmallLettersIsListedInCapitals) {
+    price_file_with_ticker_bytes("OLD.DAT", "ibm");
+    start("");
+    EXPECT_EQ(include_new_data_files(data), 1);
+    EXPECT_EQ(listed_tickers(), std::vector<std::string>{"IBM"});
+    EXPECT_TRUE(data_exists("IBM.DAT"));
+}
+
 TEST_F(IncludeNewFiles, ManyFilesScrollTheWindow) {
     for (int i = 0; i < 17; ++i) price_file(security(("T" + std::to_string(10 + i)).c_str(), "01/04/88"), {});
     start("");
