@@ -213,6 +213,15 @@ TEST_F(ReduceScreen, UpAndRefusalsLeaveTheFileAlone) {
     EXPECT_EQ(data_file("IBM.DAT"), before);
 }
 
+TEST_F(ReduceScreen, WithoutASecurityListSymbolAndStatusChangeShowMessage22) {
+    for (void (*screen)(const std::string&) : {ticker_symbol_change, change_security_status_code}) {
+        start("<Esc>");
+        screen(data);
+        EXPECT_EQ(platform_remaining_keys(), "");  // the message waited for its key
+        EXPECT_FALSE(data_exists("SECLIST.IDX"));
+    }
+}
+
 class SymbolChangeScreen : public testing::MaintenanceTest {};
 
 TEST_F(SymbolChangeScreen, UpGoesBackAStepAndBlanksWhatItShowed) {
