@@ -15,7 +15,19 @@ using testing::day;
 using testing::day_of;
 using testing::text;
 
-class SecurityListScreen : public testing::MaintenanceTest {};
+class SecurityListScreen : public testing::MaintenanceTest {
+protected:
+    // Runs the list with every change of IBM.DAT failing (it can be neither written nor
+    // deleted).
+    void run_with_ibm_file_stuck() {
+        DosFault fault;
+        fault.kind = DosFaultKind::write_fault;
+        fault.calls = DosFaultCalls::changes;
+        fault.path_contains = "IBM.DAT";
+        testing::ArmedFault armed(fault);
+        master_security_list(data, market);
+    }
+};
 
 TEST_F(SecurityListScreen, NewSecurityGetsAPriceFileAndAFridayFirstDate) {
     list({security("AAA", "01/04/88")});
@@ -87,14 +99,7 @@ TEST_F(SecurityListScreen, FirstDateIsRefusedWhenTheEmptyFileCannotBeDeleted) {
     const std::string before = data_file("IBM.DAT");
     // The new date is refused with a message; Esc on the date then meets the same delete.
     start("IBM<Enter><Enter><Enter><Enter><Enter><Enter><Enter>060188<Enter><Esc><Enter>");
-    DosFault fault;
-    fault.kind = DosFaultKind::write_fault;
-    fault.calls = DosFaultCalls::changes;
-    fault.path_contains = "IBM.DAT";
-    {
-        testing::ArmedFault armed(fault);
-        master_security_list(data, market);
-    }
+    run_with_ibm_file_stuck();
     EXPECT_EQ(platform_remaining_keys(), "");
     EXPECT_EQ(data_file("IBM.DAT"), before);
     SecurityRecord r;
@@ -132,14 +137,7 @@ TEST_F(SecurityListScreen, APriceFileThatCannotBeDeletedIsReported) {
     list({ibm});
     price_file(ibm, {{"01/05/88", day(10, 9, 9.5f, 100)}});
     start("IBM<C-Bksp><Esc><Esc>");
-    DosFault fault;
-    fault.kind = DosFaultKind::write_fault;
-    fault.calls = DosFaultCalls::changes;
-    fault.path_contains = "IBM.DAT";
-    {
-        testing::ArmedFault armed(fault);
-        master_security_list(data, market);
-    }
+    run_with_ibm_file_stuck();
     EXPECT_EQ(platform_remaining_keys(), "");  // message 210 took a key
     EXPECT_TRUE(data_exists("IBM.DAT"));
     EXPECT_TRUE(listed_tickers().empty());
