@@ -51,15 +51,7 @@ const Inbox& inbox() {
         for (int i = 0; i < TICKERS; ++i) {
             const std::string ticker = ticker_name(i);
             const auto days = tw::demo_series(ticker, 7, first, last, 20 + i % 80, 1e6);
-            std::string csv = "Date,Open,High,Low,Close,Adj Close,Volume\n";
-            for (const auto& d : days) {
-                int m, dd, y;
-                tw::split_day_number(d.day, m, dd, y);
-                char line[160];
-                std::snprintf(line, sizeof line, "%04d-%02d-%02d,%.4f,%.4f,%.4f,%.4f,%.4f,%.0f\n", y + 1900,
-                              m, dd, d.open, d.high, d.low, d.close, d.close, d.volume);
-                csv += line;
-            }
+            const std::string csv = tw::demo_series_csv(days);
             const std::string name = ticker + ".CSV";
             const int h = tw::dos_create_truncate("C:\\INBOX\\" + name);
             tw::dos_write(h, csv.data(), static_cast<long>(csv.size()));

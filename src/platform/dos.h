@@ -63,6 +63,10 @@ int dos_rename(const std::string& from, const std::string& to);
 int dos_replace(const std::string& from, const std::string& to);
 // Writes everything written through the handle through to the disk (DOS "commit").
 int dos_commit(int handle);
+// Files and folders this program created, renamed, replaced or deleted since start-up
+// (a count that only grows): whatever was worked out from files stays good while it is
+// the same and their contents were not written.
+unsigned long dos_change_count();
 bool dos_file_exists(const std::string& dos_path);
 bool dos_directory_exists(const std::string& dos_path);
 int dos_make_directory(const std::string& dos_path);

@@ -2,6 +2,7 @@
 // matched case-insensitively, errno becomes a DOS error code.
 #include "platform/dos.h"
 #include "platform/dos_faults.h"
+#include "platform/dos_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -73,22 +74,10 @@ std::string upper(std::string s) {
     return s;
 }
 
-bool iequal(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && upper(a) == upper(b);
-}
-
-// Finds `name` in host folder `dir` ignoring case; exact match preferred.
+// Finds `name` in host folder `dir` ignoring case; exact match preferred. The folder's
+// names are cached (dos_names.h), so a lookup does not read a large folder again.
 std::string match_in_folder(const std::string& dir, const std::string& name) {
-    struct stat st{};
-    if (::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return {};
-    std::string found;
-    while (dirent* e = ::readdir(d)) {
-        if (iequal(e->d_name, name)) { found = e->d_name; break; }
-    }
-    ::closedir(d);
-    return found;
+    return dos_names::find(dir, name);
 }
 
 // Splits a DOS path into drive letter and components; resolves "." and "..".
@@ -225,6 +214,12 @@ void dos_set_drive(char drive, const std::string& host_folder) {
 char dos_current_drive() { return 'C'; }
 
 std::string dos_host_path(const std::string& dos_path) {
+    // A path spelt as it is stored costs one lstat; only a miss walks the folders.
+    {
+        std::string direct = direct_host_path(dos_path);
+        struct stat st{};
+        if (!direct.empty() && ::lstat(direct.c_str(), &st) == 0) return direct;
+    }
     char drive;
     std::vector<std::string> parts;
     if (!split_path(dos_path, drive, parts)) return {};
@@ -275,8 +270,10 @@ int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
         direct = dos_host_path(dos_path);
         if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
         if (change_refused(direct)) return -1;
+        dos_names::before_change(direct);
         fd = ::open(direct.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0644);
         if (fd < 0) return fail(error_from_errno(errno));
+        dos_names::added_path(direct);
     }
     // A file that holds secrets is narrowed to its owner even when an older copy was
     // readable by others.
@@ -288,8 +285,10 @@ int dos_create_truncate(const std::string& dos_path, bool text_mode) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
     if (change_refused(host)) return -1;
+    dos_names::before_change(host);
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail(error_from_errno(errno));
+    dos_names::added_path(host);
     return to_handle(fd, text_mode, host);
 }
 
@@ -411,7 +410,9 @@ int dos_delete(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
     if (change_refused(host)) return -1;
+    dos_names::before_change(host);
     if (::unlink(host.c_str()) < 0) return fail(error_from_errno(errno));
+    dos_names::removed_path(host);
     return 0;
 }
 
@@ -421,7 +422,11 @@ int dos_rename(const std::string& from, const std::string& to) {
     struct stat st{};
     if (::stat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
     if (change_refused(a)) return -1;
+    dos_names::before_change(a);
+    dos_names::before_change(b);
     if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
+    dos_names::removed_path(a);
+    dos_names::added_path(b);
     return 0;
 }
 
@@ -429,9 +434,15 @@ int dos_replace(const std::string& from, const std::string& to) {
     std::string a = dos_host_path(from), b = dos_host_path(to);
     if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
     if (change_refused(a)) return -1;
+    dos_names::before_change(a);
+    dos_names::before_change(b);
     if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
+    dos_names::removed_path(a);
+    dos_names::added_path(b);
     return 0;
 }
+
+unsigned long dos_change_count() { return dos_names::changes(); }
 
 bool dos_file_exists(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
@@ -449,7 +460,9 @@ int dos_make_directory(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
     if (change_refused(host)) return -1;
+    dos_names::before_change(host);
     if (::mkdir(host.c_str(), 0755) < 0) return fail(error_from_errno(errno));
+    dos_names::added_path(host);
     return 0;
 }
 

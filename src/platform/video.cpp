@@ -66,7 +66,9 @@ struct VideoState {
     uint64_t changes = 0;
 };
 
-VideoState& state() {
+// Called for every BIOS call of the text layer (and so for every character it writes):
+// kept inline so a call costs the guard test, not a call of its own.
+[[gnu::always_inline]] inline VideoState& state() {
     static VideoState s;
     return s;
 }
@@ -358,18 +360,19 @@ static void scroll(bool up, int lines, uint8_t attr, int top, int left, int bott
     int height = bottom - top + 1;
     if (lines <= 0 || lines > height) lines = height;
     auto cell = [&](int r, int c) { return mem + 2 * (r * cols + c); };
+    const size_t row_bytes = 2u * static_cast<size_t>(right - left + 1);
     for (int i = 0; i < height; ++i) {
         int r = up ? top + i : bottom - i;
         int from = up ? r + lines : r - lines;
         bool blank = up ? from > bottom : from < top;
-        for (int c = left; c <= right; ++c) {
-            uint8_t* d = cell(r, c);
-            if (blank) {
-                d[0] = 0x20;
-                d[1] = attr;
-            } else {
-                std::memcpy(d, cell(from, c), 2);
+        uint8_t* d = cell(r, left);
+        if (blank) {
+            for (size_t k = 0; k < row_bytes; k += 2) {
+                d[k] = 0x20;
+                d[k + 1] = attr;
             }
+        } else {
+            std::memcpy(d, cell(from, left), row_bytes);  // one row of cells at a time
         }
     }
     changed();

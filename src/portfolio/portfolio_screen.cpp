@@ -233,6 +233,9 @@ void PortfolioScreen::fill_texts(const TransactionRecord& r) {
 bool PortfolioScreen::enter_on_num() {
     quantity_ = price_ = fees_ = 0;
     if (texts_[NUM].empty()) {
+        // A number reserved earlier in this cycle (Left back to an emptied num) is given
+        // back first, so that asking again offers the same number instead of skipping it.
+        give_back_number();
         const int n = next_transaction_number(file_.last_number(), [this](int x) { return file_.contains(x); });
         if (n == 0) {
             show_message(MSG_TRANSACTION_NUMBERS_USED);

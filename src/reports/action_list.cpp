@@ -82,6 +82,14 @@ ActionSignal search_action_signal(int day, int count) {
     compute_on_balance_volume();
     compute_running_extremes();
     compute_rsi();
+    return rated_action_signal(day, count);
+}
+
+ActionSignal rated_action_signal(int day, int count) {
+    ActionSignal result;
+    int16_t signal = 0;
+    phase_turn_signal(day, signal);
+    if (signal != 1 && signal != 2) return result;
 
     float best = 0, opposition = 0, first_opposing = 0;
     int best_age = 0, opposition_age = 0;
@@ -155,6 +163,7 @@ int run_action_list(int interactive, DayNumber market) {
 
     std::vector<ActionEntry> list;
     DayNumber report_date = REPORT_DATE_NONE;
+    begin_security_ratings(market);
     const bool opened = open_existing_security_list(system_settings.data_path);
     ProgressRows rows;
     rows.first = 3;
@@ -170,12 +179,10 @@ int run_action_list(int interactive, DayNumber market) {
         report_text(row, 2, record.ticker);
         report_text(row, 11, record.options);
         report_text(row, 15, record.name);
-        DayNumber first = 0, last = 0;
-        if (load_report_history(record.ticker, market, first, last)) {
-            if (last > report_date) report_date = last;
-            const int span = last - first;
-            const int count = span > 9 ? 10 : span;
-            const ActionSignal s = search_action_signal(LAST_DAY, count);
+        const SecurityRating& rated = shared_security_rating(record.ticker, market);
+        if (rated.loaded) {
+            if (rated.last > report_date) report_date = rated.last;
+            const ActionSignal& s = rated.action;
             if ((s.signal == 1 || s.signal == 2) && s.supporting > s.opposing) {
                 ActionEntry e;
                 e.ticker = record.ticker;
@@ -184,7 +191,7 @@ int run_action_list(int interactive, DayNumber market) {
                 e.direction = s.signal == 1 ? "UP" : "DOWN";
                 e.rating_text = decimal_text(s.supporting) + action_star_mark(s.supporting);
                 char price[PRICE_TEXT_SIZE] = {};
-                format_price(history.close[LAST_DAY], price);
+                format_price(rated.close, price);
                 e.price_text = price;
                 report_text(row, 54, e.direction);
                 report_text(row, 60, e.rating_text);

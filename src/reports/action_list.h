@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/security_rating.h"
 #include "storage/calendar.h"
 
 namespace tw {
@@ -18,15 +19,11 @@ struct ActionEntry {
     std::string price_text;   // close of the newest day
 };
 
-struct ActionSignal {
-    int signal = 0;      // 0 none, 1 buy, 2 sell
-    int supporting = 0;  // best supporting percent over the days rated
-    int opposing = 0;    // opposing percent of the newest day
-};
-
 // The signal of window position `day` of the loaded History, rated over `count` days
 // back from it.
 ActionSignal search_action_signal(int day, int count);
+// The same when the standard indicators of the loaded History are already computed.
+ActionSignal rated_action_signal(int day, int count);
 // " **" for 100, "  **" above 97, "  *" above 94, else empty.
 const char* action_star_mark(int percent);
 

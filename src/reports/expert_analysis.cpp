@@ -8,6 +8,7 @@
 #include "analysis/history.h"
 #include "graphics/printer.h"
 #include "reports/report_common.h"
+#include "reports/security_rating.h"
 #include "storage/security_list.h"
 #include "storage/system_parameters.h"
 #include "storage/price_file.h"
@@ -54,9 +55,63 @@ void widen(ColumnRange& range, float value) {
     if (value < range.smallest) range.smallest = value;
 }
 
-void enter(int section, int size, float key, int sign, float rating, const char* ticker) {
+// The columns of the last day of the loaded History.
+SecurityRating history_columns() {
+    SecurityRating c;
+    c.change_20 = price_change(20);
+    c.change_125 = price_change(125);
+    c.net_volume_pct = history.net_volume_pct[LAST_DAY];
+    c.accumulation_pct = history.accumulation_pct[LAST_DAY];
+    c.rsi = history.rsi[LAST_DAY];
+    return c;
+}
+
+void store_entry(int entry, float rating, const char* ticker, const SecurityRating& c) {
+    if (entry < 0 || entry >= RANKING_SLOTS) return;
+    RankedEntry& e = ranking.entry[entry];
+    std::memset(e.ticker, 0, sizeof e.ticker);
+    std::strncpy(e.ticker, ticker, sizeof e.ticker - 1);
+    e.rating = rating;
+    e.change_20 = c.change_20;
+    e.change_125 = c.change_125;
+    e.net_volume_pct = c.net_volume_pct;
+    e.accumulation_pct = c.accumulation_pct;
+    e.rsi = c.rsi;
+}
+
+void enter(int section, int size, float key, int sign, float rating, const char* ticker,
+           const SecurityRating& c) {
     int entry = insert_ranked(section, size, key, sign);
-    if (entry >= 0) store_ranked(entry, rating, ticker);
+    if (entry >= 0) store_entry(entry, rating, ticker, c);
+}
+
+// Column ranges and section entries of one security from its columns `c`.
+void enter_results(int long_list, float up, float down, const SecurityRecord& record,
+                   const SecurityRating& c) {
+    widen(ranking.change_20, c.change_20);
+    widen(ranking.change_125, c.change_125);
+    widen(ranking.net_volume, c.net_volume_pct);
+    widen(ranking.accumulation, c.accumulation_pct);
+
+    const char* ticker = record.ticker;
+    if (long_list) {
+        enter(1, LONG_SECTION_SIZE, up, 1, up, ticker, c);
+        enter(2, LONG_SECTION_SIZE, down, 1, down, ticker, c);
+        return;
+    }
+    const int n = EXPERT_SECTION_SIZE;
+    const bool special = std::strcmp(record.group, "SP") == 0;
+    const bool dow = std::strcmp(record.group, "DJ") == 0;
+    enter(1, n, up, 1, up, ticker, c);
+    enter(2, n, c.change_20, 1, up, ticker, c);
+    enter(3, n, c.accumulation_pct, 1, up, ticker, c);
+    if (special) enter(4, n, up, 1, up, ticker, c);
+    enter(5, n, down, 1, down, ticker, c);
+    enter(6, n, c.accumulation_pct, -1, down, ticker, c);
+    if (dow) {
+        enter(7, n, up, 1, up, ticker, c);
+        enter(8, n, down, 1, down, ticker, c);
+    }
 }
 
 // A posterior as a whole percentage on its progress row, rounded at the half hundredth.
@@ -162,45 +217,11 @@ float price_change(int days) {
 }
 
 void store_ranked(int entry, float rating, const char* ticker) {
-    if (entry < 0 || entry >= RANKING_SLOTS) return;
-    RankedEntry& e = ranking.entry[entry];
-    std::memset(e.ticker, 0, sizeof e.ticker);
-    std::strncpy(e.ticker, ticker, sizeof e.ticker - 1);
-    e.rating = rating;
-    e.change_20 = price_change(20);
-    e.change_125 = price_change(125);
-    e.net_volume_pct = history.net_volume_pct[LAST_DAY];
-    e.accumulation_pct = history.accumulation_pct[LAST_DAY];
-    e.rsi = history.rsi[LAST_DAY];
+    store_entry(entry, rating, ticker, history_columns());
 }
 
 void enter_security_results(int long_list, float up, float down, const SecurityRecord& record) {
-    const float change_20 = price_change(20);
-    const float accumulation = history.accumulation_pct[LAST_DAY];
-    widen(ranking.change_20, change_20);
-    widen(ranking.change_125, price_change(125));
-    widen(ranking.net_volume, history.net_volume_pct[LAST_DAY]);
-    widen(ranking.accumulation, accumulation);
-
-    const char* ticker = record.ticker;
-    if (long_list) {
-        enter(1, LONG_SECTION_SIZE, up, 1, up, ticker);
-        enter(2, LONG_SECTION_SIZE, down, 1, down, ticker);
-        return;
-    }
-    const int n = EXPERT_SECTION_SIZE;
-    const bool special = std::strcmp(record.group, "SP") == 0;
-    const bool dow = std::strcmp(record.group, "DJ") == 0;
-    enter(1, n, up, 1, up, ticker);
-    enter(2, n, change_20, 1, up, ticker);
-    enter(3, n, accumulation, 1, up, ticker);
-    if (special) enter(4, n, up, 1, up, ticker);
-    enter(5, n, down, 1, down, ticker);
-    enter(6, n, accumulation, -1, down, ticker);
-    if (dow) {
-        enter(7, n, up, 1, up, ticker);
-        enter(8, n, down, 1, down, ticker);
-    }
+    enter_results(long_list, up, down, record, history_columns());
 }
 
 int scale_to_range(float x, float largest, float smallest) {
@@ -299,6 +320,7 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
     reset_ranking();
 
     DayNumber report_date = REPORT_DATE_NONE;
+    begin_security_ratings(market);
     int rated = 0;
     const bool opened = open_existing_security_list(system_settings.data_path);
     ProgressRows rows;
@@ -312,16 +334,14 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
         advance_progress_row(rows);
         report_text(rows.row, 2, record.ticker);
         report_text(rows.row, 14, record.name);
-        DayNumber first = 0, last = 0;
-        if (load_report_history(record.ticker, market, first, last)) {
-            run_standard_indicators();
-            const Posterior p = expert_rating(LAST_DAY);
-            show_percent(rows.row, 55, p.up);
-            show_percent(rows.row, 66, p.down);
-            const float up = static_cast<float>(static_cast<double>(p.up) * 100.0 + 0.5);
-            const float down = static_cast<float>(static_cast<double>(p.down) * 100.0 + 0.5);
-            enter_security_results(long_list, up, down, record);
-            if (last > report_date) report_date = last;
+        const SecurityRating& r = shared_security_rating(record.ticker, market);
+        if (r.loaded) {
+            show_percent(rows.row, 55, r.up);
+            show_percent(rows.row, 66, r.down);
+            const float up = static_cast<float>(static_cast<double>(r.up) * 100.0 + 0.5);
+            const float down = static_cast<float>(static_cast<double>(r.down) * 100.0 + 0.5);
+            enter_results(long_list, up, down, record, r);
+            if (r.last > report_date) report_date = r.last;
             ++rated;
         }
     });

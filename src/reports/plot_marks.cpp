@@ -115,8 +115,10 @@ void draw_plot_frame(PlotScreen& s) {
 }
 
 void draw_panel_highlight(PlotScreen& s) {
-    if (s.highlighted_panel == s.panel) return;
-    if (s.highlighted_panel > 0) highlight_rectangle(s, s.highlighted_panel, s.c.background);
+    // Drawn again even when the panel stays: the value field of the label's row clears
+    // the rectangle's right edge.
+    if (s.highlighted_panel > 0 && s.highlighted_panel != s.panel)
+        highlight_rectangle(s, s.highlighted_panel, s.c.background);
     highlight_rectangle(s, s.panel, s.c.highlight);
     s.highlighted_panel = s.panel;
 }

@@ -128,9 +128,17 @@ bool reopen() {
 
 void read_fields(int record_number, const Layout& lay) {
     if (!lay.usable() || lay.field_count == 0) return;
-    std::vector<uint8_t> buf(static_cast<size_t>(lay.length), 0);
-    long got = read_record(g.dat, record_number, buf.data(), lay.length);
-    if (got < lay.length) std::memset(buf.data() + (got > 0 ? got : 0), 0,
+    // Records of the usual sizes are read into a local buffer: a list walk reads one
+    // record per step, and this runs for each.
+    uint8_t local[BLOCK_SIZE];
+    std::vector<uint8_t> large;
+    uint8_t* buf = local;
+    if (lay.length > BLOCK_SIZE) {
+        large.resize(static_cast<size_t>(lay.length));
+        buf = large.data();
+    }
+    long got = read_record(g.dat, record_number, buf, lay.length);
+    if (got < lay.length) std::memset(buf + (got > 0 ? got : 0), 0,
                                       static_cast<size_t>(lay.length - (got > 0 ? got : 0)));
     for (int i = 1; i <= lay.field_count; ++i) {
         int from, width;
@@ -138,7 +146,7 @@ void read_fields(int record_number, const Layout& lay) {
             if (lay.record && lay.record[i]) lay.record[i][0] = '\0';
             continue;
         }
-        std::memcpy(lay.record[i], buf.data() + from, static_cast<size_t>(width));
+        std::memcpy(lay.record[i], buf + from, static_cast<size_t>(width));
         lay.record[i][width] = '\0';
     }
 }

@@ -46,10 +46,19 @@ struct ReadCache {
 
 void drop_read_ahead() { read_cache.ahead_count = 0; }
 
-// The buffered writer's state.
+uint64_t g_price_generation = 0;
+
+// The buffered writer's state: a run of consecutive blocks held in memory and written
+// back in one call, so a file filled in day order costs a few system calls, not two for
+// every block. A block wholly past the end of the file starts as zeros without a read;
+// writing the run from its first block leaves no hole in the file.
+constexpr int WRITE_RUN_BLOCKS = 64;
+
 struct WriteBuffer {
-    Block data = {};
-    long block = 0;
+    uint8_t data[WRITE_RUN_BLOCKS * BLOCK_SIZE] = {};
+    long block = 0;      // first block of the run (0 = none)
+    int count = 0;       // blocks in the run
+    bool past_end = false;  // the run's last block lay wholly past the end of the file
     int handle = 0;
     // The latest day written since the last flush; `wrote` tells whether there was one,
     // so that a flush never raises the header's last date to a day nobody wrote (the
@@ -58,6 +67,34 @@ struct WriteBuffer {
     bool wrote = false;
     bool failed = false;
 } write_buffer;
+
+// Writes the run back; false when the write fell short. The run is empty afterwards.
+bool write_run(WriteBuffer& w) {
+    bool ok = true;
+    if (w.block != 0 && w.count > 0) {
+        const long bytes = static_cast<long>(w.count) * BLOCK_SIZE;
+        ok = dos_seek(w.handle, (w.block - 1) * BLOCK_SIZE) >= 0 && dos_write(w.handle, w.data, bytes) == bytes;
+    }
+    w.block = 0;
+    w.count = 0;
+    w.past_end = false;
+    return ok;
+}
+
+// Adds the block after the run's last one: read when it lies in the file (a partial last
+// block keeps its bytes), zeros past the end. -1 when the read failed.
+int append_run_block(WriteBuffer& w) {
+    uint8_t* buffer = w.data + static_cast<size_t>(w.count) * BLOCK_SIZE;
+    long got = 0;
+    if (!w.past_end) {
+        got = read_block(w.handle, w.block + w.count, buffer);
+        if (got < 0) return -1;
+        w.past_end = got < BLOCK_SIZE;
+    }
+    std::memset(buffer + got, 0, static_cast<size_t>(BLOCK_SIZE - got));
+    ++w.count;
+    return 0;
+}
 
 // Copies a header text of at most `width` bytes into a NUL-terminated field of dest_size.
 void get_text(const uint8_t* block, int offset, int width, char* dest) {
@@ -242,18 +279,12 @@ std::string price_file_path(const std::string& data_path, const std::string& tic
 int create_price_file(const std::string& data_path, const std::string& ticker,
                       const std::string& name, DayNumber first_date, char type_code,
                       const std::string& market, const std::string& group, char options) {
+    note_price_data_changed();
     drop_read_ahead();
     std::string path = price_file_path(data_path, ticker);
     if (path.empty()) return -1;
     int handle = dos_create(path);
     if (handle < 0) return -1;
-    Block block = {};
-    for (long b = 1; b <= PRICE_FILE_INITIAL_BLOCKS; ++b) {
-        if (write_block(handle, b, block) != BLOCK_SIZE) {
-            dos_close(handle);
-            return -1;
-        }
-    }
     PriceHeader h;
     std::strncpy(h.ticker, ticker.c_str(), PRICE_TICKER_WIDTH);
     std::strncpy(h.name, name.c_str(), PRICE_NAME_WIDTH - 1);
@@ -265,8 +296,10 @@ int create_price_file(const std::string& data_path, const std::string& ticker,
     h.options = options;
     h.status = 'A';
     std::strncpy(h.first_date_text, format_date_text(first_date), 8);
-    encode_price_header(h, block);
-    if (write_block(handle, 1, block) != BLOCK_SIZE) {
+    // The header and the zero blocks after it in one write.
+    uint8_t blocks[PRICE_FILE_INITIAL_BLOCKS * BLOCK_SIZE] = {};
+    encode_price_header(h, blocks);
+    if (dos_seek(handle, 0) < 0 || dos_write(handle, blocks, sizeof blocks) != static_cast<long>(sizeof blocks)) {
         dos_close(handle);
         return -1;
     }
@@ -292,6 +325,7 @@ int open_price_file(const std::string& base, PriceHeader* header) {
 
 int update_price_header(const std::string& base, const PriceHeader& texts,
                         DayNumber* first_date, DayNumber* last_date) {
+    note_price_data_changed();
     drop_read_ahead();
     std::string path = price_file_name(base);
     if (path.empty()) return -1;
@@ -315,6 +349,9 @@ int update_price_header(const std::string& base, const PriceHeader& texts,
     int closed = dos_close(handle);
     return written == BLOCK_SIZE && closed == 0 ? 0 : -1;
 }
+
+uint64_t price_data_generation() { return g_price_generation; }
+void note_price_data_changed() { ++g_price_generation; }
 
 void reset_price_cache() {
     read_cache.block = 0;
@@ -357,6 +394,7 @@ int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_
 
 long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
                       const DayRecord& day) {
+    note_price_data_changed();
     drop_read_ahead();
     if (handle < 1) return -1;
     PriceRecordAddress a = price_record_address(first_date, day_number);
@@ -369,6 +407,7 @@ long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
 
 int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
                        const DayRecord& day) {
+    note_price_data_changed();
     drop_read_ahead();
     if (handle < 1) return 0;
     PriceRecordAddress a = price_record_address(first_date, day_number);
@@ -377,18 +416,26 @@ int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
     if (!w.wrote || day_number > w.latest) w.latest = day_number;
     w.wrote = true;
     int status = 0;
-    if (a.block != w.block || handle != w.handle) {
-        if (w.block != 0 && write_block(w.handle, w.block, w.data) != BLOCK_SIZE) {
-            w.failed = true;
-            status = -1;
+    const bool in_run = handle == w.handle && w.block != 0 && a.block >= w.block && a.block < w.block + w.count;
+    if (!in_run) {
+        if (handle == w.handle && w.block != 0 && a.block == w.block + w.count && w.count < WRITE_RUN_BLOCKS) {
+            if (append_run_block(w) < 0) {
+                w.failed = true;
+                return -1;
+            }
+        } else {
+            if (!write_run(w)) {
+                w.failed = true;
+                status = -1;
+            }
+            if (read_or_extend(handle, a.block, w.data) < 0) {
+                w.failed = true;
+                return -1;
+            }
+            w.block = a.block;
+            w.count = 1;
+            w.handle = handle;
         }
-        w.block = 0;
-        if (read_or_extend(handle, a.block, w.data) < 0) {
-            w.failed = true;
-            return -1;
-        }
-        w.block = a.block;
-        w.handle = handle;
     }
     DayRecord d = day;
     if (d.low > d.high) {
@@ -397,15 +444,16 @@ int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
         d.high = high;
         d.close = static_cast<float>((static_cast<double>(d.high) + d.low) / 2.0);
     }
-    encode_day_record(d, w.data + a.offset);
+    encode_day_record(d, w.data + (a.block - w.block) * BLOCK_SIZE + a.offset);
     return status;
 }
 
 int flush_price_file(int handle) {
+    note_price_data_changed();
     drop_read_ahead();
     WriteBuffer& w = write_buffer;
     bool ok = !w.failed;
-    if (w.block != 0 && write_block(w.handle, w.block, w.data) != BLOCK_SIZE) ok = false;
+    if (!write_run(w)) ok = false;
     if (handle > 0) {
         Block block = {};
         if (read_block(handle, 1, block) == BLOCK_SIZE) {

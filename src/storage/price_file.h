@@ -111,6 +111,13 @@ int open_price_file(const std::string& base, PriceHeader* header = nullptr);
 int update_price_header(const std::string& base, const PriceHeader& texts,
                         DayNumber* first_date = nullptr, DayNumber* last_date = nullptr);
 
+// Counts the changes this program made to price files: every write of this module
+// except the zero blocks a read adds past the end (they change no day). A result worked
+// out from price files stays good while the count stays the same; code that renames or
+// deletes price files calls note_price_data_changed.
+uint64_t price_data_generation();
+void note_price_data_changed();
+
 // Reads a day through the one-block cache shared by all price files. A handle of 0 only
 // empties the cache. `force` rereads the block even when it is cached. A block past the
 // end of the file extends the file with zero blocks up to it. Returns 1 with the record,
@@ -127,10 +134,12 @@ void reset_price_cache();
 long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
                       const DayRecord& day);
 
-// The block-buffered writer for a file filled in day order. A low above the high is
-// exchanged with it and the close becomes their mean. Returns 0 (also for a skipped
-// day or a handle below 1), -1 when writing back the previous block or reading the
-// day's block failed (the failure is also remembered for the flush).
+// The block-buffered writer for a file filled in day order: consecutive blocks are held
+// (up to 64) and written back together when a day falls outside them and at the flush;
+// blocks past the end of the file are not read. A low above the high is exchanged with
+// it and the close becomes their mean. Returns 0 (also for a skipped day or a handle
+// below 1), -1 when writing back the held blocks or reading the day's block failed (the
+// failure is also remembered for the flush).
 int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
                        const DayRecord& day);
 // Writes the buffered block, raises the header's last date to the latest day written

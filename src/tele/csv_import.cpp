@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <charconv>
+#include <string_view>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -54,13 +56,6 @@ int column_kind(const std::string& name) {
     return -1;
 }
 
-std::string trimmed(const std::string& text) {
-    size_t a = 0, b = text.size();
-    while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;
-    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
-    return text.substr(a, b - a);
-}
-
 std::string upper(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -100,6 +95,51 @@ std::vector<std::string> split_line(csv_parser& parser, const char* line, size_t
     return r.fields;
 }
 
+// The fields of one data row as views, reused from row to row so a row costs no
+// allocation. A row without a quote and without a CR is split at the delimiter, with the
+// spaces and tabs around each field dropped, which is what the CSV reader makes of such
+// a row; any other row goes through the reader, its fields copied into `arena`.
+struct RowFields {
+    std::vector<std::string_view> views;
+    std::string arena;
+    std::vector<size_t> ends;
+};
+
+void on_row_field(void* text, size_t length, void* data) {
+    auto* r = static_cast<RowFields*>(data);
+    if (text) r->arena.append(static_cast<const char*>(text), length);
+    r->ends.push_back(r->arena.size());
+}
+
+void split_row(csv_parser& parser, char delimiter, const char* line, size_t length, RowFields& row) {
+    row.views.clear();
+    if (std::memchr(line, '"', length) == nullptr && std::memchr(line, '\r', length) == nullptr) {
+        const char* p = line;
+        const char* const end = line + length;
+        for (;;) {
+            const char* stop = static_cast<const char*>(std::memchr(p, delimiter, static_cast<size_t>(end - p)));
+            if (!stop) stop = end;
+            const char* a = p;
+            const char* b = stop;
+            while (a < b && (*a == ' ' || *a == '\t')) ++a;
+            while (b > a && (b[-1] == ' ' || b[-1] == '\t')) --b;
+            row.views.emplace_back(a, static_cast<size_t>(b - a));
+            if (stop == end) break;
+            p = stop + 1;
+        }
+        return;
+    }
+    row.arena.clear();
+    row.ends.clear();
+    csv_parse(&parser, line, length, on_row_field, nullptr, &row);
+    csv_fini(&parser, on_row_field, nullptr, &row);
+    size_t from = 0;
+    for (size_t e : row.ends) {
+        row.views.emplace_back(row.arena.data() + from, e - from);
+        from = e;
+    }
+}
+
 bool looks_binary(const std::string& bytes) {
     const size_t n = std::min<size_t>(bytes.size(), 4096);
     size_t odd = 0;
@@ -117,8 +157,58 @@ int32_t julian(int year, int month, int day) {
            3 * ((year + 4900 + a) / 100) / 4;
 }
 
-bool all_digits(const std::string& t) {
+bool all_digits(std::string_view t) {
     return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The value of at most four digits.
+int digits_value(std::string_view t) {
+    int v = 0;
+    for (char c : t) v = v * 10 + (c - '0');
+    return v;
+}
+
+std::string_view trimmed_view(std::string_view text) {
+    size_t a = 0, b = text.size();
+    while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;
+    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
+    return text.substr(a, b - a);
+}
+
+// The double nearest to a plain decimal ("-1234.5", ".5", "7."), as strtod gives it. With
+// at most 2^53 as the digits' integer and at most 22 decimals both the integer and the
+// power of ten are exact doubles, so one division rounds correctly; longer numbers go to
+// the library's conversion.
+double plain_decimal_value(const char* text, size_t length) {
+    static constexpr double POWERS[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t i = 0;
+    const bool negative = length > 0 && text[0] == '-';
+    if (negative) i = 1;
+    uint64_t digits = 0;
+    int decimals = 0;
+    bool after_point = false, exact = true;
+    for (; i < length; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            after_point = true;
+            continue;
+        }
+        if (digits > (uint64_t{1} << 53) / 10) {
+            exact = false;
+            break;
+        }
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        if (after_point) ++decimals;
+    }
+    if (exact && digits <= (uint64_t{1} << 53) && decimals <= 22) {
+        const double v = static_cast<double>(digits) / POWERS[decimals];
+        return negative ? -v : v;
+    }
+    double v = 0;
+    std::from_chars(text, text + length, v);
+    return v;
 }
 
 struct Logger {
@@ -192,40 +282,41 @@ std::string not_chosen_line(const std::string& where, const CsvContents& content
 
 }  // namespace
 
-bool parse_csv_date(const std::string& raw, DayNumber& day) {
-    const std::string text = trimmed(raw);
+bool parse_csv_date(std::string_view raw, DayNumber& day) {
+    const std::string_view text = trimmed_view(raw);
     int year = 0, month = 0, d = 0;
     // "T..." or " 00:00:00" after an ISO date.
-    std::string t = text.substr(0, text.find_first_of("T "));
+    const std::string_view t = text.substr(0, text.find_first_of("T "));
     if (t.size() == 8 && all_digits(t)) {
-        year = std::stoi(t.substr(0, 4));
-        month = std::stoi(t.substr(4, 2));
-        d = std::stoi(t.substr(6, 2));
+        year = digits_value(t.substr(0, 4));
+        month = digits_value(t.substr(4, 2));
+        d = digits_value(t.substr(6, 2));
     } else {
-        const char sep = t.find('-') != std::string::npos ? '-' : '/';
-        std::vector<std::string> parts;
-        size_t start = 0;
+        const char sep = t.find('-') != std::string_view::npos ? '-' : '/';
+        std::string_view parts[3];
+        size_t count = 0, start = 0;
         for (;;) {
             const size_t p = t.find(sep, start);
-            parts.push_back(t.substr(start, p == std::string::npos ? std::string::npos : p - start));
-            if (p == std::string::npos) break;
+            if (count == 3) return false;
+            parts[count++] = t.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start);
+            if (p == std::string_view::npos) break;
             start = p + 1;
         }
-        if (parts.size() != 3) return false;
+        if (count != 3) return false;
         for (const auto& p : parts) {
             if (!all_digits(p) || p.size() > 4) return false;
         }
         if (parts[0].size() == 4) {  // year first: ISO
             if (parts[1].size() > 2 || parts[2].size() > 2) return false;
-            year = std::stoi(parts[0]);
-            month = std::stoi(parts[1]);
-            d = std::stoi(parts[2]);
+            year = digits_value(parts[0]);
+            month = digits_value(parts[1]);
+            d = digits_value(parts[2]);
         } else {  // US: month, day, year
             if (parts[0].size() > 2 || parts[1].size() > 2) return false;
             if (parts[2].size() != 2 && parts[2].size() != 4) return false;
-            month = std::stoi(parts[0]);
-            d = std::stoi(parts[1]);
-            year = std::stoi(parts[2]);
+            month = digits_value(parts[0]);
+            d = digits_value(parts[1]);
+            year = digits_value(parts[2]);
             if (parts[2].size() == 2) year += year >= 70 ? 1900 : 2000;
         }
     }
@@ -239,36 +330,38 @@ bool parse_csv_date(const std::string& raw, DayNumber& day) {
     return true;
 }
 
-bool parse_csv_number(const std::string& raw, double& value, bool comma_is_decimal) {
-    const std::string t = trimmed(raw);
+bool parse_csv_number(std::string_view raw, double& value, bool comma_is_decimal) {
+    const std::string_view t = trimmed_view(raw);
     if (t.empty() || t.size() > 24) return false;
     const size_t last_point = t.rfind('.'), last_comma = t.rfind(',');
     // The decimal mark: the later of "." and "," when both are written, else "." or, in
     // a semicolon file, ","; the other one groups thousands ("1,234.50", "1.234,50").
     char mark = '.';
-    if (last_point != std::string::npos && last_comma != std::string::npos) {
+    if (last_point != std::string_view::npos && last_comma != std::string_view::npos) {
         mark = last_point > last_comma ? '.' : ',';
-    } else if (last_comma != std::string::npos) {
+    } else if (last_comma != std::string_view::npos) {
         mark = comma_is_decimal ? ',' : 0;
-    } else if (last_point != std::string::npos && t.find('.') != last_point && comma_is_decimal) {
+    } else if (last_point != std::string_view::npos && t.find('.') != last_point && comma_is_decimal) {
         mark = 0;  // "1.234.567": only grouping
     }
-    const char group = mark == '.' ? ',' : mark == ',' ? '.' : (last_comma != std::string::npos ? ',' : '.');
-    std::string plain;
+    const char group = mark == '.' ? ',' : mark == ',' ? '.' : (last_comma != std::string_view::npos ? ',' : '.');
+    // The plain number ("-1234.5") in a local buffer: the text is at most 24 characters.
+    char plain[32];
+    size_t length = 0;
     bool point = false, digit = false;
     int run = 0;             // digits since the last group mark
     bool grouped = false;    // a group mark was seen
     for (size_t i = 0; i < t.size(); ++i) {
         const char c = t[i];
         if (c == '-' && i == 0) {
-            plain += c;
+            plain[length++] = c;
         } else if (c >= '0' && c <= '9') {
-            plain += c;
+            plain[length++] = c;
             digit = true;
             ++run;
         } else if (mark != 0 && c == mark && !point) {
             if (grouped && run != 3) return false;
-            plain += '.';
+            plain[length++] = '.';
             point = true;
             run = 0;
         } else if (c == group && !point) {
@@ -281,7 +374,7 @@ bool parse_csv_number(const std::string& raw, double& value, bool comma_is_decim
         }
     }
     if (!digit || (grouped && !point && run != 3)) return false;
-    value = std::strtod(plain.c_str(), nullptr);
+    value = plain_decimal_value(plain, length);
     return std::isfinite(value);
 }
 
@@ -320,6 +413,9 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
     bool comma_is_decimal = false;
     size_t column_count = 0;
     std::map<std::string, size_t> index;  // ticker -> series
+    size_t last_series = SIZE_MAX;
+    std::string ticker = file_ticker;
+    RowFields row;
     long line_number = 0;
     size_t pos = 0;
     while (pos < bytes.size()) {
@@ -360,7 +456,8 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
         }
 
         ++out.rows;
-        const std::vector<std::string> f = split_line(parser, line, length);
+        split_row(parser, comma_is_decimal ? ';' : ',', line, length, row);
+        const std::vector<std::string_view>& f = row.views;
         if (f.size() < column_count) {
             out.problems.push_back({line_number, "unreadable row"});
             continue;
@@ -373,13 +470,13 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
         ok = ok && parse_csv_number(f[columns[COL_LOW]], day.low, comma_is_decimal);
         ok = ok && parse_csv_number(f[columns[COL_CLOSE]], day.close, comma_is_decimal);
         if (ok && columns[COL_OPEN] >= 0) {
-            const std::string& o = f[columns[COL_OPEN]];
-            if (trimmed(o).empty()) day.open = day.close;
+            const std::string_view o = f[columns[COL_OPEN]];
+            if (trimmed_view(o).empty()) day.open = day.close;
             else ok = parse_csv_number(o, day.open, comma_is_decimal);
         }
         if (ok && columns[COL_VOLUME] >= 0) {
-            const std::string& vt = f[columns[COL_VOLUME]];
-            if (trimmed(vt).empty()) v = 0;
+            const std::string_view vt = f[columns[COL_VOLUME]];
+            if (trimmed_view(vt).empty()) v = 0;
             else ok = parse_csv_number(vt, v, comma_is_decimal);
             day.volume = v;
         }
@@ -387,17 +484,26 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
             out.problems.push_back({line_number, "unreadable row"});
             continue;
         }
-        std::string ticker = file_ticker;
-        if (columns[COL_SYMBOL] >= 0) ticker = upper(trimmed(f[columns[COL_SYMBOL]]));
-        auto it = index.find(ticker);
-        if (it == index.end()) {
-            it = index.emplace(ticker, out.series.size()).first;
-            CsvSeries s;
-            s.ticker = ticker;
-            out.series.push_back(std::move(s));
+        // Rows of one ticker come in runs: the series of the row before is tried first.
+        size_t series = last_series;
+        if (columns[COL_SYMBOL] >= 0) {
+            ticker = trimmed_view(f[columns[COL_SYMBOL]]);
+            for (char& c : ticker)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         }
-        CsvSeries& s = out.series[it->second];
-        if (columns[COL_NAME] >= 0 && s.name.empty()) s.name = trimmed(f[columns[COL_NAME]]).substr(0, 35);
+        if (series == SIZE_MAX || out.series[series].ticker != ticker) {
+            auto it = index.find(ticker);
+            if (it == index.end()) {
+                it = index.emplace(ticker, out.series.size()).first;
+                CsvSeries s;
+                s.ticker = ticker;
+                out.series.push_back(std::move(s));
+            }
+            series = last_series = it->second;
+        }
+        CsvSeries& s = out.series[series];
+        if (columns[COL_NAME] >= 0 && s.name.empty())
+            s.name = std::string(trimmed_view(f[columns[COL_NAME]]).substr(0, 35));
         s.days.push_back(day);
     }
     csv_free(&parser);
@@ -406,6 +512,37 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
         return -1;
     }
     return 0;
+}
+
+bool ImportSecurityList::open() {
+    if (open_) return true;
+    char key[128];
+    SecurityRecord record;
+    std::snprintf(key, sizeof key, "%s", security_list_base_name(data_path_).c_str());
+    open_ = security_list_command('O', key, sizeof key, record) >= 0;
+    return open_;
+}
+
+void ImportSecurityList::close() {
+    if (!open_) return;
+    char key[2] = {};
+    SecurityRecord record;
+    security_list_command('C', key, sizeof key, record);
+    open_ = false;
+}
+
+int ImportSecurityList::get(const std::string& ticker, SecurityRecord& record) {
+    if (!open()) return -1;
+    char key[16];
+    std::snprintf(key, sizeof key, "%s", ticker.c_str());
+    return security_list_command('G', key, sizeof key, record) == 1 ? 1 : 0;
+}
+
+int ImportSecurityList::store(const std::string& ticker, SecurityRecord& record) {
+    if (!open()) return -1;
+    char key[16];
+    std::snprintf(key, sizeof key, "%s", ticker.c_str());
+    return security_list_command('S', key, sizeof key, record);
 }
 
 int import_price_series(const CsvContents& contents, const std::string& source,
@@ -427,26 +564,27 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         // The checks that need no file: the day must be a weekday and make a day.
         std::vector<CsvDay> days;
         for (const CsvDay& d : series.days) {
-            const std::string at = where + " line " + std::to_string(d.line) + ": " + series.ticker + " ";
+            // Built only for a row that is logged.
+            const auto at = [&] { return where + " line " + std::to_string(d.line) + ": " + series.ticker + " "; };
             const int wd = ((d.day % 7) + 7) % 7;  // day 1 was a Tuesday: 0 Monday
             if (wd == 5 || wd == 6) {
-                log(at + format_date_text(d.day) + " is a weekend");
+                log(at() + format_date_text(d.day) + " is a weekend");
                 continue;
             }
             if (d.day > options.latest_day) {
-                log(at + format_date_text(d.day) + " is after today");
+                log(at() + format_date_text(d.day) + " is after today");
                 continue;
             }
             if (d.high < 0 || d.low < 0 || d.close < 0 || d.open < 0 || d.volume < 0) {
-                log(at + format_date_text(d.day) + " has a negative value");
+                log(at() + format_date_text(d.day) + " has a negative value");
                 continue;
             }
             if (d.low > d.high || d.close < d.low || d.close > d.high) {
-                log(at + format_date_text(d.day) + " prices do not make a day");
+                log(at() + format_date_text(d.day) + " prices do not make a day");
                 continue;
             }
             if (d.high >= 32767.0) {
-                log(at + format_date_text(d.day) + " price too large to store");
+                log(at() + format_date_text(d.day) + " price too large to store");
                 continue;
             }
             days.push_back(d);
@@ -473,17 +611,10 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         }
 
         // The security list entry.
-        const std::string list = security_list_base_name(options.data_path);
-        char key[16];
+        ImportSecurityList own_list(options.data_path);
+        ImportSecurityList& list = options.security_list ? *options.security_list : own_list;
         SecurityRecord record;
-        bool listed = false;
-        char open_key[128];
-        std::snprintf(open_key, sizeof open_key, "%s", list.c_str());
-        if (security_list_command('O', open_key, sizeof open_key, record) >= 0) {
-            std::snprintf(key, sizeof key, "%s", series.ticker.c_str());
-            listed = security_list_command('G', key, sizeof key, record) == 1;
-            security_list_command('C', key, sizeof key, record);
-        }
+        const bool listed = list.get(series.ticker, record) == 1;
         if (!listed && !options.add_new) {
             log(where + ": " + series.ticker + " is not in the security list");
             continue;
@@ -563,14 +694,7 @@ int import_price_series(const CsvContents& contents, const std::string& source,
             std::snprintf(added.status, sizeof added.status, "A");
             std::snprintf(added.first_date, sizeof added.first_date, "%s",
                           format_date_text(header.first_date));
-            std::snprintf(open_key, sizeof open_key, "%s", list.c_str());
-            int stored_record = -1;
-            if (security_list_command('O', open_key, sizeof open_key, added) >= 0) {
-                std::snprintf(key, sizeof key, "%s", series.ticker.c_str());
-                stored_record = security_list_command('S', key, sizeof key, added);
-                security_list_command('C', key, sizeof key, added);
-            }
-            if (stored_record < 0) {
+            if (list.store(series.ticker, added) < 0) {
                 log(where + ": " + series.ticker + " could not be added to the security list");
             } else {
                 ++counts.securities_added;

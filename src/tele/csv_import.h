@@ -7,9 +7,11 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/calendar.h"
+#include "storage/records.h"
 
 namespace tw {
 
@@ -49,19 +51,42 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
 
 // "2024-03-15", "2024/03/15", "03/15/2024", "3/15/24", "20240315": the day number, or
 // false for a text that is not a date (or lies outside the day-number range).
-bool parse_csv_date(const std::string& text, DayNumber& day);
+bool parse_csv_date(std::string_view text, DayNumber& day);
 // A price or volume text: digits with an optional leading "-" and one decimal mark;
 // thousands may be grouped ("1,234,567", "1,234.50", "1.234,50"). With both marks
 // written, the later one is the decimal mark; a lone "," is the decimal mark when
 // `comma_is_decimal` (semicolon files), else a thousands mark, so "1,234" in a comma file
 // reads 1234. False for anything else, badly grouped digits, infinities and NaN included.
-bool parse_csv_number(const std::string& text, double& value, bool comma_is_decimal = true);
+bool parse_csv_number(std::string_view text, double& value, bool comma_is_decimal = true);
 // Shares to the stored hundreds: rounded down, 0 for a negative count, saturated at the
 // 24-bit maximum.
 uint32_t shares_to_hundreds(double shares);
 // The ticker a file name stands for: the name before its last ".", in capitals; empty
 // when that is not a valid ticker.
 std::string ticker_from_file_name(const std::string& file_name);
+
+// The security list held open for the length of an import run, so that a file costs a
+// lookup and, for a new ticker, a store, not two opens and closes of the list. Opened at
+// its first use; each store still closes and reopens the list's files as every store
+// does, so the list on disk is as sound after a crash as with a list opened per file.
+// While it is open no other keyed file may be used.
+class ImportSecurityList {
+public:
+    explicit ImportSecurityList(std::string data_path) : data_path_(std::move(data_path)) {}
+    ~ImportSecurityList() { close(); }
+    ImportSecurityList(const ImportSecurityList&) = delete;
+    ImportSecurityList& operator=(const ImportSecurityList&) = delete;
+    // The record of a ticker: 1 found, 0 not listed, -1 the list cannot be opened.
+    [[nodiscard]] int get(const std::string& ticker, SecurityRecord& record);
+    // Stores a record under its ticker: as the keyed files' Store (-1 nothing stored).
+    [[nodiscard]] int store(const std::string& ticker, SecurityRecord& record);
+    void close();
+
+private:
+    [[nodiscard]] bool open();
+    std::string data_path_;
+    bool open_ = false;
+};
 
 // How one import runs.
 struct ImportOptions {
@@ -72,6 +97,8 @@ struct ImportOptions {
     // Why a ticker outside `only` is not taken, as it follows "AAA is not " in the log
     // ("in the security list").
     const char* only_reason = nullptr;
+    // The run's open security list; without one each file opens and closes the list.
+    ImportSecurityList* security_list = nullptr;
     // Days after this one (today) are logged and skipped: a stored future day would raise
     // the file's last date and hide every later import of the days before it.
     DayNumber latest_day = 32767;

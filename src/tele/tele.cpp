@@ -101,11 +101,13 @@ bool move_to_done(const std::string& name) {
     std::string to = std::string(TELE_DONE) + name;
     const size_t dot = name.rfind('.');
     const std::string stem = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot);
-    for (int n = 1; dos_file_exists(to) && n < 1000; ++n) {
+    // The rename never replaces a file: a name already taken is seen when it fails.
+    for (int n = 1; n <= 1000; ++n) {
+        if (dos_rename(from, to) == 0) return true;
+        if (!dos_file_exists(to)) return false;
         to = std::string(TELE_DONE) + stem + "-" + std::to_string(n) + ext;
     }
-    if (dos_file_exists(to)) return false;
-    return dos_rename(from, to) == 0;
+    return false;
 }
 
 struct InboxFile {
@@ -243,6 +245,44 @@ void linger_on_summary() {
     }
     blank_cells(PROMPT_ROW, 0, 80);
 }
+
+// The progress row of a long import: the file count and, once a few seconds have passed,
+// an estimate of the time left from the pace so far. Shown only for runs of more than
+// PROGRESS_MIN_FILES files, and at most a few times a second; the final count stays in
+// view with the summary.
+constexpr long PROGRESS_MIN_FILES = 50;
+constexpr int PROGRESS_ROW = 22;
+
+class ImportProgress {
+public:
+    explicit ImportProgress(long total) : total_(total), start_(clock_ticks()) {}
+    void show_next() {
+        ++done_;
+        if (total_ <= PROGRESS_MIN_FILES) return;
+        const uint32_t now = clock_ticks();
+        if (done_ > 1 && done_ < total_ && now - shown_ < 4) return;
+        shown_ = now;
+        char text[80];
+        int n = std::snprintf(text, sizeof text, "File %ld of %ld", done_, total_);
+        // Ticks run at 18.2 a second and go back to 0 at midnight.
+        const double seconds = static_cast<double>(now - start_) / 18.2;
+        if (seconds >= 2.0 && seconds < 86400.0 && done_ > 1) {
+            const long left = static_cast<long>(seconds / static_cast<double>(done_ - 1) *
+                                                static_cast<double>(total_ - done_ + 1));
+            std::snprintf(text + n, sizeof text - static_cast<size_t>(n), ", about %ld:%02ld left", left / 60,
+                          left % 60);
+        }
+        const ColourScheme& s = colour_scheme;
+        blank_cells(PROGRESS_ROW, 2, 76);
+        write_at(PROGRESS_ROW, 3, s.field_display.fg, s.field_display.bg, text);
+    }
+
+private:
+    long total_ = 0;
+    long done_ = 0;
+    uint32_t start_ = 0;
+    uint32_t shown_ = 0;
+};
 
 // Item 6: the inbox listing and the export.
 void other_services(const TeleCommand& command) {
@@ -421,7 +461,13 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
         screen_line(line);
     };
     if (!dos_directory_exists(command.data_path)) dos_make_directory(command.data_path);
-    for (const InboxFile& f : inbox_files()) {
+    // One list open for the whole run, one look at the inbox.
+    ImportSecurityList list(command.data_path);
+    options.security_list = &list;
+    const std::vector<InboxFile> files = inbox_files();
+    ImportProgress progress(static_cast<long>(files.size()));
+    for (const InboxFile& f : files) {
+        progress.show_next();
         if (!safe_file_name(f.name)) {
             ++result.counts.problems;
             log_line("INBOX: \"" + printable(f.name, 24) + "\" name not usable, left alone");
@@ -443,6 +489,7 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
             }
         }
     }
+    list.close();
     result.completed = true;
     return result;
 }

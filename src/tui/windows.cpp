@@ -1,6 +1,7 @@
 // Windows and boxes over the cell writers and video memory copies of screen.h.
 #include "tui/windows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tui/colours.h"
@@ -126,11 +127,14 @@ int blank_cells(int row, int column, int count) {
     if (column < 0 || column >= width) return -2;
     int done = 0;
     if (count >= 0) {
+        // One write for the cells up to the end of each row.
         while (done < count && row < ROWS) {
+            const int run = std::min(count - done, width - column);
             set_cursor(row, column);
-            put_char_only(1, ' ');
-            ++done;
-            if (++column >= width) {
+            put_char_only(run, ' ');
+            done += run;
+            column += run;
+            if (column >= width) {
                 column = 0;
                 ++row;
             }

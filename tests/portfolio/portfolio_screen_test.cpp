@@ -1,8 +1,8 @@
 // The three portfolio screens driven by key scripts on the headless back end: an
 // account chosen, a buy and a short sale entered, one changed, one deleted, the list
 // scrolled, and the same transactions on the Stop Loss Display and the Current
-// Portfolio; the last transaction deleted with the account's files; the wrap of the
-// transaction numbers.
+// Portfolio; the last transaction deleted with the account's files, but not the files
+// of a window emptied while transactions are left; the transaction numbers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -166,6 +166,25 @@ TEST_F(PortfolioScreenTest, DeletingTheOnlyTransactionDeletesTheFiles) {
     EXPECT_FALSE(home.exists("ORV/DATA/PFTIRA.DAT"));
     // Back at the account prompt with the list area cleared.
     EXPECT_EQ(cells(testing::scripted_keys().screens.back(), 5, 2, 76), std::string(76, ' '));
+}
+
+TEST_F(PortfolioScreenTest, EmptiedWindowKeepsTheFileAndAnAbandonedNumberIsOfferedAgain) {
+    write_thirteen();  // 1000 to 1012 fill the window
+    // 1013 refills the full window from itself, so deleting it empties the window while
+    // 1000 to 1012 are still in the file. Then a new number is asked for, abandoned with
+    // Left back to the emptied number, and asked for again.
+    run(PortfolioMode::enter_transaction,
+        "IRA<Enter><Enter><Enter>BXYZ<Enter>1<Enter>5<Enter>0<Enter>"
+        "1013<C-Bksp>"
+        "<Enter><Left><Left><Enter><Enter>BNEW<Enter>1<Enter>5<Enter>0<Enter><Esc><Esc>");
+    TransactionFile file;
+    ASSERT_TRUE(file.open_existing(testing::DATA_PATH, "IRA"));
+    for (int n = 1000; n <= 1012; ++n) EXPECT_TRUE(file.contains(n)) << n;
+    EXPECT_FALSE(file.contains(1014));
+    EXPECT_EQ(file.last_number(), 1013);
+    file.close();
+    EXPECT_STREQ(testing::read_transaction("IRA", 1013).ticker, "NEW");
+    EXPECT_EQ(cells(shown, 5, 2, 4), "1013");
 }
 
 TEST_F(PortfolioScreenTest, NumbersAfter9999TakeTheLowestFree) {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
 #include "reports/report_common.h"
+#include "reports/security_rating.h"
 #include "reports/signal_review.h"
 #include "support/golden_file.h"
 #include "support/headless_printing.h"
@@ -128,7 +130,10 @@ TEST_F(AnalysisReports, SignalReviewWithAConfirmedSignal) {
 TEST_F(AnalysisReports, UnattendedRunSendsBothReportsOnOnePrinterStart) {
     with_fixture("");  // no key is ever read
     EXPECT_EQ(run_expert_analysis(0, 0, MARKET), 12);
+    // The action list takes every security's results from the expert analysis's pass.
+    const long rated = security_ratings_computed();
     EXPECT_EQ(run_action_list(0, MARKET), 3);
+    EXPECT_EQ(security_ratings_computed(), rated);
     std::ifstream e(golden_path("expert_analysis.prn"), std::ios::binary);
     std::ifstream a(golden_path("action_list.prn"), std::ios::binary);
     std::stringstream expert, action;
@@ -136,6 +141,52 @@ TEST_F(AnalysisReports, UnattendedRunSendsBothReportsOnOnePrinterStart) {
     action << a.rdbuf();
     // The action list does not reset the printer again.
     EXPECT_EQ(printer_memory_bytes(), expert.str() + action.str().substr(2));
+}
+
+TEST_F(AnalysisReports, MenuRunsShareRatingsUntilTheDataOrTheirSettingsChange) {
+    // Each change must make the next run analyse again; its printout is then what a run
+    // from an empty store prints.
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        DayNumber action_market;
+        bool analyses_again;
+    };
+    const DayNumber other_market = parse_date_text("05/20/24");  // MIKE turns up
+    const std::vector<Change> changes = {
+        {"nothing", [] {}, MARKET, false},
+        {"a day written into a price file",
+         [] {
+             PriceHeader header;
+             const int h = open_price_file("C:\\ORV\\DATA\\BETA", &header);
+             ASSERT_GE(h, 0);
+             EXPECT_EQ(write_day_buffered(h, header.first_date, MARKET, DayRecord{90, 80, 85, 500}), 0);
+             EXPECT_EQ(flush_price_file(h), 0);
+         },
+         MARKET, true},
+        {"a price file put in place by a replace",
+         [this] {
+             home.write_file("ORV/DATA/BETA.NEW", home.read_file("ORV/DATA/ALPHA.DAT"));
+             ASSERT_EQ(dos_replace("C:\\ORV\\DATA\\BETA.NEW", "C:\\ORV\\DATA\\BETA.DAT"), 0);
+         },
+         MARKET, true},
+        {"a holiday", [] { holiday_table.day[0] = parse_date_text("05/13/24"); }, MARKET, true},
+        {"another market date", [] {}, other_market, true},
+    };
+    for (const Change& change : changes) {
+        with_fixture("PPP");
+        EXPECT_EQ(run_expert_analysis(0, 1, MARKET), 12) << change.what;
+        change.apply();
+        printer_memory_bytes(true);
+        const long rated = security_ratings_computed();
+        run_action_list(1, change.action_market);
+        const std::string shared = printer_memory_bytes(true);
+        EXPECT_EQ(security_ratings_computed() > rated, change.analyses_again) << change.what;
+        forget_security_ratings();
+        run_action_list(1, change.action_market);
+        EXPECT_EQ(shared, printer_memory_bytes(true)) << change.what;
+        EXPECT_NE(shared, "") << change.what;
+    }
 }
 
 TEST_F(AnalysisReports, EmptyActionListSendsNothing) {

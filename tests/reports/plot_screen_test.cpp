@@ -198,9 +198,40 @@ TEST_F(PlotScreenTest, EachResolutionClassDrawsTheWholePlot) {
         const std::string down = std::to_string(static_cast<int>((p.down + 0.005) * 100));
         EXPECT_TRUE(text_shown(moved, up, colours.values, X(69 - static_cast<double>(up.size())), Y(24)));
         EXPECT_TRUE(text_shown(moved, down, colours.values, X(77 - static_cast<double>(down.size())), Y(24)));
+        // The highlight around "Volume" keeps its right edge (x = 80W - 1, between its top
+        // and bottom rows) beside the value drawn in that row, on the first pass and after
+        // the move.
+        const int extra = c.adapter == Adapter::hercules ? 2 : 0;
+        const int right = static_cast<int>(80 * c.W - 1);
+        for (const IndexFrame* f : {&first, &moved})
+            for (int y = static_cast<int>(8 * c.H + 1) + extra + 1; y < static_cast<int>(9 * c.H + 1) + extra; ++y)
+                ASSERT_EQ(at(*f, right, y), stored(*f, colours.highlight)) << "right edge at y " << y;
         // Back in the program's text mode.
         EXPECT_EQ(get_video_mode(), text_mode);
         EXPECT_EQ(video_frame_width(), 0);
+    }
+}
+
+TEST_F(PlotScreenTest, CursorKeysMoveByTheDirectionLastChosen) {
+    // The cursor day is read off the date at the top of the screen. Every day of the
+    // fixture's window has a close, so the moves are plain counts with wrapping.
+    struct Case {
+        const char* keys;
+        int position;
+    } cases[] = {
+        {"0", 156},                  // the digit 0 moves nine, to the left at first
+        {"4", 161},
+        {"<Right>3", 23},            // 165 wraps to 20, then three more to the right
+        {"<Right><Left>0", 156},     // Left turns back: 20 -> 165, then nine
+        {"x<F1><Home>5", 160},       // other keys do nothing
+        {"<Up><Down>2", 163},        // panel changes leave the cursor where it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_EQ(run(Adapter::vga, std::string("alpha<Enter>") + c.keys + "<Esc>"), 0);
+        for (int i = WINDOW_START; i <= LAST_DAY; ++i) ASSERT_GT(history.close[i], 0) << i;
+        EXPECT_TRUE(text_shown(g_frames.back(), format_date_text(history.day[c.position]), colour_scheme.screen.fg,
+                               41 * 8, 14 - 1));
     }
 }
 

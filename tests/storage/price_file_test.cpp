@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dos.h"
 #include "support/temp_home.h"
@@ -232,6 +234,62 @@ TEST_F(PriceFileTest, BufferedWriterExchangesLowAndHighAndFlushRaisesLastDate) {
     EXPECT_EQ(header.last_date, MONDAY + 7 * 14);
 }
 
+TEST_F(PriceFileTest, BufferedRunsStoreWhatDayByDayWritesStore) {
+    // The buffered writer holds runs of blocks; what ends up in the file must be what
+    // writing each day into its block gives: across the end of a run, across a gap past
+    // the end of the file, and over a partial last block.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> spans;  // trading days from the first date, [from, to)
+        bool partial_last_block;
+    };
+    const std::vector<Case> cases = {
+        {"3,000 days in a row: several runs", {{0, 3000}}, false},
+        {"a gap of many blocks past the end", {{0, 40}, {600, 700}}, false},
+        {"days over a partial last block", {{130, 180}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string files[2];
+        DayNumber last = 0;
+        for (int buffered = 0; buffered < 2; ++buffered) {
+            int h = create();
+            ASSERT_GE(h, 0);
+            dos_close(h);
+            if (c.partial_last_block) home.write_file("ORV/DATA/IBM.DAT", bytes().substr(0, 5 * 512) + std::string(100, '\x07'));
+            h = open_price_file(DATA + "IBM");
+            ASSERT_GE(h, 0);
+            for (const auto& [from, to] : c.spans) {
+                DayNumber day = MONDAY;
+                for (int k = 0; k < to; ++day) {
+                    if (!is_trading_day(day)) continue;
+                    if (k >= from) {
+                        const DayRecord r{float(k % 90 + 2), float(k % 90 + 1), float(k % 90 + 1.5), k};
+                        if (buffered) {
+                            ASSERT_EQ(write_day_buffered(h, MONDAY, day, r), 0);
+                        } else {
+                            ASSERT_EQ(write_day_record(h, MONDAY, day, r), 512);
+                        }
+                        last = day;
+                    }
+                    ++k;
+                }
+            }
+            if (buffered) {
+                ASSERT_EQ(flush_price_file(h), 0);
+            } else {
+                dos_close(h);
+            }
+            files[buffered] = bytes();
+        }
+        ASSERT_EQ(files[1].size(), files[0].size());
+        EXPECT_TRUE(files[1].compare(512, std::string::npos, files[0], 512, std::string::npos) == 0);
+        PriceHeader header;
+        decode_price_header(reinterpret_cast<const uint8_t*>(files[1].data()), header);
+        EXPECT_EQ(header.last_date, last);
+    }
+}
+
 TEST_F(PriceFileTest, FlushRaisesTheLastDateOnlyToADayWritten) {
     const DayNumber first = EARLIEST_MARKET_DATE;  // 09/01/70, long before the writer's start day
     struct Case {
@@ -268,7 +326,8 @@ TEST_F(PriceFileTest, FailedWritesAreReported) {
     DayRecord rec;
     EXPECT_EQ(read_day_record(false, h, MONDAY, MONDAY + 7 * 40, rec), -1);  // cannot extend
     EXPECT_EQ(write_day_buffered(h, MONDAY, MONDAY, DayRecord{1, 1, 1, 1}), 0);
-    EXPECT_EQ(write_day_buffered(h, MONDAY, MONDAY + 7 * 10, DayRecord{1, 1, 1, 1}), -1);
+    // Block 4 does not follow block 2: the held block is written back, and that fails.
+    EXPECT_EQ(write_day_buffered(h, MONDAY, MONDAY + 7 * 20, DayRecord{1, 1, 1, 1}), -1);
     EXPECT_EQ(flush_price_file(h), -1);
     EXPECT_EQ(dos_open_handle_count(), 0);
 }

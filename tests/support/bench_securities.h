@@ -1,12 +1,24 @@
 #pragma once
 // Folders of generated securities for the benchmarks: price files filled with a seeded
-// random walk, so every run measures the same data. Header-only, since it needs
-// tw_storage and Google Benchmark, which tw_testsupport does not link.
+// random walk, so every run measures the same data, and the read-and-rate floor the
+// report benchmarks compare with. Header-only, since it needs tw_storage, tw_analysis and
+// Google Benchmark, which tw_testsupport does not link.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "analysis/expert.h"
+#include "analysis/history.h"
+#include "storage/keyed_file.h"
+#include "storage/records.h"
+#include "storage/system_parameters.h"
+#include "platform/platform.h"
+#include "tui/colours.h"
 
 #include "storage/calendar.h"
 #include "storage/price_file.h"
@@ -40,6 +52,70 @@ inline DayNumber write_random_walk_prices(const std::string& data_path, const st
     }
     if (flush_price_file(h) != 0) std::abort();
     return last;
+}
+
+// Starts the headless platform once for the benchmark program, with the standard
+// colours, no holidays and the identity field map.
+inline void start_bench_platform() {
+    static const bool started = [] {
+        PlatformOptions options;
+        options.backend = "headless";
+        if (platform_start(options) != 0) std::abort();
+        reset_colours();
+        holiday_table = {};
+        init_keyed_field_map();
+        return true;
+    }();
+    (void)started;
+}
+
+// A security list of `count` stocks in the data path of system_settings (the keyed pair
+// must be closed): tickers `prefix` and a number, every seventh in the group "DJ", each
+// with a random-walk price file of `calendar_days` days from `first`. The tickers go
+// into `tickers`; returns the last day written.
+inline DayNumber write_bench_security_list(int count, char prefix, DayNumber first, int calendar_days,
+                                           std::vector<std::string>& tickers) {
+    char base[KEYED_MAX_KEY + 1];
+    std::snprintf(base, sizeof base, "%s", security_list_base_name(system_settings.data_path).c_str());
+    if (keyed_file_command('O', base, sizeof base, 0, nullptr, nullptr, keyed_field_map, 0) < 0) std::abort();
+    uint32_t seed = 11;
+    DayNumber market = 0;
+    for (int s = 0; s < count; ++s) {
+        char ticker[16];
+        std::snprintf(ticker, sizeof ticker, "%c%05d", prefix, s % 100000);
+        const char* group = s % 7 == 0 ? "DJ" : "";
+        market = write_random_walk_prices(system_settings.data_path, ticker, group, first, calendar_days,
+                                          400 + s % 300, seed);
+        SecurityRecord record;
+        std::snprintf(record.ticker, sizeof record.ticker, "%s", ticker);
+        std::snprintf(record.name, sizeof record.name, "Bench Security %d", s);
+        std::strcpy(record.type, "S");
+        std::strcpy(record.market, "NY");
+        std::strcpy(record.group, group);
+        std::strcpy(record.options, "N");
+        std::strcpy(record.status, "A");
+        std::strcpy(record.first_date, format_date_text(first));
+        char key[KEYED_MAX_KEY + 1];
+        std::snprintf(key, sizeof key, "%s", ticker);
+        if (security_list_command('S', key, sizeof key, record) < 0) std::abort();
+        tickers.push_back(ticker);
+    }
+    char none[2] = {};
+    keyed_file_command('C', none, sizeof none, 0, nullptr, nullptr, keyed_field_map, 0);
+    return market;
+}
+
+// The floor of the analysis reports: each security read and rated once (load,
+// indicators, the rating of the last day). false when a history did not load.
+inline bool read_and_rate_each(const std::vector<std::string>& tickers, DayNumber market, double& sink) {
+    DayNumber first, last;
+    char name[PRICE_NAME_WIDTH + 1];
+    for (const auto& ticker : tickers) {
+        if (load_history(ticker.c_str(), market, first, last, name) != LOAD_OK) return false;
+        run_standard_indicators();
+        sink += expert_rating(LAST_DAY).up;
+    }
+    return true;
 }
 
 // The benchmark's time per security of a run over `securities` of them.

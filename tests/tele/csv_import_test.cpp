@@ -132,6 +132,35 @@ TEST(CsvReader, HeaderForms) {
     EXPECT_EQ(multi.rows, 3);
 }
 
+TEST(CsvReader, PlainRowsReadAsQuotedOnesDo) {
+    // A row without quotes is split without the quoting reader; each pair must read the
+    // same: blanks around fields, an empty field, a missing one, a stray CR inside.
+    struct Pair { const char* plain; const char* quoted; };
+    const Pair pairs[] = {
+        {"2024-03-15, 10 ,\t11,9 ,10.5,120000", "\"2024-03-15\",\"10\",\"11\",\"9\",\"10.5\",\"120000\""},
+        {"2024-03-15,,11,9,10.5,", "\"2024-03-15\",\"\",11,9,10.5,\"\""},
+        {"2024-03-15,10,11,9,10.5", "\"2024-03-15\",10,11,9,10.5"},
+        {"2024-03-15,10,11\r,9,10.5,7", "\"2024-03-15\",10,11\r,9,10.5,7"},
+        {" 2024-03-15 ,10,11,9,10.5,7,extra", "\"2024-03-15\",10,11,9,10.5,7,extra"},
+    };
+    for (const Pair& p : pairs) {
+        CsvContents a, b;
+        const std::string header = "Date,Open,High,Low,Close,Volume\n";
+        ASSERT_EQ(read_price_csv(header + p.plain + "\n", "IBM", a), 0) << p.plain;
+        ASSERT_EQ(read_price_csv(header + p.quoted + "\n", "IBM", b), 0) << p.quoted;
+        ASSERT_EQ(a.series.size(), b.series.size()) << p.plain;
+        ASSERT_EQ(a.problems.size(), b.problems.size()) << p.plain;
+        if (a.series.empty()) continue;
+        ASSERT_EQ(a.series[0].days.size(), 1u) << p.plain;
+        const CsvDay &x = a.series[0].days[0], &y = b.series[0].days[0];
+        EXPECT_EQ(x.day, y.day) << p.plain;
+        EXPECT_EQ(x.open, y.open) << p.plain;
+        EXPECT_EQ(x.high, y.high) << p.plain;
+        EXPECT_EQ(x.close, y.close) << p.plain;
+        EXPECT_EQ(x.volume, y.volume) << p.plain;
+    }
+}
+
 TEST(CsvReader, BadInputGivesProblemsNotRows) {
     struct Case { std::string bytes; int status; long problem_line; };
     const Case cases[] = {

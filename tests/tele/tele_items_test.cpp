@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/dos_names.h"
 #include "platform/platform.h"
 #include "portfolio/transaction_file.h"
 #include "storage/records.h"
@@ -38,6 +39,28 @@ struct TeleItems : ::testing::Test {
         clock_use_host();
     }
 };
+
+TEST_F(TeleItems, ALargeRunReadsEachFolderOnceAndCountsItsFiles) {
+    start();
+    // Names in small letters: every lookup of an inbox name ignores case.
+    auto fill_inbox = [&](char prefix) {
+        for (int i = 0; i < 60; ++i)
+            home.write_file("INBOX/" + std::string(1, prefix) + std::to_string(100 + i) + ".csv",
+                            "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+    };
+    fill_inbox('a');
+    ASSERT_EQ(import_inbox(command, nullptr, true, false).counts.securities_added, 60);
+    // Sixty more into a home of sixty: the inbox, the data folder and DONE are each read
+    // once, however many files they hold.
+    fill_inbox('b');
+    const long reads = dos_names::folder_reads();
+    const TeleResult r = import_inbox(command, nullptr, true, false);
+    EXPECT_EQ(r.counts.securities_added, 60);
+    EXPECT_EQ(r.counts.files_moved, 60);
+    EXPECT_LE(dos_names::folder_reads() - reads, 3);
+    EXPECT_EQ(security_list_tickers(command.data_path).size(), 120u);
+    EXPECT_NE(platform_screen_text().find("File 60 of 60"), std::string::npos);
+}
 
 TEST_F(TeleItems, PortfolioWithoutPortfolioFilesSaysSoAndLeavesTheInbox) {
     start();

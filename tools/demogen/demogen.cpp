@@ -388,4 +388,17 @@ int generate_demo_portfolio(const std::string& data_path, DayNumber last) {
     return written;
 }
 
+std::string demo_series_csv(const std::vector<DemoDay>& days) {
+    std::string csv = "Date,Open,High,Low,Close,Adj Close,Volume\n";
+    for (const DemoDay& d : days) {
+        int m, dd, y;
+        split_day_number(d.day, m, dd, y);
+        char line[160];
+        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%.4f,%.4f,%.4f,%.4f,%.4f,%.0f\n", y + 1900, m, dd, d.open,
+                      d.high, d.low, d.close, d.close, d.volume);
+        csv += line;
+    }
+    return csv;
+}
+
 }  // namespace tw

@@ -9,6 +9,7 @@
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
 #include "reports/report_common.h"
+#include "reports/security_rating.h"
 #include "reports/signal_review.h"
 #include "storage/calendar.h"
 #include "storage/price_file.h"
@@ -37,34 +38,38 @@ int days_to_search(DayNumber first, DayNumber last) {
     return span > 9 ? 10 : span;
 }
 
-// Rates the loaded History as the three reports do, one after the other on the same
-// load (each computes the indicators it needs).
-void rate_loaded(ListResult& r, DayNumber first, DayNumber last, const SecurityRecord& record) {
-    run_standard_indicators();
-    const Posterior p = expert_rating(LAST_DAY);
-    r.p_up = p.up;
-    r.p_neutral = p.neutral;
-    r.p_down = p.down;
-    const float up = static_cast<float>(static_cast<double>(p.up) * 100.0 + 0.5);
-    const float down = static_cast<float>(static_cast<double>(p.down) * 100.0 + 0.5);
+// Rates the security as the reports do (the one analysis they share), then the signal
+// review on the History that analysis left loaded.
+void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) {
+    const SecurityRating rated = rate_security(record.ticker, market);
+    if (!rated.loaded) {
+        r.load = load_result_text(rated.load_result);
+        return;
+    }
+    r.load = "ok";
+    r.p_up = rated.up;
+    r.p_neutral = rated.neutral;
+    r.p_down = rated.down;
+    const float up = static_cast<float>(static_cast<double>(rated.up) * 100.0 + 0.5);
+    const float down = static_cast<float>(static_cast<double>(rated.down) * 100.0 + 0.5);
     r.upside = truncate_int(up);
     r.downside = truncate_int(down);
-    r.rsi = truncate_int(history.rsi[LAST_DAY]);
-    r.change_20 = price_change(20);
-    r.change_125 = price_change(125);
-    r.net_volume = history.net_volume_pct[LAST_DAY];
-    r.accumulation = history.accumulation_pct[LAST_DAY];
-    r.close = history.close[LAST_DAY];
+    r.rsi = truncate_int(rated.rsi);
+    r.change_20 = rated.change_20;
+    r.change_125 = rated.change_125;
+    r.net_volume = rated.net_volume_pct;
+    r.accumulation = rated.accumulation_pct;
+    r.close = rated.close;
     // The run's column ranges, widened exactly as the expert analysis widens them.
     enter_security_results(0, up, down, record);
 
-    const int count = days_to_search(first, last);
-    const ActionSignal a = search_action_signal(LAST_DAY, count);
+    const ActionSignal& a = rated.action;
     r.supporting = a.supporting;
     r.opposing = a.opposing;
     if ((a.signal == 1 || a.signal == 2) && a.supporting > a.opposing)
         r.action = a.signal == 1 ? "UP" : "DOWN";
 
+    const int count = days_to_search(rated.first, rated.last);
     const ConfirmedSignal s = search_confirmed_signal(count);
     if (s.direction == 0) return;
     r.review = s.direction == 1 ? "UP" : "DOWN";
@@ -187,15 +192,7 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
         if (!is_analysed_security(record)) {
             r.load = "not analysed";
         } else {
-            DayNumber first = 0, last = 0;
-            char name[PRICE_NAME_WIDTH + 1] = {};
-            const int16_t loaded = load_history(record.ticker, market, first, last, name);
-            if (loaded == LOAD_OK) {
-                r.load = "ok";
-                rate_loaded(r, first, last, record);
-            } else {
-                r.load = load_result_text(loaded);
-            }
+            rate_listed(r, market, record);
         }
         results.push_back(std::move(r));
     }

@@ -1,0 +1,151 @@
+// The per-folder name cache of the DOS services.
+#include "platform/dos_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <unordered_map>
+
+namespace tw::dos_names {
+namespace {
+
+std::string upper(const std::string& s) {
+    std::string out = s;
+    for (auto& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// What identifies the state of a folder that was read: a change by another process
+// gives it a new modification (or change) time.
+struct Stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime {};
+    struct timespec ctime {};
+    bool operator==(const Stamp& o) const {
+        return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+bool stamp_of(const std::string& dir, Stamp& stamp) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    stamp.dev = st.st_dev;
+    stamp.ino = st.st_ino;
+    stamp.mtime = st.st_mtim;
+    stamp.ctime = st.st_ctim;
+    return true;
+}
+
+struct Folder {
+    Stamp stamp;
+    std::unordered_map<std::string, std::string> names;  // capitals -> stored spelling
+    // Two entries differ only in case: a removal cannot tell which one stays found.
+    bool case_twins = false;
+};
+
+std::unordered_map<std::string, Folder> g_folders;
+long g_reads = 0;
+unsigned long g_changes = 0;
+
+// The cached folder, read again when it changed behind our back; nullptr when it cannot
+// be read.
+Folder* current(const std::string& dir) {
+    Stamp now;
+    if (!stamp_of(dir, now)) {
+        g_folders.erase(dir);
+        return nullptr;
+    }
+    auto it = g_folders.find(dir);
+    if (it != g_folders.end() && it->second.stamp == now) return &it->second;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        if (it != g_folders.end()) g_folders.erase(it);
+        return nullptr;
+    }
+    ++g_reads;
+    Folder folder;
+    folder.stamp = now;  // taken before the read: a change during it shows next time
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (!folder.names.emplace(upper(name), name).second) folder.case_twins = true;
+    }
+    ::closedir(d);
+    Folder& stored = g_folders[dir];
+    stored = std::move(folder);
+    return &stored;
+}
+
+// After a change of our own the folder's new stamp is taken as the cached state.
+void restamp(Folder& folder, const std::string& dir) {
+    if (!stamp_of(dir, folder.stamp)) g_folders.erase(dir);
+}
+
+void split(const std::string& path, std::string& dir, std::string& name) {
+    const size_t cut = path.rfind('/');
+    dir = cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+    name = cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+std::string find(const std::string& dir, const std::string& name) {
+    struct stat st {};
+    if (::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+    Folder* folder = current(dir);
+    if (!folder) return {};
+    auto it = folder->names.find(upper(name));
+    return it == folder->names.end() ? std::string() : it->second;
+}
+
+void before_change(const std::string& host_path) {
+    std::string dir, name;
+    split(host_path, dir, name);
+    auto it = g_folders.find(dir);
+    if (it == g_folders.end()) return;
+    Stamp now;
+    if (!stamp_of(dir, now) || !(now == it->second.stamp)) g_folders.erase(it);
+}
+
+void added(const std::string& dir, const std::string& name) {
+    ++g_changes;
+    auto it = g_folders.find(dir);
+    if (it == g_folders.end()) return;
+    if (!it->second.names.emplace(upper(name), name).second && it->second.names[upper(name)] != name)
+        it->second.case_twins = true;
+    restamp(it->second, dir);
+}
+
+void removed(const std::string& dir, const std::string& name) {
+    ++g_changes;
+    auto it = g_folders.find(dir);
+    if (it == g_folders.end()) return;
+    if (it->second.case_twins) {
+        g_folders.erase(it);  // read again when next needed
+        return;
+    }
+    auto entry = it->second.names.find(upper(name));
+    if (entry != it->second.names.end() && entry->second == name) it->second.names.erase(entry);
+    restamp(it->second, dir);
+}
+
+void added_path(const std::string& host_path) {
+    std::string dir, name;
+    split(host_path, dir, name);
+    added(dir, name);
+}
+
+void removed_path(const std::string& host_path) {
+    std::string dir, name;
+    split(host_path, dir, name);
+    removed(dir, name);
+}
+
+long folder_reads() { return g_reads; }
+unsigned long changes() { return g_changes; }
+
+}  // namespace tw::dos_names

@@ -1,0 +1,35 @@
+#pragma once
+// Case-insensitive lookup of names in host folders for the DOS services, with one cache
+// of each folder's names. A folder is read once; the cache stays right through this
+// program's own creates, renames and deletes (the services report them here), and a
+// change made by anyone else shows as a new modification time of the folder, which sends
+// the next lookup back to the folder. So finding or creating a file costs a few system
+// calls however many files its folder already holds.
+#include <string>
+
+namespace tw::dos_names {
+
+// The stored spelling of `name` in host folder `dir`: the name itself when it exists as
+// written, else the first entry equal to it ignoring case; empty when there is none.
+std::string find(const std::string& dir, const std::string& name);
+
+// Called before this program changes the folder of `host_path`: a cached folder that
+// changed behind our back is dropped, so the change reported afterwards never passes
+// another program's change off as known.
+void before_change(const std::string& host_path);
+// This program made `name` appear in (or disappear from) `dir`.
+void added(const std::string& dir, const std::string& name);
+void removed(const std::string& dir, const std::string& name);
+// The same for a full host path (folder and name split at the last "/").
+void added_path(const std::string& host_path);
+void removed_path(const std::string& host_path);
+
+// Names this program made appear or disappear since start-up (creates, renames,
+// replacements, deletes, new folders).
+unsigned long changes();
+
+// Folder reads since start-up (the tests use it to see that a lookup was answered from
+// the cache).
+long folder_reads();
+
+}  // namespace tw::dos_names

@@ -1,0 +1,53 @@
+#pragma once
+// One security rated for the market date, once, with what each analysis report takes
+// from it: the expert ratings and columns of the last day for the expert analysis and
+// the long expert list, the phase-turn signal with its supporting rating and the latest
+// close for the action list. The reports of one run (the unattended expert analysis and
+// action list, or both run from the menu) share these results through a store, so each
+// price file is read and analysed once.
+#include <cstdint>
+
+#include "storage/calendar.h"
+
+namespace tw {
+
+// The action list's signal of a security.
+struct ActionSignal {
+    int signal = 0;      // 0 none, 1 buy, 2 sell
+    int supporting = 0;  // best supporting percent over the days rated
+    int opposing = 0;    // opposing percent of the newest day
+};
+
+struct SecurityRating {
+    bool loaded = false;          // the history loaded; nothing below is set otherwise
+    int16_t load_result = 0;      // what load_history gave (LOAD_OK when loaded)
+    DayNumber first = 0;          // dates of its first and last day
+    DayNumber last = 0;
+    float up = 0, neutral = 0, down = 0;  // posterior probabilities of the last day
+    float change_20 = 0;          // percent price changes over 20 and 125 days
+    float change_125 = 0;
+    float net_volume_pct = 0;     // indicators of the last day
+    float accumulation_pct = 0;
+    float rsi = 0;
+    float close = 0;              // close of the newest day
+    ActionSignal action;          // over the newest min(10, last - first) days
+};
+
+// Loads the history of a ticker up to the market date, runs the standard indicators and
+// rates it: the whole analysis of one security. The loaded History is left as it stands.
+SecurityRating rate_security(const char* ticker, DayNumber market);
+
+// Called as a report run starts: the store holds while the market date, the data path
+// and the folder it names, the holidays, the plot geometry and the files stay as they
+// were (no price-file write, price_data_generation, and no file created, renamed,
+// replaced or deleted, dos_change_count); any change empties it.
+void begin_security_ratings(DayNumber market);
+// The rating of a ticker from the store, rated when it is not there.
+const SecurityRating& shared_security_rating(const char* ticker, DayNumber market);
+// Empties the store (tests, and whoever changes price files outside price_file.cpp).
+void forget_security_ratings();
+// Securities rated (not taken from the store) since start-up; the tests use it to see
+// that a second report analysed nothing again.
+long security_ratings_computed();
+
+}  // namespace tw

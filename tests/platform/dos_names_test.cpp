@@ -1,0 +1,64 @@
+// The folder name cache under the DOS services: a folder is read once for any number of
+// lookups, this program's own creates, renames and deletes keep the cache right without
+// another read, and a change by another program is seen once the folder's time moved.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/dos.h"
+#include "platform/dos_names.h"
+#include "support/temp_home.h"
+
+namespace tw {
+namespace {
+
+TEST(DosNames, OneFolderReadServesLookupsAndOwnChanges) {
+    testing::TempHome home;
+    ASSERT_EQ(dos_make_directory("C:\\DATA"), 0);
+    for (int i = 0; i < 50; ++i) home.write_file("DATA/f" + std::to_string(i) + ".dat", "x");
+    const long reads = dos_names::folder_reads();
+    // Names spelt otherwise than stored are found; new names are created in capitals.
+    EXPECT_TRUE(dos_file_exists("C:\\DATA\\F7.DAT"));
+    EXPECT_TRUE(dos_file_exists("C:\\DATA\\F49.DAT"));
+    EXPECT_FALSE(dos_file_exists("C:\\DATA\\NEW.DAT"));
+    const int h = dos_create("C:\\data\\new.dat");
+    ASSERT_GE(h, 0);
+    dos_close(h);
+    EXPECT_TRUE(home.exists("DATA/NEW.DAT"));
+    EXPECT_TRUE(dos_file_exists("C:\\DATA\\new.DAT"));
+    ASSERT_EQ(dos_rename("C:\\DATA\\F1.DAT", "C:\\DATA\\MOVED.DAT"), 0);
+    EXPECT_FALSE(dos_file_exists("C:\\DATA\\F1.DAT"));
+    EXPECT_TRUE(dos_file_exists("C:\\DATA\\moved.dat"));
+    ASSERT_EQ(dos_replace("C:\\DATA\\F3.DAT", "C:\\DATA\\MOVED.DAT"), 0);
+    EXPECT_FALSE(dos_file_exists("C:\\DATA\\F3.DAT"));
+    EXPECT_EQ(home.read_file("DATA/MOVED.DAT"), "x");
+    ASSERT_EQ(dos_delete("C:\\DATA\\F2.DAT"), 0);
+    EXPECT_FALSE(dos_file_exists("C:\\DATA\\F2.DAT"));
+    EXPECT_FALSE(home.exists("DATA/f2.dat"));
+    EXPECT_EQ(dos_names::folder_reads() - reads, 1);
+}
+
+TEST(DosNames, ChangesByOthersAreSeen) {
+    testing::TempHome home;
+    ASSERT_EQ(dos_make_directory("C:\\INBOX"), 0);
+    EXPECT_FALSE(dos_file_exists("C:\\INBOX\\IBM.CSV"));
+    home.write_file("INBOX/ibm.csv", "x");
+    // Another program's change within the same clock tick as the last look would leave
+    // the folder's time as it was; a later tick moves it.
+    const struct timespec later[2] = {{1, 0}, {1, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, home.file("INBOX").c_str(), later, 0), 0);
+    EXPECT_TRUE(dos_file_exists("C:\\INBOX\\IBM.CSV"));
+    const int h = dos_open("C:\\INBOX\\IBM.CSV", DosAccess::read);
+    EXPECT_GE(h, 0);
+    dos_close(h);
+    // Two names that differ only in case: deleting one leaves the other found.
+    home.write_file("INBOX/IBM.csv", "y");
+    const struct timespec later_still[2] = {{2, 0}, {2, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, home.file("INBOX").c_str(), later_still, 0), 0);
+    ASSERT_EQ(dos_delete("C:\\INBOX\\ibm.csv"), 0);
+    EXPECT_TRUE(dos_file_exists("C:\\INBOX\\IBM.CSV"));
+}
+
+}  // namespace
+}  // namespace tw
