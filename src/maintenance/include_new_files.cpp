@@ -114,7 +114,10 @@ int include_new_data_files(const std::string& data_path) {
         if (!read_header(data_path + name, header)) continue;
         const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
         SecurityRecord record = record_from_header(header);
-        const std::string ticker = record.ticker;
+        // Tickers are capitals everywhere else (typed, imported), and a key in small
+        // letters could never be typed to reach its record.
+        std::string ticker = record.ticker;
+        for (char& c : ticker) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (!is_valid_ticker(ticker)) {
             append_comm_log(name + ": the ticker of its header cannot be a file name; not listed");
             continue;

@@ -185,9 +185,24 @@ struct ListEditor {
         day = settle_on_trading_day(f, day);
         set_field(FIRST_DATE_FIELD, format_date_text(day));
         const std::string path = price_file_path(data_path, security.ticker);
-        // A file with days in it is never deleted here.
-        if (!path.empty() && dos_file_exists(path) && !price_file_has_data(path)) dos_delete(path);
+        // A file with days in it is never deleted here. A file that stays would keep its
+        // old first date under the new date text, so the date is then refused.
+        if (!path.empty() && dos_file_exists(path) && !price_file_has_data(path) && dos_delete(path) != 0) {
+            show_message(MESSAGE_FILES_UNCHANGED);
+            return false;
+        }
         return true;
+    }
+
+    // A record without a first date over a price file with days takes the file's first
+    // date, so the header's date text is not blanked when it is rewritten from the record.
+    void take_file_first_date() {
+        if (edit[FIRST_DATE_FIELD][0] != 0) return;
+        PriceHeader header;
+        const int handle = open_price_file(data_path + security.ticker, &header);
+        if (handle < 0) return;
+        dos_close(handle);
+        if (header.first_date > 0) set_field(FIRST_DATE_FIELD, format_date_text(header.first_date));
     }
 
     void delete_record() {
@@ -197,13 +212,17 @@ struct ListEditor {
             show_message(MESSAGE_FILES_UNCHANGED);
             return;
         }
+        // A file that stays would be taken over by the next record of the same key.
+        auto remove = [&](const std::string& path) {
+            if (!path.empty() && dos_file_exists(path) && dos_delete(path) != 0)
+                show_message(MESSAGE_FILE_NOT_DELETED);
+        };
         if (securities) {
-            const std::string path = price_file_path(data_path, k);
-            if (!path.empty()) dos_delete(path);
+            remove(price_file_path(data_path, k));
         } else if (is_valid_account_code(k)) {
             // A code from a damaged list that is no file name leaves the files alone.
-            dos_delete(data_path + "PFT" + k + ".DAT");
-            dos_delete(data_path + "PFT" + k + ".IDX");
+            remove(data_path + "PFT" + k + ".DAT");
+            remove(data_path + "PFT" + k + ".IDX");
         }
         window_remove(window, k);
         if (window.keys.empty()) window_last_page(window);
@@ -303,8 +322,10 @@ struct ListEditor {
             }
             // A security whose price file has data keeps its first date.
             if (securities && from == STATUS_FIELD && f == FIRST_DATE_FIELD &&
-                price_file_has_data(price_file_path(data_path, security.ticker)))
+                price_file_has_data(price_file_path(data_path, security.ticker))) {
+                take_file_first_date();
                 f = count + 1;
+            }
             if (f > count) {
                 store_record();
                 return true;

@@ -17,6 +17,7 @@ constexpr int MESSAGE_FILES_UNCHANGED = 200;     // a file could not be read or 
 constexpr int MESSAGE_PRICE_FILE_EXISTS = 201;   // the new ticker already has a price file
 constexpr int MESSAGE_LIST_NOT_OPENED = 202;     // a keyed list could not be opened
 constexpr int MESSAGE_HEADER_NOT_REWRITTEN = 203;  // the list changed, a price file header not
+constexpr int MESSAGE_FILE_NOT_DELETED = 210;     // a record deleted, a file of it not
 
 // Clears the screen in the screen pair and draws a style-3 box with its title.
 void draw_maintenance_box(int top, int bottom, int left, int right, const char* title);

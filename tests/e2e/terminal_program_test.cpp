@@ -201,8 +201,12 @@ TEST_F(TerminalProgram, An80x24TerminalShowsTheNoticeAndKeepsKeysUntilTheScreenS
 }
 
 TEST_F(TerminalProgram, ALargerTerminalShowsTheScreenCentred) {
-    tw::testing::TmuxSession s(program_on_terminal(home.path), "tmux-256color", 120, 40);
+    tw::testing::TmuxSession s("env -u COLORTERM " + program_on_terminal(home.path), "tmux-256color", 120, 40);
     ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Maintenance", true)) << s.last();
+    // The border is in the screen's background: grey, as the main screen.
+    const std::string capture = s.last();
+    EXPECT_NE(attributes_at(capture, capture.find('\n')).find("47"), std::string::npos) << capture;
     ASSERT_TRUE(s.wait_for("Maintenance")) << s.last();
     const auto lines = tw::testing::screen_lines(s.last());
     // 40 - 25 = 15 rows: 7 above; 120 - 80 = 40 columns: 20 to the left.

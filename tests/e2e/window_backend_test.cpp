@@ -30,6 +30,17 @@ TEST(WindowBackend, WithoutADisplayEndsAtOnceAndWritesNothing) {
     EXPECT_FALSE(fs::exists(home));
 }
 
+#ifdef TW_HAVE_WINDOW_BACKEND
+TEST(WindowBackend, ADisplayThatNobodyServesEndsWithAMessage) {
+    // No server listens at that display, so SDL would fall back to drawing offscreen.
+    TempDir dir("twwindow");
+    const auto r = run_program(BUILD / "trendwright", {"--backend", "window", "--home", (dir.path / "home").string()},
+                               {{"DISPLAY", ":8731"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("DISPLAY=:8731"), std::string::npos) << r.err;
+}
+#endif
+
 }  // namespace
 
 #if defined(TW_HAVE_WINDOW_BACKEND) && defined(TW_HAVE_X11)

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
 #include "maintenance/maintenance_fixture.h"
 #include "storage/price_rewrite.h"
 #include "support/armed_fault.h"
@@ -142,6 +146,53 @@ TEST_F(ReduceScreen, AllFilesTakesTheActiveSecuritiesThatHoldTheDate) {
     EXPECT_EQ(data_file("CCC.DAT"), c_before);  // starts after the new first date
 }
 
+// Esc typed during a walk over every security stops it after the security in hand.
+TEST_F(ReduceScreen, EscStopsTheWalksOverEverySecurity) {
+    const std::vector<SecurityRecord> records = {security("AAA", "01/02/80"), security("BBB", "01/02/80"),
+                                                 security("CCC", "01/02/80")};
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::function<void()> run;
+        std::function<bool(const char*)> changed;
+    };
+    const Case cases[] = {
+        {"reduction", "Y" + typed("01/05/81") + "Y<ahead><Esc><Esc>", [&] { reduce_data_file_size(data, market); },
+         [&](const char* t) { return header(t).first_date == day_of("01/05/81"); }},
+        {"status", "IY<ahead><Esc>", [&] { change_security_status_code(data); },
+         [&](const char* t) { return header(t).status == 'I'; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list(records);
+        for (const SecurityRecord& r : records) price_file(r, {{"01/02/80", day(1, 1, 1, 1)}, {"07/01/81", day(2, 2, 2, 2)}});
+        start(c.keys);
+        c.run();
+        EXPECT_EQ(platform_remaining_keys(), "");
+        EXPECT_TRUE(c.changed("AAA"));
+        EXPECT_FALSE(c.changed("BBB"));
+        EXPECT_FALSE(c.changed("CCC"));
+    }
+}
+
+TEST_F(ReduceScreen, APriceFileLargerThanTheFreeSpaceIsLeftAsItWas) {
+    const SecurityRecord ibm = security("IBM", "01/02/80");
+    list({ibm});
+    price_file(ibm, {{"01/02/80", day(5, 4, 4.5f, 10)}, {"03/02/81", day(9, 8, 8.5f, 40)}});
+    // A sparse file larger than the disk's free space.
+    const long long free = dos_free_space_of(data);
+    ASSERT_GT(free, 0);
+    std::error_code error;
+    std::filesystem::resize_file(home.file("ORV/DATA/IBM.DAT"), 2 * static_cast<std::uintmax_t>(free) + (1ULL << 30),
+                                 error);
+    if (error) GTEST_SKIP() << "no sparse file here: " << error.message();
+    start("NIBM<Enter>" + typed("01/05/81") + "Y<Enter><Esc>");
+    reduce_data_file_size(data, market);
+    EXPECT_EQ(platform_remaining_keys(), "");  // message 114 took a key
+    EXPECT_EQ(header("IBM").first_date, day_of("01/02/80"));
+    EXPECT_FALSE(data_exists(PRICE_WORK_FILE_NAME));
+}
+
 TEST_F(ReduceScreen, WithoutASecurityListMessage22) {
     start("<Esc>");
     reduce_data_file_size(data, market);
@@ -160,6 +211,15 @@ TEST_F(ReduceScreen, UpAndRefusalsLeaveTheFileAlone) {
     reduce_data_file_size(data, market);
     EXPECT_EQ(platform_remaining_keys(), "");
     EXPECT_EQ(data_file("IBM.DAT"), before);
+}
+
+TEST_F(ReduceScreen, WithoutASecurityListSymbolAndStatusChangeShowMessage22) {
+    for (void (*screen)(const std::string&) : {ticker_symbol_change, change_security_status_code}) {
+        start("<Esc>");
+        screen(data);
+        EXPECT_EQ(platform_remaining_keys(), "");  // the message waited for its key
+        EXPECT_FALSE(data_exists("SECLIST.IDX"));
+    }
 }
 
 class SymbolChangeScreen : public testing::MaintenanceTest {};

@@ -68,6 +68,31 @@ TEST_F(IncludeNewFiles, ListIsBuiltFromTheHeaders) {
     EXPECT_EQ(text(5, 1, 4), "NEWT");
 }
 
+TEST_F(IncludeNewFiles, CodesKeepOnlyTheirLeadingCapitals) {
+    price_file(security("IBM", "01/04/88"), {});
+    std::string bytes = data_file("IBM.DAT");
+    bytes[44] = '7';                 // type
+    bytes.replace(45, 2, "N1");      // market
+    bytes.replace(56, 2, "dJ");      // group
+    home.write_file("ORV/DATA/IBM.DAT", bytes);
+    start("");
+    EXPECT_EQ(include_new_data_files(data), 1);
+    SecurityRecord r;
+    ASSERT_TRUE(listed("IBM", r));
+    EXPECT_STREQ(r.type, "");
+    EXPECT_STREQ(r.market, "N");
+    EXPECT_STREQ(r.group, "");
+    EXPECT_STREQ(r.options, "Y");
+}
+
+TEST_F(IncludeNewFiles, ATickerInSmallLettersIsListedInCapitals) {
+    price_file_with_ticker_bytes("OLD.DAT", "ibm");
+    start("");
+    EXPECT_EQ(include_new_data_files(data), 1);
+    EXPECT_EQ(listed_tickers(), std::vector<std::string>{"IBM"});
+    EXPECT_TRUE(data_exists("IBM.DAT"));
+}
+
 TEST_F(IncludeNewFiles, ManyFilesScrollTheWindow) {
     for (int i = 0; i < 17; ++i) price_file(security(("T" + std::to_string(10 + i)).c_str(), "01/04/88"), {});
     start("");

@@ -15,7 +15,19 @@ using testing::day;
 using testing::day_of;
 using testing::text;
 
-class SecurityListScreen : public testing::MaintenanceTest {};
+class SecurityListScreen : public testing::MaintenanceTest {
+protected:
+    // Runs the list with every change of IBM.DAT failing (it can be neither written nor
+    // deleted).
+    void run_with_ibm_file_stuck() {
+        DosFault fault;
+        fault.kind = DosFaultKind::write_fault;
+        fault.calls = DosFaultCalls::changes;
+        fault.path_contains = "IBM.DAT";
+        testing::ArmedFault armed(fault);
+        master_security_list(data, market);
+    }
+};
 
 TEST_F(SecurityListScreen, NewSecurityGetsAPriceFileAndAFridayFirstDate) {
     list({security("AAA", "01/04/88")});
@@ -69,6 +81,32 @@ TEST_F(SecurityListScreen, SecurityWithDataKeepsItsFirstDate) {
     EXPECT_EQ(data_file("IBM.DAT").substr(512), before);
 }
 
+TEST_F(SecurityListScreen, NewRecordOverAFileWithDataTakesTheFilesFirstDate) {
+    list({});
+    price_file(security("IBM", "01/04/88"), {{"01/05/88", day(10, 9, 9.5f, 100)}});
+    start("IBM<Enter>Intl<Enter>SNYDJYA<Esc>");
+    master_security_list(data, market);
+    SecurityRecord r;
+    ASSERT_TRUE(listed("IBM", r));
+    EXPECT_STREQ(r.first_date, "01/04/88");
+    EXPECT_STREQ(header("IBM").first_date_text, "01/04/88");
+}
+
+TEST_F(SecurityListScreen, FirstDateIsRefusedWhenTheEmptyFileCannotBeDeleted) {
+    const SecurityRecord ibm = security("IBM", "01/04/88");
+    list({ibm});
+    price_file(ibm, {});
+    const std::string before = data_file("IBM.DAT");
+    // The new date is refused with a message; Esc on the date then meets the same delete.
+    start("IBM<Enter><Enter><Enter><Enter><Enter><Enter><Enter>060188<Enter><Esc><Enter>");
+    run_with_ibm_file_stuck();
+    EXPECT_EQ(platform_remaining_keys(), "");
+    EXPECT_EQ(data_file("IBM.DAT"), before);
+    SecurityRecord r;
+    ASSERT_TRUE(listed("IBM", r));
+    EXPECT_STREQ(r.first_date, "01/04/88");
+}
+
 TEST_F(SecurityListScreen, EscOnTheFirstDateOfAnEmptyFileTakesTheDateAndStoresNothing) {
     const SecurityRecord ibm = security("IBM", "01/04/88");
     list({ibm});
@@ -92,6 +130,17 @@ TEST_F(SecurityListScreen, CtrlBackspaceDeletesTheRecordAndItsReservedNameFile) 
     EXPECT_FALSE(data_exists("CONXX.DAT"));
     EXPECT_TRUE(data_exists("IBM.DAT"));
     EXPECT_EQ(listed_tickers(), std::vector<std::string>{"IBM"});
+}
+
+TEST_F(SecurityListScreen, APriceFileThatCannotBeDeletedIsReported) {
+    const SecurityRecord ibm = security("IBM", "01/04/88");
+    list({ibm});
+    price_file(ibm, {{"01/05/88", day(10, 9, 9.5f, 100)}});
+    start("IBM<C-Bksp><Esc><Esc>");
+    run_with_ibm_file_stuck();
+    EXPECT_EQ(platform_remaining_keys(), "");  // message 210 took a key
+    EXPECT_TRUE(data_exists("IBM.DAT"));
+    EXPECT_TRUE(listed_tickers().empty());
 }
 
 TEST_F(SecurityListScreen, TypedTickerBringsItsRecordIntoTheWindow) {

@@ -46,7 +46,8 @@ protected:
                                                           {200, "Files Not Changed"},
                                                           {201, "Price File Already There"},
                                                           {202, "List Not Opened"},
-                                                          {203, "Price File Header Not Changed"}}));
+                                                          {203, "Price File Header Not Changed"},
+                                                          {210, "File Not Deleted"}}));
         holiday_table = {};
     }
     void TearDown() override {

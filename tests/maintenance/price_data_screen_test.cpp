@@ -64,6 +64,22 @@ TEST_F(PriceDataScreen, ValuesAreWrittenAfterEveryFieldAndShownAsFractions) {
     EXPECT_EQ(get_u16(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(at + 6)), 5000);
 }
 
+TEST_F(PriceDataScreen, CursorKeysFollowTheFieldLinksWithoutTakingTheText) {
+    // High: Down to the low; low 7, then Up from the close back to the low for 6; PgDn to
+    // the volume, Up to the close for 5; the volume; PgUp from the high of the next day
+    // returns to the date.
+    start("IBM<Enter>061588" "9<Down>7<Enter><Up>6<Enter><PgDn><Up>5<Enter>300<Enter>"
+          "061488" "<PgUp><Esc><Esc>");
+    price_data_maintenance(data, market);
+    const DayRecord d = stored_day("IBM", "06/15/88");
+    EXPECT_EQ(d.high, 0.0f);
+    EXPECT_EQ(d.low, 6.0f);
+    EXPECT_EQ(d.close, 5.0f);
+    EXPECT_EQ(d.volume, 300);
+    EXPECT_EQ(stored_day("IBM", "06/14/88").high, 20.0f);
+    EXPECT_EQ(platform_remaining_keys(), "");
+}
+
 TEST_F(PriceDataScreen, StoredDayIsShownAndEscInAValueFieldWritesNothing) {
     // The day of 06/14 is shown; a new high then Esc: not written, back on the date.
     start("IBM<Enter>061488<C-D>99<Esc><Esc><Esc>");

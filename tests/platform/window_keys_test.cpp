@@ -41,6 +41,10 @@ TEST(WindowKeys, TheTerminalsPairsForEveryKeyTheSystemUses) {
         {SDLK_PAUSE, KMOD_LCTRL, CTRL_BREAK},
         {SDLK_c, KMOD_LCTRL, CTRL_C},       {SDLK_d, KMOD_LCTRL, key_of_char(4)},
         {SDLK_k, KMOD_LCTRL, key_of_char(11)}, {SDLK_2, KMOD_LCTRL, CTRL_2},
+        // The keypad without Num Lock is a cursor block, with its Ctrl forms.
+        {SDLK_KP_8, KMOD_NONE, UP},         {SDLK_KP_4, KMOD_LCTRL, CTRL_LEFT},
+        {SDLK_KP_7, KMOD_NONE, HOME},       {SDLK_KP_3, KMOD_LCTRL, CTRL_PGDN},
+        {SDLK_KP_0, KMOD_NONE, INS},        {SDLK_KP_PERIOD, KMOD_NONE, DEL},
     };
     for (const Row& r : rows) {
         BiosKey got;
@@ -51,6 +55,7 @@ TEST(WindowKeys, TheTerminalsPairsForEveryKeyTheSystemUses) {
     BiosKey none;
     EXPECT_FALSE(window_key(SDLK_a, KMOD_NONE, none));
     EXPECT_FALSE(window_key(SDLK_PAUSE, KMOD_NONE, none));
+    EXPECT_FALSE(window_key(SDLK_KP_8, KMOD_NUM, none));  // with Num Lock the digit comes as text
     std::vector<BiosKey> text;
     window_text_keys("R\xc3\xa9 ", text);
     EXPECT_EQ(text, (std::vector<BiosKey>{key_of_char('R'), {0x82, 0}, SPACE}));

@@ -151,6 +151,7 @@ const UsedNumber USED_NUMBERS[] = {
     {201, "Ticker Symbol Change: the new ticker already has a price file"},
     {202, "maintenance screens: a list could not be opened"},
     {203, "maintenance screens: a price file header not rewritten after a list change"},
+    {210, "list editors: a deleted record's price or transaction file stayed"},
     {220, "transaction entry: all 9000 transaction numbers in use"},
     {221, "transaction entry: a transaction could not be stored"},
     {222, "transaction entry: a transaction or the account's files could not be deleted"},

@@ -149,18 +149,32 @@ TEST_F(TwdumpAll, PhaseTurnsAndSignalsAreThoseOfTheActionListAndSignalReview) {
     EXPECT_EQ(reviewed, (std::vector<std::string>{"BETA DOWN 98 05/10/24 -5", "HOTEL UP 100 05/10/24 0"}));
 }
 
-TEST_F(TwdumpAll, CsvQuotesWhatNeedsIt) {
-    results.resize(1);
-    results[0].name = "Smith, \"Jr\" & Co";
+std::string written(const std::vector<ListResult>& results, DumpFormat format) {
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* out = open_memstream(&buffer, &size);
-    write_list_results(out, results, DumpFormat::csv);
+    write_list_results(out, results, format);
     std::fclose(out);
     const std::string text(buffer, size);
     std::free(buffer);
+    return text;
+}
+
+TEST_F(TwdumpAll, CsvQuotesWhatNeedsIt) {
+    results.resize(1);
+    results[0].name = "Smith, \"Jr\" & Co";
+    const std::string text = written(results, DumpFormat::csv);
     EXPECT_EQ(text.substr(0, text.find('\n')).rfind("ticker,name,type,status,load,p_up,", 0), 0u);
     EXPECT_NE(text.find("ALPHA,\"Smith, \"\"Jr\"\" & Co\",S,A,ok,"), std::string::npos) << text;
+}
+
+TEST_F(TwdumpAll, NamesInCodePage437ComeOutAsUtf8) {
+    results.resize(1);
+    results[0].name = "Soci\x82t\x82 G\x82n\x82rale\x01";  // e-acute is 0x82 on the PC
+    EXPECT_NE(written(results, DumpFormat::csv).find(",Soci\u00e9t\u00e9 G\u00e9n\u00e9rale\x01,"),
+              std::string::npos);
+    EXPECT_NE(written(results, DumpFormat::json).find("\"name\":\"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale\\u0001\""),
+              std::string::npos);
 }
 
 // The program itself, as a script runs it: JSON lines that a standard parser reads, with

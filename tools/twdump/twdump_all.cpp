@@ -5,6 +5,7 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
+#include "platform/cp437.h"
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
 #include "reports/report_common.h"
@@ -94,6 +95,16 @@ std::string number(double value) {
     return text;
 }
 
+// A name as stored (code page 437 bytes) in UTF-8, as spreadsheets and JSON read text.
+std::string utf8_text(const std::string& stored) {
+    std::string text;
+    for (unsigned char ch : stored) {
+        if (ch < 0x80) text += static_cast<char>(ch);
+        else append_utf8(text, cp437_to_unicode(ch));
+    }
+    return text;
+}
+
 std::string date_text(DayNumber day) { return day == 0 ? "" : format_date_text(day); }
 
 // The cells of a row in column order; `numeric` tells which are numbers (unquoted in
@@ -101,7 +112,7 @@ std::string date_text(DayNumber day) { return day == 0 ? "" : format_date_text(d
 // cell is null in JSON.
 std::vector<std::pair<std::string, bool>> cells_of(const ListResult& r) {
     std::vector<std::pair<std::string, bool>> c = {
-        {r.ticker, false}, {r.name, false}, {r.type, false}, {r.status, false}, {r.load, false}};
+        {r.ticker, false}, {utf8_text(r.name), false}, {r.type, false}, {r.status, false}, {r.load, false}};
     const bool rated = r.load == "ok";
     auto put = [&](const std::string& text, bool numeric) {
         c.emplace_back(rated ? text : "", numeric);
@@ -154,8 +165,8 @@ void put_json_string(std::FILE* out, const std::string& text) {
         if (ch == '"' || ch == '\\') {
             std::fputc('\\', out);
             std::fputc(ch, out);
-        } else if (ch < 0x20 || ch >= 0x7F) {
-            // Names are code page 437 bytes: anything outside printable ASCII is escaped.
+        } else if (ch < 0x20 || ch == 0x7F) {
+            // Control characters are escaped; the text is UTF-8 otherwise.
             std::fprintf(out, "\\u%04x", ch);
         } else {
             std::fputc(ch, out);

@@ -4,10 +4,10 @@
 // cells are sent, through the wide-character API (box glyphs go out as UTF-8, never the
 // line-drawing character set). It presents when the program waits for or polls a key,
 // and at most every 30 ms while a long run writes to the screen. A resize or Ctrl-L
-// repaints everything. A larger terminal shows the screen centred on the PC's black
-// border; a terminal smaller than 80 x 25 is asked to grow and shows a notice, and the
-// keys typed meanwhile wait until the screen can be seen. Ctrl-Z hands the terminal
-// to the shell until it continues the program.
+// repaints everything. A larger terminal shows the screen centred, the border around it
+// in the screen's background; a terminal smaller than 80 x 25 is asked to grow and
+// shows a notice, and the keys typed meanwhile wait until the screen can be seen.
+// Ctrl-Z hands the terminal to the shell until it continues the program.
 //
 // Colours: the 16 text colours on the 8 backgrounds in CGA order (0 black, 1 blue,
 // 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 grey, 8-15 bright), mapped onto the
@@ -73,6 +73,7 @@ struct TerminalState {
     bool notice_up = false;      // the terminal is too small: keys wait until it is not
     std::vector<BiosKey> held;   // the keys typed meanwhile, in order
     bool grow_asked = false;     // the request to grow has been sent
+    int border_attr = -1;        // the attribute the border around the screen shows; -1 not drawn
     KeyDecoderOptions decoder;
     std::string pending;  // bytes read but not yet decoded
     Clock::time_point pending_since{};
@@ -182,14 +183,20 @@ void draw_cell(int row, int column, uint8_t ch, uint8_t attr, const DisplayFrame
     mvadd_wch(row + s.placement.top, column + s.placement.left, &cell);
 }
 
-// Around a screen centred in a larger terminal: the PC's border colour, black.
-void draw_border(int lines, int cols) {
-    const ScreenPlacement& p = ts().placement;
+// Around a screen centred in a larger terminal: blanks in the screen's own background,
+// that of its top-left cell (the screens clear to their screen colours), so the border
+// reads as part of the screen.
+void draw_border(int lines, int cols, const DisplayFrame& frame) {
+    TerminalState& s = ts();
+    const ScreenPlacement& p = s.placement;
+    const int attr = frame.cell(0, 0) >> 8;
+    if (attr == s.border_attr) return;
+    s.border_attr = attr;
     if (p.top == 0 && p.left == 0) return;
-    const Look l = look_of(0x07, DisplayFrame{});
+    const Look l = look_of(static_cast<uint8_t>(attr), frame);
     cchar_t blank;
     wchar_t w[2] = {L' ', 0};
-    setcchar(&blank, w, A_NORMAL, l.pair, nullptr);
+    setcchar(&blank, w, l.attrs & ~(A_BLINK | A_UNDERLINE), l.pair, nullptr);
     for (int r = 0; r < lines; ++r) {
         const bool inside_rows = r >= p.top && r < p.top + ROWS;
         for (int c = 0; c < cols; ++c) {
@@ -291,7 +298,7 @@ void present_now() {
     if (s.full_repaint) {
         clearok(stdscr, TRUE);
         erase();
-        draw_border(lines, cols);
+        s.border_attr = -1;
         s.changes.restart();
     }
     const DisplayFrame& frame = s.changes.take();
@@ -304,7 +311,9 @@ void present_now() {
         write_raw(s.picture.leave());
         clearok(stdscr, TRUE);
         erase();
+        s.border_attr = -1;
     }
+    draw_border(lines, cols, frame);
     for (int r = 0; r < ROWS; ++r) {
         for (int c = 0; c < COLUMNS; ++c) {
             if (!s.changes.cell_changed(r, c)) continue;

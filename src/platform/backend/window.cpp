@@ -287,10 +287,37 @@ void changed() {
 
 void present() { present_if_due(true); }
 
+// SDL's drivers that put nothing on a screen; they serve only when asked for by name.
+bool shows_on_a_display(const char* driver) {
+    const std::string name = driver ? driver : "";
+    if (name != "offscreen" && name != "dummy") return !name.empty();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && name == asked;
+}
+
+// "DISPLAY=:1" and/or "WAYLAND_DISPLAY=wayland-0", as the environment sets them.
+std::string display_names() {
+    std::string names;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        if (!names.empty()) names += " or ";
+        names += std::string(variable) + "=" + value;
+    }
+    return names;
+}
+
 bool open_window(std::string* error) {
     WindowState& s = ws();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("the window cannot be opened: ") + SDL_GetError();
+        return false;
+    }
+    if (!shows_on_a_display(SDL_GetCurrentVideoDriver())) {
+        // A display variable that names no running server leaves SDL its offscreen
+        // driver: the program would run unseen, waiting for keys nobody can type.
+        if (error) *error = "the window cannot be opened: no desktop display answers at " + display_names();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");

@@ -33,9 +33,27 @@ std::string csi_tilde(int n, int m) {
     return "\x1b[" + std::to_string(n) + (m == 1 ? "" : ";" + std::to_string(m)) + "~";
 }
 
+// The keypad without Num Lock is the PC's second cursor block.
+SDL_Keycode keypad_as_cursor_key(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_KP_8: return SDLK_UP;
+    case SDLK_KP_2: return SDLK_DOWN;
+    case SDLK_KP_4: return SDLK_LEFT;
+    case SDLK_KP_6: return SDLK_RIGHT;
+    case SDLK_KP_7: return SDLK_HOME;
+    case SDLK_KP_1: return SDLK_END;
+    case SDLK_KP_9: return SDLK_PAGEUP;
+    case SDLK_KP_3: return SDLK_PAGEDOWN;
+    case SDLK_KP_0: return SDLK_INSERT;
+    case SDLK_KP_PERIOD: return SDLK_DELETE;
+    default: return key;
+    }
+}
+
 }  // namespace
 
 std::string window_key_bytes(SDL_Keycode key, uint16_t mods) {
+    if ((mods & KMOD_NUM) == 0) key = keypad_as_cursor_key(key);
     const bool ctrl = (mods & KMOD_CTRL) != 0;
     const int m = modifier_parameter(mods);
     switch (key) {
