@@ -188,26 +188,36 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
         o.keys = text.str();
     }
 
-    std::string problem;
-    if (!o.screen_dump.empty() && !screen_dump_writable(o.screen_dump, &problem)) {
-        std::fprintf(stderr, "%s: cannot write the screen dump '%s': %s\n", program, o.screen_dump.c_str(),
-                     problem.c_str());
-        return 2;
-    }
-
     // The home folder: drive C and the DOS current directory.
     fs::path home = o.home.empty() ? data_home() / (o.demo ? "trendwright-demo" : "trendwright")
                                    : fs::path(o.home);
-    std::error_code error;
-    home = fs::absolute(home, error);
-    if (fs::create_directories(home, error)) {
+    std::error_code error, create_error;
+    home = fs::absolute(home, error).lexically_normal();
+
+    // The dump is checked before anything is made, unless it is to go into the home that
+    // this start creates: then once the home is there.
+    std::string problem;
+    const bool dump_in_new_home = !o.screen_dump.empty() && !fs::exists(home, error) &&
+                                  fs::absolute(o.screen_dump, error).lexically_normal().parent_path() == home;
+    const auto dump_refused = [&] {
+        if (o.screen_dump.empty() || screen_dump_writable(o.screen_dump, &problem)) return false;
+        std::fprintf(stderr, "%s: cannot write the screen dump '%s': %s\n", program, o.screen_dump.c_str(),
+                     problem.c_str());
+        return true;
+    };
+    if (!dump_in_new_home && dump_refused()) return 2;
+
+    if (fs::create_directories(home, create_error)) {
         std::fprintf(stderr, "%s: created the home folder '%s'\n", program, home.c_str());
     }
     if (!fs::is_directory(home, error)) {
+        // The reason the folder could not be made, not that it is missing afterwards.
+        const std::error_code& why = create_error ? create_error : error;
         std::fprintf(stderr, "%s: cannot create the home folder '%s'%s%s\n", program, home.c_str(),
-                     error ? ": " : "", error ? error.message().c_str() : "");
+                     why ? ": " : "", why ? why.message().c_str() : "");
         return 2;
     }
+    if (dump_in_new_home && dump_refused()) return 2;
     const fs::path install = executable_folder(argv0);
     o.home_folder = home.string();
     o.install_folder = install.string();

@@ -298,6 +298,7 @@ TEST(Program, CommandLineHelpAndRefusals) {
         {{"--bogus", "x"}, "Usage: "},
         {{"--graphics", "ascii-art"}, "Usage: "},
         {{"--screen-dump", (dir.path / "no-folder/screen.txt").string()}, "cannot write the screen dump"},
+        {{"--screen-dump", (home / "no-folder/screen.txt").string()}, "cannot write the screen dump"},
     };
     for (const auto& [given, said] : refusals) {
         std::vector<std::string> bad = given;
@@ -308,11 +309,12 @@ TEST(Program, CommandLineHelpAndRefusals) {
         EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(home)) << bad[0];
     }
-    // A new home is made, and said.
-    const RunResult made = run_program(BUILD / "trendwright",
-                                       {"--home", home.string(), "--backend", "headless", "--keys", "<Esc><Esc>"});
+    // A new home is made, and said; a dump may go into it.
+    const RunResult made = run_program(BUILD / "trendwright", {"--home", home.string(), "--backend", "headless", "--keys",
+                                                               "<Esc><Esc>", "--screen-dump", (home / "s.txt").string()});
     EXPECT_EQ(made.code, 0) << made.err;
     EXPECT_NE(made.err.find("created the home folder '" + home.string() + "'"), std::string::npos) << made.err;
+    EXPECT_TRUE(fs::exists(home / "s.txt"));
     // A dump into a folder its user cannot write is refused at the start.
     fs::permissions(dir.path, fs::perms(0755));
     fs::create_directory(dir.path / "locked");

@@ -281,7 +281,8 @@ TEST(WindowBackend, ShowsTheHeadlessPictureTakesKeysAndClosesLikeEsc) {
                   0);
 
         Picture shown;
-        for (int i = 0; i < 100 && !(shown == expected); ++i) {
+        // A busy machine may take its time to draw (up to 15 s here).
+        for (int i = 0; i < 300 && !(shown == expected); ++i) {
             std::this_thread::sleep_for(50ms);
             shown = centre(x.capture(window), expected.width, expected.height);
         }

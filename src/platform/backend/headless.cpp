@@ -39,7 +39,7 @@ void no_bell(int) {}
 void stop() {
     // A dump asked for and not made is said, never passed over.
     if (!g_dump.empty() && headless_dump_screen(g_dump, g_dump_attributes) != 0)
-        std::fprintf(stderr, "cannot write the screen dump '%s'\n", g_dump.c_str());
+        std::fprintf(stderr, "screen dump: cannot write '%s'\n", g_dump.c_str());
 }
 
 const Backend HEADLESS = {poll, wait_key, nothing, nothing, no_bell, nothing, nothing, stop};

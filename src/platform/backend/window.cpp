@@ -184,6 +184,8 @@ void present_if_due(bool now) {
 // Moves held keys into the BIOS queue while it has room.
 void deliver_pending() {
     WindowState& s = ws();
+    // The key script comes first: keys typed in the window wait until it is used up.
+    if (s.script_next < s.script.size()) return;
     while (!s.pending.empty() && !keyboard_full()) {
         keyboard_push(s.pending.front());
         s.pending.pop_front();
