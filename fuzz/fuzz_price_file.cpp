@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "driver/scratch_folder.h"
 #include "platform/dos.h"
 #include "storage/price_file.h"
 
 namespace {
 
+// The input is the price file FUZZ.DAT of drive C, a scratch folder of the target.
 void ensure_home() {
     static bool done = false;
     if (done) return;
-    char pattern[] = "/tmp/twfuzz-price-XXXXXX";
-    if (!::mkdtemp(pattern)) std::abort();
-    tw::dos_set_drive('C', pattern);
+    tw::dos_set_drive('C', tw_fuzz::scratch_folder("price"));
     done = true;
 }
 
@@ -31,16 +31,7 @@ bool write_input(const uint8_t* data, size_t size) {
     return n == static_cast<long>(size);
 }
 
-std::vector<uint8_t> read_back() {
-    std::vector<uint8_t> out;
-    int h = tw::dos_open("C:\\FUZZ.DAT", tw::DosAccess::read);
-    if (h < 0) return out;
-    uint8_t buf[4096];
-    long n;
-    while ((n = tw::dos_read(h, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
-    tw::dos_close(h);
-    return out;
-}
+std::vector<uint8_t> read_back() { return tw_fuzz::read_scratch("FUZZ.DAT"); }
 
 }  // namespace
 

@@ -9,31 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "driver/scratch_folder.h"
 #include "platform/dos.h"
 #include "storage/price_file.h"
 #include "storage/price_rewrite.h"
 
 namespace {
 
-std::string g_folder;
-void remove_home() {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-}
-
+// The input is the price file FUZZ.DAT of drive C, a scratch folder of the target.
 void ensure_home() {
     static bool done = false;
     if (done) return;
-    // A memory file system where there is one: every change is written through to the
-    // disk, which a real disk makes slow.
-    char memory[] = "/dev/shm/twfuzz-rewrite-XXXXXX";
-    char pattern[] = "/tmp/twfuzz-rewrite-XXXXXX";
-    const char* folder = ::mkdtemp(memory);
-    if (!folder) folder = ::mkdtemp(pattern);
-    if (!folder) std::abort();
-    tw::dos_set_drive('C', folder);
-    g_folder = folder;
-    std::atexit(remove_home);
+    tw::dos_set_drive('C', tw_fuzz::scratch_folder("rewrite", true));
     done = true;
 }
 
@@ -45,16 +32,7 @@ bool write_input(const uint8_t* data, size_t size) {
     return n == static_cast<long>(size);
 }
 
-std::vector<uint8_t> read_back() {
-    std::vector<uint8_t> out;
-    int h = tw::dos_open("C:\\FUZZ.DAT", tw::DosAccess::read);
-    if (h < 0) return out;
-    uint8_t buf[4096];
-    long n;
-    while ((n = tw::dos_read(h, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
-    tw::dos_close(h);
-    return out;
-}
+std::vector<uint8_t> read_back() { return tw_fuzz::read_scratch("FUZZ.DAT"); }
 
 }  // namespace
 

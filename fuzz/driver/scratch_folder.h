@@ -18,10 +18,19 @@ inline void remove_scratch_folder() {
     std::filesystem::remove_all(g_scratch, ec);
 }
 
-inline std::string scratch_folder(const char* name) {
+// `in_memory`: on a memory file system where there is one (/dev/shm), for targets whose
+// changes are forced to the disk, which a real disk makes slow.
+inline std::string scratch_folder(const char* name, bool in_memory = false) {
     if (!g_scratch[0]) {
-        std::snprintf(g_scratch, sizeof g_scratch, "/tmp/twfuzz-%s-XXXXXX", name);
-        if (!::mkdtemp(g_scratch)) std::abort();
+        bool made = false;
+        if (in_memory) {
+            std::snprintf(g_scratch, sizeof g_scratch, "/dev/shm/twfuzz-%s-XXXXXX", name);
+            made = ::mkdtemp(g_scratch) != nullptr;
+        }
+        if (!made) {
+            std::snprintf(g_scratch, sizeof g_scratch, "/tmp/twfuzz-%s-XXXXXX", name);
+            if (!::mkdtemp(g_scratch)) std::abort();
+        }
         std::atexit(remove_scratch_folder);
     }
     return g_scratch;
