@@ -433,21 +433,23 @@ int dos_delete(const std::string& dos_path) {
     return 0;
 }
 
-int dos_rename(const std::string& from, const std::string& to) {
-    std::string a = dos_host_path(from), b = dos_host_path(to);
-    if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
-    struct stat st{};
-    if (::lstat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
-    // A file is never moved into another folder that is a symbolic link: it would leave
-    // the home. A rename inside one folder stays where the folder is (a data folder the
-    // user linked elsewhere keeps working).
+namespace {
+
+// A file is never moved into another folder that is a symbolic link: it would leave the
+// home. A rename inside one folder stays where the folder is (a data folder the user
+// linked elsewhere keeps working).
+bool into_linked_folder(const std::string& a, const std::string& b) {
     const size_t slash = b.find_last_of('/');
     const std::string to_folder = slash == std::string::npos ? std::string() : b.substr(0, slash);
     const size_t from_slash = a.find_last_of('/');
     const bool same_folder = from_slash != std::string::npos && a.compare(0, from_slash, to_folder) == 0 &&
                              from_slash == to_folder.size();
-    if (!same_folder && !to_folder.empty() && ::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-        return fail(DOS_ACCESS_DENIED);
+    struct stat st{};
+    return !same_folder && !to_folder.empty() && ::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The host rename of a DOS rename or replace, with the folder name cache kept right.
+int rename_host(const std::string& a, const std::string& b) {
     if (change_refused(a)) return -1;
     dos_names::before_change(a);
     dos_names::before_change(b);
@@ -457,16 +459,22 @@ int dos_rename(const std::string& from, const std::string& to) {
     return 0;
 }
 
+}  // namespace
+
+int dos_rename(const std::string& from, const std::string& to) {
+    std::string a = dos_host_path(from), b = dos_host_path(to);
+    if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
+    struct stat st{};
+    if (::lstat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
+    if (into_linked_folder(a, b)) return fail(DOS_ACCESS_DENIED);
+    return rename_host(a, b);
+}
+
 int dos_replace(const std::string& from, const std::string& to) {
     std::string a = dos_host_path(from), b = dos_host_path(to);
     if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
-    if (change_refused(a)) return -1;
-    dos_names::before_change(a);
-    dos_names::before_change(b);
-    if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
-    dos_names::removed_path(a);
-    dos_names::added_path(b);
-    return 0;
+    if (into_linked_folder(a, b)) return fail(DOS_ACCESS_DENIED);
+    return rename_host(a, b);
 }
 
 unsigned long dos_change_count() { return dos_names::changes(); }
