@@ -406,5 +406,26 @@ TEST(PrnviewProgram, RefusesOutputNamesOtherThanPdfAndPng) {
     EXPECT_EQ(home.read_file("OUT.PDF").substr(0, 5), "%PDF-");
 }
 
+// A link planted under the output name (the PDF beside a spool job, a PNG page) is
+// replaced by the picture, never written through; no part file is left.
+TEST(PrnviewProgram, WritesOverALinkInsteadOfThroughIt) {
+    testing::TempHome home;
+    home.write_file("job.prn", "text\r\n\f");
+    home.write_file("victim.txt", "keep me");
+    for (const char* name : {"job.pdf", "page-001.png"})
+        std::filesystem::create_symlink(home.file("victim.txt"), home.file(name));
+    const std::string program = std::string(TW_BUILD_DIR) + "/prnview";
+    for (const char* out : {"job.pdf", "page.png"}) {
+        const std::string command = "cd '" + home.path() + "' && '" + program + "' job.prn -o " + out;
+        ASSERT_EQ(std::system(command.c_str()), 0) << out;
+    }
+    EXPECT_EQ(home.read_file("victim.txt"), "keep me");
+    for (const char* name : {"job.pdf", "page-001.png"}) {
+        EXPECT_FALSE(std::filesystem::is_symlink(home.file(name))) << name;
+        EXPECT_FALSE(home.exists(std::string(name) + ".part")) << name;
+    }
+    EXPECT_EQ(home.read_file("job.pdf").substr(0, 5), "%PDF-");
+}
+
 }  // namespace
 }  // namespace tw

@@ -5,7 +5,9 @@
 #include <cairo.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -69,8 +71,25 @@ std::string status_text(cairo_status_t status) { return cairo_status_to_string(s
 
 }  // namespace
 
+// Output goes to "<name>.part" first and is renamed over the name when complete: a
+// failed render leaves no half picture, and a symbolic link planted under the name is
+// replaced, never written through. Whatever stands under the part name is removed first.
+std::string part_name(const std::string& path) {
+    const std::string part = path + ".part";
+    std::remove(part.c_str());
+    return part;
+}
+
+bool publish(const std::string& part, const std::string& path, std::string* error) {
+    if (std::rename(part.c_str(), path.c_str()) == 0) return true;
+    if (error) *error = path + ": " + std::strerror(errno);
+    std::remove(part.c_str());
+    return false;
+}
+
 int render_pdf(const Document& doc, const std::string& path, std::string* error) {
-    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), PAGE_WIDTH, PAGE_HEIGHT);
+    const std::string part = part_name(path);
+    cairo_surface_t* surface = cairo_pdf_surface_create(part.c_str(), PAGE_WIDTH, PAGE_HEIGHT);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         if (error) *error = path + ": " + status_text(cairo_surface_status(surface));
         cairo_surface_destroy(surface);
@@ -91,9 +110,10 @@ int render_pdf(const Document& doc, const std::string& path, std::string* error)
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         if (error) *error = path + ": " + status_text(status);
+        std::remove(part.c_str());
         return -1;
     }
-    return 0;
+    return publish(part, path, error) ? 0 : -1;
 }
 
 int render_png(const Document& doc, const std::string& path, double dpi,
@@ -114,12 +134,15 @@ int render_png(const Document& doc, const std::string& path, double dpi,
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "-%03zu.png", i + 1);
         std::string name = stem + suffix;
-        cairo_status_t status = cairo_surface_write_to_png(surface, name.c_str());
+        const std::string part = part_name(name);
+        cairo_status_t status = cairo_surface_write_to_png(surface, part.c_str());
         cairo_surface_destroy(surface);
         if (status != CAIRO_STATUS_SUCCESS) {
             if (error) *error = name + ": " + status_text(status);
+            std::remove(part.c_str());
             return -1;
         }
+        if (!publish(part, name, error)) return -1;
         if (written) written->push_back(name);
     }
     return 0;
