@@ -27,34 +27,24 @@ constexpr int STATUS_FIELD = 7;
 constexpr int PAGE_STEPS = 15;
 constexpr int MESSAGE_PRICE_FILE_NOT_CREATED = 109;
 
-struct FieldRow {
-    int column, width;
-    char type;
-    int required, help;
-    const char* allowed;
-    const char* maximum;
-    const char* minimum;
-    const char* prompt;
+const FormField SECURITY_FORM[SECURITY_FIELD_COUNT] = {
+    {1, 9, FIELD_TICKER, 0, 24, "Enter security or index symbol.  Press F1 for explanation.", nullptr, nullptr, nullptr},
+    {11, 36, FIELD_ANY, 0, 20, "Enter security or index name.", nullptr, nullptr, nullptr},
+    {50, 2, FIELD_CHOICE, 0, 26, "Enter security type code.  Press F1 for allowable codes.", "SOBMTWP", nullptr, nullptr},
+    {54, 3, FIELD_UPPER, 0, 27, "Enter market or exchange code.  Press F1 for allowable codes.", nullptr, nullptr, nullptr},
+    {58, 3, FIELD_UPPER, 0, 28, "Enter users group code.  Press F1 for explanation.", nullptr, nullptr, nullptr},
+    {62, 2, FIELD_CHOICE, 0, 29, "Enter Y or N if options exist for this security.", "YN", nullptr, nullptr},
+    {66, 2, FIELD_CHOICE, 1, 30, "Enter status code.  (A)ctive or (I)nactive.", "AI", nullptr, nullptr},
+    {70, 9, FIELD_DATE, 1, 31, "Enter first data date.  Press F1 for explanation.", nullptr, nullptr, nullptr},
 };
 
-const FieldRow SECURITY_FORM[SECURITY_FIELD_COUNT] = {
-    {1, 9, FIELD_TICKER, 0, 24, nullptr, nullptr, nullptr, "Enter security or index symbol.  Press F1 for explanation."},
-    {11, 36, FIELD_ANY, 0, 20, nullptr, nullptr, nullptr, "Enter security or index name."},
-    {50, 2, FIELD_CHOICE, 0, 26, "SOBMTWP", nullptr, nullptr, "Enter security type code.  Press F1 for allowable codes."},
-    {54, 3, FIELD_UPPER, 0, 27, nullptr, nullptr, nullptr, "Enter market or exchange code.  Press F1 for allowable codes."},
-    {58, 3, FIELD_UPPER, 0, 28, nullptr, nullptr, nullptr, "Enter users group code.  Press F1 for explanation."},
-    {62, 2, FIELD_CHOICE, 0, 29, "YN", nullptr, nullptr, "Enter Y or N if options exist for this security."},
-    {66, 2, FIELD_CHOICE, 1, 30, "AI", nullptr, nullptr, "Enter status code.  (A)ctive or (I)nactive."},
-    {70, 9, FIELD_DATE, 1, 31, nullptr, nullptr, nullptr, "Enter first data date.  Press F1 for explanation."},
-};
-
-const FieldRow ACCOUNT_FORM[ACCOUNT_FIELD_COUNT] = {
-    {1, 6, FIELD_ALNUM, 0, 33, nullptr, nullptr, nullptr, "Enter account code.  Press F1 for explanation."},
-    {8, 26, FIELD_ANY, 0, 34, nullptr, nullptr, nullptr, "Enter description or name of account."},
-    {35, 26, FIELD_ANY, 0, 35, nullptr, nullptr, nullptr, "Enter name of broker."},
-    {63, 4, FIELD_INTEGER, 0, 36, nullptr, "99", "1", "Enter principal protect percent, a number between 0 and 100."},
-    {69, 4, FIELD_INTEGER, 0, 37, nullptr, "99", "1", "Enter profit protect percent, a number between 0 and 100."},
-    {75, 4, FIELD_INTEGER, 0, 38, nullptr, "99", "1", "Enter protect trigger percent, a number between 0 and 100."},
+const FormField ACCOUNT_FORM[ACCOUNT_FIELD_COUNT] = {
+    {1, 6, FIELD_ALNUM, 0, 33, "Enter account code.  Press F1 for explanation.", nullptr, nullptr, nullptr},
+    {8, 26, FIELD_ANY, 0, 34, "Enter description or name of account.", nullptr, nullptr, nullptr},
+    {35, 26, FIELD_ANY, 0, 35, "Enter name of broker.", nullptr, nullptr, nullptr},
+    {63, 4, FIELD_INTEGER, 0, 36, "Enter principal protect percent, a number between 0 and 100.", nullptr, "99", "1"},
+    {69, 4, FIELD_INTEGER, 0, 37, "Enter profit protect percent, a number between 0 and 100.", nullptr, "99", "1"},
+    {75, 4, FIELD_INTEGER, 0, 38, "Enter protect trigger percent, a number between 0 and 100.", nullptr, "99", "1"},
 };
 
 int separator_of(bool securities) { return securities ? 48 : 60; }
@@ -94,20 +84,7 @@ struct ListEditor {
         : securities(for_securities), data_path(path), market(market_date) {
         count = securities ? SECURITY_FIELD_COUNT : ACCOUNT_FIELD_COUNT;
         separator = separator_of(securities);
-        const FieldRow* form = securities ? SECURITY_FORM : ACCOUNT_FORM;
-        for (int i = 0; i < count; ++i) {
-            FieldSpec& f = fields[i];
-            f.row = LIST_EDIT_ROW;
-            f.column = static_cast<int16_t>(form[i].column);
-            f.width = static_cast<uint16_t>(form[i].width);
-            f.type = form[i].type;
-            f.required = static_cast<int16_t>(form[i].required);
-            f.help = static_cast<int16_t>(form[i].help);
-            f.allowed = form[i].allowed;
-            f.maximum = form[i].maximum;
-            f.minimum = form[i].minimum;
-            f.prompt = form[i].prompt;
-        }
+        set_form_fields(fields, securities ? SECURITY_FORM : ACCOUNT_FORM, count, LIST_EDIT_ROW);
         if (securities) {
             security_fields(security, edit);
             security_fields(security_shown, shown);

@@ -160,6 +160,23 @@ void set_field_buffer_allocator(FieldBufferAllocator allocator) {
     buffer_allocator = allocator ? allocator : default_allocator;
 }
 
+void set_form_fields(FieldSpec* fields, const FormField* form, int count, int row) {
+    for (int i = 0; i < count; ++i) {
+        FieldSpec& f = fields[i];
+        f = FieldSpec{};
+        f.row = static_cast<int16_t>(row);
+        f.column = static_cast<int16_t>(form[i].column);
+        f.width = static_cast<uint16_t>(form[i].width);
+        f.type = form[i].type;
+        f.required = static_cast<int16_t>(form[i].required);
+        f.help = static_cast<int16_t>(form[i].help);
+        f.prompt = form[i].prompt;
+        f.allowed = form[i].allowed;
+        f.maximum = form[i].maximum;
+        f.minimum = form[i].minimum;
+    }
+}
+
 int allocate_fields(FieldSpec* fields, int count) {
     for (int i = 0; i < count; ++i) {
         free_buffer(fields[i].initial);

@@ -39,6 +39,21 @@ struct FieldSpec {
     int16_t masked = 0;  // 1: shown as one "*" per character (passwords); text kept as typed
 };
 
+// One input of a form whose fields share a row: what the screen's table fixes for it.
+struct FormField {
+    int column = 0;
+    int width = 0;  // buffer size with the NUL
+    char type = FIELD_ANY;
+    int required = 0;
+    int help = 0;
+    const char* prompt = nullptr;
+    const char* allowed = nullptr;
+    const char* maximum = nullptr;
+    const char* minimum = nullptr;
+};
+// Makes fields[i] a fresh field on `row` laid out as form[i] (no links, no buffers yet).
+void set_form_fields(FieldSpec* fields, const FormField* form, int count, int row);
+
 // Gives every field fresh empty initial and result buffers of its width. When memory
 // runs out the program ends with exit code 1 after saying so on row 24. Result 0.
 int allocate_fields(FieldSpec* fields, int count);
