@@ -12,7 +12,6 @@
 #include "maintenance/maintenance_screen.h"
 #include "platform/dos.h"
 #include "storage/block_file.h"
-#include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
 #include "storage/security_list.h"
@@ -145,9 +144,7 @@ int include_new_data_files(const std::string& data_path) {
         }
         std::snprintf(record.ticker, sizeof record.ticker, "%s", key.c_str());
         show_record(next_row(row), record);
-        char buffer[KEYED_MAX_KEY + 1] = {};
-        std::snprintf(buffer, sizeof buffer, "%s", key.c_str());
-        if (security_list_command('S', buffer, sizeof buffer, record) < 0) {
+        if (security_list_command_on('S', key, record) < 0) {
             ok = false;
             break;
         }

@@ -6,7 +6,6 @@
 #include "maintenance/maintenance_screen.h"
 #include "platform/dos.h"
 #include "storage/block_file.h"
-#include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/security_list.h"
 #include "tui/messages.h"
@@ -26,12 +25,6 @@ const StepField SYMBOL_FIELDS[COUNT] = {
     {9, 30, 36, FIELD_ANY, 41, "Enter new security name", nullptr},
     {11, 53, 2, FIELD_UPPER, 42, "Enter Y to continue with change or any other key to exit.", nullptr},
 };
-
-int list_command(char command, const std::string& key, SecurityRecord& record) {
-    char buffer[KEYED_MAX_KEY + 1] = {};
-    std::snprintf(buffer, sizeof buffer, "%s", key.c_str());
-    return security_list_command(command, buffer, sizeof buffer, record);
-}
 
 // Block 1 of a price file read into `block`, or written from it.
 bool header_block(const std::string& path, Block& block, bool write) {
@@ -70,13 +63,13 @@ bool change_symbol(const std::string& data_path, SecurityRecord record, const st
         dos_rename(new_path, old_path);
         header_block(old_path, old_header, true);
     };
-    if (list_command('S', record.ticker, record) < 0) {
+    if (security_list_command_on('S', record.ticker, record) < 0) {
         undo_file();
         return false;
     }
     SecurityRecord old_record;
-    if (list_command('D', old_ticker, old_record) < 0) {
-        list_command('D', record.ticker, old_record);
+    if (security_list_command_on('D', old_ticker, old_record) < 0) {
+        security_list_command_on('D', record.ticker, old_record);
         undo_file();
         return false;
     }

@@ -56,6 +56,12 @@ bool find_security(const char* ticker, SecurityRecord& record) {
     return false;
 }
 
+int security_list_command_on(char command, const std::string& key, SecurityRecord& record) {
+    char buffer[KEYED_MAX_KEY + 1] = {};
+    std::snprintf(buffer, sizeof buffer, "%s", key.c_str());
+    return security_list_command(command, buffer, sizeof buffer, record);
+}
+
 PriceHeader price_header_of(const SecurityRecord& record) {
     PriceHeader h;
     std::snprintf(h.ticker, sizeof h.ticker, "%.8s", record.ticker);

@@ -33,6 +33,10 @@ bool walk_security_list(char command, SecurityRecord& record);
 // record is then empty).
 bool find_security(const char* ticker, SecurityRecord& record);
 
+// A keyed-file command (records.h) on the record of the key text `key`, cut to the
+// keyed file's key length. The command's result.
+int security_list_command_on(char command, const std::string& key, SecurityRecord& record);
+
 // The header texts that mirror a security's record (ticker, name, type, market, group,
 // options, status, first-date text), for update_price_header and new price files.
 PriceHeader price_header_of(const SecurityRecord& record);
