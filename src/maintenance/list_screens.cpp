@@ -176,9 +176,7 @@ struct ListEditor {
     void take_file_first_date() {
         if (edit[FIRST_DATE_FIELD][0] != 0) return;
         PriceHeader header;
-        const int handle = open_price_file(data_path + security.ticker, &header);
-        if (handle < 0) return;
-        dos_close(handle);
+        if (!read_price_file_header(data_path + security.ticker, header)) return;
         if (header.first_date > 0) set_field(FIRST_DATE_FIELD, format_date_text(header.first_date));
     }
 

@@ -27,19 +27,11 @@ const StepField REDUCE_FIELDS[COUNT] = {
     {9, 53, 2, FIELD_UPPER, 69, "Enter Y to continue the file reduction process or any other key to exit.", nullptr},
 };
 
-// The first and last date of a security's price file; false when it does not open.
-bool price_file_dates(const std::string& data_path, const char* ticker, PriceHeader& header) {
-    const int handle = open_price_file(data_path + ticker, &header);
-    if (handle < 0) return false;
-    dos_close(handle);
-    return true;
-}
-
 void reduce_all(const std::string& data_path, DayNumber first) {
     SecurityRecord record;
     for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {
         PriceHeader header;
-        if (record.status[0] == 'A' && price_file_dates(data_path, record.ticker, header) &&
+        if (record.status[0] == 'A' && read_price_file_header(data_path + record.ticker, header) &&
             header.first_date <= first && first <= header.last_date)
             reduce_price_file(data_path, first, record);
         if (esc_pressed() == 1) break;
@@ -93,7 +85,7 @@ void reduce_data_file_size(const std::string& data_path, DayNumber market) {
                 step = all ? FIRST_DATE : TICKER;
                 break;
             case TICKER:
-                if (!price_file_dates(data_path, f.result, header)) continue;
+                if (!read_price_file_header(data_path + f.result, header)) continue;
                 ticker = f.result;
                 maintenance_echo(5, 25, f.result);
                 maintenance_echo(5, 35, header.name);

@@ -4,7 +4,6 @@
 
 #include "maintenance/bulk_change_screens.h"
 #include "maintenance/maintenance_screen.h"
-#include "platform/dos.h"
 #include "storage/price_file.h"
 #include "storage/price_rewrite.h"
 #include "tui/messages.h"
@@ -48,9 +47,7 @@ void fix_data_for_stock_split(const std::string& data_path) {
         }
         switch (step) {
             case TICKER: {
-                const int handle = open_price_file(data_path + f.result, &header);
-                if (handle < 0) continue;
-                dos_close(handle);
+                if (!read_price_file_header(data_path + f.result, header)) continue;
                 ticker = f.result;
                 maintenance_echo(3, 37, header.name);
                 step = DATE;

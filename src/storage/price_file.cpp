@@ -339,6 +339,13 @@ int open_price_file(const std::string& base, PriceHeader* header) {
     return handle;
 }
 
+bool read_price_file_header(const std::string& base, PriceHeader& header) {
+    const int handle = open_price_file(base, &header);
+    if (handle < 0) return false;
+    dos_close(handle);
+    return true;
+}
+
 int update_price_header(const std::string& base, const PriceHeader& texts,
                         DayNumber* first_date, DayNumber* last_date) {
     note_price_data_changed();

@@ -108,6 +108,9 @@ int create_price_file(const std::string& data_path, const std::string& ticker,
 // given. Returns the open handle (the caller closes it), or -1 when the file does not
 // exist or cannot be opened.
 int open_price_file(const std::string& base, PriceHeader* header = nullptr);
+// The header of the file of a base name, read through open_price_file and the file
+// closed again. false when it does not open.
+[[nodiscard]] bool read_price_file_header(const std::string& base, PriceHeader& header);
 // Rewrites the text fields of the header (ticker, name, type, market, marker, group,
 // options, status, first-date text) from `texts`, keeping the numeric dates, which are
 // returned in *first_date / *last_date. Opens and closes the file. Returns 0, or -1 when
