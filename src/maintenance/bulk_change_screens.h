@@ -6,7 +6,6 @@
 #include <string>
 
 #include "storage/calendar.h"
-#include "storage/records.h"
 
 namespace tw {
 
@@ -14,10 +13,5 @@ void fix_data_for_stock_split(const std::string& data_path);
 void reduce_data_file_size(const std::string& data_path, DayNumber market);
 void ticker_symbol_change(const std::string& data_path);
 void change_security_status_code(const std::string& data_path);
-
-// The reduction of one security's price file to the first date `first`: nothing when the
-// file is missing; message 114 and no change when the data path's disk has no more free
-// space than the file takes. true when the file was reduced.
-bool reduce_price_file(const std::string& data_path, DayNumber first, const SecurityRecord& record);
 
 }  // namespace tw

@@ -27,19 +27,9 @@ const StepField REDUCE_FIELDS[COUNT] = {
     {9, 53, 2, FIELD_UPPER, 69, "Enter Y to continue the file reduction process or any other key to exit.", nullptr},
 };
 
-void reduce_all(const std::string& data_path, DayNumber first) {
-    SecurityRecord record;
-    for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {
-        PriceHeader header;
-        if (record.status[0] == 'A' && read_price_file_header(data_path + record.ticker, header) &&
-            header.first_date <= first && first <= header.last_date)
-            reduce_price_file(data_path, first, record);
-        if (esc_pressed() == 1) break;
-    }
-}
-
-}  // namespace
-
+// The reduction of one security's price file to the first date `first`: nothing when the
+// file is missing; message 114 and no change when the data path's disk has no more free
+// space than the file takes. true when the file was reduced.
 bool reduce_price_file(const std::string& data_path, DayNumber first, const SecurityRecord& record) {
     set_cursor_shape(1, 6, 7);
     maintenance_echo(11, 10, record.name);
@@ -58,6 +48,19 @@ bool reduce_price_file(const std::string& data_path, DayNumber first, const Secu
     if (done == PriceRewrite::failed) show_message(MESSAGE_FILES_UNCHANGED);
     return done == PriceRewrite::done;
 }
+
+void reduce_all(const std::string& data_path, DayNumber first) {
+    SecurityRecord record;
+    for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {
+        PriceHeader header;
+        if (record.status[0] == 'A' && read_price_file_header(data_path + record.ticker, header) &&
+            header.first_date <= first && first <= header.last_date)
+            reduce_price_file(data_path, first, record);
+        if (esc_pressed() == 1) break;
+    }
+}
+
+}  // namespace
 
 void reduce_data_file_size(const std::string& data_path, DayNumber market) {
     if (!open_security_list_for_change(data_path)) return;
