@@ -42,9 +42,9 @@ ProtectSettings protect_settings_of(const AccountRecord& record) {
     return s;
 }
 
-std::string printable_code(const char* code) {
+std::string printable_code(const char* code, size_t width) {
     std::string out;
-    for (const char* p = code; *p && out.size() < 5; ++p) out += (*p >= 32 && *p < 127) ? *p : '?';
+    for (const char* p = code; *p && out.size() < width; ++p) out += (*p >= 32 && *p < 127) ? *p : '?';
     return out;
 }
 

@@ -28,12 +28,6 @@ DayNumber trading_day_before(DayNumber day) {
     return d;
 }
 
-std::string printable_ticker(const char* ticker) {
-    std::string out;
-    for (const char* p = ticker; *p && out.size() < 8; ++p) out += (*p >= 32 && *p < 127) ? *p : '?';
-    return out;
-}
-
 }  // namespace
 
 float read_close(int handle, DayNumber first_date, DayNumber day) {
@@ -59,7 +53,7 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
         const int handle = is_valid_ticker(r.ticker) ? open_price_file(data_path + r.ticker, &header) : -1;
         if (handle < 0) {
             ++counts.not_found;
-            append_comm_log(printable_ticker(r.ticker) + " not found during portfolio update.");
+            append_comm_log(printable_code(r.ticker, 8) + " not found during portfolio update.");
             return true;
         }
         if (processed) processed(r.ticker, header.name);
@@ -79,7 +73,7 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
             put_transaction_price(bytes, TRANSACTION_LOWEST_PRICE_OFFSET, close);
         if (file.store(key, bytes) == StoreResult::failed) {
             ++counts.failed;
-            append_comm_log(printable_ticker(r.ticker) + ": transaction " + key +
+            append_comm_log(printable_code(r.ticker, 8) + ": transaction " + key +
                             " could not be written during portfolio update.");
             return true;
         }
