@@ -58,9 +58,8 @@ enum class CycleEnd { next_cycle, leave_account };
 // A date text as a trading day: an incomplete text is the market date, and a weekend
 // day or holiday moves back to the trading day before it.
 DayNumber entry_date(const std::string& text, DayNumber market_date) {
-    DayNumber d = text.size() < 8 || text.find(' ') != std::string::npos ? market_date : parse_date_text(text.c_str());
-    for (int steps = 0; weekday_of(d) > 4 && steps < 32; ++steps) d = static_cast<DayNumber>(d - 1);
-    return d;
+    const DayNumber d = text.size() < 8 || text.find(' ') != std::string::npos ? market_date : parse_date_text(text.c_str());
+    return previous_trading_day_or_same(d);
 }
 
 int whole_number(const std::string& text, int low, int high) {

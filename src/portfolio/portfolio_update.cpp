@@ -22,11 +22,7 @@ namespace {
 // The lowest close kept: anything at or below it is taken as a bad day, not a low.
 constexpr float LOWEST_PRICE_FLOOR = 0.1f;
 
-DayNumber trading_day_before(DayNumber day) {
-    DayNumber d = static_cast<DayNumber>(day - 1);
-    for (int steps = 0; weekday_of(d) > 4 && steps < 32; ++steps) d = static_cast<DayNumber>(d - 1);
-    return d;
-}
+DayNumber trading_day_before(DayNumber day) { return previous_trading_day_or_same(static_cast<DayNumber>(day - 1)); }
 
 }  // namespace
 
