@@ -8,6 +8,7 @@
 
 #include "portfolio/accounts.h"
 #include "portfolio/transaction_file.h"
+#include "portfolio/transaction_texts.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
@@ -220,7 +221,7 @@ void PortfolioScreen::fill_texts(const TransactionRecord& r) {
     format_price(r.entry_price, text);
     texts_[PRICE] = text;
     auto money = [&](uint32_t hundredths, int most) {
-        format_hundredths(static_cast<int32_t>(hundredths > 0x7FFFFFFFu ? OVERFLOW_AMOUNT : hundredths), most, text);
+        money_text(hundredths, most, text);
         return std::string(text);
     };
     texts_[AMOUNT] = money(r.amount, 10);

@@ -8,9 +8,13 @@
 
 namespace tw {
 
-void money_column(uint32_t hundredths, int width, char* out) {
+void money_text(uint32_t hundredths, int width, char* out) {
     const uint32_t shown = hundredths > 0x7FFFFFFFu ? OVERFLOW_AMOUNT : hundredths;
     format_hundredths(static_cast<int32_t>(shown), width, out);
+}
+
+void money_column(uint32_t hundredths, int width, char* out) {
+    money_text(hundredths, width, out);
     pad_left(out, width);
 }
 
