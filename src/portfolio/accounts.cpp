@@ -121,4 +121,15 @@ bool next_account(const std::string& data_path, const std::string& previous, Acc
     return found;
 }
 
+bool for_each_account(const std::string& data_path, const std::function<bool(const AccountRecord& account)>& visit,
+                      const std::function<void(const std::string& code)>& skipped) {
+    AccountRecord record;
+    std::string previous;
+    while (next_account(data_path, previous, record, skipped)) {
+        previous = record.code;
+        if (!visit(record)) return false;
+    }
+    return true;
+}
+
 }  // namespace tw
