@@ -27,12 +27,11 @@ DayNumber trading_day_before(DayNumber day) { return previous_trading_day_or_sam
 }  // namespace
 
 float read_close(int handle, DayNumber first_date, DayNumber day) {
-    const int k = trading_index(day) - trading_index(first_date);
-    if (k < 0) return 0;
+    const PriceRecordAddress a = price_record_address(first_date, day);
+    if (a.record < 1) return 0;
     uint8_t block[BLOCK_SIZE];
-    if (read_block(handle, k / DAY_RECORDS_PER_BLOCK + 2, block) != BLOCK_SIZE) return 0;
-    const int at = DAY_RECORD_SIZE * (k % DAY_RECORDS_PER_BLOCK);
-    return static_cast<float>(get_u16(block, at + 8) + get_u16(block, at + 10) / 10000.0);
+    if (read_block(handle, a.block, block) != BLOCK_SIZE) return 0;
+    return static_cast<float>(get_u16(block, a.offset + 8) + get_u16(block, a.offset + 10) / 10000.0);
 }
 
 bool update_account_prices(const std::string& data_path, const std::string& account, DayNumber market_date,
