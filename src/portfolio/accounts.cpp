@@ -42,9 +42,9 @@ ProtectSettings protect_settings_of(const AccountRecord& record) {
     return s;
 }
 
-std::string printable_code(const char* code) {
+std::string printable_code(const char* code, size_t width) {
     std::string out;
-    for (const char* p = code; *p && out.size() < 5; ++p) out += (*p >= 32 && *p < 127) ? *p : '?';
+    for (const char* p = code; *p && out.size() < width; ++p) out += (*p >= 32 && *p < 127) ? *p : '?';
     return out;
 }
 
@@ -119,6 +119,17 @@ bool next_account(const std::string& data_path, const std::string& previous, Acc
     if (found) std::snprintf(record.code, sizeof record.code, "%s", key);
     close_keyed_list();
     return found;
+}
+
+bool for_each_account(const std::string& data_path, const std::function<bool(const AccountRecord& account)>& visit,
+                      const std::function<void(const std::string& code)>& skipped) {
+    AccountRecord record;
+    std::string previous;
+    while (next_account(data_path, previous, record, skipped)) {
+        previous = record.code;
+        if (!visit(record)) return false;
+    }
+    return true;
 }
 
 }  // namespace tw

@@ -15,12 +15,13 @@ void each_account(const std::string& data_path, const PortfolioLog& log,
     auto skipped = [&](const std::string& code) {
         if (log) log(skipped_account_line(code));
     };
-    AccountRecord record;
-    std::string previous;
-    while (next_account(data_path, previous, record, skipped)) {
-        previous = record.code;
-        visit(previous);
-    }
+    for_each_account(
+        data_path,
+        [&](const AccountRecord& account) {
+            visit(account.code);
+            return true;
+        },
+        skipped);
 }
 
 }  // namespace

@@ -158,24 +158,23 @@ void run_report(ReportKind kind, DayNumber market_date) {
     run.kind = kind;
     run.market = market_date;
     const std::string& data_path = system_settings.data_path;
-    std::string previous;
-    bool any = false, stopped = false;
+    bool any = false;
     auto skipped = [](const std::string& code) {
         append_comm_log(skipped_account_line(code));
     };
-    while (next_account(data_path, previous, run.account, skipped)) {
-        if (!any) {
-            run.page = 1;
-            print_page_header(run);
-            any = true;
-        }
-        report_account(run, data_path);
-        previous = run.account.code;
-        if (esc_pressed()) {
-            stopped = true;
-            break;
-        }
-    }
+    const bool stopped = !for_each_account(
+        data_path,
+        [&](const AccountRecord& account) {
+            run.account = account;
+            if (!any) {
+                run.page = 1;
+                print_page_header(run);
+                any = true;
+            }
+            report_account(run, data_path);
+            return !esc_pressed();
+        },
+        skipped);
     if (kind == ReportKind::portfolio && any && !stopped) {
         report_end_line();
         print_sums(5, "PORTFOLIO TOTAL", run.portfolio_cost, run.portfolio_profit);

@@ -1,6 +1,7 @@
 // The rows of the portfolio screens.
 #include "portfolio/portfolio_rows.h"
 
+#include "portfolio/accounts.h"
 #include "portfolio/transaction_texts.h"
 #include "tui/colours.h"
 #include "tui/windows.h"
@@ -32,9 +33,7 @@ void draw_transaction_row(int row, PortfolioMode mode, const char* number, const
     auto put = [&](int column, const char* text) { write_at(row, column, pair.fg, pair.bg, text); };
     blank_cells(row, 2, 76);
     const TransactionTexts t = transaction_texts(record, settings, market_date);
-    char shown[5] = {};
-    for (int i = 0; i < 4 && number[i]; ++i) shown[i] = number[i] >= 32 && number[i] < 127 ? number[i] : '?';
-    put(2, shown);
+    put(2, printable_code(number, 4).c_str());
     put(7, t.date);
     put(16, t.side);
     switch (mode) {

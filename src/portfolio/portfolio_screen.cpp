@@ -8,6 +8,7 @@
 
 #include "portfolio/accounts.h"
 #include "portfolio/transaction_file.h"
+#include "portfolio/transaction_texts.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
@@ -58,9 +59,8 @@ enum class CycleEnd { next_cycle, leave_account };
 // A date text as a trading day: an incomplete text is the market date, and a weekend
 // day or holiday moves back to the trading day before it.
 DayNumber entry_date(const std::string& text, DayNumber market_date) {
-    DayNumber d = text.size() < 8 || text.find(' ') != std::string::npos ? market_date : parse_date_text(text.c_str());
-    for (int steps = 0; weekday_of(d) > 4 && steps < 32; ++steps) d = static_cast<DayNumber>(d - 1);
-    return d;
+    const DayNumber d = text.size() < 8 || text.find(' ') != std::string::npos ? market_date : parse_date_text(text.c_str());
+    return previous_trading_day_or_same(d);
 }
 
 int whole_number(const std::string& text, int low, int high) {
@@ -221,7 +221,7 @@ void PortfolioScreen::fill_texts(const TransactionRecord& r) {
     format_price(r.entry_price, text);
     texts_[PRICE] = text;
     auto money = [&](uint32_t hundredths, int most) {
-        format_hundredths(static_cast<int32_t>(hundredths > 0x7FFFFFFFu ? OVERFLOW_AMOUNT : hundredths), most, text);
+        money_text(hundredths, most, text);
         return std::string(text);
     };
     texts_[AMOUNT] = money(r.amount, 10);

@@ -22,27 +22,16 @@ namespace {
 // The lowest close kept: anything at or below it is taken as a bad day, not a low.
 constexpr float LOWEST_PRICE_FLOOR = 0.1f;
 
-DayNumber trading_day_before(DayNumber day) {
-    DayNumber d = static_cast<DayNumber>(day - 1);
-    for (int steps = 0; weekday_of(d) > 4 && steps < 32; ++steps) d = static_cast<DayNumber>(d - 1);
-    return d;
-}
-
-std::string printable_ticker(const char* ticker) {
-    std::string out;
-    for (const char* p = ticker; *p && out.size() < 8; ++p) out += (*p >= 32 && *p < 127) ? *p : '?';
-    return out;
-}
+DayNumber trading_day_before(DayNumber day) { return previous_trading_day_or_same(static_cast<DayNumber>(day - 1)); }
 
 }  // namespace
 
 float read_close(int handle, DayNumber first_date, DayNumber day) {
-    const int k = trading_index(day) - trading_index(first_date);
-    if (k < 0) return 0;
+    const PriceRecordAddress a = price_record_address(first_date, day);
+    if (a.record < 1) return 0;
     uint8_t block[BLOCK_SIZE];
-    if (read_block(handle, k / DAY_RECORDS_PER_BLOCK + 2, block) != BLOCK_SIZE) return 0;
-    const int at = DAY_RECORD_SIZE * (k % DAY_RECORDS_PER_BLOCK);
-    return static_cast<float>(get_u16(block, at + 8) + get_u16(block, at + 10) / 10000.0);
+    if (read_block(handle, a.block, block) != BLOCK_SIZE) return 0;
+    return static_cast<float>(get_u16(block, a.offset + 8) + get_u16(block, a.offset + 10) / 10000.0);
 }
 
 bool update_account_prices(const std::string& data_path, const std::string& account, DayNumber market_date,
@@ -59,7 +48,7 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
         const int handle = is_valid_ticker(r.ticker) ? open_price_file(data_path + r.ticker, &header) : -1;
         if (handle < 0) {
             ++counts.not_found;
-            append_comm_log(printable_ticker(r.ticker) + " not found during portfolio update.");
+            append_comm_log(printable_code(r.ticker, 8) + " not found during portfolio update.");
             return true;
         }
         if (processed) processed(r.ticker, header.name);
@@ -79,7 +68,7 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
             put_transaction_price(bytes, TRANSACTION_LOWEST_PRICE_OFFSET, close);
         if (file.store(key, bytes) == StoreResult::failed) {
             ++counts.failed;
-            append_comm_log(printable_ticker(r.ticker) + ": transaction " + key +
+            append_comm_log(printable_code(r.ticker, 8) + ": transaction " + key +
                             " could not be written during portfolio update.");
             return true;
         }

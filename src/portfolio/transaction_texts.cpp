@@ -4,13 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "portfolio/accounts.h"
 #include "storage/block_file.h"
 
 namespace tw {
 
-void money_column(uint32_t hundredths, int width, char* out) {
+void money_text(uint32_t hundredths, int width, char* out) {
     const uint32_t shown = hundredths > 0x7FFFFFFFu ? OVERFLOW_AMOUNT : hundredths;
     format_hundredths(static_cast<int32_t>(shown), width, out);
+}
+
+void money_column(uint32_t hundredths, int width, char* out) {
+    money_text(hundredths, width, out);
     pad_left(out, width);
 }
 
@@ -28,7 +33,7 @@ TransactionTexts transaction_texts(const TransactionRecord& r, const ProtectSett
     std::snprintf(t.date, sizeof t.date, "%s", format_date_text(r.trade_date));
     t.side[0] = r.side >= 32 && r.side < 127 ? r.side : ' ';
     t.open_close[0] = r.open_close >= 32 && r.open_close < 127 ? r.open_close : ' ';
-    for (int i = 0; r.ticker[i] && i < 8; ++i) t.ticker[i] = r.ticker[i] >= 32 && r.ticker[i] < 127 ? r.ticker[i] : '?';
+    std::snprintf(t.ticker, sizeof t.ticker, "%s", printable_code(r.ticker, 8).c_str());
     std::snprintf(t.quantity, sizeof t.quantity, "%d", r.quantity);
     format_price(r.entry_price, t.price);
     money_column(r.amount, 10, t.amount);

@@ -33,8 +33,10 @@ struct TransactionTexts {
 TransactionTexts transaction_texts(const TransactionRecord& record, const ProtectSettings& settings,
                                    DayNumber market_date);
 
-// Hundredths as shown in a column of `width` (at most that many characters,
-// right-aligned); an amount beyond the signed 32-bit range shows as OVERFLOW_AMOUNT.
+// Hundredths as text of at most `width` characters; an amount beyond the signed 32-bit
+// range shows as OVERFLOW_AMOUNT.
+void money_text(uint32_t hundredths, int width, char* out);
+// The same right-aligned in a column of `width`.
 void money_column(uint32_t hundredths, int width, char* out);
 // A float with two decimals in a column of 10 (at most 10 characters, right-aligned).
 void decimal_column(float value, char* out);

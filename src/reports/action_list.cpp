@@ -3,8 +3,6 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
-#include "analysis/price_indicators.h"
-#include "analysis/volume_indicators.h"
 #include "graphics/printer.h"
 #include "reports/expert_analysis.h"
 #include "reports/report_common.h"
@@ -67,22 +65,6 @@ const char* action_star_mark(int percent) {
     if (percent > 97) return "  **";
     if (percent > 94) return "  *";
     return "";
-}
-
-ActionSignal search_action_signal(int day, int count) {
-    ActionSignal result;
-    int16_t signal = 0;
-    compute_price_averages(0);
-    compute_price_limits(0);
-    phase_turn_signal(day, signal);
-    if (signal != 1 && signal != 2) return result;
-
-    compute_accumulation();
-    compute_stochastic(ANALYSIS_DAYS);
-    compute_on_balance_volume();
-    compute_running_extremes();
-    compute_rsi();
-    return rated_action_signal(day, count);
 }
 
 ActionSignal rated_action_signal(int day, int count) {

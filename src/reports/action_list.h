@@ -20,9 +20,7 @@ struct ActionEntry {
 };
 
 // The signal of window position `day` of the loaded History, rated over `count` days
-// back from it.
-ActionSignal search_action_signal(int day, int count);
-// The same when the standard indicators of the loaded History are already computed.
+// back from it; the standard indicators of the History must already be computed.
 ActionSignal rated_action_signal(int day, int count);
 // " **" for 100, "  **" above 97, "  *" above 94, else empty.
 const char* action_star_mark(int percent);

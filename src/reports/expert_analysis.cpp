@@ -55,17 +55,6 @@ void widen(ColumnRange& range, float value) {
     if (value < range.smallest) range.smallest = value;
 }
 
-// The columns of the last day of the loaded History.
-SecurityRating history_columns() {
-    SecurityRating c;
-    c.change_20 = price_change(20);
-    c.change_125 = price_change(125);
-    c.net_volume_pct = history.net_volume_pct[LAST_DAY];
-    c.accumulation_pct = history.accumulation_pct[LAST_DAY];
-    c.rsi = history.rsi[LAST_DAY];
-    return c;
-}
-
 void store_entry(int entry, float rating, const char* ticker, const SecurityRating& c) {
     if (entry < 0 || entry >= RANKING_SLOTS) return;
     RankedEntry& e = ranking.entry[entry];
@@ -83,35 +72,6 @@ void enter(int section, int size, float key, int sign, float rating, const char*
            const SecurityRating& c) {
     int entry = insert_ranked(section, size, key, sign);
     if (entry >= 0) store_entry(entry, rating, ticker, c);
-}
-
-// Column ranges and section entries of one security from its columns `c`.
-void enter_results(int long_list, float up, float down, const SecurityRecord& record,
-                   const SecurityRating& c) {
-    widen(ranking.change_20, c.change_20);
-    widen(ranking.change_125, c.change_125);
-    widen(ranking.net_volume, c.net_volume_pct);
-    widen(ranking.accumulation, c.accumulation_pct);
-
-    const char* ticker = record.ticker;
-    if (long_list) {
-        enter(1, LONG_SECTION_SIZE, up, 1, up, ticker, c);
-        enter(2, LONG_SECTION_SIZE, down, 1, down, ticker, c);
-        return;
-    }
-    const int n = EXPERT_SECTION_SIZE;
-    const bool special = std::strcmp(record.group, "SP") == 0;
-    const bool dow = std::strcmp(record.group, "DJ") == 0;
-    enter(1, n, up, 1, up, ticker, c);
-    enter(2, n, c.change_20, 1, up, ticker, c);
-    enter(3, n, c.accumulation_pct, 1, up, ticker, c);
-    if (special) enter(4, n, up, 1, up, ticker, c);
-    enter(5, n, down, 1, down, ticker, c);
-    enter(6, n, c.accumulation_pct, -1, down, ticker, c);
-    if (dow) {
-        enter(7, n, up, 1, up, ticker, c);
-        enter(8, n, down, 1, down, ticker, c);
-    }
 }
 
 // A posterior as a whole percentage on its progress row, rounded at the half hundredth.
@@ -216,12 +176,32 @@ float price_change(int days) {
                               100.0);
 }
 
-void store_ranked(int entry, float rating, const char* ticker) {
-    store_entry(entry, rating, ticker, history_columns());
-}
+void enter_security_results(int long_list, float up, float down, const SecurityRecord& record,
+                            const SecurityRating& c) {
+    widen(ranking.change_20, c.change_20);
+    widen(ranking.change_125, c.change_125);
+    widen(ranking.net_volume, c.net_volume_pct);
+    widen(ranking.accumulation, c.accumulation_pct);
 
-void enter_security_results(int long_list, float up, float down, const SecurityRecord& record) {
-    enter_results(long_list, up, down, record, history_columns());
+    const char* ticker = record.ticker;
+    if (long_list) {
+        enter(1, LONG_SECTION_SIZE, up, 1, up, ticker, c);
+        enter(2, LONG_SECTION_SIZE, down, 1, down, ticker, c);
+        return;
+    }
+    const int n = EXPERT_SECTION_SIZE;
+    const bool special = std::strcmp(record.group, "SP") == 0;
+    const bool dow = std::strcmp(record.group, "DJ") == 0;
+    enter(1, n, up, 1, up, ticker, c);
+    enter(2, n, c.change_20, 1, up, ticker, c);
+    enter(3, n, c.accumulation_pct, 1, up, ticker, c);
+    if (special) enter(4, n, up, 1, up, ticker, c);
+    enter(5, n, down, 1, down, ticker, c);
+    enter(6, n, c.accumulation_pct, -1, down, ticker, c);
+    if (dow) {
+        enter(7, n, up, 1, up, ticker, c);
+        enter(8, n, down, 1, down, ticker, c);
+    }
 }
 
 int scale_to_range(float x, float largest, float smallest) {
@@ -340,7 +320,7 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
             show_percent(rows.row, 66, r.down);
             const float up = static_cast<float>(static_cast<double>(r.up) * 100.0 + 0.5);
             const float down = static_cast<float>(static_cast<double>(r.down) * 100.0 + 0.5);
-            enter_results(long_list, up, down, record, r);
+            enter_security_results(long_list, up, down, record, r);
             if (r.last > report_date) report_date = r.last;
             ++rated;
         }

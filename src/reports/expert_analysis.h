@@ -4,6 +4,7 @@
 // then printed or shown on paged screens.
 #include <cstdint>
 
+#include "reports/security_rating.h"
 #include "storage/calendar.h"
 #include "storage/records.h"
 
@@ -50,11 +51,10 @@ void reset_ranking();
 // Enters a key into section `section` (from 1) of `size` slots; sign -1 ranks the most
 // negative first. The entry number that now holds it, or -1 when it is not admitted.
 int insert_ranked(int section, int size, float key, int sign);
-// Fills the entry from the loaded History (day 165) and the ticker.
-void store_ranked(int entry, float rating, const char* ticker);
-// Column ranges and section entries of the security just rated; U and D are the upside
-// and downside rating values (probability x 100 + 0.5).
-void enter_security_results(int long_list, float up, float down, const SecurityRecord& record);
+// Column ranges and section entries of a rated security from its columns `c`; U and D
+// are the upside and downside rating values (probability x 100 + 0.5).
+void enter_security_results(int long_list, float up, float down, const SecurityRecord& record,
+                            const SecurityRating& c);
 // Percent price change over n days at day 165 (0 when the old close is below 1).
 float price_change(int days);
 // 100 when largest equals smallest, else truncate((x - smallest) / (largest - smallest)

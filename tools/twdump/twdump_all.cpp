@@ -61,7 +61,7 @@ void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) 
     r.accumulation = rated.accumulation_pct;
     r.close = rated.close;
     // The run's column ranges, widened exactly as the expert analysis widens them.
-    enter_security_results(0, up, down, record);
+    enter_security_results(0, up, down, record, rated);
 
     const ActionSignal& a = rated.action;
     r.supporting = a.supporting;
