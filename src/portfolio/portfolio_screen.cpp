@@ -30,23 +30,15 @@ constexpr int PRICES_AS_OF_COLUMN = 70;
 
 enum EntryField { NUM, DATE, SIDE, OPEN_CLOSE, TICKER, QUANTITY, PRICE, AMOUNT, FEES, TOTAL, LINK, ENTRY_FIELDS };
 
-struct EntrySpec {
-    int column;
-    int width;  // buffer bytes, with the NUL
-    char type;
-    int required;
-    int help;
-    const char* prompt;
-};
-
 // The price field brings its own editor (edit_price_field); its type here is not used.
-const EntrySpec ENTRY[ENTRY_FIELDS] = {
-    {2, 5, FIELD_INTEGER, 0, 50, "Enter number of old transaction, press Enter for new, cursor keys, or ESC."},
+const FormField ENTRY[ENTRY_FIELDS] = {
+    {2, 5, FIELD_INTEGER, 0, 50, "Enter number of old transaction, press Enter for new, cursor keys, or ESC.",
+     nullptr, "9999", "0"},
     {7, 9, FIELD_DATE, 0, 51, "Enter transaction date."},
-    {16, 2, FIELD_CHOICE, 1, 52, "Enter code for (B)uy or (S)ell Short."},
+    {16, 2, FIELD_CHOICE, 1, 52, "Enter code for (B)uy or (S)ell Short.", "BS"},
     {18, 2, FIELD_UPPER, 0, 53, "Enter code for (O)pen or (C)lose."},
     {20, 9, FIELD_TICKER, 1, 54, "Enter ticker symbol."},
-    {29, 6, FIELD_INTEGER, 1, 55, "Enter quantity."},
+    {29, 6, FIELD_INTEGER, 1, 55, "Enter quantity.", nullptr, "32767", "1"},
     {36, PRICE_FIELD_WIDTH, FIELD_ANY, 1, 56, "Enter price in decimals or fractions."},
     {48, 11, FIELD_MONEY, 0, 57, "Enter amount."},
     {59, 8, FIELD_MONEY, 0, 58, "Enter transaction fees or commission."},
@@ -146,22 +138,7 @@ void PortfolioScreen::draw_list_row(int row) {
 }
 
 void PortfolioScreen::work_on_account() {
-    for (int i = 0; i < ENTRY_FIELDS; ++i) {
-        FieldSpec& f = fields_[i];
-        f = FieldSpec{};
-        f.row = ENTRY_ROW;
-        f.column = static_cast<int16_t>(ENTRY[i].column);
-        f.width = static_cast<uint16_t>(ENTRY[i].width);
-        f.type = ENTRY[i].type;
-        f.required = static_cast<int16_t>(ENTRY[i].required);
-        f.help = static_cast<int16_t>(ENTRY[i].help);
-        f.prompt = ENTRY[i].prompt;
-    }
-    fields_[NUM].minimum = "0";
-    fields_[NUM].maximum = "9999";
-    fields_[SIDE].allowed = "BS";
-    fields_[QUANTITY].minimum = "1";
-    fields_[QUANTITY].maximum = "32767";
+    set_form_fields(fields_, ENTRY, ENTRY_FIELDS, ENTRY_ROW);
     allocate_fields(fields_, ENTRY_FIELDS);
     if (!file_.open(system_settings.data_path, account_.code)) {
         show_message(MSG_TRANSACTION_FILE_NOT_OPENED);
