@@ -194,10 +194,10 @@ struct ListEditor {
         };
         if (securities) {
             remove(price_file_path(data_path, k));
-        } else if (is_valid_account_code(k)) {
+        } else if (const std::string base = portfolio_base_name(data_path, k); !base.empty()) {
             // A code from a damaged list that is no file name leaves the files alone.
-            remove(data_path + "PFT" + k + ".DAT");
-            remove(data_path + "PFT" + k + ".IDX");
+            remove(base + ".DAT");
+            remove(base + ".IDX");
         }
         window_remove(window, k);
         if (window.keys.empty()) window_last_page(window);

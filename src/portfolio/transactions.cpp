@@ -14,11 +14,6 @@ namespace tw {
 const int TRANSACTION_LAYOUT[TRANSACTION_FIELD_COUNT + 2] = {0,  0,  2,  3,  4,  12, 14, 18, 22, 26,
                                                              30, 32, 33, 37, 41, 45, 47, 49, 64};
 
-std::string portfolio_base_name(const std::string& data_path, const std::string& code) {
-    if (!is_valid_account_code(code)) return "";
-    return data_path + PORTFOLIO_FILE_PREFIX + code;
-}
-
 void decode_transaction(const uint8_t bytes[TRANSACTION_RECORD_LENGTH], TransactionRecord& r) {
     // get_fixed4 clears the marker bytes as it reads: work on a copy.
     uint8_t b[TRANSACTION_RECORD_LENGTH];

@@ -35,7 +35,6 @@
 
 namespace tw {
 
-constexpr const char* PORTFOLIO_FILE_PREFIX = "PFT";
 constexpr int TRANSACTION_FIELD_COUNT = 17;
 constexpr int TRANSACTION_RECORD_LENGTH = 64;
 // The field offset table of the keyed file: field i occupies bytes off[i] to off[i+1]-1.
@@ -54,8 +53,6 @@ constexpr int TRANSACTION_HIGHEST_PRICE_OFFSET = 37;
 constexpr int TRANSACTION_LOWEST_PRICE_OFFSET = 41;
 constexpr int TRANSACTION_PRICE_DATE_OFFSET = 45;
 
-// The data path, "PFT" and the code; empty when the code is not a valid account code.
-std::string portfolio_base_name(const std::string& data_path, const std::string& code);
 
 struct TransactionRecord {
     DayNumber trade_date = 0;

@@ -79,6 +79,11 @@ bool is_valid_account_code(const std::string& code) {
     return true;
 }
 
+std::string portfolio_base_name(const std::string& data_path, const std::string& code) {
+    if (!is_valid_account_code(code)) return "";
+    return data_path + PORTFOLIO_FILE_PREFIX + code;
+}
+
 int security_list_command(char command, char* key, int key_size, SecurityRecord& record) {
     char* f[SECURITY_FIELD_COUNT + 1];
     security_fields(record, f);

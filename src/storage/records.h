@@ -47,6 +47,10 @@ struct AccountRecord {
 // and digits, as the account form stores them. A code read from a damaged list that
 // fails this never reaches a path.
 bool is_valid_account_code(const std::string& code);
+// The base name of an account's transaction files: the data path, "PFT" and the code;
+// empty when the code is not a valid account code.
+constexpr const char* PORTFOLIO_FILE_PREFIX = "PFT";
+std::string portfolio_base_name(const std::string& data_path, const std::string& code);
 
 // A text field taken from an outside file (a CSV name, a header of a price file written
 // elsewhere) with its control codes (0 to 31 and 127) dropped: an ESC sequence, a form
