@@ -69,27 +69,23 @@ std::string headless_remaining_keys() {
     return key_script_text(g_script, g_next >= queued ? g_next - queued : 0);
 }
 
-// The graphics frame beside the text dump: its pixels in their colours.
+// The picture of the frame as the adapter shows it (text drawn in its characters).
 static bool write_frame_png(const DisplayFrame& frame, const std::string& path) {
-    if (!frame.graphics) return false;
     RasterImage image;
-    return raster_display(frame, video_adapter(), true, image) && write_raster_png(image, path);
+    std::string error;
+    if (!raster_display(frame, video_adapter(), true, image, &error)) {
+        std::fprintf(stderr, "screen dump: %s\n", error.c_str());
+        return false;
+    }
+    return write_raster_png(image, path);
 }
 
 int headless_dump_screen(const std::string& path, bool attributes) {
     const DisplayFrame frame = display_frame();
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-        // A picture of whatever the screen shows, text drawn in the adapter's characters.
-        RasterImage image;
-        std::string error;
-        if (!raster_display(frame, video_adapter(), true, image, &error)) {
-            std::fprintf(stderr, "screen dump: %s\n", error.c_str());
-            return -1;
-        }
-        return write_raster_png(image, path) ? 0 : -1;
-    }
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) return write_frame_png(frame, path) ? 0 : -1;
     bool ok = write_text(path, display_text(frame));
     if (ok && attributes) ok = write_text(path + ".attr", display_attributes(frame));
+    // Beside the text dump, a graphics frame's pixels in their colours.
     if (ok && frame.graphics) ok = write_frame_png(frame, path + ".png");
     // A picture left from an earlier run would pass for this screen's.
     if (ok && !frame.graphics) std::remove((path + ".png").c_str());
