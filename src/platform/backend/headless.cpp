@@ -6,7 +6,6 @@
 #include "platform/backend/headless.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/keyboard.h"
 #include "platform/platform.h"

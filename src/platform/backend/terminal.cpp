@@ -33,7 +33,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cerrno>
 #include <clocale>
@@ -46,8 +45,6 @@
 #include "platform/display_frame.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
-#include "platform/platform.h"
-#include "platform/video.h"
 
 namespace tw {
 namespace {
