@@ -15,21 +15,16 @@
 namespace tw {
 namespace {
 
-std::vector<ScriptKey> g_script;
-size_t g_next = 0;
+ScriptFeed g_script;
 std::string g_dump;
 bool g_dump_attributes = false;
 
-void poll() {
-    while (g_next < g_script.size() && g_script[g_next].ahead && !keyboard_full())
-        keyboard_push(g_script[g_next++].key);
-}
+void poll() { g_script.push_ahead(); }
 
 void wait_key() {
     poll();
     if (keyboard_queued() > 0) return;
-    if (g_next >= g_script.size()) backend_exit(EXIT_SCRIPT_EXHAUSTED);
-    keyboard_push(g_script[g_next++].key);
+    if (!g_script.push_next()) backend_exit(EXIT_SCRIPT_EXHAUSTED);
 }
 
 void nothing() {}
@@ -54,8 +49,7 @@ bool write_text(const std::string& path, const std::string& text) {
 }  // namespace
 
 const Backend* open_headless_backend(const BackendRequest& request, std::string*) {
-    g_script = request.keys;
-    g_next = 0;
+    g_script.start(request.keys);
     g_dump = request.screen_dump;
     g_dump_attributes = request.dump_attributes;
     return &HEADLESS;
@@ -64,8 +58,7 @@ const Backend* open_headless_backend(const BackendRequest& request, std::string*
 std::string headless_remaining_keys() {
     // Keys already in the BIOS queue but not read belong to the rest too: the queue
     // would survive a program replacement on the real machine.
-    size_t queued = static_cast<size_t>(keyboard_queued());
-    return key_script_text(g_script, g_next >= queued ? g_next - queued : 0);
+    return g_script.remaining(static_cast<size_t>(keyboard_queued()));
 }
 
 // The picture of the frame as the adapter shows it (text drawn in its characters).
