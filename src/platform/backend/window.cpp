@@ -145,15 +145,8 @@ void present_now() {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < h; ++y) {
-            auto* row = static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch;
-            const Rgb* in = &s.image.pixels[static_cast<size_t>(y) * static_cast<size_t>(w)];
-            for (int x = 0; x < w; ++x) {
-                row[3 * x] = in[x].r;
-                row[3 * x + 1] = in[x].g;
-                row[3 * x + 2] = in[x].b;
-            }
-        }
+        for (int y = 0; y < h; ++y)
+            raster_row_rgb(s.image, y, static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
         SDL_UnlockTexture(s.texture);
     }
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
