@@ -443,7 +443,7 @@ void poll() {
 void wait_key() {
     TerminalState& s = ts();
     if (!s.active || s.suspended) {
-        std::exit(3);
+        backend_exit(3);
     }
     present_if_due(true);
     while (keyboard_queued() == 0) {
