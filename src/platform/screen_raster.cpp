@@ -74,20 +74,22 @@ bool raster_display(const DisplayFrame& f, Adapter adapter, bool blink_on, Raste
     return true;
 }
 
+void raster_row_rgb(const RasterImage& image, int y, uint8_t* out) {
+    const size_t width = static_cast<size_t>(image.width);
+    const Rgb* in = &image.pixels[static_cast<size_t>(y) * width];
+    for (size_t x = 0; x < width; ++x) {
+        out[3 * x] = in[x].r;
+        out[3 * x + 1] = in[x].g;
+        out[3 * x + 2] = in[x].b;
+    }
+}
+
 bool write_raster_png(const RasterImage& image, const std::string& path, bool scale_lines) {
     if (image.width <= 0 || image.height <= 0) return false;
     const int scale = scale_lines ? image.line_scale : 1;
     const size_t width = static_cast<size_t>(image.width);
     std::vector<uint8_t> rgb(width * static_cast<size_t>(image.height * scale) * 3);
-    for (int y = 0; y < image.height * scale; ++y) {
-        const Rgb* in = &image.pixels[static_cast<size_t>(y / scale) * width];
-        uint8_t* out = &rgb[static_cast<size_t>(y) * width * 3];
-        for (size_t x = 0; x < width; ++x) {
-            out[3 * x] = in[x].r;
-            out[3 * x + 1] = in[x].g;
-            out[3 * x + 2] = in[x].b;
-        }
-    }
+    for (int y = 0; y < image.height * scale; ++y) raster_row_rgb(image, y / scale, &rgb[static_cast<size_t>(y) * width * 3]);
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);

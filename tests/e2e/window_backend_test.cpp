@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/host_run.h"
+#include "support/rgb_png.h"
 
 namespace fs = std::filesystem;
 using tw::testing::run_program;
@@ -46,7 +47,6 @@ TEST(WindowBackend, ADisplayThatNobodyServesEndsWithAMessage) {
 #if defined(TW_HAVE_WINDOW_BACKEND) && defined(TW_HAVE_X11)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,24 +61,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    bool operator==(const Picture&) const = default;
-};
-
-Picture read_png(const fs::path& file) {
-    Picture p;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return p;
-    image.format = PNG_FORMAT_RGB;
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    p.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) p = Picture{};
-    return p;
-}
+using Picture = tw::testing::RgbPicture;
 
 // Starts a program in the background with extra environment settings.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
@@ -265,7 +248,7 @@ TEST(WindowBackend, ShowsTheHeadlessPictureTakesKeysAndClosesLikeEsc) {
         auto headless = common;
         headless.insert(headless.end(), {"--backend", "headless", "--keys", c.headless, "--screen-dump", expected_png.string()});
         ASSERT_EQ(run_program(BUILD / "trendwright", headless).code, 3);
-        const Picture expected = read_png(expected_png);
+        const Picture expected = tw::testing::read_rgb_png(expected_png);
         ASSERT_GT(expected.width, 0);
 
         std::vector<std::string> argv = {(BUILD / "trendwright").string(), "--backend", "window", "--keys", c.script};

@@ -1,7 +1,6 @@
 // The display seam: the frame the back ends read, the cell look, change tracking, and
 // the headless dump of a graphics frame as PNG.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 
@@ -9,6 +8,7 @@
 #include "platform/display_frame.h"
 #include "platform/platform.h"
 #include "platform/video.h"
+#include "support/rgb_png.h"
 
 namespace tw {
 namespace {
@@ -144,19 +144,6 @@ TEST(DisplayFrame, ChangesMarkWhatDiffersSinceTheLastTake) {
     EXPECT_TRUE(changes.pixels_changed());
 }
 
-// The RGB pixels of a PNG file, read back through libpng.
-std::vector<uint8_t> read_png(const std::string& path, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return rgb;
-}
-
 TEST(DisplayFrame, HeadlessDumpWritesTheGraphicsFrameAsPng) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tw_png_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -173,8 +160,9 @@ TEST(DisplayFrame, HeadlessDumpWritesTheGraphicsFrameAsPng) {
     video_write_span(349, 630, 639, 14);  // yellow, bottom right
     video_write_pixel(0, 0, 1);           // blue, top left
     ASSERT_EQ(platform_dump_screen(dump), 0);
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb = read_png(dump + ".png", w, h);
+    const testing::RgbPicture picture = testing::read_rgb_png(dump + ".png");
+    const int w = picture.width, h = picture.height;
+    const std::vector<uint8_t>& rgb = picture.rgb;
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 350);
     auto at = [&](int x, int y) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 
 namespace tw {
@@ -33,6 +34,16 @@ void backend_install(const Backend* backend) { g_backend = backend ? backend : &
 const Backend& backend_current() { return *g_backend; }
 
 void backend_video_changed() { g_backend->changed(); }
+
+void ScriptFeed::push_ahead() {
+    while (next_ < keys_.size() && keys_[next_].ahead && !keyboard_full()) keyboard_push(keys_[next_++].key);
+}
+
+bool ScriptFeed::push_next() {
+    if (used_up()) return false;
+    keyboard_push(keys_[next_++].key);
+    return true;
+}
 
 void backend_set_exit_hook(void (*hook)(int exit_code)) { g_exit_hook = hook; }
 

@@ -53,6 +53,30 @@ struct BuiltBackend {
 // The back ends of this build, ended by {nullptr, nullptr}.
 extern const BuiltBackend BUILT_BACKENDS[];
 
+// The key script a back end delivers (headless, and the window before typed keys):
+// keys marked typed-ahead go into the key queue as soon as it has room, the others one
+// at a time when the program waits for a key.
+class ScriptFeed {
+public:
+    void start(const std::vector<ScriptKey>& keys) {
+        keys_ = keys;
+        next_ = 0;
+    }
+    bool used_up() const { return next_ >= keys_.size(); }
+    // Queues the typed-ahead keys that come next, while the queue has room.
+    void push_ahead();
+    // Queues the next key; false when the script is used up.
+    bool push_next();
+    // Script text of the keys from the `queued` last delivered (still in the queue) on.
+    std::string remaining(size_t queued) const {
+        return key_script_text(keys_, next_ >= queued ? next_ - queued : 0);
+    }
+
+private:
+    std::vector<ScriptKey> keys_;
+    size_t next_ = 0;
+};
+
 // Ends the process for a back end (a used-up key script, a lost terminal): the hook set
 // by the platform shuts it down first.
 void backend_set_exit_hook(void (*hook)(int exit_code));

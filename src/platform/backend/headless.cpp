@@ -6,7 +6,6 @@
 #include "platform/backend/headless.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/keyboard.h"
 #include "platform/platform.h"
@@ -16,21 +15,16 @@
 namespace tw {
 namespace {
 
-std::vector<ScriptKey> g_script;
-size_t g_next = 0;
+ScriptFeed g_script;
 std::string g_dump;
 bool g_dump_attributes = false;
 
-void poll() {
-    while (g_next < g_script.size() && g_script[g_next].ahead && !keyboard_full())
-        keyboard_push(g_script[g_next++].key);
-}
+void poll() { g_script.push_ahead(); }
 
 void wait_key() {
     poll();
     if (keyboard_queued() > 0) return;
-    if (g_next >= g_script.size()) backend_exit(EXIT_SCRIPT_EXHAUSTED);
-    keyboard_push(g_script[g_next++].key);
+    if (!g_script.push_next()) backend_exit(EXIT_SCRIPT_EXHAUSTED);
 }
 
 void nothing() {}
@@ -55,8 +49,7 @@ bool write_text(const std::string& path, const std::string& text) {
 }  // namespace
 
 const Backend* open_headless_backend(const BackendRequest& request, std::string*) {
-    g_script = request.keys;
-    g_next = 0;
+    g_script.start(request.keys);
     g_dump = request.screen_dump;
     g_dump_attributes = request.dump_attributes;
     return &HEADLESS;
@@ -65,31 +58,26 @@ const Backend* open_headless_backend(const BackendRequest& request, std::string*
 std::string headless_remaining_keys() {
     // Keys already in the BIOS queue but not read belong to the rest too: the queue
     // would survive a program replacement on the real machine.
-    size_t queued = static_cast<size_t>(keyboard_queued());
-    return key_script_text(g_script, g_next >= queued ? g_next - queued : 0);
+    return g_script.remaining(static_cast<size_t>(keyboard_queued()));
 }
 
-// The graphics frame beside the text dump: its pixels in their colours.
+// The picture of the frame as the adapter shows it (text drawn in its characters).
 static bool write_frame_png(const DisplayFrame& frame, const std::string& path) {
-    if (!frame.graphics) return false;
     RasterImage image;
-    return raster_display(frame, video_adapter(), true, image) && write_raster_png(image, path);
+    std::string error;
+    if (!raster_display(frame, video_adapter(), true, image, &error)) {
+        std::fprintf(stderr, "screen dump: %s\n", error.c_str());
+        return false;
+    }
+    return write_raster_png(image, path);
 }
 
 int headless_dump_screen(const std::string& path, bool attributes) {
     const DisplayFrame frame = display_frame();
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-        // A picture of whatever the screen shows, text drawn in the adapter's characters.
-        RasterImage image;
-        std::string error;
-        if (!raster_display(frame, video_adapter(), true, image, &error)) {
-            std::fprintf(stderr, "screen dump: %s\n", error.c_str());
-            return -1;
-        }
-        return write_raster_png(image, path) ? 0 : -1;
-    }
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) return write_frame_png(frame, path) ? 0 : -1;
     bool ok = write_text(path, display_text(frame));
     if (ok && attributes) ok = write_text(path + ".attr", display_attributes(frame));
+    // Beside the text dump, a graphics frame's pixels in their colours.
     if (ok && frame.graphics) ok = write_frame_png(frame, path + ".png");
     // A picture left from an earlier run would pass for this screen's.
     if (ok && !frame.graphics) std::remove((path + ".png").c_str());

@@ -33,7 +33,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cerrno>
 #include <clocale>
@@ -46,8 +45,6 @@
 #include "platform/display_frame.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
-#include "platform/platform.h"
-#include "platform/video.h"
 
 namespace tw {
 namespace {
@@ -446,7 +443,7 @@ void poll() {
 void wait_key() {
     TerminalState& s = ts();
     if (!s.active || s.suspended) {
-        std::exit(3);
+        backend_exit(3);
     }
     present_if_due(true);
     while (keyboard_queued() == 0) {
@@ -549,7 +546,8 @@ const Backend* open_terminal_backend(const BackendRequest& options, std::string*
     s.screen = nullptr;
     s.direct_colour = false;
     const char* term = std::getenv("TERM");
-    if (offers_direct_colour(std::getenv("COLORTERM")) && term) {
+    const bool offers_direct = offers_direct_colour(std::getenv("COLORTERM"));
+    if (offers_direct && term) {
         // The terminal offers 24-bit colour: its "-direct" entry, where there is one,
         // lets the 16 PC colours go out with their own values.
         const std::string direct = direct_terminal_type(term);
@@ -602,9 +600,7 @@ const Backend* open_terminal_backend(const BackendRequest& options, std::string*
     s.held.clear();
     s.grow_asked = false;
     TerminalColours colours = TerminalColours::eight;
-    const char* colorterm = std::getenv("COLORTERM");
-    const std::string depth = colorterm ? colorterm : "";
-    if (depth == "truecolor" || depth == "24bit") colours = TerminalColours::direct;
+    if (offers_direct) colours = TerminalColours::direct;
     else if (s.colours && COLORS >= 256) colours = TerminalColours::indexed_256;
     else if (s.sixteen) colours = TerminalColours::sixteen;
     s.picture.set_colours(colours);

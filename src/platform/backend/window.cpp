@@ -52,8 +52,7 @@ struct WindowState {
     bool blink_on = true;
     Clock::time_point blink_since = Clock::now();
     Clock::time_point presented = Clock::time_point{};
-    std::vector<ScriptKey> script;
-    size_t script_next = 0;
+    ScriptFeed script;
     std::deque<BiosKey> pending;  // keys typed while the queue was full
     bool closing = false;
     Clock::time_point closing_since{}, close_esc_at{};
@@ -146,15 +145,8 @@ void present_now() {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < h; ++y) {
-            auto* row = static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch;
-            const Rgb* in = &s.image.pixels[static_cast<size_t>(y) * static_cast<size_t>(w)];
-            for (int x = 0; x < w; ++x) {
-                row[3 * x] = in[x].r;
-                row[3 * x + 1] = in[x].g;
-                row[3 * x + 2] = in[x].b;
-            }
-        }
+        for (int y = 0; y < h; ++y)
+            raster_row_rgb(s.image, y, static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
         SDL_UnlockTexture(s.texture);
     }
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
@@ -185,7 +177,7 @@ void present_if_due(bool now) {
 void deliver_pending() {
     WindowState& s = ws();
     // The key script comes first: keys typed in the window wait until it is used up.
-    if (s.script_next < s.script.size()) return;
+    if (!s.script.used_up()) return;
     while (!s.pending.empty() && !keyboard_full()) {
         keyboard_push(s.pending.front());
         s.pending.pop_front();
@@ -250,8 +242,7 @@ void feed_close_esc(bool waiting) {
 void poll() {
     WindowState& s = ws();
     if (!s.window) return;
-    while (s.script_next < s.script.size() && s.script[s.script_next].ahead && !keyboard_full())
-        keyboard_push(s.script[s.script_next++].key);
+    s.script.push_ahead();
     pump_events();
     deliver_pending();
     feed_close_esc(false);
@@ -263,10 +254,7 @@ void wait_key() {
     if (!s.window) backend_exit(1);
     poll();
     if (keyboard_queued() > 0) return;
-    if (s.script_next < s.script.size()) {
-        keyboard_push(s.script[s.script_next++].key);
-        return;
-    }
+    if (s.script.push_next()) return;
     for (;;) {
         deliver_pending();
         if (keyboard_queued() > 0) return;
@@ -377,8 +365,7 @@ const Backend* open_window_backend(const BackendRequest& request, std::string* e
         return nullptr;
     }
     WindowState& s = ws();
-    s.script = request.keys;
-    s.script_next = 0;
+    s.script.start(request.keys);
     s.pending.clear();
     s.closing = false;
     if (!open_window(error)) return nullptr;

@@ -11,12 +11,12 @@
 namespace tw {
 namespace {
 
-// The pixel size of a terminal cell, where the terminal reports it; else a usual one.
-void cell_size(int fd, int columns, int lines, int& width, int& height) {
+// The pixel size of a terminal cell, where the terminal reports it (`ws` as the size
+// query gave it); else a usual one.
+void cell_size(const winsize& ws, int columns, int lines, int& width, int& height) {
     width = 10;
     height = 20;
-    winsize ws{};
-    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && columns > 0 && lines > 0) {
+    if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && columns > 0 && lines > 0) {
         width = std::max(1, ws.ws_xpixel / columns);
         height = std::max(1, ws.ws_ypixel / lines);
     }
@@ -89,13 +89,14 @@ std::string PictureScreen::present(const DisplayFrame& frame, bool repaint, bool
     }
     if (!picture_) picture_ = std::make_unique<FramePicture>(protocol_, colours_, symbols_);
     winsize ws{};
+    if (ioctl(out_fd, TIOCGWINSZ, &ws) != 0) ws = winsize{};
     int columns = 80, lines = 25;
-    if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    if (ws.ws_col > 0 && ws.ws_row > 0) {
         columns = ws.ws_col;
         lines = ws.ws_row;
     }
     int cell_width = 0, cell_height = 0;
-    cell_size(out_fd, columns, lines, cell_width, cell_height);
+    cell_size(ws, columns, lines, cell_width, cell_height);
     // A picture of pixels that reached the last line would scroll the screen up.
     const int usable = protocol_ == GraphicsProtocol::symbols ? lines : std::max(1, lines - 1);
     const PictureArea area = fit_picture(columns, usable, cell_width, cell_height);
