@@ -125,9 +125,6 @@ std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNu
     return days;
 }
 
-namespace {
-
-// The first day of a demo database: `count` trading days back from the last.
 DayNumber demo_first_day(DayNumber last, int count) {
     DayNumber first = last;
     for (int n = 1; n < count && first > EARLIEST_MARKET_DATE + 1;) {
@@ -136,6 +133,8 @@ DayNumber demo_first_day(DayNumber last, int count) {
     }
     return first;
 }
+
+namespace {
 
 // The days of one security of the demo list from `first` to `end`.
 std::vector<DemoDay> security_days(const DemoSecurity& s, uint32_t seed, DayNumber first, DayNumber end) {
