@@ -359,7 +359,7 @@ int generate_demo_portfolio(const std::string& data_path, DayNumber last) {
             std::snprintf(r.ticker, sizeof r.ticker, "%s", s.ticker.c_str());
             r.quantity = 100 * (1 + static_cast<int>(candidate % 5));
             r.entry_price = closes[at];
-            r.current_price = r.highest_price = r.lowest_price = closes[at];
+            r.highest_price = r.lowest_price = closes[at];
             for (size_t i = at; i < closes.size(); ++i) {
                 if (closes[i] > r.highest_price) r.highest_price = closes[i];
                 if (closes[i] > 0.1f && closes[i] < r.lowest_price) r.lowest_price = closes[i];
