@@ -43,11 +43,7 @@ const Inbox& inbox() {
         tw::dos_set_drive('C', b.home);
         tw::dos_make_directory("C:\\INBOX");
         const tw::DayNumber last = tw::parse_date_text("12/31/24");
-        tw::DayNumber first = last;
-        for (int n = 1; n < ROWS;) {
-            --first;
-            if (tw::is_trading_day(first)) ++n;
-        }
+        const tw::DayNumber first = tw::demo_first_day(last, ROWS);
         for (int i = 0; i < TICKERS; ++i) {
             const std::string ticker = ticker_name(i);
             const auto days = tw::demo_series(ticker, 7, first, last, 20 + i % 80, 1e6);

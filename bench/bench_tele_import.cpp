@@ -51,11 +51,7 @@ const std::string& csv_folder(int files, int rows, char prefix) {
     if (it != made.end()) return it->second;
     const std::string folder = root() + "/csv-" + name;
     fs::create_directories(folder);
-    tw::DayNumber first = LAST_DAY;
-    for (int n = 1; n < rows;) {
-        --first;
-        if (tw::is_trading_day(first)) ++n;
-    }
+    const tw::DayNumber first = tw::demo_first_day(LAST_DAY, rows);
     for (int i = 0; i < files; ++i) {
         char ticker[16];
         std::snprintf(ticker, sizeof ticker, "%c%05d", prefix, i % 100000);

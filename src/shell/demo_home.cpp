@@ -83,9 +83,8 @@ bool demo_run() { return g_demo; }
 static void write_demo_parameters();
 
 // The inbox of a new demo home: the day after `last` for every security still traded.
-// A file already there is left as it is.
+// A file already there is left as it is. Start-up has made the inbox folder.
 static void write_demo_inbox(DayNumber last) {
-    if (!dos_directory_exists(INBOX_FOLDER)) dos_make_directory(INBOX_FOLDER);
     for (const DemoFile& file : demo_inbox_files(last, DEMO_DAYS, DEMO_SEED)) {
         const std::string name = std::string(INBOX_FOLDER) + file.name;
         if (dos_file_exists(name)) continue;

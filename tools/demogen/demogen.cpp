@@ -125,9 +125,6 @@ std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNu
     return days;
 }
 
-namespace {
-
-// The first day of a demo database: `count` trading days back from the last.
 DayNumber demo_first_day(DayNumber last, int count) {
     DayNumber first = last;
     for (int n = 1; n < count && first > EARLIEST_MARKET_DATE + 1;) {
@@ -136,6 +133,8 @@ DayNumber demo_first_day(DayNumber last, int count) {
     }
     return first;
 }
+
+namespace {
 
 // The days of one security of the demo list from `first` to `end`.
 std::vector<DemoDay> security_days(const DemoSecurity& s, uint32_t seed, DayNumber first, DayNumber end) {
@@ -360,7 +359,7 @@ int generate_demo_portfolio(const std::string& data_path, DayNumber last) {
             std::snprintf(r.ticker, sizeof r.ticker, "%s", s.ticker.c_str());
             r.quantity = 100 * (1 + static_cast<int>(candidate % 5));
             r.entry_price = closes[at];
-            r.current_price = r.highest_price = r.lowest_price = closes[at];
+            r.highest_price = r.lowest_price = closes[at];
             for (size_t i = at; i < closes.size(); ++i) {
                 if (closes[i] > r.highest_price) r.highest_price = closes[i];
                 if (closes[i] > 0.1f && closes[i] < r.lowest_price) r.lowest_price = closes[i];

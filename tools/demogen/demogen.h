@@ -33,6 +33,8 @@ std::vector<DemoSecurity> demo_securities();
 // `last` for one security; the same seed and ticker give the same days.
 std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNumber first,
                                  DayNumber last, double start_price, double base_volume);
+// The first of `count` trading days up to `last` (holiday_table applies).
+DayNumber demo_first_day(DayNumber last, int count);
 // The days as a CSV file of the inbox: "Date,Open,High,Low,Close,Adj Close,Volume", ISO
 // dates, prices to four places, the volume in shares.
 std::string demo_series_csv(const std::vector<DemoDay>& days);
