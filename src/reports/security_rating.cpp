@@ -90,9 +90,13 @@ SecurityRating rate_security(const char* ticker, DayNumber market) {
     r.accumulation_pct = history.accumulation_pct[LAST_DAY];
     r.rsi = history.rsi[LAST_DAY];
     r.close = history.close[LAST_DAY];
-    const int span = last - first;
-    r.action = rated_action_signal(LAST_DAY, span > 9 ? 10 : span);
+    r.action = rated_action_signal(LAST_DAY, signal_search_days(first, last));
     return r;
+}
+
+int signal_search_days(DayNumber first, DayNumber last) {
+    const int span = last - first;
+    return span > 9 ? 10 : span;
 }
 
 void begin_security_ratings(DayNumber market) {

@@ -33,6 +33,10 @@ struct SecurityRating {
     ActionSignal action;          // over the newest min(10, last - first) days
 };
 
+// The days the action list and the signal review look back over from the newest day:
+// ten, or fewer when the file's first and last days lie closer together.
+int signal_search_days(DayNumber first, DayNumber last);
+
 // Loads the history of a ticker up to the market date, runs the standard indicators and
 // rates it: the whole analysis of one security. The loaded History is left as it stands.
 SecurityRating rate_security(const char* ticker, DayNumber market);

@@ -8,6 +8,7 @@
 #include "graphics/printer.h"
 #include "reports/expert_analysis.h"
 #include "reports/report_common.h"
+#include "reports/security_rating.h"
 #include "storage/security_list.h"
 #include "storage/system_parameters.h"
 #include "storage/price_file.h"
@@ -219,8 +220,7 @@ int run_signal_review(DayNumber market) {
                 report_text(2, 35, format_date_text(report_date));
             }
             any_loaded = true;
-            const int span = last - first;
-            const ConfirmedSignal s = search_confirmed_signal(span > 9 ? 10 : span);
+            const ConfirmedSignal s = search_confirmed_signal(signal_search_days(first, last));
             if (s.direction != 0) {
                 const int row = rows.row;
                 ReviewEntry e;

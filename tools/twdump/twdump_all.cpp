@@ -31,13 +31,6 @@ const char* const TWDUMP_ALL_COLUMNS[] = {
 
 namespace {
 
-// The days the action list and the signal review look back over: ten, or fewer when the
-// file holds fewer.
-int days_to_search(DayNumber first, DayNumber last) {
-    const int span = last - first;
-    return span > 9 ? 10 : span;
-}
-
 // Rates the security as the reports do (the one analysis they share), then the signal
 // review on the History that analysis left loaded.
 void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) {
@@ -69,8 +62,7 @@ void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) 
     if ((a.signal == 1 || a.signal == 2) && a.supporting > a.opposing)
         r.action = a.signal == 1 ? "UP" : "DOWN";
 
-    const int count = days_to_search(rated.first, rated.last);
-    const ConfirmedSignal s = search_confirmed_signal(count);
+    const ConfirmedSignal s = search_confirmed_signal(signal_search_days(rated.first, rated.last));
     if (s.direction == 0) return;
     r.review = s.direction == 1 ? "UP" : "DOWN";
     r.review_rating = s.rating;
