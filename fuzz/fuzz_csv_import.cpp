@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/scratch_folder.h"
 #include "platform/dos.h"
 #include "tele/csv_import.h"
 
@@ -21,9 +22,7 @@ std::string g_home;
 
 void ensure_home() {
     if (!g_home.empty()) return;
-    char pattern[] = "/tmp/twfuzz-csv-XXXXXX";
-    if (!::mkdtemp(pattern)) std::abort();
-    g_home = pattern;
+    g_home = tw_fuzz::scratch_folder("csv");
     tw::dos_set_drive('C', g_home);
 }
 

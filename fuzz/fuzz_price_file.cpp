@@ -9,54 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "driver/scratch_folder.h"
+#include "driver/price_input.h"
 #include "platform/dos.h"
 #include "storage/price_file.h"
 
-namespace {
-
-// The input is the price file FUZZ.DAT of drive C, a scratch folder of the target.
-void ensure_home() {
-    static bool done = false;
-    if (done) return;
-    tw::dos_set_drive('C', tw_fuzz::scratch_folder("price"));
-    done = true;
-}
-
-bool write_input(const uint8_t* data, size_t size) {
-    int h = tw::dos_create_truncate("C:\\FUZZ.DAT");
-    if (h < 0) return false;
-    long n = size ? tw::dos_write(h, data, static_cast<long>(size)) : 0;
-    tw::dos_close(h);
-    return n == static_cast<long>(size);
-}
-
-std::vector<uint8_t> read_back() { return tw_fuzz::read_scratch("FUZZ.DAT"); }
-
-}  // namespace
-
 extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
     if (index > 1) return 0;
-    ensure_home();
-    tw::holiday_table = {};
-    tw::dos_delete("C:\\FUZZ.DAT");
-    int h = tw::create_price_file("C:\\", "FUZZ", "Seed Security", 3290, 'S', "NY", "CO", 'Y');
-    if (h < 0) return 0;
-    int days = index == 0 ? 60 : 300;
-    for (int d = 0; d < days; ++d) {
-        float p = 10.0f + static_cast<float>(d % 17) / 8.0f;
-        tw::write_day_buffered(h, 3290, static_cast<tw::DayNumber>(3290 + d), tw::DayRecord{p + 1, p - 1, p, d * 10});
-    }
-    tw::flush_price_file(h);
-    *out = read_back();
+    tw_fuzz::use_price_home("price");
+    *out = tw_fuzz::seed_price_file(index == 0 ? 60 : 300, 10);
     if (index == 1 && out->size() > 700) out->resize(out->size() - 300);  // cut inside a block
     return out->size();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ensure_home();
+    tw_fuzz::use_price_home("price");
     tw::holiday_table = {};
-    if (!write_input(data, size)) return 0;
+    if (!tw_fuzz::write_price_input(data, size)) return 0;
     tw::reset_price_cache();
 
     tw::PriceHeader header;

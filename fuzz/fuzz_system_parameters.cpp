@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/scratch_folder.h"
 #include "platform/dos.h"
 #include "storage/system_parameters.h"
 
@@ -14,9 +15,7 @@ namespace {
 void ensure_home() {
     static bool done = false;
     if (done) return;
-    char pattern[] = "/tmp/twfuzz-sysparms-XXXXXX";
-    if (!::mkdtemp(pattern)) std::abort();
-    tw::dos_set_drive('C', pattern);
+    tw::dos_set_drive('C', tw_fuzz::scratch_folder("sysparms"));
     done = true;
 }
 

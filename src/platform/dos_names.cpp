@@ -91,26 +91,7 @@ void split(const std::string& path, std::string& dir, std::string& name) {
     name = cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-}  // namespace
-
-std::string find(const std::string& dir, const std::string& name) {
-    struct stat st {};
-    if (::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
-    Folder* folder = current(dir);
-    if (!folder) return {};
-    auto it = folder->names.find(upper(name));
-    return it == folder->names.end() ? std::string() : it->second;
-}
-
-void before_change(const std::string& host_path) {
-    std::string dir, name;
-    split(host_path, dir, name);
-    auto it = g_folders.find(dir);
-    if (it == g_folders.end()) return;
-    Stamp now;
-    if (!stamp_of(dir, now) || !(now == it->second.stamp)) g_folders.erase(it);
-}
-
+// This program made `name` appear in (or disappear from) `dir`.
 void added(const std::string& dir, const std::string& name) {
     ++g_changes;
     auto it = g_folders.find(dir);
@@ -131,6 +112,26 @@ void removed(const std::string& dir, const std::string& name) {
     auto entry = it->second.names.find(upper(name));
     if (entry != it->second.names.end() && entry->second == name) it->second.names.erase(entry);
     restamp(it->second, dir);
+}
+
+}  // namespace
+
+std::string find(const std::string& dir, const std::string& name) {
+    struct stat st {};
+    if (::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+    Folder* folder = current(dir);
+    if (!folder) return {};
+    auto it = folder->names.find(upper(name));
+    return it == folder->names.end() ? std::string() : it->second;
+}
+
+void before_change(const std::string& host_path) {
+    std::string dir, name;
+    split(host_path, dir, name);
+    auto it = g_folders.find(dir);
+    if (it == g_folders.end()) return;
+    Stamp now;
+    if (!stamp_of(dir, now) || !(now == it->second.stamp)) g_folders.erase(it);
 }
 
 void added_path(const std::string& host_path) {

@@ -17,10 +17,8 @@ std::string find(const std::string& dir, const std::string& name);
 // changed behind our back is dropped, so the change reported afterwards never passes
 // another program's change off as known.
 void before_change(const std::string& host_path);
-// This program made `name` appear in (or disappear from) `dir`.
-void added(const std::string& dir, const std::string& name);
-void removed(const std::string& dir, const std::string& name);
-// The same for a full host path (folder and name split at the last "/").
+// This program made the file of a full host path appear in (or disappear from) its
+// folder (folder and name split at the last "/").
 void added_path(const std::string& host_path);
 void removed_path(const std::string& host_path);
 

@@ -153,7 +153,7 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
     std::string no_display;
     if (o.backend == "window" && !window_display_available(&no_display)) {
         std::fprintf(stderr, "%s: %s\n", program, no_display.c_str());
-        return 2;
+        return EXIT_USAGE;
     }
     // The virtual clock.
     if (!o.today.empty()) {
@@ -162,7 +162,7 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
             d[2] > 2069) {
             std::fprintf(stderr, "%s: --today wants MM/DD/YYYY (1970-2069), not '%s'\n", program,
                          o.today.c_str());
-            return 2;
+            return EXIT_USAGE;
         }
         clock_set_today({d[2], d[0], d[1]});
     }
@@ -170,7 +170,7 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
         int t[3];
         if (!parse_three(o.time, ':', 2, t) || t[0] > 23 || t[1] > 59 || t[2] > 59) {
             std::fprintf(stderr, "%s: --time wants HH:MM:SS, not '%s'\n", program, o.time.c_str());
-            return 2;
+            return EXIT_USAGE;
         }
         clock_set_time({t[0], t[1], t[2], 0});
     }
@@ -181,7 +181,7 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
         if (!in) {
             std::fprintf(stderr, "%s: cannot read the key file '%s'\n", program,
                          o.keys_file.c_str());
-            return 2;
+            return EXIT_USAGE;
         }
         std::ostringstream text;
         text << in.rdbuf();
@@ -205,7 +205,7 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
                      problem.c_str());
         return true;
     };
-    if (!dump_in_new_home && dump_refused()) return 2;
+    if (!dump_in_new_home && dump_refused()) return EXIT_USAGE;
 
     if (fs::create_directories(home, create_error)) {
         std::fprintf(stderr, "%s: created the home folder '%s'\n", program, home.c_str());
@@ -215,16 +215,16 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
         const std::error_code& why = create_error ? create_error : error;
         std::fprintf(stderr, "%s: cannot create the home folder '%s'%s%s\n", program, home.c_str(),
                      why ? ": " : "", why ? why.message().c_str() : "");
-        return 2;
+        return EXIT_USAGE;
     }
-    if (dump_in_new_home && dump_refused()) return 2;
+    if (dump_in_new_home && dump_refused()) return EXIT_USAGE;
     const fs::path install = executable_folder(argv0);
     o.home_folder = home.string();
     o.install_folder = install.string();
     dos_set_drive('C', home.string());
     if (!check_home_access(home.string(), o.home_files, &problem)) {
         std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
-        return 2;
+        return EXIT_USAGE;
     }
     dos_set_program_folder(install.string());
     install_message_file(install, home);
@@ -244,7 +244,7 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
     std::string reason;
     if (platform_start(platform, &reason) != 0) {
         std::fprintf(stderr, "%s: %s\n", program, reason.c_str());
-        return 2;
+        return EXIT_USAGE;
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "platform/screen_raster.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -95,10 +97,17 @@ bool write_raster_png(const RasterImage& image, const std::string& path, bool sc
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height * scale);
     png.format = PNG_FORMAT_RGB;
-    // Into a file beside it first, so a failed write leaves no broken picture.
+    // Into a file beside it first, so a failed write leaves no broken picture. The part
+    // file is always made new (whatever stood under its name goes first), so a link
+    // planted there is replaced, never written through.
     const std::string part = path + ".part";
-    bool ok = png_image_write_to_file(&png, part.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    std::remove(part.c_str());
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (!file && fd >= 0) ::close(fd);
+    bool ok = file && png_image_write_to_stdio(&png, file, 0, rgb.data(), 0, nullptr) != 0;
     png_image_free(&png);
+    if (file) ok = std::fclose(file) == 0 && ok;
     ok = ok && std::rename(part.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(part.c_str());
     return ok;

@@ -62,7 +62,6 @@ struct VideoState {
     uint8_t ega_info = 0;
     uint8_t cursor_start = 6, cursor_end = 7;
     uint8_t cursor_row[8] = {}, cursor_col[8] = {};
-    bool hercules_graphics = false;  // mode control port set to 720 x 348 graphics
     uint64_t changes = 0;
 };
 
@@ -302,7 +301,6 @@ void bios_set_mode(int mode) {
     }
     // Any BIOS mode set programs the CRT controller for that mode: a Hercules card
     // leaves its graphics timing.
-    s.hercules_graphics = false;
     video_frame_reset(s.info->adapter, m);
     changed();
 }
@@ -500,7 +498,6 @@ void video_note_change() { changed(); }
 void video_set_hercules_graphics(bool graphics) {
     VideoState& s = state();
     if (s.info->adapter != Adapter::hercules) return;
-    s.hercules_graphics = graphics;
     s.page = 0;
     s.columns = 80;
     std::memset(s.cursor_row, 0, sizeof s.cursor_row);
@@ -519,7 +516,5 @@ void video_set_hercules_graphics(bool graphics) {
     }
     changed();
 }
-
-bool video_hercules_graphics() { return state().hercules_graphics; }
 
 }  // namespace tw

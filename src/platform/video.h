@@ -133,6 +133,5 @@ uint8_t video_cga_colour_select();
 // byte reads 6); false = back to 80x25 text timing with the page filled with blanks of attr 7
 // (the BIOS mode byte reads 7). Other cards ignore it.
 void video_set_hercules_graphics(bool graphics);
-bool video_hercules_graphics();
 
 }  // namespace tw

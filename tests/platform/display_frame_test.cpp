@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/backend/headless.h"
 #include "platform/display_frame.h"
 #include "platform/platform.h"
+#include "platform/screen_raster.h"
 #include "platform/video.h"
 #include "support/rgb_png.h"
 
@@ -184,6 +187,33 @@ TEST(DisplayFrame, HeadlessDumpWritesTheGraphicsFrameAsPng) {
     // A folder that is not there: the dump fails and leaves nothing behind.
     EXPECT_EQ(platform_dump_screen((dir / "missing" / "screen.txt").string()), -1);
     platform_stop();
+    std::filesystem::remove_all(dir);
+}
+
+// A link planted under the picture's part name is replaced, never written through.
+TEST(DisplayFrame, PictureIsNotWrittenThroughALinkAtItsPartName) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tw_part_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string picture = (dir / "screen.png").string();
+    const std::filesystem::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "keep";
+    std::filesystem::create_symlink(victim, picture + ".part");
+    RasterImage image;
+    image.width = 2;
+    image.height = 1;
+    image.pixels = {Rgb{0xFF, 0, 0}, Rgb{0, 0, 0xFF}};
+    ASSERT_TRUE(write_raster_png(image, picture));
+    std::ifstream in(victim);
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), "keep");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(picture + ".part")));
+    int w = 0, h = 0;
+    const std::vector<uint8_t> rgb = read_png(picture, w, h);
+    ASSERT_EQ(w, 2);
+    ASSERT_EQ(h, 1);
+    EXPECT_EQ(rgb[0], 0xFF);
+    EXPECT_EQ(rgb[5], 0xFF);
     std::filesystem::remove_all(dir);
 }
 
