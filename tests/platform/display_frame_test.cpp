@@ -208,12 +208,11 @@ TEST(DisplayFrame, PictureIsNotWrittenThroughALinkAtItsPartName) {
     kept << in.rdbuf();
     EXPECT_EQ(kept.str(), "keep");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(picture + ".part")));
-    int w = 0, h = 0;
-    const std::vector<uint8_t> rgb = read_png(picture, w, h);
-    ASSERT_EQ(w, 2);
-    ASSERT_EQ(h, 1);
-    EXPECT_EQ(rgb[0], 0xFF);
-    EXPECT_EQ(rgb[5], 0xFF);
+    const testing::RgbPicture read = testing::read_rgb_png(picture);
+    ASSERT_EQ(read.width, 2);
+    ASSERT_EQ(read.height, 1);
+    EXPECT_EQ(read.rgb[0], 0xFF);
+    EXPECT_EQ(read.rgb[5], 0xFF);
     std::filesystem::remove_all(dir);
 }
 
