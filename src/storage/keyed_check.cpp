@@ -180,13 +180,14 @@ bool keyed_tree_readable() {
 
 int keyed_file_reclaim(int record_length, KeyedReclaimed& reclaimed) {
     reclaimed = KeyedReclaimed{};
-    if (!keyed_tree_readable() || record_length < 2 || record_length > MAX_RECORD_LENGTH) return -1;
-    g.failed = false;
+    if (!g.open || root_lost() || record_length < 2 || record_length > MAX_RECORD_LENGTH) return -1;
+    // One walk of the tree both tells that it can be read and marks what it holds.
     Checker ck;
     KeyedFileInfo info;
     std::vector<char> used(static_cast<size_t>(next_block()) + 1, 0);
     std::vector<int> records;
-    check_tree(ck, info, used, records);
+    if (!check_tree(ck, info, used, records)) return -1;
+    g.failed = false;
     // The free lists as they stand after the open's checks (a list that cannot be
     // trusted was dropped there: its entries count as lost and come back here).
     if (!g.records_checked) check_free_records(record_length);

@@ -9,6 +9,7 @@
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
+#include "storage/security_list.h"
 
 namespace tw {
 namespace {
@@ -66,11 +67,6 @@ int command(char c, std::string& key) {
 bool open_pair(const std::string& base) {
     std::string key = base;
     return command('O', key) >= 0;
-}
-
-void close_pair() {
-    std::string key;
-    command('C', key);
 }
 
 // The keys the open pair's leaf chain reaches, with their records (as far as it goes).
@@ -137,7 +133,7 @@ bool rebuild(const ListKind& kind, const std::string& data_path, const std::map<
         ok = ok && kind.store(rec, key);
     }
     ok = ok && keyed_file_check(nullptr, LIST_RECORD_LENGTH) == 0 && keyed_file_info().key_count == static_cast<int>(keep.size());
-    close_pair();
+    close_keyed_list();
     if (!ok) {
         remove_pair(fresh);
         return false;
@@ -176,7 +172,7 @@ ListCheckResult check_list(const ListKind& kind, const std::string& data_path) {
             }
         }
         result.records = keyed_file_info().key_count;
-        close_pair();
+        close_keyed_list();
     } else if (!have_data) {
         result.problem = "the data file is missing";
     } else {

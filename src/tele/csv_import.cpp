@@ -527,17 +527,13 @@ bool ImportSecurityList::open() {
 
 void ImportSecurityList::close() {
     if (!open_) return;
-    char key[2] = {};
-    SecurityRecord record;
-    security_list_command('C', key, sizeof key, record);
+    close_keyed_list();
     open_ = false;
 }
 
 int ImportSecurityList::get(const std::string& ticker, SecurityRecord& record) {
     if (!open()) return -1;
-    char key[16];
-    std::snprintf(key, sizeof key, "%s", ticker.c_str());
-    return security_list_command('G', key, sizeof key, record) == 1 ? 1 : 0;
+    return find_security(ticker.c_str(), record) ? 1 : 0;
 }
 
 bool ImportSecurityList::readable() { return open() && keyed_tree_readable(); }

@@ -526,10 +526,7 @@ TeleResult import_portfolio(const TeleCommand& command) {
         return result;
     }
     TeleResult result = import_inbox(command, &held, false, false);
-    update_portfolios_after_import(command.data_path, [](const std::string& line) {
-        log_line(line);
-        screen_line(line);
-    });
+    update_portfolios_after_import(command.data_path, log_and_show);
     return result;
 }
 
