@@ -2,7 +2,8 @@
 // The two character sets the graphic text draws with, standing in for the PC's ROM
 // tables: the system ROM's 8 x 8 set (codes 0 to 127) and the display adapter's 8 x 14
 // set (codes 0 to 255), both code page 437. They are read once from the console fonts
-// Uni2-VGA8 and Uni2-VGA14 and kept for the run.
+// Uni2-VGA8 and Uni2-VGA14 through the screen fonts of the virtual PC, which the window
+// draws its text with too, and kept for the run.
 #include <cstdint>
 #include <string>
 

@@ -14,10 +14,9 @@ struct LoadedSet {
     std::string error;
 };
 
-LoadedSet& loaded(int height) {
-    static LoadedSet sets[3];
-    return sets[height == 8 ? 0 : height == 14 ? 1 : 2];
-}
+LoadedSet g_sets[3];
+
+LoadedSet& loaded(int height) { return g_sets[height == 8 ? 0 : height == 14 ? 1 : 2]; }
 
 }  // namespace
 
@@ -55,6 +54,10 @@ const uint8_t* screen_font_glyphs(int height, std::string* error) {
         return nullptr;
     }
     return set.glyphs.data();
+}
+
+void reset_screen_fonts() {
+    for (LoadedSet& set : g_sets) set = LoadedSet{};
 }
 
 }  // namespace tw

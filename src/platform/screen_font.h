@@ -16,5 +16,7 @@ int text_cell_height(Adapter adapter);
 // The glyph table of a cell height (256 glyphs, one byte per row, code x height), or
 // nullptr when the font file is missing or unusable; then *error says why.
 const uint8_t* screen_font_glyphs(int height, std::string* error = nullptr);
+// Forgets what was read, so the next use reads the files again (tests change the folder).
+void reset_screen_fonts();
 
 }  // namespace tw
