@@ -21,6 +21,16 @@ long write_record(int handle, long record_number, const void* buffer, int record
     return dos_write(handle, buffer, record_size);
 }
 
+bool read_to_end(int handle, std::string& bytes, size_t limit) {
+    char buffer[65536];
+    for (;;) {
+        const long n = dos_read(handle, buffer, sizeof buffer);
+        if (n <= 0) return true;
+        bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > limit) return false;
+    }
+}
+
 long read_block(int handle, long block_number, void* buffer) {
     return read_record(handle, block_number, buffer, BLOCK_SIZE);
 }

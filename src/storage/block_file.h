@@ -1,8 +1,9 @@
 #pragma once
 // Fixed-size records of the binary files (512-byte blocks, numbered from 1) and the
 // little-endian field codecs every file layout is stated in.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace tw {
 
@@ -12,6 +13,9 @@ using Block = uint8_t[BLOCK_SIZE];
 // Each returns the byte count the file services reported (short at the end of a file,
 // -1 on an error); a record number below 1 transfers nothing and gives -1.
 long read_block(int handle, long block_number, void* buffer);
+// Reads an open file from where it stands to its end into `bytes`. false when it holds
+// more than `limit` bytes: reading then stops a little past the limit.
+bool read_to_end(int handle, std::string& bytes, size_t limit);
 long write_block(int handle, long block_number, const void* buffer);
 long read_record(int handle, long record_number, void* buffer, int record_size);
 long write_record(int handle, long record_number, const void* buffer, int record_size);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/dos.h"
+#include "storage/block_file.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
@@ -82,10 +83,7 @@ std::string data_file_bytes(const std::string& path) {
     std::string bytes;
     const int h = dos_open(path, DosAccess::read);
     if (h < 0) return bytes;
-    char buffer[16384];
-    long n;
-    while ((n = dos_read(h, buffer, sizeof buffer)) > 0 && bytes.size() < (64u << 20))
-        bytes.append(buffer, static_cast<size_t>(n));
+    read_to_end(h, bytes, 64u << 20);  // a larger list is repaired from its start
     dos_close(h);
     return bytes;
 }

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "platform/dos.h"
+#include "storage/block_file.h"
 #include "storage/keyed_file.h"
 #include "storage/list_repair.h"
 #include "storage/price_file.h"
@@ -814,17 +815,7 @@ int import_csv_file(const std::string& dos_path, const std::string& file_name,
         return -1;
     }
     std::string bytes;
-    char buffer[65536];
-    bool too_big = false;
-    for (;;) {
-        const long n = dos_read(handle, buffer, sizeof buffer);
-        if (n <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-        if (bytes.size() > (64u << 20)) {
-            too_big = true;
-            break;
-        }
-    }
+    const bool too_big = !read_to_end(handle, bytes, 64u << 20);
     dos_close(handle);
     ++counts.files;
     if (too_big) {

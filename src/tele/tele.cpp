@@ -7,6 +7,7 @@
 #include "maintenance/comm_messages.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "storage/block_file.h"
 #include "portfolio/every_account.h"
 #include "tele/portfolio_item.h"
 #include "storage/calendar.h"
@@ -324,11 +325,7 @@ void other_services(const TeleCommand& command) {
                 std::string bytes;
                 const int h = dos_open(std::string(TELE_INBOX) + f.name, DosAccess::read);
                 if (h >= 0) {
-                    char buffer[65536];
-                    long n;
-                    while ((n = dos_read(h, buffer, sizeof buffer)) > 0 && bytes.size() < (64u << 20)) {
-                        bytes.append(buffer, static_cast<size_t>(n));
-                    }
+                    read_to_end(h, bytes, 64u << 20);  // a larger file is listed from its start
                     dos_close(h);
                 }
                 CsvContents contents;
