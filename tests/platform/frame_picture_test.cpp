@@ -13,7 +13,11 @@ TEST(FramePicture, DetectionPicksTheTerminalsBestProtocol) {
         const char* attributes;
         GraphicsProtocol expected;
         bool asks;  // the environment alone does not decide
+        TmuxFacts tmux = {};
     };
+    const std::map<std::string, std::string> in_tmux = {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}};
+    // answered, client term, its features, passthrough
+    const TmuxFacts kitty_outside{true, "xterm-kitty", "", true};
     const Case cases[] = {
         {{{"TERM", "xterm-kitty"}}, "", GraphicsProtocol::kitty, false},
         {{{"TERM", "xterm-256color"}, {"KITTY_WINDOW_ID", "1"}}, "", GraphicsProtocol::kitty, false},
@@ -29,13 +33,98 @@ TEST(FramePicture, DetectionPicksTheTerminalsBestProtocol) {
         {{{"TERM", "xterm-256color"}}, "\x1b[?64;1;2;14;24c", GraphicsProtocol::symbols, true},
         {{{"TERM", "xterm-256color"}}, "", GraphicsProtocol::symbols, true},
         {{}, "garbage;4;c", GraphicsProtocol::symbols, true},
+        // Inside tmux with passthrough on: the form of the terminal tmux runs in.
+        {in_tmux, "", GraphicsProtocol::kitty, false, kitty_outside},
+        {in_tmux, "", GraphicsProtocol::sixel, false, {true, "mlterm", "bpaste,focus", true}},
+        {in_tmux, "", GraphicsProtocol::sixel, false, {true, "xterm-256color", "256,RGB,sixel,title", true}},
+        {in_tmux, "", GraphicsProtocol::iterm, false, {true, "wezterm", "", true}},
+        {in_tmux, "", GraphicsProtocol::symbols, false, {true, "xterm-256color", "256,sixels", true}},
+        // Without passthrough, or when tmux gave no answer (no client attached), symbols.
+        {in_tmux, "", GraphicsProtocol::symbols, false, {true, "xterm-kitty", "", false}},
+        {in_tmux, "", GraphicsProtocol::symbols, false, {true, "", "", true}},
+        {in_tmux, "", GraphicsProtocol::symbols, false, {false, "xterm-kitty", "", true}},
+        // tmux's facts count only inside tmux (TMUX set).
+        {{{"TERM", "screen"}}, "", GraphicsProtocol::symbols, false, kitty_outside},
     };
     for (const Case& c : cases) {
-        TerminalFacts facts{c.environment, c.attributes};
+        TerminalFacts facts{c.environment, c.attributes, c.tmux};
         SCOPED_TRACE(c.attributes);
         EXPECT_EQ(detect_graphics_protocol(facts), c.expected);
         EXPECT_EQ(graphics_detection_needs_query(facts), c.asks);
     }
+}
+
+TEST(TmuxPassthrough, TmuxsAnswerGivesTheOuterTerminalAndThePanesPlace) {
+    struct Case {
+        const char* reply;
+        bool ok;
+        TmuxFacts facts;  // answered, client term, features, passthrough, pane top, pane left
+    };
+    const Case cases[] = {
+        {"tw1|xterm-kitty|RGB,sixel|1|0|40|on|bottom\n", true, {true, "xterm-kitty", "RGB,sixel", true, 0, 40}},
+        {"tw1|mlterm||on|5|0|on|top\n", true, {true, "mlterm", "", true, 6, 0}},
+        {"tw1|foot||all|2|3|3|top", true, {true, "foot", "", true, 5, 3}},
+        {"tw1|xterm||0|0|0|off|top\n", true, {true, "xterm", "", false, 0, 0}},
+        {"tw1|||off|0|0|on|bottom\n", true, {true, "", "", false, 0, 0}},
+        // Not the line asked for: an old tmux, an error text, a field that is no number.
+        {"", false, {}},
+        {"no server running on /tmp/tmux-0/default\n", false, {}},
+        {"tw1|xterm|1|0|0|on|top\n", false, {}},
+        {"tw1|xterm||1|-1|0|on|top\n", false, {}},
+        {"tw1|xterm||1|99999999|0|on|top\n", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        TmuxFacts f;
+        ASSERT_EQ(parse_tmux_reply(c.reply, f), c.ok);
+        EXPECT_EQ(f.answered, c.facts.answered);
+        EXPECT_EQ(f.client_term, c.facts.client_term);
+        EXPECT_EQ(f.client_features, c.facts.client_features);
+        EXPECT_EQ(f.passthrough, c.facts.passthrough);
+        EXPECT_EQ(f.pane_top, c.facts.pane_top);
+        EXPECT_EQ(f.pane_left, c.facts.pane_left);
+    }
+}
+
+TEST(TmuxPassthrough, PicturesGoOutWrappedWithTheirOwnPlaceInTheOuterTerminal) {
+    EXPECT_EQ(tmux_wrapped("\x1b_Ga=d\x1b\\"), "\x1bPtmux;\x1b\x1b_Ga=d\x1b\x1b\\\x1b\\");
+    DisplayFrame frame;
+    frame.graphics = true;
+    frame.width = 640;
+    frame.height = 350;
+    frame.pixels.assign(640 * 350, 0);
+    frame.pixels[1000] = 15;
+    frame.colours[15] = {255, 255, 255};
+    const PictureArea area{6, 0, 67, 24};
+    for (GraphicsProtocol p : {GraphicsProtocol::kitty, GraphicsProtocol::sixel, GraphicsProtocol::iterm}) {
+        SCOPED_TRACE(graphics_protocol_name(p));
+        FramePicture picture(p, TerminalColours::direct, SymbolSet::unicode);
+        const std::string plain = picture.draw(frame, area, 10, 20);
+        picture.set_tmux_passthrough(true, 3, 40);
+        const std::string wrapped = picture.draw(frame, area, 10, 20);
+        // The pane's cursor moves as before; the outer terminal's move (pane top 3 and
+        // left 40 added) is passed through, and no ESC of the picture is left bare.
+        ASSERT_EQ(wrapped.rfind("\x1b[1;7H\x1bPtmux;\x1b\x1b[4;47H\x1b\\\x1bPtmux;", 0), 0u) << wrapped.substr(0, 40);
+        std::string rest = wrapped.substr(std::string("\x1b[1;7H").size());
+        size_t sequences = 0;
+        while (!rest.empty()) {
+            ASSERT_EQ(rest.rfind("\x1bPtmux;", 0), 0u);
+            size_t end = 7;
+            while (end < rest.size() && !(rest[end] == '\x1b' && rest[end + 1] == '\\')) end += rest[end] == '\x1b' ? 2 : 1;
+            ASSERT_LT(end, rest.size()) << "an unended passthrough";
+            rest.erase(0, end + 2);
+            ++sequences;
+        }
+        EXPECT_GE(sequences, 2u);
+        EXPECT_EQ(plain.find("tmux;"), std::string::npos);
+        if (p == GraphicsProtocol::kitty) {
+            EXPECT_EQ(picture.clear(), tmux_wrapped("\x1b_Ga=d,d=A\x1b\\"));
+        }
+    }
+    // Symbols are text, which tmux shows itself.
+    FramePicture symbols(GraphicsProtocol::symbols, TerminalColours::direct, SymbolSet::unicode);
+    symbols.set_tmux_passthrough(true, 3, 40);
+    EXPECT_EQ(symbols.draw(frame, area, 10, 20).find("tmux;"), std::string::npos);
 }
 
 TEST(FramePicture, FormsByName) {

@@ -18,13 +18,37 @@ std::string lookup(const std::map<std::string, std::string>& env, const char* na
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+bool has_word(const std::string& list, const std::string& word) {
+    size_t at = 0;
+    for (;;) {
+        const size_t end = list.find(',', at);
+        if (list.compare(at, end == std::string::npos ? std::string::npos : end - at, word) == 0) return true;
+        if (end == std::string::npos) return false;
+        at = end + 1;
+    }
+}
+
+// The form tmux can pass on to the terminal it runs in.
+GraphicsProtocol protocol_through_tmux(const TmuxFacts& t) {
+    if (!t.answered || !t.passthrough) return GraphicsProtocol::symbols;
+    const std::string& term = t.client_term;
+    if (term == "xterm-kitty") return GraphicsProtocol::kitty;
+    if (starts_with(term, "wezterm")) return GraphicsProtocol::iterm;
+    if (has_word(t.client_features, "sixel") || starts_with(term, "mlterm") || starts_with(term, "foot") ||
+        starts_with(term, "contour") || starts_with(term, "yaft"))
+        return GraphicsProtocol::sixel;
+    return GraphicsProtocol::symbols;
+}
+
 // Decided by the environment alone: -1 when it does not say.
 int protocol_by_environment(const TerminalFacts& facts) {
     const auto& env = facts.environment;
     const std::string term = lookup(env, "TERM");
     // A multiplexer draws its own screen from what it understood, and pictures are not
-    // part of it; the Linux console knows no pictures at all.
-    if (!lookup(env, "TMUX").empty() || starts_with(term, "tmux") || starts_with(term, "screen") || term == "linux")
+    // part of it, unless tmux passes them on to the terminal it runs in; the Linux
+    // console knows no pictures at all.
+    if (inside_tmux(facts)) return static_cast<int>(protocol_through_tmux(facts.tmux));
+    if (starts_with(term, "tmux") || starts_with(term, "screen") || term == "linux")
         return static_cast<int>(GraphicsProtocol::symbols);
     if (!lookup(env, "KITTY_WINDOW_ID").empty() || term == "xterm-kitty")
         return static_cast<int>(GraphicsProtocol::kitty);
@@ -78,6 +102,8 @@ const char* graphics_protocol_name(GraphicsProtocol protocol) {
     }
     return "symbols";
 }
+
+bool inside_tmux(const TerminalFacts& facts) { return !lookup(facts.environment, "TMUX").empty(); }
 
 bool graphics_detection_needs_query(const TerminalFacts& facts) { return protocol_by_environment(facts) < 0; }
 
@@ -155,8 +181,12 @@ std::string FramePicture::draw(const DisplayFrame& frame, const PictureArea& are
     auto move_to = [](int row, int column) {
         return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
     };
+    // A picture passed through tmux is placed in the outer terminal by a move of its own.
+    const std::string place =
+        move_to(area.top, area.left) +
+        (tmux_ ? outgoing(move_to(area.top + pane_top_, area.left + pane_left_)) : std::string());
     if (protocol_ == GraphicsProtocol::kitty || protocol_ == GraphicsProtocol::iterm)
-        return move_to(area.top, area.left) + png_picture(frame, area);
+        return place + png_picture(frame, area);
     Chafa& c = *chafa_;
     if (!c.canvas || c.columns != area.columns || c.rows != area.rows || c.cell_width != cell_width ||
         c.cell_height != cell_height) {
@@ -207,8 +237,8 @@ std::string FramePicture::draw(const DisplayFrame& frame, const PictureArea& are
 
     std::string out;
     if (protocol_ != GraphicsProtocol::symbols) {
-        out += move_to(area.top, area.left);
-        out += picture;
+        out += place;
+        out += outgoing(picture);
         return out;
     }
     // Symbols come as rows ended by newlines: each row goes to its place.
@@ -236,19 +266,21 @@ std::string FramePicture::png_picture(const DisplayFrame& frame, const PictureAr
     if (protocol_ == GraphicsProtocol::iterm) {
         out = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) + ";width=" + std::to_string(area.columns) +
               ";height=" + std::to_string(area.rows) + ";preserveAspectRatio=0:" + data + "\a";
-        return out;
+        return outgoing(out);
     }
     // Kitty: the previous picture goes; the new one in chunks of 4096 bytes, without a
     // reply (q=2) and without moving the cursor (C=1).
     out = clear();
     const size_t CHUNK = 4096;
+    // Through tmux each chunk is a passthrough of its own, well inside tmux's limit.
     for (size_t at = 0; at < data.size() || at == 0; at += CHUNK) {
         const bool last = at + CHUNK >= data.size();
-        out += "\x1b_G";
-        if (at == 0) out += "a=T,f=100,q=2,C=1,c=" + std::to_string(area.columns) + ",r=" + std::to_string(area.rows) + ",";
-        out += last ? "m=0;" : "m=1;";
-        out.append(data, at, std::min(CHUNK, data.size() - at));
-        out += "\x1b\\";
+        std::string chunk = "\x1b_G";
+        if (at == 0) chunk += "a=T,f=100,q=2,C=1,c=" + std::to_string(area.columns) + ",r=" + std::to_string(area.rows) + ",";
+        chunk += last ? "m=0;" : "m=1;";
+        chunk.append(data, at, std::min(CHUNK, data.size() - at));
+        chunk += "\x1b\\";
+        out += outgoing(chunk);
         if (last) break;
     }
     return out;
@@ -256,7 +288,17 @@ std::string FramePicture::png_picture(const DisplayFrame& frame, const PictureAr
 
 std::string FramePicture::clear() const {
     // Kitty keeps pictures on a layer of their own: delete them all, data included.
-    return protocol_ == GraphicsProtocol::kitty ? std::string("\x1b_Ga=d,d=A\x1b\\") : std::string();
+    return protocol_ == GraphicsProtocol::kitty ? outgoing("\x1b_Ga=d,d=A\x1b\\") : std::string();
+}
+
+void FramePicture::set_tmux_passthrough(bool on, int pane_top, int pane_left) {
+    tmux_ = on && protocol_ != GraphicsProtocol::symbols;
+    pane_top_ = pane_top;
+    pane_left_ = pane_left;
+}
+
+std::string FramePicture::outgoing(const std::string& sequence) const {
+    return tmux_ ? tmux_wrapped(sequence) : sequence;
 }
 
 }  // namespace tw

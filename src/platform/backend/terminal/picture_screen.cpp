@@ -29,6 +29,7 @@ TerminalFacts terminal_facts_of_environment() {
     for (const char* name : {"TERM", "TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "COLORTERM"}) {
         if (const char* value = std::getenv(name)) facts.environment[name] = value;
     }
+    if (inside_tmux(facts)) facts.tmux = query_tmux();
     return facts;
 }
 
@@ -66,6 +67,8 @@ bool PictureScreen::configure(const std::string& name, bool ascii, std::string* 
         return false;
     }
     detected_ = !automatic_;
+    const char* tmux = std::getenv("TMUX");
+    in_tmux_ = tmux && *tmux;
     const char* term = std::getenv("TERM");
     symbols_ = ascii ? SymbolSet::ascii
                      : (term && std::string(term) == "linux" ? SymbolSet::console : SymbolSet::unicode);
@@ -81,13 +84,21 @@ void PictureScreen::set_colours(TerminalColours colours) {
 
 std::string PictureScreen::present(const DisplayFrame& frame, bool repaint, bool changed, int in_fd, int out_fd,
                                    std::string* typed) {
+    bool asked_tmux = false;
     if (!detected_) {
         TerminalFacts facts = terminal_facts_of_environment();
         if (graphics_detection_needs_query(facts)) facts.device_attributes = query_device_attributes(in_fd, out_fd, typed);
         protocol_ = detect_graphics_protocol(facts);
+        tmux_ = facts.tmux;
+        asked_tmux = true;
         detected_ = true;
     }
     if (!picture_) picture_ = std::make_unique<FramePicture>(protocol_, colours_, symbols_);
+    // Inside tmux a picture of pixels is passed through, placed by where the pane lies
+    // in the outer terminal, which is asked again whenever the picture is drawn afresh.
+    const bool passed_through = in_tmux_ && protocol_ != GraphicsProtocol::symbols;
+    if (passed_through && !asked_tmux && (repaint || !shown_)) tmux_ = query_tmux();
+    picture_->set_tmux_passthrough(passed_through, tmux_.pane_top, tmux_.pane_left);
     winsize ws{};
     if (ioctl(out_fd, TIOCGWINSZ, &ws) != 0) ws = winsize{};
     int columns = 80, lines = 25;
