@@ -2,6 +2,9 @@
 // and where the 4:3 picture goes in a terminal.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/backend/terminal/frame_picture.h"
 
 namespace tw {
@@ -125,6 +128,47 @@ TEST(TmuxPassthrough, PicturesGoOutWrappedWithTheirOwnPlaceInTheOuterTerminal) {
     FramePicture symbols(GraphicsProtocol::symbols, TerminalColours::direct, SymbolSet::unicode);
     symbols.set_tmux_passthrough(true, 3, 40);
     EXPECT_EQ(symbols.draw(frame, area, 10, 20).find("tmux;"), std::string::npos);
+}
+
+TEST(FramePicture, SymbolsShowTheGraphicsTextAsCharactersInTheirColours) {
+    DisplayFrame frame;
+    frame.graphics = true;
+    frame.width = 640;
+    frame.height = 350;
+    frame.pixels.assign(640 * 350, 1);
+    for (int i = 0; i < 16; ++i) frame.colours[i] = cga_colour(i);
+    frame.text.assign(GRAPHICS_TEXT_COLUMNS * GRAPHICS_TEXT_ROWS, GraphicsTextCell{});
+    auto put = [&](int row, int column, const std::string& text, uint8_t fg, uint8_t bg) {
+        for (size_t i = 0; i < text.size(); ++i)
+            frame.text[static_cast<size_t>(row * GRAPHICS_TEXT_COLUMNS + column) + i] = {
+                static_cast<uint8_t>(text[i]), fg, bg};
+    };
+    put(0, 0, "ALDN", 15, 1);
+    put(3, 69, "Up Limit", 7, 0);
+    put(3, 77, "\x18", 14, 0);  // an arrow of code page 437, another colour in the run
+    struct Case {
+        TerminalColours colours;
+        SymbolSet symbols;
+        PictureArea area;
+        std::vector<std::string> expected;  // pieces the bytes hold
+    };
+    const Case cases[] = {
+        {TerminalColours::direct, SymbolSet::unicode, {0, 0, 80, 25},
+         {"\x1b[1;1H\x1b[38;2;255;255;255;48;2;0;0;170mALDN",
+          "\x1b[4;70H\x1b[38;2;170;170;170;48;2;0;0;0mUp Limit\x1b[38;2;255;255;85;48;2;0;0;0m\u2191"}},
+        {TerminalColours::sixteen, SymbolSet::unicode, {3, 2, 80, 25}, {"\x1b[3;4H\x1b[97;44mALDN", "\x1b[6;73H\x1b[37;40mUp Limit"}},
+        {TerminalColours::eight, SymbolSet::console, {0, 0, 80, 25}, {"\x1b[37;44mALDN"}},
+        {TerminalColours::indexed_256, SymbolSet::ascii, {0, 0, 80, 25}, {"\x1b[38;5;231;48;5;19mALDN", "Up Limit\x1b[38;5;227;48;5;16m^"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.colours));
+        FramePicture picture(GraphicsProtocol::symbols, c.colours, c.symbols);
+        const std::string out = picture.draw(frame, c.area, 8, 16);
+        for (const std::string& piece : c.expected) EXPECT_NE(out.find(piece), std::string::npos) << piece;
+    }
+    // A picture that does not take the text grid's cells one for one shows no text.
+    FramePicture picture(GraphicsProtocol::symbols, TerminalColours::direct, SymbolSet::unicode);
+    EXPECT_EQ(picture.draw(frame, {6, 0, 67, 25}, 10, 20).find("ALDN"), std::string::npos);
 }
 
 TEST(FramePicture, FormsByName) {

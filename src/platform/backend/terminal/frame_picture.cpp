@@ -3,9 +3,11 @@
 
 #include <chafa.h>
 
+#include "platform/cp437.h"
 #include "platform/frame_png.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace tw {
@@ -73,6 +75,37 @@ bool attributes_list_sixel(const std::string& reply) {
         if (c != ';') break;
     }
     return false;
+}
+
+int squared_distance(Rgb a, Rgb b) {
+    const int r = a.r - b.r, g = a.g - b.g, bl = a.b - b.b;
+    return r * r + g * g + bl * bl;
+}
+
+// The CGA colour nearest to an RGB value (of the first 8 only, or of all 16).
+int nearest_cga_colour(Rgb c, bool sixteen) {
+    int best = 0;
+    for (int i = 1; i < (sixteen ? 16 : 8); ++i)
+        if (squared_distance(c, cga_colour(i)) < squared_distance(c, cga_colour(best))) best = i;
+    return best;
+}
+
+// The nearest colour of the xterm 256-colour cube and grey ramp (16 to 255).
+int xterm_256_index(Rgb c) {
+    static constexpr int LEVELS[6] = {0, 95, 135, 175, 215, 255};
+    auto level = [](int v) {
+        int best = 0;
+        for (int i = 1; i < 6; ++i)
+            if (std::abs(v - LEVELS[i]) < std::abs(v - LEVELS[best])) best = i;
+        return best;
+    };
+    const int r = level(c.r), g = level(c.g), b = level(c.b);
+    const int cube = 16 + 36 * r + 6 * g + b;
+    const Rgb cube_rgb{static_cast<uint8_t>(LEVELS[r]), static_cast<uint8_t>(LEVELS[g]), static_cast<uint8_t>(LEVELS[b])};
+    const int grey_step = std::clamp(((c.r + c.g + c.b) / 3 - 8 + 5) / 10, 0, 23);
+    const uint8_t grey_level = static_cast<uint8_t>(8 + 10 * grey_step);
+    const Rgb grey{grey_level, grey_level, grey_level};
+    return squared_distance(c, grey) < squared_distance(c, cube_rgb) ? 232 + grey_step : cube;
 }
 
 }  // namespace
@@ -251,7 +284,54 @@ std::string FramePicture::draw(const DisplayFrame& frame, const PictureArea& are
         at = end + 1;
     }
     out += "\x1b[0m";
+    out += text_cells(frame, area);
     return out;
+}
+
+std::string FramePicture::text_cells(const DisplayFrame& frame, const PictureArea& area) const {
+    // Only where each cell of the text grid is one cell of the terminal.
+    if (area.columns != GRAPHICS_TEXT_COLUMNS || area.rows != GRAPHICS_TEXT_ROWS ||
+        frame.text.size() != static_cast<size_t>(GRAPHICS_TEXT_COLUMNS * GRAPHICS_TEXT_ROWS))
+        return {};
+    std::string out;
+    for (int row = 0; row < GRAPHICS_TEXT_ROWS; ++row) {
+        const GraphicsTextCell* line = &frame.text[static_cast<size_t>(row * GRAPHICS_TEXT_COLUMNS)];
+        for (int column = 0; column < GRAPHICS_TEXT_COLUMNS; ++column) {
+            const GraphicsTextCell& c = line[column];
+            if (c.code == 0) continue;
+            // A run of cells in one colour pair goes out after one move and one colour.
+            const bool continues = column > 0 && line[column - 1].code != 0;
+            const bool same_colours = continues && line[column - 1].foreground == c.foreground &&
+                                      line[column - 1].background == c.background;
+            if (!continues) out += "\x1b[" + std::to_string(area.top + row + 1) + ";" + std::to_string(area.left + column + 1) + "H";
+            if (!same_colours)
+                out += sgr_colours(frame.colours[c.foreground & 15], frame.colours[c.background & 15]);
+            if (symbol_set_ == SymbolSet::ascii) out += cp437_to_ascii(c.code);
+            else append_utf8(out, cp437_to_unicode(c.code));
+        }
+    }
+    if (!out.empty()) out += "\x1b[0m";
+    return out;
+}
+
+std::string FramePicture::sgr_colours(Rgb foreground, Rgb background) const {
+    auto rgb = [](Rgb c) { return std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b); };
+    switch (colours_) {
+        case TerminalColours::direct: return "\x1b[38;2;" + rgb(foreground) + ";48;2;" + rgb(background) + "m";
+        case TerminalColours::indexed_256:
+            return "\x1b[38;5;" + std::to_string(xterm_256_index(foreground)) + ";48;5;" +
+                   std::to_string(xterm_256_index(background)) + "m";
+        case TerminalColours::sixteen:
+        case TerminalColours::eight: break;
+    }
+    // The terminal's own 16 (or 8) colours, in the order of its palette.
+    static constexpr int ANSI_OF_CGA[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const bool bright = colours_ == TerminalColours::sixteen;
+    auto code = [&](Rgb c, int base, int bright_base) {
+        const int cga = nearest_cga_colour(c, bright);
+        return std::to_string((cga >= 8 ? bright_base : base) + ANSI_OF_CGA[cga & 7]);
+    };
+    return "\x1b[" + code(foreground, 30, 90) + ";" + code(background, 40, 100) + "m";
 }
 
 std::string FramePicture::png_picture(const DisplayFrame& frame, const PictureArea& area) const {

@@ -65,7 +65,8 @@ public:
 
     GraphicsProtocol protocol() const { return protocol_; }
     // The bytes that draw the frame's pixels into `area` (cursor moves included), for
-    // cells of cell_width x cell_height pixels.
+    // cells of cell_width x cell_height pixels. Symbols in an area of the text grid's
+    // 80 x 25 cells show the frame's graphics text as characters in their colours.
     std::string draw(const DisplayFrame& frame, const PictureArea& area, int cell_width, int cell_height);
     // The bytes that remove pictures the terminal keeps apart from its text (kitty).
     std::string clear() const;
@@ -76,6 +77,8 @@ public:
 private:
     // A sequence as it goes out: as it is, or wrapped for tmux.
     std::string outgoing(const std::string& sequence) const;
+    std::string text_cells(const DisplayFrame& frame, const PictureArea& area) const;
+    std::string sgr_colours(Rgb foreground, Rgb background) const;
     bool tmux_ = false;
     int pane_top_ = 0, pane_left_ = 0;
     std::string png_picture(const DisplayFrame& frame, const PictureArea& area) const;

@@ -110,7 +110,12 @@ std::string PictureScreen::present(const DisplayFrame& frame, bool repaint, bool
     cell_size(ws, columns, lines, cell_width, cell_height);
     // A picture of pixels that reached the last line would scroll the screen up.
     const int usable = protocol_ == GraphicsProtocol::symbols ? lines : std::max(1, lines - 1);
-    const PictureArea area = fit_picture(columns, usable, cell_width, cell_height);
+    PictureArea area = fit_picture(columns, usable, cell_width, cell_height);
+    // Symbols take the text screen's 80 x 25 cells where the terminal holds them, so the
+    // graphics text shows as characters, one in each cell, as the text modes show theirs.
+    if (protocol_ == GraphicsProtocol::symbols && columns >= GRAPHICS_TEXT_COLUMNS && lines >= GRAPHICS_TEXT_ROWS)
+        area = {(columns - GRAPHICS_TEXT_COLUMNS) / 2, (lines - GRAPHICS_TEXT_ROWS) / 2, GRAPHICS_TEXT_COLUMNS,
+                GRAPHICS_TEXT_ROWS};
     if (shown_ && !repaint && !changed && area == area_) return {};
     area_ = area;
     shown_ = true;
