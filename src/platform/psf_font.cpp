@@ -132,6 +132,20 @@ PsfResult decode_psf_cp437(const uint8_t* data, size_t size, int height, int cod
     return PsfResult::ok;
 }
 
+PsfResult decode_psf_in_order(const uint8_t* data, size_t size, int height, int codes, std::vector<uint8_t>& glyphs) {
+    glyphs.clear();
+    if (!data) return PsfResult::not_psf;
+    PsfLayout l;
+    PsfResult r = read_layout(data, size, l);
+    if (r != PsfResult::ok) return r;
+    if (l.width != 8 || l.height != static_cast<size_t>(height) || l.bytes_per_glyph != l.height ||
+        l.glyph_count < static_cast<size_t>(codes))
+        return PsfResult::wrong_shape;
+    const uint8_t* first = data + l.glyph_offset;
+    glyphs.assign(first, first + static_cast<size_t>(codes) * l.bytes_per_glyph);
+    return PsfResult::ok;
+}
+
 const char* psf_result_text(PsfResult result) {
     switch (result) {
         case PsfResult::ok: return "ok";

@@ -3,8 +3,8 @@
 // adapters' character ROMs: 8 x 16 on the VGA, 8 x 14 on the EGA and the monochrome
 // cards, 8 x 8 on the CGA, all 256 codes of code page 437. They are read once from the
 // console fonts and kept for the run: 8 x 16 from default8x16 (the PC's own set, package
-// console-data) or else Uni2-VGA16, 8 x 14 and 8 x 8 from Uni2-VGA14 and Uni2-VGA8
-// (console-setup-linux). The line and block characters B0 to DF are drawn from their
+// console-data) or else Uni2-VGA16, 8 x 14 from Uni2-VGA14 (console-setup-linux), 8 x 8
+// from cp865-8x8 (console-data) or else Uni2-VGA8. The line and block characters B0 to DF are drawn from their
 // geometry (platform/box_glyphs.h), since those fonts fold the double lines onto single
 // ones; the few characters the shorter sets lack are fitted from the 8 x 16 set.
 #include <cstdint>

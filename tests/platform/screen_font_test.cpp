@@ -92,6 +92,11 @@ TEST(ScreenFont, DoubleLinesAndMixedCornersDifferFromSingleOnes) {
         EXPECT_NE(glyph(0xD5), glyph(0xDA));  // ╒ and ┌
         EXPECT_NE(glyph(0xD6), glyph(0xDA));  // ╓ and ┌
         EXPECT_NE(glyph(0xC9), glyph(0xDA));  // ╔ and ┌
+        // Characters that console fonts show with a neighbour's glyph: the triangles as
+        // arrows, Greek letters as each other or as line pieces.
+        const int pairs[][2] = {{0x1E, 0x18}, {0x1F, 0x19}, {0x10, 0x1A}, {0xE0, 0xE1}, {0xE2, 0xC3},
+                                {0xE3, 0xF0}, {0xEB, 0xE4}, {0xEE, 0xE0}, {0xE5, 0xF3}};
+        for (const auto& p : pairs) EXPECT_NE(glyph(p[0]), glyph(p[1])) << p[0] << " " << p[1];
         // Every one of the 48 line, shade and block characters has a glyph of its own.
         std::set<std::vector<uint8_t>> distinct;
         for (int code = 0xB0; code <= 0xDF; ++code) distinct.insert(glyph(code));

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -111,9 +112,13 @@ std::string PictureScreen::present(const DisplayFrame& frame, bool repaint, bool
     // A picture of pixels that reached the last line would scroll the screen up.
     const int usable = protocol_ == GraphicsProtocol::symbols ? lines : std::max(1, lines - 1);
     PictureArea area = fit_picture(columns, usable, cell_width, cell_height);
-    // Symbols take the text screen's 80 x 25 cells where the terminal holds them, so the
-    // graphics text shows as characters, one in each cell, as the text modes show theirs.
-    if (protocol_ == GraphicsProtocol::symbols && columns >= GRAPHICS_TEXT_COLUMNS && lines >= GRAPHICS_TEXT_ROWS)
+    // A screen with graphics text takes the text screen's 80 x 25 cells in symbols, where
+    // the terminal holds them, so its text shows as characters, one in each cell, as the
+    // text modes show theirs; a picture without text fills what the terminal has.
+    const bool has_text = std::any_of(frame.text.begin(), frame.text.end(),
+                                      [](const GraphicsTextCell& c) { return c.code != 0; });
+    if (protocol_ == GraphicsProtocol::symbols && has_text && columns >= GRAPHICS_TEXT_COLUMNS &&
+        lines >= GRAPHICS_TEXT_ROWS)
         area = {(columns - GRAPHICS_TEXT_COLUMNS) / 2, (lines - GRAPHICS_TEXT_ROWS) / 2, GRAPHICS_TEXT_COLUMNS,
                 GRAPHICS_TEXT_ROWS};
     if (shown_ && !repaint && !changed && area == area_) return {};
