@@ -83,8 +83,11 @@ TEST_F(TerminalPictures, WithoutPassthroughThePlotIsSymbolsWithItsTextInCharacte
     const fs::path record = home.path / "out.bytes";
     start(s, record);
     open_plot(s);
-    ASSERT_TRUE(s.wait_for("Up Limit", false, 10s)) << s.last();
-    ASSERT_TRUE(s.wait_for("Delta Vee")) << s.last();
+    // The labels stand from the ticker prompt on; the name and the values come with the
+    // security.
+    ASSERT_TRUE(s.wait_for("Alden Machine Works", false, 15s)) << s.last();
+    const std::regex up_limit_value("Up Limit +[0-9]+\\.[0-9][0-9]");
+    EXPECT_TRUE(TmuxSession::poll_until([&] { return std::regex_search(s.screen(), up_limit_value); }, 10s)) << s.screen();
     const std::string pane = s.screen();
     std::istringstream lines(pane);
     std::string first;
@@ -94,8 +97,6 @@ TEST_F(TerminalPictures, WithoutPassthroughThePlotIsSymbolsWithItsTextInCharacte
     EXPECT_TRUE(std::regex_search(first, std::regex("\\b[01][0-9]/[0-3][0-9]/26\\b"))) << first;
     for (const char* label : {"Close", "Up Limit", "Dn Limit", "Velocity", "RSI", "Cursor", "ER"})
         EXPECT_NE(pane.find(label), std::string::npos) << label << "\n" << pane;
-    // A value of the rows, as digits with their decimals.
-    EXPECT_TRUE(std::regex_search(pane, std::regex("Up Limit +[0-9]+\\.[0-9][0-9]"))) << pane;
     // The panels are block symbols; nothing was wrapped for a passthrough.
     EXPECT_NE(pane.find("\u2589"), std::string::npos) << pane;
     EXPECT_EQ(file_text(record).find("\x1bPtmux;"), std::string::npos);
