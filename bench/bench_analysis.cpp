@@ -87,8 +87,8 @@ void BM_AnalyseSecurities(benchmark::State& state) {
                 state.SkipWithError("load failed");
                 return;
             }
-            tw::run_standard_indicators();
-            tw::Posterior p = tw::expert_rating(tw::LAST_DAY);
+            tw::run_standard_indicators(tw::history);
+            tw::Posterior p = tw::expert_rating(tw::history, tw::LAST_DAY);
             sink += p.up;
         }
     }
@@ -192,8 +192,8 @@ void BM_IndicatorsAndRating(benchmark::State& state) {
     }
     double sink = 0;
     for (auto _ : state) {
-        tw::run_standard_indicators();
-        sink += tw::expert_rating(tw::LAST_DAY).up;
+        tw::run_standard_indicators(tw::history);
+        sink += tw::expert_rating(tw::history, tw::LAST_DAY).up;
     }
     benchmark::DoNotOptimize(sink);
 }

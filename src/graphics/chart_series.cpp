@@ -86,7 +86,7 @@ ChartSeries chart_price_phase_series(const History& h) {
 }
 
 ChartSeries chart_stochastic_series() {
-    compute_stochastic(CHART_DAYS);
+    compute_stochastic(history, CHART_DAYS);
     ChartSeries s{};
     for (int i = 1; i < CHART_DAYS; ++i) s[i] = history.stochastic[i];
     return s;

@@ -103,9 +103,6 @@ void show_date(const PlotScreen& s, int i) {
     text_at(format_date_text(history.day[i]), s.c.labels, s.g.text_x(41), top_line(s));
 }
 
-void price_pass(int position, void* context) { draw_price_day(*static_cast<PlotScreen*>(context), position); }
-void limits_pass(int position, void* context) { draw_limits_day(*static_cast<PlotScreen*>(context), position); }
-
 // The first drawing of a loaded security, its indicators computed as it goes.
 void draw_security(PlotScreen& s) {
     clear_text_line(s, 0, s.g.text_x(57), bottom_line(s));
@@ -113,40 +110,36 @@ void draw_security(PlotScreen& s) {
             bottom_line(s));
     show_date(s, LAST_DAY);
 
-    price_averages_draw_hook = {price_pass, &s};
-    price_limits_draw_hook = {limits_pass, &s};
-    compute_price_averages(1);
+    compute_price_averages(history, [&s](int i) { draw_price_day(s, i); });
     draw_average_arrows(s, LAST_DAY);
-    compute_price_limits(1);
-    price_averages_draw_hook = {};
-    price_limits_draw_hook = {};
+    compute_price_limits(history, [&s](int i) { draw_limits_day(s, i); });
     for (int row = 4; row <= 9; ++row) show_value_row(s, row, LAST_DAY);
     draw_panel_highlight(s);
     draw_price_labels(s);
     draw_date_axis(s);
-    compute_split_volume();
+    compute_split_volume(history);
     show_value_row(s, 10, LAST_DAY);
-    compute_accumulation();
+    compute_accumulation(history);
     show_value_row(s, 11, LAST_DAY);
     show_value_row(s, 15, LAST_DAY);
-    compute_volume_oscillator();
+    compute_volume_oscillator(history);
     show_value_row(s, 12, LAST_DAY);
-    compute_rsi();
+    compute_rsi(history);
     show_value_row(s, 13, LAST_DAY);
-    compute_equal_volume();
+    compute_equal_volume(history);
     show_value_row(s, 14, LAST_DAY);
     show_value_row(s, 17, LAST_DAY);
-    compute_running_extremes();
-    compute_stochastic(ANALYSIS_DAYS);
+    compute_running_extremes(history);
+    compute_stochastic(history, ANALYSIS_DAYS);
     show_value_row(s, 16, LAST_DAY);
-    compute_on_balance_volume();
+    compute_on_balance_volume(history);
     show_value_row(s, 18, LAST_DAY);
     clear_cursor_marks(s);
     draw_direction_marks(s);
 }
 
 void show_ratings(const PlotScreen& s) {
-    const Posterior p = expert_rating(s.cursor);
+    const Posterior p = expert_rating(history, s.cursor);
     show_int_value(s, 24, 66, s.c.values, truncate_int((static_cast<double>(p.up) + 0.005) * 100), 3);
     show_int_value(s, 24, 74, s.c.values, truncate_int((static_cast<double>(p.down) + 0.005) * 100), 3);
 }

@@ -79,8 +79,8 @@ SecurityRating rate_security(const char* ticker, DayNumber market) {
     r.loaded = true;
     r.first = first;
     r.last = last;
-    run_standard_indicators();
-    const Posterior p = expert_rating(LAST_DAY);
+    run_standard_indicators(history);
+    const Posterior p = expert_rating(history, LAST_DAY);
     r.up = p.up;
     r.neutral = p.neutral;
     r.down = p.down;

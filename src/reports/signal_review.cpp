@@ -87,11 +87,11 @@ ConfirmedSignal search_confirmed_signal(int count) {
     ConfirmedSignal result;
     int16_t phase_turn = 0;
     double threshold_probability = 0;
-    run_standard_indicators();
+    run_standard_indicators(history);
     int t = ANALYSIS_DAYS - count;
     if (t < WINDOW_START + 1) t = WINDOW_START + 1;
     for (; t <= LAST_DAY; ++t) {
-        const Posterior p = expert_rating(t);
+        const Posterior p = expert_rating(history, t);
         const bool up = static_cast<double>(p.up) > SIGNAL_THRESHOLD;
         if (!up && !(static_cast<double>(p.down) > SIGNAL_THRESHOLD)) continue;
         result.signal_day = t;
@@ -99,14 +99,14 @@ ConfirmedSignal search_confirmed_signal(int count) {
         float r = up ? p.up : p.down;
         bool confirmed = false;
         while (!confirmed && t <= LAST_DAY) {
-            phase_turn_signal(t, phase_turn);
+            phase_turn_signal(history, t, phase_turn);
             if (phase_turn == result.direction) {
                 confirmed = true;
                 result.confirm_day = t;
             }
             ++t;
             if (t > LAST_DAY) break;
-            const Posterior next = expert_rating(t);
+            const Posterior next = expert_rating(history, t);
             if (result.direction == 1 && next.down >= r) {
                 result.signal_day = t;
                 result.direction = 2;

@@ -165,20 +165,20 @@ TEST(ExpertRules, EachSituationFiresItsOwnRuleOnly) {
         set_quiet_history();
         c.change(history);
         for (int rule = 1; rule <= EXPERT_RULE_COUNT; ++rule)
-            expect_likelihood(expert_rule(rule, T), rule == c.rule ? c.expected : none,
+            expect_likelihood(expert_rule(history, rule, T), rule == c.rule ? c.expected : none,
                               std::string(c.what) + ", rule " + std::to_string(rule));
     }
 }
 
 TEST(ExpertRating, QuietDayKeepsThePriorAndOneRuleMovesIt) {
     set_quiet_history();
-    Posterior p = expert_rating(T);
+    Posterior p = expert_rating(history, T);
     EXPECT_EQ(p.up, 0.33f);
     EXPECT_EQ(p.neutral, 0.34f);
     EXPECT_EQ(p.down, 0.33f);
 
     history.accumulation_pct[T] = 5.0f;  // rule 10 alone
-    p = expert_rating(T);
+    p = expert_rating(history, T);
     EXPECT_EQ(rating_percent(p.up), 90);
     EXPECT_EQ(rating_percent(p.down), 3);
 }
@@ -199,7 +199,7 @@ TEST(PhaseTurnSignal, TroughBuysPeakSellsFlatLeavesIt) {
         history.phase[50] = c.peak_or_trough;
         history.phase[51] = c.day;
         int16_t signal = c.start;
-        phase_turn_signal(51, signal);
+        phase_turn_signal(history, 51, signal);
         EXPECT_EQ(signal, c.expected) << c.before << " " << c.peak_or_trough << " " << c.day;
     }
 }

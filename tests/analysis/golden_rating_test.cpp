@@ -139,25 +139,25 @@ TEST(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
     ASSERT_EQ(history.day[LAST_DAY], days.back());
     ASSERT_EQ(history.day[133], days[BLANK_AT]);
     ASSERT_EQ(history.close[133], 0.0f);
-    run_standard_indicators();
+    run_standard_indicators(history);
     EXPECT_EQ(history.up_limit_pct, 110);
     EXPECT_EQ(history.dn_limit_pct, 90);
 
     for (const auto& want : EXPECTED) {
         for (int rule = 1; rule <= EXPERT_RULE_COUNT; ++rule) {
-            Likelihood got = expert_rule(rule, want.day);
+            Likelihood got = expert_rule(history, rule, want.day);
             const Likelihood& w = want.rules[rule - 1];
             EXPECT_EQ(got.up, w.up) << "day " << want.day << " rule " << rule;
             EXPECT_EQ(got.neutral, w.neutral) << "day " << want.day << " rule " << rule;
             EXPECT_EQ(got.down, w.down) << "day " << want.day << " rule " << rule;
         }
-        Posterior p = expert_rating(want.day);
+        Posterior p = expert_rating(history, want.day);
         EXPECT_EQ(p.up, want.posterior.up) << "day " << want.day;
         EXPECT_EQ(p.neutral, want.posterior.neutral) << "day " << want.day;
         EXPECT_EQ(p.down, want.posterior.down) << "day " << want.day;
     }
     // The reports' current rating: upside 85, downside 7.
-    Posterior now = expert_rating(LAST_DAY);
+    Posterior now = expert_rating(history, LAST_DAY);
     EXPECT_EQ(rating_percent(now.up), 85);
     EXPECT_EQ(rating_percent(now.down), 7);
 }
@@ -186,15 +186,15 @@ TEST(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
     char name[40];
     ASSERT_EQ(load_history("OTHER", other_days.back(), first, last, name, CHART_DAYS), LOAD_OK);
     ASSERT_GT(history.close[ANALYSIS_DAYS], 0.0f);
-    run_standard_indicators();
-    compute_stochastic(CHART_DAYS);
+    run_standard_indicators(history);
+    compute_stochastic(history, CHART_DAYS);
 
     ASSERT_EQ(load_history("GOLD", days.back(), first, last, name), LOAD_OK);
-    run_standard_indicators();
+    run_standard_indicators(history);
     EXPECT_EQ(history.up_limit_pct, 110);
     EXPECT_EQ(history.dn_limit_pct, 90);
     for (const auto& want : EXPECTED) {
-        Posterior p = expert_rating(want.day);
+        Posterior p = expert_rating(history, want.day);
         EXPECT_EQ(p.up, want.posterior.up) << "day " << want.day;
         EXPECT_EQ(p.neutral, want.posterior.neutral) << "day " << want.day;
         EXPECT_EQ(p.down, want.posterior.down) << "day " << want.day;

@@ -98,11 +98,11 @@ TEST(Twdump, OneLinePerPositionWithTheRatingFromPosition21) {
             for (int c = 28; c < 32; ++c) EXPECT_EQ(cells[c], "") << i;
             continue;
         }
-        Posterior p = expert_rating(i);
+        Posterior p = expert_rating(history, i);
         EXPECT_EQ(std::strtof(cells[28].c_str(), nullptr), p.up) << i;
         EXPECT_EQ(std::strtof(cells[30].c_str(), nullptr), p.down) << i;
         int16_t signal = 0;
-        phase_turn_signal(i, signal);
+        phase_turn_signal(history, i, signal);
         EXPECT_EQ(cells[31], std::to_string(signal)) << i;
     }
     // The newest position is the last day with data, dated with four year digits.

@@ -16,19 +16,19 @@ using testing::set_history_bars;
 
 TEST(Accumulation, CloseAtTheHighOrLowAndADayWithoutRange) {
     set_history_bars(std::vector<Bar>(166, Bar{11.0f, 9.0f, 11.0f, 300}));
-    compute_accumulation();
+    compute_accumulation(history);
     EXPECT_EQ(history.accumulation_pct[LAST_DAY], 100.0f);
     EXPECT_EQ(history.accumulation_pct[5], 100.0f);
 
     set_history_bars(std::vector<Bar>(166, Bar{11.0f, 9.0f, 9.0f, 300}));
-    compute_accumulation();
+    compute_accumulation(history);
     EXPECT_EQ(history.accumulation_pct[LAST_DAY], -100.0f);
 
     // One day of the 21 with high = low: no money flow, but its volume counts.
     std::vector<Bar> bars(166, Bar{11.0f, 9.0f, 11.0f, 100});
     bars[140] = {10.0f, 10.0f, 10.0f, 100};
     set_history_bars(bars);
-    compute_accumulation();
+    compute_accumulation(history);
     EXPECT_EQ(history.accumulation_pct[160], static_cast<float>(2000.0 / 2100.0 * 100.0));
     EXPECT_EQ(history.accumulation_pct[161], 100.0f);  // 140 has left the 21 days
 }
@@ -37,7 +37,7 @@ TEST(Accumulation, LineStartsAtTheFirstVolumeInThousands) {
     std::vector<Bar> bars(166, Bar{11.0f, 9.0f, 10.0f, 100});
     bars[0] = {11.0f, 9.0f, 11.0f, 1500};  // close at the high: money flow 1500
     set_history_bars(bars);
-    compute_accumulation();
+    compute_accumulation(history);
     // A = 1500 / 1000 = 1.5 (a floating-point division), then 1500 / 1000 + A.
     EXPECT_EQ(history.ad_line[0], 3.0f);
     EXPECT_EQ(history.ad_line[1], 3.0f);  // close in the middle adds nothing
@@ -64,7 +64,7 @@ TEST(Stochastic, TwentyOneDayWindowIncludingZeroDays) {
     set_history_bars(bars);
     history.stochastic[0] = -1.0f;
     history.stochastic[ANALYSIS_DAYS] = -1.0f;
-    compute_stochastic(ANALYSIS_DAYS);
+    compute_stochastic(history, ANALYSIS_DAYS);
     EXPECT_EQ(history.stochastic[160], static_cast<float>(11.0 / 12.0 * 100.0));
     EXPECT_EQ(history.stochastic[LAST_DAY], 100.0f);  // close at the 21-day high
     EXPECT_EQ(history.stochastic[100], 0.0f);         // all zero: HH = LL
@@ -73,7 +73,7 @@ TEST(Stochastic, TwentyOneDayWindowIncludingZeroDays) {
 
     // A flat window with data: HH = LL once the zero days have left it.
     set_history_bars(std::vector<Bar>(40, Bar{10.0f, 10.0f, 10.0f, 100}));
-    compute_stochastic(ANALYSIS_DAYS);
+    compute_stochastic(history, ANALYSIS_DAYS);
     EXPECT_EQ(history.stochastic[LAST_DAY], 0.0f);
 }
 
@@ -93,7 +93,7 @@ TEST(Stochastic, IncrementalExtremesEqualThePlainDefinitionOverAChartWindow) {
         if (i % 41 == 7) h.low[i] = 0;
     }
     h.stochastic[0] = -1.0f;
-    compute_stochastic(CHART_DAYS);
+    compute_stochastic(history, CHART_DAYS);
     for (int i = 1; i < CHART_DAYS; ++i) ASSERT_EQ(h.stochastic[i], plain_stochastic(i)) << i;
     EXPECT_EQ(h.stochastic[0], -1.0f);
 }
@@ -105,7 +105,7 @@ TEST(OnBalanceVolume, UpDownUnchangedAndTheRunningExtremes) {
     bars[32].close = 10.25f;  // down: -2.0
     bars[33].close = 10.75f;  // up: new high
     set_history_bars(bars);
-    compute_on_balance_volume();
+    compute_on_balance_volume(history);
     const History& h = history;
     // Data from position 0: position 1 is unchanged, so net volume 0 and OBV 1000.
     EXPECT_EQ(h.obv[1], 1000.0f);
@@ -126,7 +126,7 @@ TEST(OnBalanceVolume, UpDownUnchangedAndTheRunningExtremes) {
 TEST(OnBalanceVolume, FirstDayAfterTheZeroDaysIsAnUpDay) {
     std::vector<Bar> bars(40, Bar{11.0f, 9.0f, 10.0f, 5000});
     set_history_bars(bars);  // data from position 126
-    compute_on_balance_volume();
+    compute_on_balance_volume(history);
     EXPECT_EQ(history.obv[125], 1000.0f);
     EXPECT_EQ(history.obv[126], 1005.0f);
     // q x 1000 / (1 + volume) x 100: slightly below 100.
@@ -141,7 +141,7 @@ TEST(Rsi, UpDaysWithoutDownDaysReadZeroUntilTheFirstDownDay) {
     bars[161].close = 19.0f;  // the first down day
     bars[162].close = 19.0f;  // unchanged
     set_history_bars(bars);
-    compute_rsi();
+    compute_rsi(history);
     EXPECT_EQ(history.rsi[0], 0.0f);
     EXPECT_EQ(history.rsi[160], 0.0f);  // D = 0, so r = 0
     // U = 1 - 0.75^10 = 0.9436865, D = 0.25; r = 3.774746; rsi = 100 - 100 / 4.774746.
@@ -154,10 +154,10 @@ TEST(PlotOnlyIndicators, VolumeOscillatorSplitAndEqualVolume) {
     std::vector<Bar> bars(166, Bar{11.0f, 9.0f, 10.0f, 1000});
     bars[100] = {12.0f, 10.0f, 11.0f, 2000};
     set_history_bars(bars);
-    compute_accumulation();
-    compute_volume_oscillator();
-    compute_split_volume();
-    compute_equal_volume();
+    compute_accumulation(history);
+    compute_volume_oscillator(history);
+    compute_split_volume(history);
+    compute_equal_volume(history);
     const History& h = history;
     EXPECT_EQ(h.volume_oscillator[0], 0.0f);
     EXPECT_EQ(h.volume_oscillator[99], 0.0f);  // constant volume: both averages at 1

@@ -193,7 +193,7 @@ TEST_F(PlotScreenTest, EachResolutionClassDrawsTheWholePlot) {
         EXPECT_TRUE(text_shown(moved, price, colours.values, X(69), Y(1)));
         EXPECT_TRUE(text_shown(moved, format_date_text(history.day[164]), fg, X(41), static_cast<int>(c.H - 1)));
         // The ratings of the cursor day, 3 wide, ending at columns 69 and 77.
-        const Posterior p = expert_rating(164);
+        const Posterior p = expert_rating(history, 164);
         const std::string up = std::to_string(static_cast<int>((p.up + 0.005) * 100));
         const std::string down = std::to_string(static_cast<int>((p.down + 0.005) * 100));
         EXPECT_TRUE(text_shown(moved, up, colours.values, X(69 - static_cast<double>(up.size())), Y(24)));

@@ -58,7 +58,7 @@ int write_twdump(std::FILE* out, const std::string& ticker, DayNumber market) {
     char name[40] = {};
     const int16_t result = load_history(ticker.c_str(), market, first, last, name);
     if (result != LOAD_OK) return result;
-    run_standard_indicators();
+    run_standard_indicators(history);
     const History& h = history;
     std::fprintf(out, "%s\n", TWDUMP_HEADER);
     for (int i = 0; i < ANALYSIS_DAYS; ++i) {
@@ -92,9 +92,9 @@ int write_twdump(std::FILE* out, const std::string& ticker, DayNumber market) {
             std::fprintf(out, ",,,,\n");
             continue;
         }
-        const Posterior p = expert_rating(i);
+        const Posterior p = expert_rating(history, i);
         int16_t signal = 0;
-        phase_turn_signal(i, signal);
+        phase_turn_signal(history, i, signal);
         put_float(out, p.up);
         put_float(out, p.neutral);
         put_float(out, p.down);
