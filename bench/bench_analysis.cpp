@@ -83,7 +83,7 @@ void BM_AnalyseSecurities(benchmark::State& state) {
     double sink = 0;
     for (auto _ : state) {
         for (const auto& ticker : f.tickers) {
-            if (tw::load_history(ticker.c_str(), f.market, first, last, name) != tw::LOAD_OK) {
+            if (tw::load_history(tw::history, ticker.c_str(), f.market, first, last, name) != tw::LOAD_OK) {
                 state.SkipWithError("load failed");
                 return;
             }
@@ -171,7 +171,7 @@ void BM_LoadOnly(benchmark::State& state) {
     char name[40];
     for (auto _ : state) {
         for (const auto& ticker : f.tickers) {
-            if (tw::load_history(ticker.c_str(), f.market, first, last, name) != tw::LOAD_OK) {
+            if (tw::load_history(tw::history, ticker.c_str(), f.market, first, last, name) != tw::LOAD_OK) {
                 state.SkipWithError("load failed");
                 return;
             }
@@ -186,7 +186,7 @@ void BM_IndicatorsAndRating(benchmark::State& state) {
     Folder& f = folder();
     tw::DayNumber first, last;
     char name[40];
-    if (tw::load_history(f.tickers[0].c_str(), f.market, first, last, name) != tw::LOAD_OK) {
+    if (tw::load_history(tw::history, f.tickers[0].c_str(), f.market, first, last, name) != tw::LOAD_OK) {
         state.SkipWithError("load failed");
         return;
     }

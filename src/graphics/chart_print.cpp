@@ -119,7 +119,7 @@ void chart_security(const char* ticker, DayNumber market) {
 
 bool load_chart_history(int handle, DayNumber first, DayNumber market) {
     WindowExtremes extremes;
-    if (!fill_history_days(handle, first, market, CHART_DAYS, extremes)) {
+    if (!fill_history_days(history, handle, first, market, CHART_DAYS, extremes)) {
         dos_close(handle);
         return false;
     }

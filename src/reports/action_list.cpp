@@ -140,7 +140,6 @@ void show_action_list(DayNumber date, const std::vector<ActionEntry>& list) {
 
 int run_action_list(int interactive, DayNumber market) {
     hide_report_cursor();
-    set_report_plot_geometry();
     draw_progress_screen();
 
     std::vector<ActionEntry> list;

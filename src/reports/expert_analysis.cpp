@@ -295,7 +295,6 @@ void show_expert_report(DayNumber date, int long_list) {
 
 int run_expert_analysis(int long_list, int interactive, DayNumber market) {
     hide_report_cursor();
-    set_report_plot_geometry();
     draw_progress_screen(long_list);
     reset_ranking();
 

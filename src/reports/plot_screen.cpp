@@ -84,7 +84,7 @@ bool load_security(PlotScreen& s, DayNumber market) {
         text_at(ticker, s.c.labels, 0, top_line(s));
         DayNumber first = 0, last = 0;
         char name[64] = {};
-        const int16_t result = load_history(ticker.c_str(), market, first, last, name);
+        const int16_t result = load_history(history, ticker.c_str(), market, first, last, name, ANALYSIS_DAYS, s.g.U);
         if (result != LOAD_OK) {
             text_at(load_result_text(result), s.c.labels, s.g.text_x(10), top_line(s));
             continue;
@@ -215,7 +215,6 @@ int run_plots(DayNumber market, int text_mode) {
     int16_t resolution = RESOLUTION_640X350;
     (void)start_graphics(board, colour, s.c.background, resolution);  // the fonts were checked above
     s.g = plot_geometry(resolution);
-    plot_price_height = s.g.U;
 
     draw_plot_frame(s);
     if (load_security(s, market)) {

@@ -23,8 +23,9 @@ bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>&
 bool load_report_history(const char* ticker, DayNumber market, DayNumber& first,
                          DayNumber& last);
 
-// The plot geometry the loads scale by, from the display adapter found at start-up.
-void set_report_plot_geometry();
+// The plot's price height the report loads scale price_scale by, from the display adapter
+// found at start-up.
+int report_price_height();
 // Cursor hidden during a run, back to the display's normal shape after it.
 void hide_report_cursor();
 void restore_report_cursor();

@@ -61,7 +61,7 @@ StoreContext current_context(DayNumber market) {
     c.data_path = system_settings.data_path;
     c.data_folder = dos_host_path(c.data_path);
     c.holidays = holiday_table;
-    c.plot_height = plot_price_height;
+    c.plot_height = report_price_height();
     c.generation = price_data_generation();
     c.file_changes = dos_change_count();
     return c;
@@ -74,7 +74,7 @@ SecurityRating rate_security(const char* ticker, DayNumber market) {
     ++g_computed;
     DayNumber first = 0, last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
-    r.load_result = load_history(ticker, market, first, last, name);
+    r.load_result = load_history(history, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height());
     if (r.load_result != LOAD_OK) return r;
     r.loaded = true;
     r.first = first;

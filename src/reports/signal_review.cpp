@@ -196,7 +196,6 @@ void show_signal_review(DayNumber date, int confirmed, const char* effectiveness
 
 int run_signal_review(DayNumber market) {
     hide_report_cursor();
-    set_report_plot_geometry();
     draw_run_screen();
 
     std::vector<ReviewEntry> list;

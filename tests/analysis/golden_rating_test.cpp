@@ -135,7 +135,7 @@ TEST(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
 
     DayNumber first = 0, last = 0;
     char name[40];
-    ASSERT_EQ(load_history("GOLD", days.back(), first, last, name), LOAD_OK);
+    ASSERT_EQ(load_history(history, "GOLD", days.back(), first, last, name), LOAD_OK);
     ASSERT_EQ(history.day[LAST_DAY], days.back());
     ASSERT_EQ(history.day[133], days[BLANK_AT]);
     ASSERT_EQ(history.close[133], 0.0f);
@@ -184,12 +184,12 @@ TEST(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
 
     DayNumber first = 0, last = 0;
     char name[40];
-    ASSERT_EQ(load_history("OTHER", other_days.back(), first, last, name, CHART_DAYS), LOAD_OK);
+    ASSERT_EQ(load_history(history, "OTHER", other_days.back(), first, last, name, CHART_DAYS), LOAD_OK);
     ASSERT_GT(history.close[ANALYSIS_DAYS], 0.0f);
     run_standard_indicators(history);
     compute_stochastic(history, CHART_DAYS);
 
-    ASSERT_EQ(load_history("GOLD", days.back(), first, last, name), LOAD_OK);
+    ASSERT_EQ(load_history(history, "GOLD", days.back(), first, last, name), LOAD_OK);
     run_standard_indicators(history);
     EXPECT_EQ(history.up_limit_pct, 110);
     EXPECT_EQ(history.dn_limit_pct, 90);

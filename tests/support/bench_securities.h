@@ -111,7 +111,7 @@ inline bool read_and_rate_each(const std::vector<std::string>& tickers, DayNumbe
     DayNumber first, last;
     char name[PRICE_NAME_WIDTH + 1];
     for (const auto& ticker : tickers) {
-        if (load_history(ticker.c_str(), market, first, last, name) != LOAD_OK) return false;
+        if (load_history(history, ticker.c_str(), market, first, last, name) != LOAD_OK) return false;
         run_standard_indicators(history);
         sink += expert_rating(history, LAST_DAY).up;
     }

@@ -56,7 +56,7 @@ bool parse_market_date(const std::string& text, DayNumber& day) {
 int write_twdump(std::FILE* out, const std::string& ticker, DayNumber market) {
     DayNumber first = 0, last = 0;
     char name[40] = {};
-    const int16_t result = load_history(ticker.c_str(), market, first, last, name);
+    const int16_t result = load_history(history, ticker.c_str(), market, first, last, name);
     if (result != LOAD_OK) return result;
     run_standard_indicators(history);
     const History& h = history;

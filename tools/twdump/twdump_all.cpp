@@ -172,7 +172,6 @@ void put_json_string(std::FILE* out, const std::string& text) {
 bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
     results.clear();
     if (!open_existing_security_list(system_settings.data_path)) return false;
-    set_report_plot_geometry();
     reset_ranking();
     SecurityRecord record;
     for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {
