@@ -10,8 +10,6 @@
 
 namespace tw {
 
-History history;
-
 namespace {
 
 void store_day(History& h, int k, DayNumber d, float high, float low, float close, int32_t volume) {

@@ -73,9 +73,6 @@ struct History {
     float price_scale;   // (range_high - range_low) / the plot's price height
 };
 
-// The record the callers still share while they move to their own.
-extern History history;
-
 // The plot's price height in grid units, which price_scale divides by: 18 for resolution
 // classes 0 and 2, 10 for class 1.
 constexpr int PLOT_PRICE_HEIGHT = 18;

@@ -34,12 +34,12 @@ bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>&
     return true;
 }
 
-bool load_report_history(const char* ticker, DayNumber market, DayNumber& first,
+bool load_report_history(History& h, const char* ticker, DayNumber market, DayNumber& first,
                          DayNumber& last) {
     first = 0;
     last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
-    return load_history(history, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height()) == LOAD_OK;
+    return load_history(h, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height()) == LOAD_OK;
 }
 
 int report_price_height() {

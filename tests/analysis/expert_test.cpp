@@ -57,8 +57,7 @@ TEST(ExtremeOf, TiesCountAndPositionZeroIsNeverCompared) {
 
 // A history on which no rule fires on day T: everything flat, the trend state outside
 // 1..6, extremes and limits away from the day's values.
-void set_quiet_history() {
-    History& h = history;
+void set_quiet_history(History& h) {
     h = History{};
     for (int i = 0; i < ANALYSIS_DAYS; ++i) {
         h.high[i] = 11.0f;
@@ -90,6 +89,7 @@ struct RuleCase {
 };
 
 TEST(ExpertRules, EachSituationFiresItsOwnRuleOnly) {
+    History history{};
     const Likelihood none = {1, 1, 1};
     const std::vector<RuleCase> cases = {
         {"state 1", [](History& h) { h.trend_state[T] = 1; }, 1, {0.5f, 0.4f, 0.2f}},
@@ -162,7 +162,7 @@ TEST(ExpertRules, EachSituationFiresItsOwnRuleOnly) {
          15, {0.7f, 0.2f, 0.1f}},
     };
     for (const auto& c : cases) {
-        set_quiet_history();
+        set_quiet_history(history);
         c.change(history);
         for (int rule = 1; rule <= EXPERT_RULE_COUNT; ++rule)
             expect_likelihood(expert_rule(history, rule, T), rule == c.rule ? c.expected : none,
@@ -171,7 +171,8 @@ TEST(ExpertRules, EachSituationFiresItsOwnRuleOnly) {
 }
 
 TEST(ExpertRating, QuietDayKeepsThePriorAndOneRuleMovesIt) {
-    set_quiet_history();
+    History history{};
+    set_quiet_history(history);
     Posterior p = expert_rating(history, T);
     EXPECT_EQ(p.up, 0.33f);
     EXPECT_EQ(p.neutral, 0.34f);
@@ -184,6 +185,7 @@ TEST(ExpertRating, QuietDayKeepsThePriorAndOneRuleMovesIt) {
 }
 
 TEST(PhaseTurnSignal, TroughBuysPeakSellsFlatLeavesIt) {
+    History history{};
     struct Case {
         float before, peak_or_trough, day;
         int16_t start, expected;

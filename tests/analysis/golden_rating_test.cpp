@@ -124,6 +124,7 @@ const RatedDay EXPECTED[] = {
 // clang-format on
 
 TEST(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
+    History history{};
     testing::TempHome home;
     holiday_table = {};
     system_settings.data_path = testing::DATA_PATH;
@@ -166,6 +167,7 @@ TEST(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
 // (264 positions, its indicators and the 264-day stochastic) before the load leaves
 // base and derived entries behind that the window's computations must not read.
 TEST(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
+    History history{};
     testing::TempHome home;
     holiday_table = {};
     system_settings.data_path = testing::DATA_PATH;

@@ -74,7 +74,8 @@ TEST(Twdump, OneLinePerPositionWithTheRatingFromPosition21) {
     std::FILE* out = std::fopen(path.c_str(), "w");
     ASSERT_NE(out, nullptr);
     const DayNumber market = static_cast<DayNumber>(MONDAY + 7 * 30);  // after the last day
-    ASSERT_EQ(write_twdump(out, "DMP", market), 0);
+    History history{};
+    ASSERT_EQ(write_twdump(out, history, "DMP", market), 0);
     std::fclose(out);
     auto lines = lines_of(home.read_file("dump.csv"));
     ASSERT_EQ(lines.size(), 167u);
