@@ -4,6 +4,7 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
+#include "analysis/price_indicators.h"
 #include "analysis/volume_indicators.h"
 #include "analysis_fixture.h"
 
@@ -123,16 +124,34 @@ const RatedDay EXPECTED[] = {
 };
 // clang-format on
 
-TEST(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
-    History history{};
-    testing::TempHome home;
-    holiday_table = {};
-    system_settings.data_path = testing::DATA_PATH;
+// The hand-built file GOLD (with its zero and blank records); its trading days.
+std::vector<DayNumber> write_gold() {
     auto days = testing::trading_days_from(FIRST, RECORDS);
     auto bars = fixture_bars();
     bars[ZERO_AT] = {0, 0, 0, 0};
     testing::write_price_file("GOLD", FIRST, days, bars);
     testing::write_raw_record("GOLD", FIRST, days[BLANK_AT], 0x20);
+    return days;
+}
+
+// A second security, OTHER, of 300 days unlike GOLD's; its trading days.
+std::vector<DayNumber> write_other() {
+    auto days = testing::trading_days_from(FIRST, 300);
+    std::vector<Bar> other;
+    for (int k = 0; k < 300; ++k) {
+        const float c = 40.0f + static_cast<float>((k * 37) % 23);
+        other.push_back({c + 2.0f, c - 1.5f, c, 5000 + 13 * k});
+    }
+    testing::write_price_file("OTHER", FIRST, days, other);
+    return days;
+}
+
+TEST(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
+    History history{};
+    testing::TempHome home;
+    holiday_table = {};
+    system_settings.data_path = testing::DATA_PATH;
+    const auto days = write_gold();
 
     DayNumber first = 0, last = 0;
     char name[40];
@@ -171,18 +190,8 @@ TEST(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
     testing::TempHome home;
     holiday_table = {};
     system_settings.data_path = testing::DATA_PATH;
-    auto days = testing::trading_days_from(FIRST, RECORDS);
-    auto bars = fixture_bars();
-    bars[ZERO_AT] = {0, 0, 0, 0};
-    testing::write_price_file("GOLD", FIRST, days, bars);
-    testing::write_raw_record("GOLD", FIRST, days[BLANK_AT], 0x20);
-    auto other_days = testing::trading_days_from(FIRST, 300);
-    std::vector<Bar> other;
-    for (int k = 0; k < 300; ++k) {
-        const float c = 40.0f + static_cast<float>((k * 37) % 23);
-        other.push_back({c + 2.0f, c - 1.5f, c, 5000 + 13 * k});
-    }
-    testing::write_price_file("OTHER", FIRST, other_days, other);
+    const auto days = write_gold();
+    const auto other_days = write_other();
 
     DayNumber first = 0, last = 0;
     char name[40];
@@ -200,6 +209,53 @@ TEST(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
         EXPECT_EQ(p.up, want.posterior.up) << "day " << want.day;
         EXPECT_EQ(p.neutral, want.posterior.neutral) << "day " << want.day;
         EXPECT_EQ(p.down, want.posterior.down) << "day " << want.day;
+    }
+}
+
+// Each computation works on the History it is given and nothing else: two securities
+// loaded side by side, their computations interleaved, rate as each does alone.
+TEST(GoldenRating, TwoHistoriesSideBySideRateAsEachAlone) {
+    testing::TempHome home;
+    holiday_table = {};
+    system_settings.data_path = testing::DATA_PATH;
+    const auto days = write_gold();
+    const auto other_days = write_other();
+    const DayNumber market = other_days.back();  // after GOLD's last day
+
+    DayNumber first = 0, last = 0;
+    char name[40];
+    History alone{};
+    ASSERT_EQ(load_history(alone, "OTHER", market, first, last, name), LOAD_OK);
+    run_standard_indicators(alone);
+
+    History gold{}, other{};
+    ASSERT_EQ(load_history(gold, "GOLD", days.back(), first, last, name), LOAD_OK);
+    ASSERT_EQ(load_history(other, "OTHER", market, first, last, name), LOAD_OK);
+    compute_price_averages(gold);
+    compute_price_averages(other);
+    compute_price_limits(other);
+    compute_price_limits(gold);
+    compute_accumulation(gold);
+    compute_accumulation(other);
+    compute_stochastic(other, ANALYSIS_DAYS);
+    compute_stochastic(gold, ANALYSIS_DAYS);
+    compute_on_balance_volume(gold);
+    compute_running_extremes(other);
+    compute_on_balance_volume(other);
+    compute_running_extremes(gold);
+    compute_rsi(other);
+    compute_rsi(gold);
+    for (const auto& want : EXPECTED) {
+        const Posterior p = expert_rating(gold, want.day);
+        EXPECT_EQ(p.up, want.posterior.up) << "day " << want.day;
+        EXPECT_EQ(p.neutral, want.posterior.neutral) << "day " << want.day;
+        EXPECT_EQ(p.down, want.posterior.down) << "day " << want.day;
+    }
+    for (int t = WINDOW_START + 1; t <= LAST_DAY; ++t) {
+        const Posterior a = expert_rating(alone, t), b = expert_rating(other, t);
+        ASSERT_EQ(a.up, b.up) << t;
+        ASSERT_EQ(a.neutral, b.neutral) << t;
+        ASSERT_EQ(a.down, b.down) << t;
     }
 }
 
