@@ -23,6 +23,7 @@
 #include "prnview/prn_interpreter.h"
 #include "prnview/prn_render.h"
 #include "support/golden_file.h"
+#include "support/required_tool.h"
 #include "support/temp_home.h"
 
 namespace tw {
@@ -186,8 +187,9 @@ TEST(PrnviewProgram, SpoolJobBecomesPdfWithTheReportText) {
     ASSERT_TRUE(std::filesystem::exists(job));
     ASSERT_TRUE(std::filesystem::exists(pdf)) << "prnview did not render the job";
     EXPECT_EQ(read_all(pdf).substr(0, 5), "%PDF-");
+    TW_REQUIRE_TOOL(testing::have_program("pdftotext"), "pdftotext is not installed");
     std::string text = pdf_text(pdf);
-    if (text.empty()) GTEST_SKIP() << "pdftotext not available";
+    ASSERT_FALSE(text.empty()) << "pdftotext read no text from " << pdf;
     EXPECT_NE(text.find("ORV Trendwright"), std::string::npos) << text;
     EXPECT_NE(text.find("Master Security List"), std::string::npos) << text;
     EXPECT_NE(text.find("Page 1"), std::string::npos) << text;
@@ -291,10 +293,12 @@ TEST(PrnviewPictures, ChartDotsSitWhereThePrinterPutsThem) {
         ASSERT_EQ(prnview::render_png(doc, folder + "/" + kind.name + ".png", 300, &written), 0);
         ASSERT_EQ(written.size(), 1u);
         std::vector<std::string> pictures = written;
-        // The PDF itself, turned into a picture by another renderer, when there is one.
+        // The PDF itself, turned into a picture by another renderer.
+        TW_REQUIRE_TOOL(testing::have_program("pdftoppm"), "pdftoppm is not installed");
         const std::string from_pdf = folder + "/" + kind.name + "-pdf";
         const std::string command = "pdftoppm -r 300 -png -singlefile '" + pdf + "' '" + from_pdf + "' 2>/dev/null";
-        if (std::system(command.c_str()) == 0) pictures.push_back(from_pdf + ".png");
+        ASSERT_EQ(std::system(command.c_str()), 0) << "pdftoppm could not read " << pdf;
+        pictures.push_back(from_pdf + ".png");
         for (const std::string& path : pictures) {
             Picture picture(path);
             ASSERT_TRUE(picture.ok()) << path;
