@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "graphics/chart_streams.h"
 #include "graphics/printer.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
-#include "chart_streams.h"
 #include "prnview/prn_interpreter.h"
 #include "prnview/prn_render.h"
 #include "support/golden_file.h"
@@ -280,7 +280,7 @@ TEST(PrnviewPictures, ChartDotsSitWhereThePrinterPutsThem) {
     const std::string folder = test_output_folder();
     struct Kind { const char* name; const DotGeometry* geometry; };
     for (const Kind& kind : {Kind{"chart_dot_matrix", &DOT_MATRIX_DOTS}, Kind{"chart_laserjet", &LASERJET_DOTS}}) {
-        const std::string stream = read_all(testing::golden_path(__FILE__, std::string(kind.name) + ".prn"));
+        const std::string stream = read_all(testing::chart_golden_path(std::string(kind.name) + ".prn"));
         ASSERT_FALSE(stream.empty()) << kind.name;
         const auto strips = testing::stream_strips(stream);
         const Document doc = run(stream);
@@ -321,7 +321,7 @@ TEST(PrnviewPictures, LaserJetLabelsStandBesideTheirPanels) {
         panels.emplace_back(top, top + rows * dot);
         top += (rows + 8) * dot + (panel == 0 ? 12 : 6);
     }
-    const Document doc = run(read_all(testing::golden_path(__FILE__, "chart_laserjet.prn")));
+    const Document doc = run(read_all(testing::chart_golden_path("chart_laserjet.prn")));
     ASSERT_EQ(doc.pages.size(), 1u);
     const char* const labels[] = {"CHRT", "Accumulation", "Volume", "Relative", "Phase", "Stochastic", "On-Balance"};
     for (int panel = 0; panel < 7; ++panel) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_fixture.h"
 #include "analysis/expert.h"
 #include "analysis/history.h"
-#include "analysis_fixture.h"
 
 namespace tw {
 namespace {
