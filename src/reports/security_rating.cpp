@@ -71,7 +71,6 @@ StoreContext current_context(DayNumber market) {
 
 SecurityRating rate_security(History& h, const char* ticker, DayNumber market) {
     SecurityRating r;
-    ++g_computed;
     DayNumber first = 0, last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
     r.load_result = load_history(h, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height());
@@ -121,6 +120,7 @@ SecurityRating shared_security_rating(const char* ticker, DayNumber market) {
     // Zeroed, so the positions no computation writes read 0 for every security alike.
     History h{};
     const SecurityRating rated = rate_security(h, ticker, market);
+    ++g_computed;
     if (storable) g_store.ratings.emplace(key, rated);
     return rated;
 }

@@ -54,8 +54,8 @@ void begin_security_ratings(DayNumber market);
 SecurityRating shared_security_rating(const char* ticker, DayNumber market);
 // Empties the store (tests, and whoever changes price files outside price_file.cpp).
 void forget_security_ratings();
-// Securities rated (not taken from the store) since start-up; the tests use it to see
-// that a second report analysed nothing again.
+// Securities the store has rated (not taken from it) since start-up; the tests use it to
+// see that a second report analysed nothing again.
 long security_ratings_computed();
 
 }  // namespace tw
