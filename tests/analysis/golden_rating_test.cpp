@@ -146,13 +146,29 @@ std::vector<DayNumber> write_other() {
     return days;
 }
 
-TEST(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
-    History history{};
+// A home with GOLD written and the analysis set to read it.
+class GoldenRating : public ::testing::Test {
+protected:
+    void SetUp() override {
+        holiday_table = {};
+        system_settings.data_path = testing::DATA_PATH;
+        days = write_gold();
+    }
+    // The posteriors of the reference computation's days, on a computed History of GOLD.
+    static void expect_reference_posteriors(const History& h) {
+        for (const auto& want : EXPECTED) {
+            const Posterior p = expert_rating(h, want.day);
+            EXPECT_EQ(p.up, want.posterior.up) << "day " << want.day;
+            EXPECT_EQ(p.neutral, want.posterior.neutral) << "day " << want.day;
+            EXPECT_EQ(p.down, want.posterior.down) << "day " << want.day;
+        }
+    }
     testing::TempHome home;
-    holiday_table = {};
-    system_settings.data_path = testing::DATA_PATH;
-    const auto days = write_gold();
+    std::vector<DayNumber> days;
+};
 
+TEST_F(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
+    History history{};
     DayNumber first = 0, last = 0;
     char name[40];
     ASSERT_EQ(load_history(history, "GOLD", days.back(), first, last, name), LOAD_OK);
@@ -185,12 +201,8 @@ TEST(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
 // A rating depends only on the security loaded for it: a chart walk of another security
 // (264 positions, its indicators and the 264-day stochastic) before the load leaves
 // base and derived entries behind that the window's computations must not read.
-TEST(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
+TEST_F(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
     History history{};
-    testing::TempHome home;
-    holiday_table = {};
-    system_settings.data_path = testing::DATA_PATH;
-    const auto days = write_gold();
     const auto other_days = write_other();
 
     DayNumber first = 0, last = 0;
@@ -204,21 +216,12 @@ TEST(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
     run_standard_indicators(history);
     EXPECT_EQ(history.up_limit_pct, 110);
     EXPECT_EQ(history.dn_limit_pct, 90);
-    for (const auto& want : EXPECTED) {
-        Posterior p = expert_rating(history, want.day);
-        EXPECT_EQ(p.up, want.posterior.up) << "day " << want.day;
-        EXPECT_EQ(p.neutral, want.posterior.neutral) << "day " << want.day;
-        EXPECT_EQ(p.down, want.posterior.down) << "day " << want.day;
-    }
+    expect_reference_posteriors(history);
 }
 
 // Each computation works on the History it is given and nothing else: two securities
 // loaded side by side, their computations interleaved, rate as each does alone.
-TEST(GoldenRating, TwoHistoriesSideBySideRateAsEachAlone) {
-    testing::TempHome home;
-    holiday_table = {};
-    system_settings.data_path = testing::DATA_PATH;
-    const auto days = write_gold();
+TEST_F(GoldenRating, TwoHistoriesSideBySideRateAsEachAlone) {
     const auto other_days = write_other();
     const DayNumber market = other_days.back();  // after GOLD's last day
 
@@ -245,12 +248,7 @@ TEST(GoldenRating, TwoHistoriesSideBySideRateAsEachAlone) {
     compute_running_extremes(gold);
     compute_rsi(other);
     compute_rsi(gold);
-    for (const auto& want : EXPECTED) {
-        const Posterior p = expert_rating(gold, want.day);
-        EXPECT_EQ(p.up, want.posterior.up) << "day " << want.day;
-        EXPECT_EQ(p.neutral, want.posterior.neutral) << "day " << want.day;
-        EXPECT_EQ(p.down, want.posterior.down) << "day " << want.day;
-    }
+    expect_reference_posteriors(gold);
     for (int t = WINDOW_START + 1; t <= LAST_DAY; ++t) {
         const Posterior a = expert_rating(alone, t), b = expert_rating(other, t);
         ASSERT_EQ(a.up, b.up) << t;
