@@ -1,7 +1,8 @@
 #pragma once
-// Price indicators of a History: the three smoothing averages of the close with
-// the close, high and low as percentages of the 7% average, velocity, delta vee, the trend
-// state and the phase; the trading limits; the running highest high and lowest low.
+// Price indicators of a History: the three smoothing averages of the close with the
+// close, high and low as percentages of the 7% average, velocity, delta vee, the trend
+// state and the phase; the trading limits; the running highest high and lowest low. Each
+// reads the History it is given and writes its outputs there, touching nothing else.
 //
 // Arithmetic: constants are doubles, each value is computed in double and rounded to a
 // 32-bit float when it is stored (in the History or in a local that carries it to the next

@@ -1,6 +1,6 @@
 #pragma once
-// Volume and momentum indicators of a History, each read from and written to the History
-// it is given. Same arithmetic as the price
+// Volume and momentum indicators of a History: each reads the History it is given and
+// writes its outputs there, touching nothing else. Same arithmetic as the price
 // indicators: double computation, every stored value and every value carried from one
 // day to the next rounded to a 32-bit float.
 
