@@ -7,6 +7,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/headless.h"
+#include "platform/backend_modules.h"
 #include "platform/key_script.h"
 #include "platform/display_frame.h"
 #include "platform/keyboard.h"
@@ -34,16 +35,28 @@ bool fail(std::string* error, const std::string& reason) {
     return false;
 }
 
-// The back end of this build with that name, or nullptr.
-BackendOpener built_backend(const std::string& name) {
+bool is_module_backend(const std::string& name) {
+    for (const char* const* m = MODULE_BACKENDS; *m; ++m)
+        if (name == *m) return true;
+    return false;
+}
+
+// The opener of back end `name`: built in, or loaded from its module beside the program.
+// nullptr with the reason in *error.
+BackendOpener find_backend(const std::string& name, std::string* error) {
     for (const BuiltBackend* b = BUILT_BACKENDS; b->name; ++b)
         if (name == b->name) return b->open;
+    if (is_module_backend(name)) {
+        const auto folder = running_program_folder(error);
+        return folder.empty() ? nullptr : load_backend_module(folder, name, error);
+    }
     return nullptr;
 }
 
 std::string built_backend_names() {
     std::string names;
     for (const BuiltBackend* b = BUILT_BACKENDS; b->name; ++b) names += (names.empty() ? "" : ", ") + std::string(b->name);
+    for (const char* const* m = MODULE_BACKENDS; *m; ++m) names += (names.empty() ? "" : ", ") + std::string(*m);
     return names;
 }
 
@@ -63,12 +76,16 @@ int platform_start(const PlatformOptions& options, std::string* error) {
     if ((options.backend == "headless" || options.backend == "window") &&
         parse_key_script(options.keys, request.keys, error) != 0)
         return -1;
-    const BackendOpener open = built_backend(options.backend);
+    std::string not_loaded;
+    const BackendOpener open = find_backend(options.backend, &not_loaded);
     if (!open) {
         const bool planned = options.backend == "window";
-        fail(error, planned ? "the window back end is not part of this build (it needs SDL2; this build has " +
-                                  built_backend_names() + ")"
-                            : "unknown back end \"" + options.backend + "\" (" + built_backend_names() + ")");
+        if (!not_loaded.empty())
+            fail(error, not_loaded);
+        else
+            fail(error, planned ? "the window back end is not part of this build (it needs SDL2; this build has " +
+                                      built_backend_names() + ")"
+                                : "unknown back end \"" + options.backend + "\" (" + built_backend_names() + ")");
         return -1;
     }
     request.screen_dump = options.screen_dump;
