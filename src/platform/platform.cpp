@@ -60,6 +60,21 @@ std::string built_backend_names() {
     return names;
 }
 
+// find_backend, with the reason when this build has no back end of that name.
+BackendOpener resolve_backend(const std::string& name, std::string* error) {
+    std::string not_loaded;
+    const BackendOpener open = find_backend(name, &not_loaded);
+    if (open) return open;
+    if (!not_loaded.empty())
+        fail(error, not_loaded);
+    else if (name == "window")
+        fail(error, "the window back end is not part of this build (it needs SDL2; this build has " +
+                        built_backend_names() + ")");
+    else
+        fail(error, "unknown back end \"" + name + "\" (" + built_backend_names() + ")");
+    return nullptr;
+}
+
 void exit_hook(int) { platform_stop(); }
 
 }  // namespace
@@ -76,18 +91,8 @@ int platform_start(const PlatformOptions& options, std::string* error) {
     if ((options.backend == "headless" || options.backend == "window") &&
         parse_key_script(options.keys, request.keys, error) != 0)
         return -1;
-    std::string not_loaded;
-    const BackendOpener open = find_backend(options.backend, &not_loaded);
-    if (!open) {
-        const bool planned = options.backend == "window";
-        if (!not_loaded.empty())
-            fail(error, not_loaded);
-        else
-            fail(error, planned ? "the window back end is not part of this build (it needs SDL2; this build has " +
-                                      built_backend_names() + ")"
-                                : "unknown back end \"" + options.backend + "\" (" + built_backend_names() + ")");
-        return -1;
-    }
+    const BackendOpener open = resolve_backend(options.backend, error);
+    if (!open) return -1;
     request.screen_dump = options.screen_dump;
     request.dump_attributes = options.dump_attributes;
     request.ascii = options.ascii;
@@ -109,6 +114,8 @@ int platform_start(const PlatformOptions& options, std::string* error) {
     }
     return 0;
 }
+
+bool platform_backend_ready(const std::string& name, std::string* error) { return resolve_backend(name, error) != nullptr; }
 
 void platform_stop() {
     if (!g_running) return;

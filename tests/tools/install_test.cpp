@@ -128,14 +128,17 @@ TEST(Install, BackEndModulesOpenFromTheProgramFolderOnly) {
     }
 
     // Without the module beside the program a copy in the current folder or on
-    // LD_LIBRARY_PATH is not taken; a file there that is no module is refused by name.
+    // LD_LIBRARY_PATH is not taken, and the start ends before it makes the home; a file
+    // there that is no module is refused by name.
     fs::copy_file(programs / "backend-terminal.so", elsewhere.path / "backend-terminal.so");
     fs::remove(programs / "backend-terminal.so");
     const std::map<std::string, std::string> search = {{"LD_LIBRARY_PATH", elsewhere.path.string()}};
+    const fs::path new_home = elsewhere.path / "new-home";
     const auto missing = run_program("/usr/bin/env", {"-C", elsewhere.path.string(), (programs / "trendwright").string(),
-                                                      "--backend", "terminal", "--home", home.path.string()},
+                                                      "--backend", "terminal", "--home", new_home.string()},
                                      search);
     EXPECT_EQ(missing.code, 2) << missing.err;
+    EXPECT_FALSE(fs::exists(new_home));
     EXPECT_NE(missing.err.find("not installed beside the program (" + (programs / "backend-terminal.so").string() +
                                " is missing)"),
               std::string::npos)
