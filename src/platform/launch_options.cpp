@@ -155,6 +155,12 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
         std::fprintf(stderr, "%s: %s\n", program, no_display.c_str());
         return EXIT_USAGE;
     }
+    // A back end whose module is missing or not of this build ends the start here.
+    std::string no_backend;
+    if (!platform_backend_ready(o.backend, &no_backend)) {
+        std::fprintf(stderr, "%s: %s\n", program, no_backend.c_str());
+        return EXIT_USAGE;
+    }
     // The virtual clock.
     if (!o.today.empty()) {
         int d[3];

@@ -5,7 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos.h"
-#include "demogen.h"
+#include "demo/demogen.h"
 #include "maintenance/comm_messages.h"
 #include "shell/parameters.h"
 #include "shell/shell.h"
