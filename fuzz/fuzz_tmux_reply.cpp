@@ -1,4 +1,4 @@
-// fuzz-libs: tw_platform
+// fuzz-libs: tw_platform tw_backend_terminal
 // The answer tmux gives about the terminal it runs in comes from outside the program. Any
 // bytes are read without a crash, a line that is taken gives a pane place in range, and
 // the wrapped form of any sequence holds no bare ESC between its own start and end.
