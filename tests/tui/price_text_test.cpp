@@ -145,6 +145,107 @@ TEST_F(PriceEntryField, KeystrokeRulesAndConversion) {
     }
 }
 
+// Installs a notation for one test and puts fractions back after it.
+struct NotationScope {
+    explicit NotationScope(PriceNotation n) { install_price_notation(n); }
+    ~NotationScope() { install_price_notation(PriceNotation::fractions); }
+};
+
+TEST_F(PriceText, DecimalNotationShowsTwoToFourPlaces) {
+    const struct {
+        float price;
+        const char* text;
+        const char* column;  // right-aligned in the 10 characters of a price column
+    } cases[] = {
+        {12.5f, "12.50", "     12.50"},        {0.335f, "0.335", "     0.335"},
+        {0.4673f, "0.4673", "    0.4673"},     {1234.0001f, "1234.0001", " 1234.0001"},
+        {4273.89f, "4273.89", "   4273.89"},   {37.72f, "37.72", "     37.72"},
+        {12.375f, "12.375", "    12.375"},     {8192.125f, "8192.125", "  8192.125"},
+        {1.0f / 3, "0.3333", "    0.3333"},    {-1.5f, "-1.50", "     -1.50"},
+        {0.0f, "", "          "},               {std::numeric_limits<float>::quiet_NaN(), "", "          "},
+        {123456.78f, "123456.78", " 123456.78"},
+    };
+    char out[PRICE_TEXT_SIZE];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        format_price_decimal(c.price, out);
+        EXPECT_STREQ(out, c.text);
+        {
+            NotationScope decimal(PriceNotation::decimal);
+            format_price(c.price, out);
+            EXPECT_STREQ(out, c.text);
+            format_price_column(c.price, PRICE_COLUMN_WIDTH, out);
+            EXPECT_STREQ(out, c.column);
+        }
+        // Fraction notation: the column is the fraction text as it always was.
+        char fraction[PRICE_TEXT_SIZE];
+        format_price_fraction(c.price, fraction);
+        format_price_column(c.price, PRICE_COLUMN_WIDTH, out);
+        EXPECT_STREQ(out, fraction);
+    }
+    // From the stored ten-thousandths, exact where the float is not (9999.9999 is the
+    // float 10000): the screens that show a stored day use these.
+    const struct {
+        FixedUnits units;
+        const char* decimal;
+        const char* fraction;
+    } stored[] = {
+        {99999999, "9999.9999", "9999 15/16"}, {42738900, "4273.89", "4273 7/8"},
+        {42738901, "4273.8901", "4273 7/8"},   {3350, "0.335", "5/16"},
+        {125000, "12.50", "12 1/2"},           {0, "", ""},
+        {-15000, "-1.50", "-1"},
+    };
+    for (const auto& c : stored) {
+        format_price_units(c.units, out);
+        EXPECT_STREQ(out, c.fraction) << c.units;
+        NotationScope decimal(PriceNotation::decimal);
+        format_price_units(c.units, out);
+        EXPECT_STREQ(out, c.decimal) << c.units;
+    }
+    PriceNotation n = PriceNotation::fractions;
+    EXPECT_TRUE(parse_price_notation("decimal", n));
+    EXPECT_EQ(n, PriceNotation::decimal);
+    EXPECT_TRUE(parse_price_notation(price_notation_name(PriceNotation::fractions), n));
+    EXPECT_EQ(n, PriceNotation::fractions);
+    EXPECT_FALSE(parse_price_notation("Decimal", n));
+    EXPECT_FALSE(parse_price_notation("", n));
+}
+
+TEST_F(PriceEntryField, DecimalsKeptAsTyped) {
+    const EntryCase cases[] = {
+        {"three places", "12.375<Enter>", "12.375", 12.375f, 0, KEY_ENTER, 0},
+        {"four places", "0.4673<Enter>", "0.4673", 0.4673f, 0, KEY_ENTER, 0},
+        {"a fifth place refused", "12.34567<Enter>", "12.3456", 12.3456f, 0, KEY_ENTER, 1},
+        {"point first", ".335<Enter>", ".335", 0.335f, 0, KEY_ENTER, 0},
+        {"largest price", "9999.9999<Enter>", "9999.9999", 9999.9999f, 0, KEY_ENTER, 0},
+        {"five whole digits refused", "12345.5<Enter>", "1234.5", 1234.5f, 0, KEY_ENTER, 1},
+        {"fractions still taken", "12 3/8", "12 3/8", 12.375f, 0, '8', 0},
+        {"second point refused", "1.2.5<Enter>", "1.25", 1.25f, 0, KEY_ENTER, 1},
+    };
+    for (PriceNotation notation : {PriceNotation::fractions, PriceNotation::decimal}) {
+        NotationScope scope(notation);
+        for (const EntryCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + price_notation_name(notation));
+            start_headless(c.keys);
+            FieldSpec f;
+            f.row = 10;
+            f.column = 30;
+            f.width = PRICE_FIELD_WIDTH;
+            allocate_fields(&f, 1);
+            const int before = platform_beep_count();
+            int flag = -1, key = -1;
+            // Fraction notation keeps decimals where the caller asks; decimal notation always.
+            const PriceEntry entry =
+                notation == PriceNotation::decimal ? PriceEntry::notation : PriceEntry::decimals_kept;
+            EXPECT_EQ(edit_price_field(f, flag, key, entry), c.price);
+            EXPECT_STREQ(f.initial, c.text);
+            EXPECT_EQ(key, c.key);
+            EXPECT_EQ(platform_beep_count() - before, c.beeps);
+            release_fields(&f, 1);
+        }
+    }
+}
+
 TEST_F(PriceEntryField, TypingAtStartReplacesTheOldPrice) {
     start_headless("7<Enter>");
     FieldSpec f;
