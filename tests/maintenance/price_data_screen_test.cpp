@@ -142,7 +142,9 @@ protected:
     // The screen rows at the moment the key script runs out (the process of the screen
     // ends there and leaves its dump behind).
     std::vector<std::string> screen_when_keys_run_out(const std::string& keys, DayNumber market_day) {
-        const std::string dump = ::testing::TempDir() + "price_data_screen.txt";
+        // One file per test: ctest runs the tests of this file side by side.
+        const std::string dump = ::testing::TempDir() + "price_data_screen_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
         EXPECT_EXIT(
             {
                 PlatformOptions options;

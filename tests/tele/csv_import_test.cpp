@@ -470,3 +470,50 @@ TEST(CommLog, AppendCreatesCutsAndEndsLines) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// Prices from the CSV text are stored as written, to the ten-thousandth, and exported so.
+TEST_F(ImportFixture, DecimalPricesAreStoredAsWrittenAndExportedSo) {
+    const struct {
+        const char* text;
+        int whole, fraction;
+    } cases[] = {
+        {"12.7", 12, 7000}, {"5.2", 5, 2000}, {"0.4673", 0, 4673}, {"113.84", 113, 8400},
+        {"4273.89", 4273, 8900}, {"9999.9999", 9999, 9999}, {"0.00005", 0, 1},
+    };
+    std::string csv = "Date,High,Low,Close\n";
+    std::string expected = "Date,Open,High,Low,Close,Volume\r\n";
+    DayNumber d = ymd(2024, 3, 4);  // a Monday: one case a day
+    for (const auto& c : cases) {
+        int month, mday, year;
+        split_day_number(d, month, mday, year);
+        char line[96];
+        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%s,%s,%s\n", year + 1900, month, mday, c.text, c.text, c.text);
+        csv += line;
+        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%d.%04d,%d.%04d,%d.%04d,%d.%04d,0\r\n", year + 1900, month,
+                      mday, c.whole, c.fraction, c.whole, c.fraction, c.whole, c.fraction, c.whole, c.fraction);
+        expected += line;
+        do d = static_cast<DayNumber>(d + 1);
+        while (!is_weekday(d));
+    }
+    ASSERT_EQ(import(csv), 1);
+    d = ymd(2024, 3, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const DayRecord r = day("IBM", d);
+        for (const uint8_t* field : {r.stored[0], r.stored[1], r.stored[2]}) {
+            EXPECT_EQ(static_cast<int16_t>(get_u16(field, 0)), c.whole);
+            EXPECT_EQ(static_cast<int16_t>(get_u16(field, 2)), c.fraction);
+        }
+        do d = static_cast<DayNumber>(d + 1);
+        while (!is_weekday(d));
+    }
+    std::string exported;
+    ASSERT_EQ(export_price_csv("C:\\DATA\\", "IBM", exported), 7);
+    EXPECT_EQ(exported, expected);
+}
+
+}  // namespace
+}  // namespace tw
