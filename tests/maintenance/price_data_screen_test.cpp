@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "maintenance/maintenance_fixture.h"
+#include "support/price_notation_scope.h"
 #include "support/screen_cells.h"
 #include "tui/price_text.h"
 
@@ -132,10 +133,7 @@ std::string cells(const std::string& row, int column, int count) {
     return out;
 }
 
-struct NotationScope {
-    explicit NotationScope(PriceNotation n) { install_price_notation(n); }
-    ~NotationScope() { install_price_notation(PriceNotation::fractions); }
-};
+using testing::NotationScope;
 
 class ExactPriceData : public testing::MaintenanceTest {
 protected:

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "support/price_notation_scope.h"
 #include "support/headless_screen.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
@@ -145,11 +146,7 @@ TEST_F(PriceEntryField, KeystrokeRulesAndConversion) {
     }
 }
 
-// Installs a notation for one test and puts fractions back after it.
-struct NotationScope {
-    explicit NotationScope(PriceNotation n) { install_price_notation(n); }
-    ~NotationScope() { install_price_notation(PriceNotation::fractions); }
-};
+using testing::NotationScope;
 
 TEST_F(PriceText, DecimalNotationShowsTwoToFourPlaces) {
     const struct {
