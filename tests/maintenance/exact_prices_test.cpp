@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "maintenance/maintenance_fixture.h"
+#include "support/exact_price_cases.h"
 #include "storage/price_rewrite.h"
 
 namespace tw {
@@ -34,15 +35,7 @@ Stored stored_of(const uint8_t* field) {
 }
 
 TEST(ExactPrices, PricesFromTextAreStoredAsWritten) {
-    const struct {
-        const char* text;
-        int whole, fraction;
-    } cases[] = {
-        {"12.7", 12, 7000},       {"5.2", 5, 2000},      {"0.4673", 0, 4673},     {"113.84", 113, 8400},
-        {"4273.89", 4273, 8900},  {"9999.9999", 9999, 9999}, {"0.335", 0, 3350}, {"12.375", 12, 3750},
-        {"0.00005", 0, 1},        {"2048.0001", 2048, 1},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : testing::exact_price_cases()) {
         SCOPED_TRACE(c.text);
         // Through the record encoder, as the import and the screens store a day.
         DayRecord d;

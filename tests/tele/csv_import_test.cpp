@@ -9,6 +9,7 @@
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
+#include "support/exact_price_cases.h"
 #include "support/armed_fault.h"
 #include "support/temp_home.h"
 #include "tele/csv_import.h"
@@ -476,13 +477,7 @@ namespace {
 
 // Prices from the CSV text are stored as written, to the ten-thousandth, and exported so.
 TEST_F(ImportFixture, DecimalPricesAreStoredAsWrittenAndExportedSo) {
-    const struct {
-        const char* text;
-        int whole, fraction;
-    } cases[] = {
-        {"12.7", 12, 7000}, {"5.2", 5, 2000}, {"0.4673", 0, 4673}, {"113.84", 113, 8400},
-        {"4273.89", 4273, 8900}, {"9999.9999", 9999, 9999}, {"0.00005", 0, 1},
-    };
+    const auto& cases = testing::exact_price_cases();
     std::string csv = "Date,High,Low,Close\n";
     std::string expected = "Date,Open,High,Low,Close,Volume\r\n";
     DayNumber d = ymd(2024, 3, 4);  // a Monday: one case a day
@@ -511,7 +506,7 @@ TEST_F(ImportFixture, DecimalPricesAreStoredAsWrittenAndExportedSo) {
         while (!is_weekday(d));
     }
     std::string exported;
-    ASSERT_EQ(export_price_csv("C:\\DATA\\", "IBM", exported), 7);
+    ASSERT_EQ(export_price_csv("C:\\DATA\\", "IBM", exported), static_cast<int>(cases.size()));
     EXPECT_EQ(exported, expected);
 }
 

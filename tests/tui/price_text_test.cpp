@@ -105,6 +105,28 @@ struct EntryCase {
     int beeps;
 };
 
+// Types the case's keys into a price field at row 10, column 30 and checks the price, the
+// text it left, the key that ended it and the beeps.
+void check_entry(const EntryCase& c, PriceEntry entry = PriceEntry::notation) {
+    start_headless(c.keys);
+    FieldSpec f;
+    f.row = 10;
+    f.column = 30;
+    f.width = PRICE_FIELD_WIDTH;
+    f.prompt = "Enter price.";
+    allocate_fields(&f, 1);
+    int before = platform_beep_count();
+    int flag = -1, key = -1;
+    float price = edit_price_field(f, flag, key, entry);
+    EXPECT_EQ(price, c.price);
+    EXPECT_STREQ(f.initial, c.text);
+    EXPECT_EQ(flag, c.flag);
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(platform_beep_count() - before, c.beeps);
+    EXPECT_EQ(screen_from(10, 30), c.text);
+    release_fields(&f, 1);
+}
+
 TEST_F(PriceEntryField, KeystrokeRulesAndConversion) {
     const EntryCase cases[] = {
         {"whole number", "125<Enter>", "125", 125, 0, KEY_ENTER, 0},
@@ -126,23 +148,7 @@ TEST_F(PriceEntryField, KeystrokeRulesAndConversion) {
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.name);
-        start_headless(c.keys);
-        FieldSpec f;
-        f.row = 10;
-        f.column = 30;
-        f.width = PRICE_FIELD_WIDTH;
-        f.prompt = "Enter price.";
-        allocate_fields(&f, 1);
-        int before = platform_beep_count();
-        int flag = -1, key = -1;
-        float price = edit_price_field(f, flag, key);
-        EXPECT_EQ(price, c.price);
-        EXPECT_STREQ(f.initial, c.text);
-        EXPECT_EQ(flag, c.flag);
-        EXPECT_EQ(key, c.key);
-        EXPECT_EQ(platform_beep_count() - before, c.beeps);
-        EXPECT_EQ(screen_from(10, 30), c.text);
-        release_fields(&f, 1);
+        check_entry(c);
     }
 }
 
@@ -223,22 +229,8 @@ TEST_F(PriceEntryField, DecimalsKeptAsTyped) {
         NotationScope scope(notation);
         for (const EntryCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " in " + price_notation_name(notation));
-            start_headless(c.keys);
-            FieldSpec f;
-            f.row = 10;
-            f.column = 30;
-            f.width = PRICE_FIELD_WIDTH;
-            allocate_fields(&f, 1);
-            const int before = platform_beep_count();
-            int flag = -1, key = -1;
             // Fraction notation keeps decimals where the caller asks; decimal notation always.
-            const PriceEntry entry =
-                notation == PriceNotation::decimal ? PriceEntry::notation : PriceEntry::decimals_kept;
-            EXPECT_EQ(edit_price_field(f, flag, key, entry), c.price);
-            EXPECT_STREQ(f.initial, c.text);
-            EXPECT_EQ(key, c.key);
-            EXPECT_EQ(platform_beep_count() - before, c.beeps);
-            release_fields(&f, 1);
+            check_entry(c, notation == PriceNotation::decimal ? PriceEntry::notation : PriceEntry::decimals_kept);
         }
     }
 }
