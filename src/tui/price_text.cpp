@@ -191,7 +191,13 @@ void format_hundredths(int32_t amount, int max_length, char* out) {
     copy_out(s, out, limit);
 }
 
-int parse_price_quiet(const char* text, float& price) {
+namespace {
+// The largest whole part a typed price may have; where decimals are kept, a price as
+// stored (up to 32767, what a day record holds) passes its field unchanged.
+constexpr int64_t TYPED_WHOLE_MAX = 9999;
+constexpr int64_t STORED_WHOLE_MAX = 32767;
+
+int parse_fraction_text(const char* text, float& price, int64_t whole_max) {
     price = 0;
     constexpr int64_t CAP = 100000000;  // far beyond every limit; keeps the sum bounded
     int64_t acc = 0, whole = 0, numerator = 0;
@@ -213,13 +219,13 @@ int parse_price_quiet(const char* text, float& price) {
         }
     }
     if (stage == 1) {
-        if (acc >= 10000) return PRICE_INTEGER_TOO_LARGE;
+        if (acc > whole_max) return PRICE_INTEGER_TOO_LARGE;
         price = static_cast<float>(acc);
         return 0;
     }
     if (stage == 2) return PRICE_FRACTION_INCOMPLETE;
     int64_t denominator = acc;
-    if (whole > 9999) return PRICE_INTEGER_TOO_LARGE;
+    if (whole > whole_max) return PRICE_INTEGER_TOO_LARGE;
     bool valid = false;
     switch (numerator) {
     case 1:
@@ -246,6 +252,10 @@ int parse_price_quiet(const char* text, float& price) {
                                static_cast<double>(numerator) / static_cast<double>(denominator));
     return 0;
 }
+
+}  // namespace
+
+int parse_price_quiet(const char* text, float& price) { return parse_fraction_text(text, price, TYPED_WHOLE_MAX); }
 
 namespace {
 int shown(int error) {
@@ -313,8 +323,8 @@ int decimal_price_rule(const FieldEditor& ed, char& ch) {
 }
 
 // A text with decimals where they are kept: digits, one point, digits. The price, or an
-// error code of parse_price (a whole part above 9999 is error 2).
-int parse_price_decimals(const char* text, float& price) {
+// error code of parse_price (a whole part above whole_max is error 2).
+int parse_price_decimals(const char* text, float& price, int64_t whole_max) {
     price = 0;
     const char* dot = std::strchr(text, '.');
     long long whole = 0;
@@ -324,7 +334,7 @@ int parse_price_decimals(const char* text, float& price) {
     }
     for (const char* c = dot + 1; *c; ++c)
         if (!is_digit(*c)) return PRICE_INVALID_CHARACTER;
-    if (whole > 9999) return PRICE_INTEGER_TOO_LARGE;
+    if (whole > whole_max) return PRICE_INTEGER_TOO_LARGE;
     double value = 0;
     if (parse_price_text(text, value) != 0) return PRICE_INVALID_CHARACTER;
     price = static_cast<float>(value);
@@ -379,9 +389,12 @@ float edit_price_field(FieldSpec& field, int& flag, int& key, PriceEntry entry) 
         const bool decimals = keep_decimals && std::memchr(ed.text, '.', ed.len) != nullptr;
         if (!keep_decimals) convert_decimals(ed);
         price = 0;
+        // Where decimals are kept, the field takes back a stored price as shown (whole
+        // parts above 9999 too: the keys typed stay within four digits).
+        const int64_t whole_max = keep_decimals ? STORED_WHOLE_MAX : TYPED_WHOLE_MAX;
         const int error = ed.len == 0 ? 0
-                          : decimals  ? shown(parse_price_decimals(ed.text, price))
-                                      : parse_price(ed.text, price);
+                          : decimals  ? shown(parse_price_decimals(ed.text, price, whole_max))
+                                      : shown(parse_fraction_text(ed.text, price, whole_max));
         if (error != 0) {
             // The message stays on row 24; the field starts again empty.
             beep();

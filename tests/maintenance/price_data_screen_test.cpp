@@ -176,14 +176,20 @@ protected:
         set_day_price(index, DayPrice::low, 42621100);
         set_day_price(index, DayPrice::close, 42700003);
         index.volume = 9000;
-        price_file(security("PNY", "01/04/88"), {{"06/14/88", penny}, {"06/15/88", index}});
+        // An index above 9999, more than a typed price may have.
+        DayRecord large;
+        set_day_price(large, DayPrice::high, 152345678);
+        set_day_price(large, DayPrice::low, 151000000);
+        set_day_price(large, DayPrice::close, 152000001);
+        large.volume = 12;
+        price_file(security("PNY", "01/04/88"), {{"06/10/88", large}, {"06/14/88", penny}, {"06/15/88", index}});
     }
 };
 
 TEST_F(ExactPriceData, PassingThroughThePriceFieldsWritesBackTheStoredBytes) {
     for (PriceNotation notation : {PriceNotation::fractions, PriceNotation::decimal}) {
         NotationScope scope(notation);
-        for (const char* date : {"06/14/88", "06/15/88"}) {
+        for (const char* date : {"06/10/88", "06/14/88", "06/15/88"}) {
             SCOPED_TRACE(std::string(date) + " " + price_notation_name(notation));
             const std::string before = record_bytes(data_file("PNY.DAT"), "01/04/88", date);
             const std::string d = std::string(date).substr(0, 2) + date[3] + date[4] + date[6] + date[7];
