@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "report_fixture.h"
+#include "graphics/printer.h"
 #include "reports/expert_analysis.h"
+#include "reports/track_record_report.h"
 #include "support/headless_printing.h"
 #include "support/golden_file.h"
 
@@ -77,6 +79,60 @@ TEST_F(TrackRecord, DaysBeforeTheDataAndSecuritiesTheAnalysisSkipsGiveNoPairs) {
     EXPECT_EQ(rows.front().ticker, "ALPHA");
     EXPECT_EQ(rows.back().ticker, "TWINB");
     EXPECT_EQ(rows.back().date, MARKET);
+}
+
+size_t count_of(const std::string& bytes, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(TrackRecord, PrintoutOnBothPrinterKindsAndEscDuringTheRun) {
+    testing::write_fixture(DATA_END);
+    const TrackRecordRange range = {parse_date_text("02/01/24"), parse_date_text("03/01/24")};
+    std::vector<TrackRecordRow> rows;
+    ASSERT_EQ(compute_track_record(range, MARKET, rows), TrackRecordResult::done);
+    const std::vector<TrackBand> bands = summarise_track_record(rows);
+    for (const PrinterKind kind : {PrinterKind::dot_matrix, PrinterKind::laserjet}) {
+        start("");
+        set_printer_kind(kind);
+        ASSERT_TRUE(print_track_record_report(bands, range, static_cast<long>(rows.size()), MARKET));
+        clear_printer_kind();
+        const std::string bytes = printer_memory_bytes(true);
+        EXPECT_NE(bytes.find(format_date_text(MARKET)), std::string::npos);
+        EXPECT_NE(bytes.find("Market dates 02/01/24 to 03/01/24"), std::string::npos);
+        EXPECT_NE(bytes.find("Upside rating"), std::string::npos);
+        EXPECT_EQ(bytes.back(), '\f');
+        if (kind == PrinterKind::laserjet) {
+            EXPECT_EQ(count_of(bytes, "\x1b*b60W"), 64u);  // eight raster rows a strip
+            EXPECT_EQ(count_of(bytes, "\x1bK"), 0u);
+        } else {
+            EXPECT_EQ(count_of(bytes, "\x1bK\xe0\x01"), 8u);
+            EXPECT_LT(bytes.find("\x1b" "1"), bytes.find("\x1bK"));  // strips 7/72 inch apart,
+            EXPECT_GT(bytes.find("\x1b" "2"), bytes.rfind("\x1bK"));  // then back to text lines
+        }
+    }
+
+    start("<ahead><Esc>");
+    EXPECT_EQ(run_track_record(MARKET, 3), -1);
+    EXPECT_TRUE(printer_memory_bytes(true).empty());
+}
+
+TEST(TrackRecordChart, BarsScaleToTheLargestMeanAndSkipEmptyBands) {
+    std::vector<TrackBand> bands(12);
+    bands[0].mean[1] = 0.02;
+    bands[4].mean[1] = -0.04;
+    bands[5].mean[1] = 9.0;  // the baselines are no bars
+    bands[10].mean[1] = 0.01;
+    double largest = 0;
+    const auto bars = track_chart_bars(bands, 30, largest);
+    EXPECT_DOUBLE_EQ(largest, 0.04);
+    EXPECT_EQ(bars[0], 15);
+    EXPECT_EQ(bars[4], -30);
+    EXPECT_EQ(bars[9], 8);  // 7.5 rounds away from zero
+    EXPECT_EQ(bars[1], 0);
+    EXPECT_EQ(track_chart_bars(std::vector<TrackBand>(12), 30, largest)[0], 0);
+    EXPECT_EQ(largest, 0);
 }
 
 TEST(TrackRecordForward, ChangesCountStoredTradingDaysOnly) {
