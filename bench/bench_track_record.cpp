@@ -52,7 +52,6 @@ Home& home(int securities) {
     if (!h) h = std::make_unique<Home>(securities);
     tw::dos_set_drive('C', h->path);
     tw::system_settings.data_path = "C:\\ORV\\DATA\\";
-    tw::set_report_plot_geometry();
     return *h;
 }
 

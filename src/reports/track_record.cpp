@@ -3,6 +3,7 @@
 #include "reports/track_record.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/dos.h"
 #include "reports/report_common.h"
@@ -117,7 +118,7 @@ ForwardChanges forward_changes(const std::vector<float>& closes, size_t at) {
     return forward;
 }
 
-std::vector<TrackRecordRow> track_security(const char* ticker, const std::vector<DayNumber>& dates,
+std::vector<TrackRecordRow> track_security(History& h, const char* ticker, const std::vector<DayNumber>& dates,
                                            DayNumber market) {
     std::vector<TrackRecordRow> rows;
     if (dates.empty()) return rows;
@@ -129,7 +130,7 @@ std::vector<TrackRecordRow> track_security(const char* ticker, const std::vector
         for (int day = previous + 1; day <= date; ++day)
             if (is_trading_day(static_cast<DayNumber>(day))) ++at;
         previous = date;
-        const SecurityRating rated = rate_security(ticker, date);
+        const SecurityRating rated = rate_security(h, ticker, date);
         if (!rated.loaded) continue;
         TrackRecordRow row;
         row.ticker = ticker;
@@ -153,9 +154,10 @@ TrackRecordResult compute_track_record(const TrackRecordRange& range, DayNumber 
     close_keyed_list();
 
     const std::vector<DayNumber> dates = track_record_dates(range);
+    const auto h = std::make_unique<History>();
     for (size_t i = 0; i < tickers.size(); ++i) {
         if (progress && !progress(i, tickers.size(), tickers[i])) return TrackRecordResult::stopped;
-        std::vector<TrackRecordRow> security = track_security(tickers[i].c_str(), dates, market);
+        std::vector<TrackRecordRow> security = track_security(*h, tickers[i].c_str(), dates, market);
         rows.insert(rows.end(), std::make_move_iterator(security.begin()), std::make_move_iterator(security.end()));
     }
     if (progress) progress(tickers.size(), tickers.size(), {});

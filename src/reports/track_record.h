@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/history.h"
 #include "storage/calendar.h"
 
 namespace tw {
@@ -49,9 +50,9 @@ std::vector<DayNumber> track_record_dates(const TrackRecordRange& range);
 // consecutive trading days (0 where a day has no stored day), up to its end.
 ForwardChanges forward_changes(const std::vector<float>& closes, size_t at);
 
-// The pairs of one security over `dates`, with the closes read up to `market`. A day the
-// expert analysis would not rate (the history does not load) gives no pair.
-std::vector<TrackRecordRow> track_security(const char* ticker, const std::vector<DayNumber>& dates,
+// The pairs of one security over `dates`, with the closes read up to `market`, rated in
+// `h`. A day the expert analysis would not rate (the history does not load) gives no pair.
+std::vector<TrackRecordRow> track_security(History& h, const char* ticker, const std::vector<DayNumber>& dates,
                                            DayNumber market);
 
 // Progress of a run: securities done and in all, and the ticker at work. Returns false to

@@ -333,7 +333,6 @@ bool print_track_record_report(const std::vector<TrackBand>& bands, const TrackR
 
 long run_track_record(DayNumber market, int text_mode) {
     hide_report_cursor();
-    set_report_plot_geometry();
     const TrackRecordRange range = default_track_record_range(market);
     RunScreen screen;
     screen.draw(range);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ class TrackRecord : public testing::PrintoutTest {};
 TEST_F(TrackRecord, RatingsAreThoseTheExpertAnalysisPrintsForEachDate) {
     testing::write_fixture(DATA_END);
     const std::vector<DayNumber> dates = {parse_date_text("01/19/24"), parse_date_text("03/08/24"), MARKET};
-    const std::vector<TrackRecordRow> rows = track_security("ALPHA", dates, MARKET);
+    const std::vector<TrackRecordRow> rows = track_security(*std::make_unique<History>(), "ALPHA", dates, MARKET);
     ASSERT_EQ(rows.size(), 3u);
     for (size_t i = 0; i < dates.size(); ++i) {
         SCOPED_TRACE(format_date_text(dates[i]));
