@@ -133,6 +133,10 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
                    "pictures in a terminal: auto (default), kitty, sixel, iterm or symbols")
         ->envname("TW_GRAPHICS")
         ->check(CLI::IsMember({"auto", "kitty", "sixel", "iterm", "symbols"}));
+    app.add_option("--prices", o.prices,
+                   "price notation of this run: fractions or decimal (default: the home's setting)")
+        ->envname("TW_PRICES")
+        ->check(CLI::IsMember({"fractions", "decimal"}));
     if (std::string(program) == "trendwright")
         app.add_flag("--check-lists", o.check_lists,
                      "check the security list and the account list, repair them, and exit");
@@ -269,6 +273,7 @@ std::vector<std::pair<std::string, std::string>> launch_environment(const Launch
         {"TW_PRINTER", o.printer},
         {"TW_PRINT_PDF", o.print_pdf ? "1" : ""},
         {"TW_GRAPHICS", o.graphics},
+        {"TW_PRICES", o.prices},
     };
 }
 
