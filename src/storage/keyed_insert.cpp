@@ -116,7 +116,9 @@ int split_node(Node& x, int left) {
         if (new_root == 0) return 0;
         x.parent = r.parent = new_root;
     }
-    if (!store(x) || !store(r)) return 0;
+    // The new node first: until X is written nothing reaches it, so a failure here
+    // leaves the tree as it was (and the block lost at worst).
+    if (!store(r) || !store(x)) return 0;
     if (old_next != 0) set_node_word(old_next, N_PREV, rb);
     if (!r.leaf())
         for (int c : r.ptrs) set_node_word(c, N_PARENT, rb);
@@ -216,14 +218,9 @@ void release_reserved() {
 // when not 0), closes and reopens the pair; gives -1.
 int release_and_fail(int rec, int record_length) {
     release_reserved();
-    if (rec > 0) {
-        if (rec == h_get(H_NEXT_RECORD) - 1) {
-            h_put(H_NEXT_RECORD, rec);
-            write_header();
-        } else {
-            free_record(rec, record_length);
-        }
-    }
+    // The record goes onto the free list, cleared: one left with its bytes past the
+    // next-record number would look like a record the index lost.
+    if (rec > 0) free_record(rec, record_length);
     finish_change(0);
     return -1;
 }
@@ -244,6 +241,7 @@ int command_store(const char* key, int len, const Layout& lay) {
         int b = allocate_block();
         if (b == 0) return finish_change(-1);
         set_root(b);
+        if (g.failed) return finish_change(-1);
     }
     int rec = 0;
     Descent d = descend(key_bytes(key), len, true, &rec);
@@ -282,6 +280,9 @@ int command_store(const char* key, int len, const Layout& lay) {
     rec = allocate_record(lay.length);
     if (rec == 0) return release_and_fail(0, lay.length);
     if (!write_fields(rec, false, lay)) return release_and_fail(rec, lay.length);
+    // A header that could not be written on the way (an allocation) would, if the key went
+    // in now, leave the disk saying the record or a block is free while the tree uses it.
+    if (g.failed) return release_and_fail(rec, lay.length);
     leaf.ptrs[static_cast<size_t>(at)] = rec;
     if (leaf.count() == 1 && leaf.block == root_block()) {  // an empty root starts afresh
         leaf.level = 0;
@@ -292,8 +293,16 @@ int command_store(const char* key, int len, const Layout& lay) {
         // Without splits the leaf is the only node written: when that failed, no key
         // points to the new record.
         if (need == 0) return release_and_fail(rec, lay.length);
+        release_reserved();
+        return finish_change(0);
     }
     release_reserved();
+    // The key is in the tree, and a descent finds it (a link or parent word that could not
+    // be rewritten on the way leaves work for the check, not a missing key). A header
+    // write that failed after that is made again: once it reaches the disk, the Store is
+    // done, and says so.
+    g.failed = false;
+    if (g.header_unsaved) write_header();
     return finish_change(0);
 }
 

@@ -6,6 +6,7 @@
 
 #include "maintenance/comm_messages.h"
 #include "platform/dos.h"
+#include "storage/interrupted_work.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
@@ -377,7 +378,8 @@ TEST_F(ImportFixture, ExportGivesBackTheStoredDays) {
 
 TEST_F(ImportFixture, AFullDiskLeavesNoEmptyPriceFile) {
     {
-        testing::ArmedFault full({DosFaultKind::disk_full, DosFaultCalls::writes, 0, true, 100, "IBM.DAT"});
+        // A new price file is written under its work name before it takes its own.
+        testing::ArmedFault full({DosFaultKind::disk_full, DosFaultCalls::writes, 0, true, 100, NEW_PRICE_WORK_FILE_NAME});
         EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n"), 0);
     }
     EXPECT_FALSE(home.exists("DATA/IBM.DAT"));
