@@ -194,3 +194,174 @@ TEST_F(CrashSafety, DeleteAndStoreInTheAccountList) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// A transaction record of 64 bytes: trade date, side "B", "O", the ticker.
+std::string transaction_bytes(int day, const std::string& t) {
+    std::string b(64, '\0');
+    b[0] = static_cast<char>(day & 0xFF);
+    b[1] = static_cast<char>(day >> 8);
+    b[2] = 'B';
+    b[3] = 'O';
+    std::snprintf(b.data() + 4, 9, "%s", t.c_str());
+    return b;
+}
+
+// Command on the open transaction pair with its record as one 64-byte field.
+int on_transaction(char c, const std::string& key, const std::string& bytes = std::string(64, '\0')) {
+    std::string field = bytes + '\0';
+    char* fields[2] = {nullptr, field.data()};
+    const int offsets[3] = {0, 0, 64};
+    char k[32];
+    std::snprintf(k, sizeof k, "%s", key.c_str());
+    return keyed_file_command(c, k, sizeof k, 1, fields, offsets, keyed_field_map, 64);
+}
+
+Keys transactions(const std::string& code = "A1") { return testing::pair_keys(DATA + "PFT" + code, 64, 12); }
+
+struct CrashSafetyBeside : CrashSafety {
+    void SetUp() override {
+        CrashSafety::SetUp();
+        for (const char* code : {"A1", "B2"}) {
+            ASSERT_TRUE(open_keyed_list(DATA + "PFT" + code));
+            for (int n = 1000; n < 1006; ++n) ASSERT_GE(on_transaction('S', std::to_string(n), transaction_bytes(3700 + n, "T" + std::to_string(n))), 0);
+            close_keyed_list();
+        }
+    }
+    // A file's header ticker and name as a state entry ("" when the file is absent).
+    static void add_file(Keys& keys, const std::string& name) {
+        PriceHeader h;
+        const std::string base = DATA + name.substr(0, name.size() - 4);
+        if (dos_file_exists(DATA + name)) {
+            keys["file " + name] = read_price_file_header(base, h) ? std::string(h.ticker) + "/" + h.name : "unreadable";
+        }
+    }
+};
+
+TEST_F(CrashSafetyBeside, DeleteAndStoreInATransactionFile) {
+    const Keys before = transactions();
+    ASSERT_EQ(before.size(), 6u);
+    Keys after_delete = before, after_store = before;
+    after_delete.erase("1003");
+    after_store["1006"] = transaction_bytes(4706, "NEW").substr(0, 12);
+    sweep<Keys>(
+        [&] {
+            if (!open_keyed_list(DATA + "PFTA1")) return false;
+            const int r = on_transaction('D', "1003");
+            close_keyed_list();
+            return r == 1;
+        },
+        [] { return transactions(); }, before, after_delete);
+    sweep<Keys>(
+        [&] {
+            if (!open_keyed_list(DATA + "PFTA1")) return false;
+            const int r = on_transaction('S', "1006", transaction_bytes(4706, "NEW"));
+            close_keyed_list();
+            return r == 0;
+        },
+        [] { return transactions(); }, before, after_store);
+}
+
+TEST_F(CrashSafetyBeside, TheFirstTransactionOfANewFile) {
+    // The first store of a pair writes the root into the header: a failed header write
+    // there is no stored transaction, and a stored one is never reported as not stored.
+    const Keys after = {{"1000", transaction_bytes(4000, "FIRST").substr(0, 12)}};
+    sweep<Keys>(
+        [&] {
+            if (!open_keyed_list(DATA + "PFTC3")) return false;
+            const int r = on_transaction('S', "1000", transaction_bytes(4000, "FIRST"));
+            close_keyed_list();
+            return r == 0;
+        },
+        [] { return transactions("C3"); }, Keys{}, after);
+}
+
+TEST_F(CrashSafetyBeside, TheRebuildOfADamagedList) {
+    // The root word points outside the index: the check rebuilds the list from its
+    // records and puts the new pair in place, the damaged one kept aside.
+    const Keys all = securities();
+    std::string idx = home.read_file("DATA/SECLIST.IDX");
+    idx[28] = 0x40;
+    idx[29] = 0x1F;
+    home.write_file("DATA/SECLIST.IDX", idx);
+    const long changes = sweep<Keys>(
+        [&] { return check_and_repair_lists(DATA)[0].state == ListCheck::rebuilt; }, securities, all, all);
+    EXPECT_GT(changes, 4);
+}
+
+TEST_F(CrashSafetyBeside, TheSymbolChange) {
+    const std::string from = ticker(1), to = "NEWSYM";
+    auto state = [&] {
+        Keys k = securities();
+        add_file(k, from + ".DAT");
+        add_file(k, to + ".DAT");
+        return k;
+    };
+    const Keys before = state();
+    SecurityRecord changed = security(to, "Renamed Corp");
+    Keys after = before;
+    after.erase(from);
+    after.erase("file " + from + ".DAT");
+    after[to] = to + std::string(8 - to.size(), '\0');
+    after["file " + to + ".DAT"] = to + "/Renamed Corp";
+    const long changes = sweep<Keys>(
+        [&] {
+            if (!open_keyed_list(DATA + "SECLIST")) return false;
+            const SymbolChange done = change_security_symbol(DATA, changed, from);
+            close_keyed_list();
+            return done == SymbolChange::done;
+        },
+        state, before, after);
+    EXPECT_GT(changes, 5);
+}
+
+TEST_F(CrashSafetyBeside, PriceFileCreation) {
+    auto state = [] {
+        Keys k;
+        add_file(k, "NEWT.DAT");
+        if (dos_file_exists(DATA + "NEWT.DAT") && k["file NEWT.DAT"] == "unreadable") k["empty"] = "";
+        return k;
+    };
+    const Keys after = {{"file NEWT.DAT", "NEWT/New Corp"}};
+    sweep<Keys>(
+        [] {
+            const int h = create_price_file(DATA, "NEWT", "New Corp", 3650, 'S', "NY", "DJ", 'Y');
+            if (h >= 0) dos_close(h);
+            return h >= 0;
+        },
+        state, Keys{}, after);
+    // An empty file of that name (left by an older program) counts as none and is replaced.
+    home.write_file("DATA/NEWT.DAT", "");
+    const int h = create_price_file(DATA, "NEWT", "New Corp", 3650, 'S', "NY", "DJ", 'Y');
+    ASSERT_GE(h, 0);
+    dos_close(h);
+    EXPECT_EQ(state(), after);
+}
+
+TEST_F(CrashSafetyBeside, TheAccountRemoval) {
+    auto state = [] {
+        Keys k = accounts();
+        for (const char* name : {"PFTB2.IDX", "PFTB2.DAT"})
+            if (dos_file_exists(DATA + name)) k[name] = "";
+        if (!transactions("B2").empty()) k["transactions"] = std::to_string(transactions("B2").size());
+        return k;
+    };
+    const Keys before = state();
+    ASSERT_EQ(before.at("transactions"), "6");
+    Keys after = accounts();
+    after.erase("B2");
+    sweep<Keys>(
+        [] {
+            if (!open_keyed_list(DATA + "ACCLIST")) return false;
+            const AccountRemoval r = remove_account(DATA, "B2");
+            close_keyed_list();
+            // Files that could not be deleted are said so, and the next start deletes them.
+            return r != AccountRemoval::unchanged;
+        },
+        state, before, after);
+}
+
+}  // namespace
+}  // namespace tw
