@@ -36,7 +36,7 @@ std::vector<std::string> finish_interrupted_work(const std::string& data_path, b
     // replace in progress would still have its note, and its pairs stay).
     std::vector<std::string> leftovers = {PRICE_WORK_FILE_NAME, NEW_PRICE_WORK_FILE_NAME, WORK_NOTE_SCRATCH_NAME};
     if (replaced) {
-        for (const char* base : {INCLUDE_WORK_LIST_NAME, "SECLNEW", "ACCLNEW"})
+        for (const char* base : {INCLUDE_WORK_LIST_NAME, INCLUDE_OLD_LIST_NAME, "SECLNEW", "ACCLNEW"})
             for (const char* ext : {".IDX", ".DAT"}) leftovers.push_back(std::string(base) + ext);
         for (const char* ext : {".IDX", ".DAT"}) {
             DosFindEntry entry;

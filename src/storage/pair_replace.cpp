@@ -49,7 +49,15 @@ bool exists(const std::string& data_path, const std::string& base, const char* e
     return dos_file_exists(data_path + base + ext);
 }
 
-// Steps 2 to 5 from wherever they stand. false when a call failed.
+// The old pair, once the new one is in place: a file that cannot be deleted now is a
+// leftover the next start deletes.
+void drop_aside(const std::string& data_path, const ListReplace& r) {
+    if (r.keep_aside) return;
+    for (const char* ext : EXTENSIONS)
+        if (exists(data_path, r.aside, ext)) dos_delete(data_path + r.aside + ext);
+}
+
+// Steps 2 to 4 from wherever they stand. false when a call failed.
 bool complete(const std::string& data_path, const ListReplace& r) {
     bool ok = true;
     for (const char* ext : EXTENSIONS) {
@@ -62,9 +70,6 @@ bool complete(const std::string& data_path, const ListReplace& r) {
     for (const auto& [from, to] : r.renames)
         if (dos_file_exists(data_path + from) && !dos_file_exists(data_path + to))
             ok = dos_rename(data_path + from, data_path + to) == 0 && ok;
-    if (!r.keep_aside)
-        for (const char* ext : EXTENSIONS)
-            if (exists(data_path, r.aside, ext)) ok = dos_delete(data_path + r.aside + ext) == 0 && ok;
     return ok;
 }
 
@@ -103,13 +108,16 @@ ReplaceResult replace_list_pair(const std::string& data_path, const ListReplace&
     if (complete(data_path, replace)) {
         // The list is in place; a note that cannot be removed only makes the next start
         // find every step done.
+        drop_aside(data_path, replace);
         (void)remove_work_note(data_path, LIST_REPLACE_NOTE);
         return ReplaceResult::replaced;
     }
     if (undo(data_path, replace) && remove_work_note(data_path, LIST_REPLACE_NOTE)) return ReplaceResult::unchanged;
     // Half undone: going forward again is the other way to a whole list.
-    if (complete(data_path, replace) && remove_work_note(data_path, LIST_REPLACE_NOTE))
-        return ReplaceResult::replaced;
+    if (complete(data_path, replace)) {
+        drop_aside(data_path, replace);
+        if (remove_work_note(data_path, LIST_REPLACE_NOTE)) return ReplaceResult::replaced;
+    }
     return ReplaceResult::pending;
 }
 
@@ -120,7 +128,9 @@ bool finish_list_replace(const std::string& data_path, bool& done) {
     ListReplace r;
     if (!replace_of(note, r)) return false;
     done = true;
-    return complete(data_path, r) && remove_work_note(data_path, LIST_REPLACE_NOTE);
+    if (!complete(data_path, r)) return false;
+    drop_aside(data_path, r);
+    return remove_work_note(data_path, LIST_REPLACE_NOTE);
 }
 
 }  // namespace tw

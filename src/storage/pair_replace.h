@@ -9,7 +9,7 @@
 //   2. each file of the old pair moves aside (index, then data);
 //   3. each file of the new pair takes the list's name;
 //   4. the renames that go with the new list (price files that take their tickers' names);
-//   5. the old pair is deleted (unless kept);
+//   5. the old pair is deleted (unless kept; what cannot be deleted, the next start deletes);
 //   6. the note goes.
 // A failed call is undone at once (the list as it was). When the undo fails too, or the
 // process was killed, finish_list_replace at the next start completes the steps from
