@@ -171,8 +171,11 @@ bool write_fields(int record_number, bool existing, const Layout& lay) {
 }
 
 int finish_change(int result) {
-    bool ok = reopen();
-    if (g.failed || !ok) return -1;
+    const bool ok = reopen();
+    if (g.failed) return -1;
+    // The change is on disk whether or not the pair opens again; when it does not, the
+    // pair stays closed and the next command says so.
+    (void)ok;
     return result;
 }
 

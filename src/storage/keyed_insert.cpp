@@ -116,12 +116,9 @@ int split_node(Node& x, int left) {
         if (new_root == 0) return 0;
         x.parent = r.parent = new_root;
     }
-    // The new node first: until X is written nothing reaches it, so a failure here
-    // leaves the tree as it was (and the block lost at worst).
-    if (!store(r) || !store(x)) return 0;
-    if (old_next != 0) set_node_word(old_next, N_PREV, rb);
-    if (!r.leaf())
-        for (int c : r.ptrs) set_node_word(c, N_PARENT, rb);
+    // The new nodes first (R, and a new root): until X is written nothing reaches them,
+    // so a failure there leaves the tree as it was (and blocks lost at worst).
+    if (!store(r)) return 0;
     if (was_root) {
         Node root;
         root.block = new_root;
@@ -130,8 +127,12 @@ int split_node(Node& x, int left) {
         root.ptrs.push_back(rb);
         root.p0 = x.block;
         if (!store(root)) return 0;
-        set_root(new_root);
     }
+    if (!store(x)) return 0;
+    if (old_next != 0) set_node_word(old_next, N_PREV, rb);
+    if (!r.leaf())
+        for (int c : r.ptrs) set_node_word(c, N_PARENT, rb);
+    if (was_root) set_root(new_root);
     return rb;
 }
 
@@ -291,10 +292,11 @@ int command_store(const char* key, int len, const Layout& lay) {
     if (!place(leaf, at, 0, k + (at <= k ? 1 : 0), 0)) {
         g.failed = true;
         // Without splits the leaf is the only node written: when that failed, no key
-        // points to the new record.
-        if (need == 0) return release_and_fail(rec, lay.length);
-        release_reserved();
-        return finish_change(0);
+        // points to the new record. A split cut short may have left the key in a node
+        // the tree does not reach as it should: the record is cleared all the same, so
+        // the Store is what it says (not done), and the check drops the key that leads to
+        // a free record instead of bringing a record back that was reported not stored.
+        return release_and_fail(rec, lay.length);
     }
     release_reserved();
     // The key is in the tree, and a descent finds it (a link or parent word that could not

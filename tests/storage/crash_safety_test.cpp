@@ -365,3 +365,58 @@ TEST_F(CrashSafetyBeside, TheAccountRemoval) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+std::string long_key(int i) {
+    char k[9];
+    std::snprintf(k, sizeof k, "K%07d", i);
+    return k;
+}
+
+TEST_F(CrashSafety, StoresThatSplitAndDeletesThatMergeAndCollapseTheRoot) {
+    // A list of one full leaf of eight-character keys: the next key splits it under a
+    // new root; with the left leaf thinned out, the next delete merges the two leaves and
+    // the root collapses.
+    dos_delete(DATA + "SECLIST.IDX");
+    dos_delete(DATA + "SECLIST.DAT");
+    auto fill = [](int from, int to) {
+        ASSERT_TRUE(open_keyed_list(DATA + "SECLIST"));
+        for (int i = from; i <= to; ++i) ASSERT_GE(on_security('S', long_key(i), security(long_key(i))), 0);
+        close_keyed_list();
+    };
+    fill(1, 28);
+    Keys before = securities(), after = before;
+    after[long_key(29)] = long_key(29);
+    const auto store = [] {
+        if (!open_keyed_list(DATA + "SECLIST")) return false;
+        const int r = on_security('S', long_key(29), security(long_key(29)));
+        const bool split = keyed_file_info().height == 2;
+        close_keyed_list();
+        return r == 0 && split;
+    };
+    sweep<Keys>(store, securities, before, after);
+
+    snapshot.reset();
+    dos_delete(DATA + "SECLIST.IDX");
+    dos_delete(DATA + "SECLIST.DAT");
+    fill(1, 29);
+    ASSERT_TRUE(open_keyed_list(DATA + "SECLIST"));
+    for (int i = 1; i <= 6; ++i) ASSERT_EQ(on_security('D', long_key(i), security(long_key(i))), 1);
+    close_keyed_list();
+    before = securities();
+    after = before;
+    after.erase(long_key(7));
+    const auto merge = [] {
+        if (!open_keyed_list(DATA + "SECLIST")) return false;
+        const int r = on_security('D', long_key(7), security(long_key(7)));
+        const bool collapsed = keyed_file_info().height == 1;
+        close_keyed_list();
+        return r == 1 && collapsed;
+    };
+    sweep<Keys>(merge, securities, before, after);
+}
+
+}  // namespace
+}  // namespace tw
