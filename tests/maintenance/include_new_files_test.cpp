@@ -163,11 +163,18 @@ TEST_F(IncludeNewFiles, TheNewListGoesInPlaceAsOneWhateverStopsIt) {
         testing::restart_and_check(data);
         const auto now = state();
         if (run.undisturbed()) after = now;
-        for (const auto& [key, record] : now)
-            if (!key.ends_with(".DAT")) EXPECT_EQ(std::string(record.c_str()), key) << "a key reads another's record";
-        if (run.fault == testing::SweepFault::fail_once && !reported) EXPECT_EQ(now, before);
-        else if (reported) EXPECT_EQ(now, after);
-        else EXPECT_TRUE(now == before || now == after);
+        for (const auto& [key, record] : now) {
+            if (!key.ends_with(".DAT")) {
+                EXPECT_EQ(std::string(record.c_str()), key) << "a key reads another's record";
+            }
+        }
+        if (run.fault == testing::SweepFault::fail_once && !reported) {
+            EXPECT_EQ(now, before);
+        } else if (reported) {
+            EXPECT_EQ(now, after);
+        } else {
+            EXPECT_TRUE(now == before || now == after);
+        }
     };
     EXPECT_GT(testing::sweep_every_change(sweep), 10);
     EXPECT_EQ(after.count("NEWT.DAT"), 1u);

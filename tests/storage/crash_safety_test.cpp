@@ -24,6 +24,7 @@
 #include "support/fault_sweep.h"
 #include "support/sound_home.h"
 #include "support/temp_home.h"
+#include "support/transaction_pair.h"
 
 namespace tw {
 namespace {
@@ -192,32 +193,9 @@ TEST_F(CrashSafety, DeleteAndStoreInTheAccountList) {
         accounts, before, after);
 }
 
-}  // namespace
-}  // namespace tw
 
-namespace tw {
-namespace {
-
-// A transaction record of 64 bytes: trade date, side "B", "O", the ticker.
-std::string transaction_bytes(int day, const std::string& t) {
-    std::string b(64, '\0');
-    b[0] = static_cast<char>(day & 0xFF);
-    b[1] = static_cast<char>(day >> 8);
-    b[2] = 'B';
-    b[3] = 'O';
-    std::snprintf(b.data() + 4, 9, "%s", t.c_str());
-    return b;
-}
-
-// Command on the open transaction pair with its record as one 64-byte field.
-int on_transaction(char c, const std::string& key, const std::string& bytes = std::string(64, '\0')) {
-    std::string field = bytes + '\0';
-    char* fields[2] = {nullptr, field.data()};
-    const int offsets[3] = {0, 0, 64};
-    char k[32];
-    std::snprintf(k, sizeof k, "%s", key.c_str());
-    return keyed_file_command(c, k, sizeof k, 1, fields, offsets, keyed_field_map, 64);
-}
+using testing::on_transaction;
+using testing::transaction_bytes;
 
 Keys transactions(const std::string& code = "A1") { return testing::pair_keys(DATA + "PFT" + code, 64, 12); }
 
@@ -363,11 +341,6 @@ TEST_F(CrashSafetyBeside, TheAccountRemoval) {
         state, before, after);
 }
 
-}  // namespace
-}  // namespace tw
-
-namespace tw {
-namespace {
 
 std::string long_key(int i) {
     char k[9];

@@ -17,30 +17,15 @@
 #include "storage/work_note.h"
 #include "support/sound_home.h"
 #include "support/temp_home.h"
+#include "support/transaction_pair.h"
 
 namespace tw {
 namespace {
 
 const std::string DATA = "C:\\DATA\\";
 
-std::string transaction_bytes(int day, const std::string& t) {
-    std::string b(64, '\0');
-    b[0] = static_cast<char>(day & 0xFF);
-    b[1] = static_cast<char>(day >> 8);
-    b[2] = 'B';
-    b[3] = 'O';
-    std::snprintf(b.data() + 4, 9, "%s", t.c_str());
-    return b;
-}
-
-int on_transaction(char c, const std::string& key, const std::string& bytes = std::string(64, '\0')) {
-    std::string field = bytes + '\0';
-    char* fields[2] = {nullptr, field.data()};
-    const int offsets[3] = {0, 0, 64};
-    char k[32];
-    std::snprintf(k, sizeof k, "%s", key.c_str());
-    return keyed_file_command(c, k, sizeof k, 1, fields, offsets, keyed_field_map, 64);
-}
+using testing::on_transaction;
+using testing::transaction_bytes;
 
 struct DamagedPairs : ::testing::Test {
     testing::TempHome home;
@@ -114,7 +99,9 @@ TEST_F(DamagedPairs, TransactionPairsThatLostAFile) {
         const auto keys = testing::pair_keys(DATA + "PFTA1", 64, 3);
         EXPECT_EQ(keys.size(), c.transactions_after);
         for (const auto& [key, bytes] : keys) EXPECT_EQ(bytes[2], 'B') << "a phantom transaction " << key;
-        if (!keys.empty()) EXPECT_EQ(keys.begin()->first, "1000");
+        if (!keys.empty()) {
+            EXPECT_EQ(keys.begin()->first, "1000");
+        }
         testing::restart_and_check(DATA);
     }
 }
