@@ -376,6 +376,13 @@ TEST_F(ImportFixture, ExportGivesBackTheStoredDays) {
     EXPECT_EQ(export_price_csv("C:\\DATA\\", "../X", csv), -1);
 }
 
+TEST_F(ImportFixture, AnEmptyPriceFileCountsAsNoneAndIsReplaced) {
+    home.write_file("DATA/IBM.DAT", "");
+    EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n"), 1);
+    EXPECT_FALSE(logged("damaged"));
+    EXPECT_FLOAT_EQ(day("IBM", ymd(2024, 3, 12)).close, 1.5f);
+}
+
 TEST_F(ImportFixture, AFullDiskLeavesNoEmptyPriceFile) {
     {
         // A new price file is written under its work name before it takes its own.
