@@ -159,10 +159,10 @@ int include_new_data_files(const std::string& data_path) {
     if (put == ReplaceResult::unchanged) {
         delete_pair(work);
         show_message(MESSAGE_FILES_UNCHANGED);
-    } else {
-        append_comm_log("Include New Data Files: the new security list could not be put in place; the next start does it");
+        return -1;
     }
-    return -1;
+    append_comm_log("Include New Data Files: the new security list could not be put in place; the next start does it");
+    return -2;
 }
 
 }  // namespace tw

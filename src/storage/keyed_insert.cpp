@@ -301,10 +301,11 @@ int command_store(const char* key, int len, const Layout& lay) {
     release_reserved();
     // The key is in the tree, and a descent finds it (a link or parent word that could not
     // be rewritten on the way leaves work for the check, not a missing key). A header
-    // write that failed after that is made again: once it reaches the disk, the Store is
-    // done, and says so.
+    // write that failed after that (a new root) is made again; when it fails again the
+    // tree reads as damaged until the check rebuilds it, with this key: stored either way.
     g.failed = false;
     if (g.header_unsaved) write_header();
+    g.failed = false;
     return finish_change(0);
 }
 

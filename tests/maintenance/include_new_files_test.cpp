@@ -140,7 +140,7 @@ TEST_F(IncludeNewFiles, TheNewListGoesInPlaceAsOneWhateverStopsIt) {
     price_file(security("NVDA", "01/04/88"), {});
     price_file_named("AAA.DAT", "NEWT");
     std::string keys;  // one for each notice a failed run shows
-    for (int i = 0; i < 400; ++i) keys += "<Enter>";
+    for (int i = 0; i < 600; ++i) keys += "<Enter>";
     start(keys);
     const testing::FolderSnapshot snapshot(home.file("ORV/DATA"));
     auto state = [&] {
@@ -157,7 +157,10 @@ TEST_F(IncludeNewFiles, TheNewListGoesInPlaceAsOneWhateverStopsIt) {
         close_keyed_list();
         snapshot.restore();
     };
-    sweep.operation = [&] { return include_new_data_files(data) == 3; };
+    sweep.operation = [&] {
+        const int listed = include_new_data_files(data);
+        return listed == 3 || listed == -2;  // -2: put off to the next start, and said so
+    };
     std::map<std::string, std::string> after;
     sweep.check = [&](const testing::SweepRun& run, bool reported) {
         testing::restart_and_check(data);
@@ -168,7 +171,7 @@ TEST_F(IncludeNewFiles, TheNewListGoesInPlaceAsOneWhateverStopsIt) {
                 EXPECT_EQ(std::string(record.c_str()), key) << "a key reads another's record";
             }
         }
-        if (run.fault == testing::SweepFault::fail_once && !reported) {
+        if (run.fault != testing::SweepFault::stop && !reported) {
             EXPECT_EQ(now, before);
         } else if (reported) {
             EXPECT_EQ(now, after);
@@ -176,7 +179,9 @@ TEST_F(IncludeNewFiles, TheNewListGoesInPlaceAsOneWhateverStopsIt) {
             EXPECT_TRUE(now == before || now == after);
         }
     };
-    EXPECT_GT(testing::sweep_every_change(sweep), 10);
+    EXPECT_GT(testing::sweep_every_change(
+                  sweep, {testing::SweepFault::stop, testing::SweepFault::fail_once, testing::SweepFault::fail_on}),
+              10);
     EXPECT_EQ(after.count("NEWT.DAT"), 1u);
     EXPECT_EQ(after.count("CON"), 1u);
 }

@@ -123,7 +123,7 @@ struct CrashSafety : ::testing::Test {
         s.check = [&](const testing::SweepRun& run, bool reported) {
             testing::restart_and_check(DATA);
             const State now = state();
-            if (run.fault == testing::SweepFault::fail_once && !reported) {
+            if (run.fault != testing::SweepFault::stop && !reported) {
                 EXPECT_TRUE(now == before) << "said it failed, but the change is there: " << describe(now, before);
             } else if (reported) {
                 EXPECT_TRUE(now == after) << "said it succeeded, but the change is not there: " << describe(now, after);
@@ -132,7 +132,7 @@ struct CrashSafety : ::testing::Test {
                     << "neither the state before nor the state after: " << describe(now, before);
             }
         };
-        return testing::sweep_every_change(s);
+        return testing::sweep_every_change(s, {testing::SweepFault::stop, testing::SweepFault::fail_once, testing::SweepFault::fail_on});
     }
 };
 
@@ -289,7 +289,8 @@ TEST_F(CrashSafetyBeside, TheSymbolChange) {
             if (!open_keyed_list(DATA + "SECLIST")) return false;
             const SymbolChange done = change_security_symbol(DATA, changed, from);
             close_keyed_list();
-            return done == SymbolChange::done;
+            // Pending: said so, and the next start finishes it.
+            return done != SymbolChange::unchanged;
         },
         state, before, after);
     EXPECT_GT(changes, 5);

@@ -38,7 +38,8 @@ void FolderSnapshot::restore() const {
 
 std::string SweepRun::label() const {
     if (undisturbed()) return "undisturbed";
-    return std::string(fault == SweepFault::stop ? "stopped" : "failed") + " at change " + std::to_string(at);
+    const char* what = fault == SweepFault::stop ? "stopped" : fault == SweepFault::fail_once ? "failed" : "failing";
+    return std::string(what) + " at change " + std::to_string(at);
 }
 
 long sweep_every_change(const Sweep& sweep, std::initializer_list<SweepFault> faults) {
@@ -63,7 +64,7 @@ long sweep_every_change(const Sweep& sweep, std::initializer_list<SweepFault> fa
             f.kind = fault == SweepFault::stop ? DosFaultKind::stop : DosFaultKind::write_fault;
             f.calls = DosFaultCalls::changes;
             f.after = at;
-            f.persistent = fault == SweepFault::stop;
+            f.persistent = fault != SweepFault::fail_once;
             bool reported = false;
             {
                 ArmedFault armed(f);

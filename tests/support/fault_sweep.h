@@ -24,7 +24,11 @@ private:
     std::map<std::string, std::string> files_;  // path below the folder -> bytes
 };
 
-enum class SweepFault { stop, fail_once };
+enum class SweepFault {
+    stop,       // the process killed at that call
+    fail_once,  // that call fails, the later ones go through
+    fail_on,    // that call and every later change fail (a disk that stays broken)
+};
 
 struct SweepRun {
     SweepFault fault = SweepFault::stop;
