@@ -171,12 +171,10 @@ bool write_fields(int record_number, bool existing, const Layout& lay) {
 }
 
 int finish_change(int result) {
-    const bool ok = reopen();
-    if (g.failed) return -1;
     // The change is on disk whether or not the pair opens again; when it does not, the
     // pair stays closed and the next command says so.
-    (void)ok;
-    return result;
+    reopen();
+    return g.failed ? -1 : result;
 }
 
 // ---- Get and the cursor -------------------------------------------------------------------
