@@ -221,7 +221,9 @@ TEST_F(SecurityListScreen, ADeleteWhoseWriteFailsNeverLeavesARecordFreeAndUsed) 
         ASSERT_TRUE(open_existing_security_list(data));
         // A record lost at worst (the repair gives it back), never one shared or free and used.
         std::string problem;
-        if (keyed_file_check(&problem, SECURITY_RECORD_LENGTH) != 0) EXPECT_TRUE(problem.ends_with(" lost")) << problem;
+        if (keyed_file_check(&problem, SECURITY_RECORD_LENGTH) != 0) {
+            EXPECT_TRUE(problem.ends_with(" lost")) << problem;
+        }
         SecurityRecord r;
         for (const std::string& t : listed_tickers_open())
             EXPECT_TRUE(find_security(t.c_str(), r) && t == r.ticker) << t << " reads " << r.ticker;
