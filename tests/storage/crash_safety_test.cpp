@@ -258,7 +258,13 @@ TEST_F(CrashSafetyBeside, TheFirstTransactionOfANewFile) {
 
 TEST_F(CrashSafetyBeside, TheRebuildOfADamagedList) {
     // The root word points outside the index: the check rebuilds the list from its
-    // records and puts the new pair in place, the damaged one kept aside.
+    // records and puts the new pair in place, the damaged one kept aside. (A short list:
+    // every store of the rebuild is a point to stop at.)
+    dos_delete(DATA + "SECLIST.IDX");
+    dos_delete(DATA + "SECLIST.DAT");
+    ASSERT_TRUE(open_keyed_list(DATA + "SECLIST"));
+    for (int i = 0; i < 12; ++i) ASSERT_GE(on_security('S', ticker(i), security(ticker(i))), 0);
+    close_keyed_list();
     const Keys all = securities();
     std::string idx = home.read_file("DATA/SECLIST.IDX");
     idx[28] = 0x40;
