@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 
 #include "maintenance/comm_messages.h"
+#include "maintenance/price_notation_setting.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
 #include "shell/demo_home.h"
@@ -100,6 +101,8 @@ void shell_start_up(const StartArguments& arguments) {
 
     make_inbox_folder();
     if (demo_run()) prepare_demo_home();
+    // Every price shown or typed from here on follows the notation of the run.
+    install_price_notation(start_up_price_notation(arguments.prices));
     load_parameters(startup_video_mode);
     // What a stopped program left half done is finished before anything reads the data.
     for (const std::string& line : finish_interrupted_work(system_settings.data_path)) append_comm_log(line);
