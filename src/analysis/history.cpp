@@ -137,12 +137,12 @@ int16_t load_history_from(History& h, const char* file_name, DayNumber market, D
     return LOAD_OK;
 }
 
-int16_t load_history(History& h, const char* ticker, DayNumber market, DayNumber& first_date_out,
+int16_t load_history(History& h, const std::string& data_path, const char* ticker, DayNumber market, DayNumber& first_date_out,
                      DayNumber& last_date_out, char* name_out, int days, int price_height) {
     // The ticker becomes part of a file name only when it is letters and digits with at
     // most one "-"; anything else cannot name a price file.
     if (!ticker || !is_valid_ticker(ticker)) return LOAD_NO_FILE;
-    const std::string base = system_settings.data_path + ticker;
+    const std::string base = data_path + ticker;
     return load_history_from(h, base.c_str(), market, first_date_out, last_date_out, name_out, days,
                              price_height);
 }

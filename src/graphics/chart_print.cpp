@@ -9,7 +9,6 @@
 #include "graphics/printer.h"
 #include "platform/dos.h"
 #include "storage/price_file.h"
-#include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
 #include "tui/screen.h"
@@ -88,11 +87,11 @@ void clear_chart_status() {
     blank_cells(PRINTING_ROW, PRINTING_COLUMN, 13);
 }
 
-void chart_security(const char* ticker, DayNumber market) {
+void chart_security(const std::string& data_path, const char* ticker, DayNumber market) {
     // A typed ticker names a file only when it is letters and digits with at most one "-".
     if (!is_valid_ticker(ticker)) return;
     PriceHeader header;
-    const int handle = open_price_file(system_settings.data_path + ticker, &header);
+    const int handle = open_price_file(data_path + ticker, &header);
     if (handle < 0) return;
     if (market < header.first_date) {
         dos_close(handle);
@@ -162,7 +161,7 @@ bool print_chart_page(const History& h, const char* ticker, const char* name) {
     return !stopped;
 }
 
-void print_stock_chart(DayNumber market) {
+void print_stock_chart(const std::string& data_path, DayNumber market) {
     const ColourScheme& c = colour_scheme;
     clear_screen(c.screen.fg, c.screen.bg);
     draw_box(4, 16, 14, 64, 3, c.screen_box_border.fg, c.screen_box_border.bg, c.screen_box_title_fg,
@@ -181,7 +180,7 @@ void print_stock_chart(DayNumber market) {
         int key = 0;
         const int extended = edit_field(field, key);
         if (extended == 0 && key == KEY_ESC) break;
-        chart_security(field.result, market);
+        chart_security(data_path, field.result, market);
     }
     release_fields(&field, 1);
 }

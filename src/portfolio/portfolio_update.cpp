@@ -79,7 +79,7 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
     return true;
 }
 
-void update_portfolio(DayNumber market_date) {
+void update_portfolio(const std::string& data_path, DayNumber market_date) {
     const ColourScheme& c = colour_scheme;
     clear_screen(c.screen.fg, c.screen.bg);
     draw_box(0, 23, 0, 79, 3, c.screen.fg, c.screen.bg, c.screen_box_title_fg,
@@ -87,10 +87,10 @@ void update_portfolio(DayNumber market_date) {
     write_at(1, 1, c.screen.fg, c.screen.bg, "Account:");
     draw_separator(2, 0, 79, c.screen.fg, c.screen.bg);
     AccountChoice& choice = last_account_choice();
-    if (!choose_account(system_settings.data_path, choice)) return;
+    if (!choose_account(data_path, choice)) return;
     clear_window(0, c.screen.fg, c.screen.bg, 3, 2, 22, 77, 0);
     UpdateCounts counts;
-    update_account_prices(system_settings.data_path, choice.code, market_date, counts,
+    update_account_prices(data_path, choice.code, market_date, counts,
                           [&](const char* ticker, const char* name) {
                               clear_window(1, c.screen.fg, c.screen.bg, 3, 2, 22, 77, 0);
                               write_at(22, 2, c.field_display.fg, c.field_display.bg, ticker);

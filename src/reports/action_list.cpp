@@ -7,7 +7,6 @@
 #include "reports/expert_analysis.h"
 #include "reports/report_common.h"
 #include "storage/security_list.h"
-#include "storage/system_parameters.h"
 #include "storage/price_file.h"
 #include "tui/colours.h"
 #include "tui/price_text.h"
@@ -138,14 +137,14 @@ void show_action_list(DayNumber date, const std::vector<ActionEntry>& list) {
     if (key == 'P') print_action_list(date, list, 1);
 }
 
-int run_action_list(int interactive, DayNumber market) {
+int run_action_list(const std::string& data_path, int interactive, DayNumber market) {
     hide_report_cursor();
     draw_progress_screen();
 
     std::vector<ActionEntry> list;
     DayNumber report_date = REPORT_DATE_NONE;
-    begin_security_ratings(market);
-    const bool opened = open_existing_security_list(system_settings.data_path);
+    begin_security_ratings(data_path, market);
+    const bool opened = open_existing_security_list(data_path);
     ProgressRows rows;
     rows.first = 3;
     rows.last = 22;
@@ -160,7 +159,7 @@ int run_action_list(int interactive, DayNumber market) {
         report_text(row, 2, record.ticker);
         report_text(row, 11, record.options);
         report_text(row, 15, record.name);
-        const SecurityRating& rated = shared_security_rating(record.ticker, market);
+        const SecurityRating& rated = shared_security_rating(data_path, record.ticker, market);
         if (rated.loaded) {
             if (rated.last > report_date) report_date = rated.last;
             const ActionSignal& s = rated.action;

@@ -10,7 +10,6 @@
 #include "reports/report_common.h"
 #include "reports/security_rating.h"
 #include "storage/security_list.h"
-#include "storage/system_parameters.h"
 #include "storage/price_file.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
@@ -293,15 +292,15 @@ void show_expert_report(DayNumber date, int long_list) {
     if (key == 'P') print_report(date, long_list);
 }
 
-int run_expert_analysis(int long_list, int interactive, DayNumber market) {
+int run_expert_analysis(const std::string& data_path, int long_list, int interactive, DayNumber market) {
     hide_report_cursor();
     draw_progress_screen(long_list);
     reset_ranking();
 
     DayNumber report_date = REPORT_DATE_NONE;
-    begin_security_ratings(market);
+    begin_security_ratings(data_path, market);
     int rated = 0;
-    const bool opened = open_existing_security_list(system_settings.data_path);
+    const bool opened = open_existing_security_list(data_path);
     ProgressRows rows;
     rows.first = 3;
     rows.last = 22;
@@ -313,7 +312,7 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
         advance_progress_row(rows);
         report_text(rows.row, 2, record.ticker);
         report_text(rows.row, 14, record.name);
-        const SecurityRating& r = shared_security_rating(record.ticker, market);
+        const SecurityRating& r = shared_security_rating(data_path, record.ticker, market);
         if (r.loaded) {
             show_percent(rows.row, 55, r.up);
             show_percent(rows.row, 66, r.down);

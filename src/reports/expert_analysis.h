@@ -3,6 +3,7 @@
 // security list rated for the market date on a progress screen, ranked into sections,
 // then printed or shown on paged screens.
 #include <cstdint>
+#include <string>
 
 #include "reports/security_rating.h"
 #include "storage/calendar.h"
@@ -76,6 +77,6 @@ void show_expert_report(DayNumber date, int long_list);
 // The whole run for the market date: progress screen, ratings, ranking, then the report
 // (interactive: the user picks P or S, Esc ends; otherwise printed at once). Returns the
 // number of securities rated, or -1 when Esc stopped the run (no report).
-int run_expert_analysis(int long_list, int interactive, DayNumber market);
+int run_expert_analysis(const std::string& data_path, int long_list, int interactive, DayNumber market);
 
 }  // namespace tw

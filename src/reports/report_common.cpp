@@ -12,7 +12,6 @@
 #include "storage/price_file.h"
 #include "storage/keyed_file.h"
 #include "storage/security_list.h"
-#include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
@@ -34,12 +33,12 @@ bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>&
     return true;
 }
 
-bool load_report_history(History& h, const char* ticker, DayNumber market, DayNumber& first,
-                         DayNumber& last) {
+bool load_report_history(History& h, const std::string& data_path, const char* ticker, DayNumber market,
+                         DayNumber& first, DayNumber& last) {
     first = 0;
     last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
-    return load_history(h, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height()) == LOAD_OK;
+    return load_history(h, data_path, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height()) == LOAD_OK;
 }
 
 int report_price_height() {

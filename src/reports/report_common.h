@@ -22,8 +22,8 @@ bool is_analysed_security(const SecurityRecord& record);
 bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>& visit);
 // Loads the history of a ticker up to the market date into h; true when it loaded.
 // `first` and `last` are the dates of its first and last day.
-bool load_report_history(History& h, const char* ticker, DayNumber market, DayNumber& first,
-                         DayNumber& last);
+bool load_report_history(History& h, const std::string& data_path, const char* ticker, DayNumber market,
+                         DayNumber& first, DayNumber& last);
 
 // The plot's price height the report loads scale price_scale by, from the display adapter
 // found at start-up.

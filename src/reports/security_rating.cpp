@@ -55,10 +55,10 @@ bool packed_ticker(const char* ticker, uint64_t& key) {
 
 long g_computed = 0;
 
-StoreContext current_context(DayNumber market) {
+StoreContext current_context(const std::string& data_path, DayNumber market) {
     StoreContext c;
     c.market = market;
-    c.data_path = system_settings.data_path;
+    c.data_path = data_path;
     c.data_folder = dos_host_path(c.data_path);
     c.holidays = holiday_table;
     c.plot_height = report_price_height();
@@ -69,11 +69,11 @@ StoreContext current_context(DayNumber market) {
 
 }  // namespace
 
-SecurityRating rate_security(History& h, const char* ticker, DayNumber market) {
+SecurityRating rate_security(History& h, const std::string& data_path, const char* ticker, DayNumber market) {
     SecurityRating r;
     DayNumber first = 0, last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
-    r.load_result = load_history(h, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height());
+    r.load_result = load_history(h, data_path, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height());
     if (r.load_result != LOAD_OK) return r;
     r.loaded = true;
     r.first = first;
@@ -98,19 +98,19 @@ int signal_search_days(DayNumber first, DayNumber last) {
     return span > 9 ? 10 : span;
 }
 
-void begin_security_ratings(DayNumber market) {
-    const StoreContext now = current_context(market);
+void begin_security_ratings(const std::string& data_path, DayNumber market) {
+    const StoreContext now = current_context(data_path, market);
     if (g_store.valid && g_store.context.same_as(now)) return;
     g_store.ratings.clear();
     g_store.context = now;
     g_store.valid = true;
 }
 
-SecurityRating shared_security_rating(const char* ticker, DayNumber market) {
-    if (!g_store.valid || g_store.context.market != market ||
+SecurityRating shared_security_rating(const std::string& data_path, const char* ticker, DayNumber market) {
+    if (!g_store.valid || g_store.context.market != market || g_store.context.data_path != data_path ||
         g_store.context.generation != price_data_generation() ||
         g_store.context.file_changes != dos_change_count())
-        begin_security_ratings(market);
+        begin_security_ratings(data_path, market);
     uint64_t key = 0;
     const bool storable = packed_ticker(ticker, key);
     if (storable) {
@@ -119,7 +119,7 @@ SecurityRating shared_security_rating(const char* ticker, DayNumber market) {
     }
     // Zeroed, so the positions no computation writes read 0 for every security alike.
     History h{};
-    const SecurityRating rated = rate_security(h, ticker, market);
+    const SecurityRating rated = rate_security(h, data_path, ticker, market);
     ++g_computed;
     if (storable) g_store.ratings.emplace(key, rated);
     return rated;

@@ -10,7 +10,6 @@
 #include "reports/report_common.h"
 #include "reports/security_rating.h"
 #include "storage/security_list.h"
-#include "storage/system_parameters.h"
 #include "storage/price_file.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
@@ -194,7 +193,7 @@ void show_signal_review(DayNumber date, int confirmed, const char* effectiveness
     if (key == 'P') print_signal_review(date, confirmed, effectiveness, list);
 }
 
-int run_signal_review(DayNumber market) {
+int run_signal_review(const std::string& data_path, DayNumber market) {
     hide_report_cursor();
     draw_run_screen();
 
@@ -204,7 +203,7 @@ int run_signal_review(DayNumber market) {
     bool any_loaded = false;
     int confirmed = 0;
     int effective = 0;
-    const bool opened = open_existing_security_list(system_settings.data_path);
+    const bool opened = open_existing_security_list(data_path);
     ProgressRows rows;
     rows.first = 5;
     rows.last = 22;
@@ -214,7 +213,7 @@ int run_signal_review(DayNumber market) {
         report_blank(rows.row, 2, 78);
         report_text(rows.row, 2, record.ticker);
         DayNumber first = 0, last = 0;
-        if (load_report_history(history, record.ticker, market, first, last)) {
+        if (load_report_history(history, data_path, record.ticker, market, first, last)) {
             if (!any_loaded || last > report_date) {
                 report_date = last;
                 report_text(2, 35, format_date_text(report_date));

@@ -10,7 +10,6 @@
 #include "reports/security_rating.h"
 #include "storage/price_file.h"
 #include "storage/security_list.h"
-#include "storage/system_parameters.h"
 
 namespace tw {
 
@@ -32,12 +31,12 @@ DayNumber trading_days_away(DayNumber day, int count) {
 
 // The stored closes of the trading days from `from` to `market`, 0 where a day has none.
 // Days after the file's last date are not read (a read there would extend the file).
-std::vector<float> stored_closes(const char* ticker, DayNumber from, DayNumber market) {
+std::vector<float> stored_closes(const std::string& data_path, const char* ticker, DayNumber from, DayNumber market) {
     std::vector<float> closes;
-    const std::string path = price_file_path(system_settings.data_path, ticker);
+    const std::string path = price_file_path(data_path, ticker);
     if (path.empty()) return closes;
     PriceHeader header;
-    const int handle = open_price_file(system_settings.data_path + ticker, &header);
+    const int handle = open_price_file(data_path + ticker, &header);
     if (handle < 0) return closes;
     const DayNumber last = std::min(header.last_date, market);
     for (DayNumber day = from; day <= market; day = static_cast<DayNumber>(day + 1)) {
@@ -118,11 +117,11 @@ ForwardChanges forward_changes(const std::vector<float>& closes, size_t at) {
     return forward;
 }
 
-std::vector<TrackRecordRow> track_security(History& h, const char* ticker, const std::vector<DayNumber>& dates,
+std::vector<TrackRecordRow> track_security(History& h, const std::string& data_path, const char* ticker, const std::vector<DayNumber>& dates,
                                            DayNumber market) {
     std::vector<TrackRecordRow> rows;
     if (dates.empty()) return rows;
-    const std::vector<float> closes = stored_closes(ticker, dates.front(), market);
+    const std::vector<float> closes = stored_closes(data_path, ticker, dates.front(), market);
     size_t at = 0;  // index of the rated day in `closes`
     DayNumber previous = dates.front();
     for (const DayNumber date : dates) {
@@ -130,7 +129,7 @@ std::vector<TrackRecordRow> track_security(History& h, const char* ticker, const
         for (int day = previous + 1; day <= date; ++day)
             if (is_trading_day(static_cast<DayNumber>(day))) ++at;
         previous = date;
-        const SecurityRating rated = rate_security(h, ticker, date);
+        const SecurityRating rated = rate_security(h, data_path, ticker, date);
         if (!rated.loaded) continue;
         TrackRecordRow row;
         row.ticker = ticker;
@@ -143,10 +142,10 @@ std::vector<TrackRecordRow> track_security(History& h, const char* ticker, const
     return rows;
 }
 
-TrackRecordResult compute_track_record(const TrackRecordRange& range, DayNumber market,
+TrackRecordResult compute_track_record(const std::string& data_path, const TrackRecordRange& range, DayNumber market,
                                        std::vector<TrackRecordRow>& rows, const TrackRecordProgress& progress) {
     rows.clear();
-    if (!open_existing_security_list(system_settings.data_path)) return TrackRecordResult::no_list;
+    if (!open_existing_security_list(data_path)) return TrackRecordResult::no_list;
     std::vector<std::string> tickers;
     SecurityRecord record;
     for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record))
@@ -157,7 +156,7 @@ TrackRecordResult compute_track_record(const TrackRecordRange& range, DayNumber 
     const auto h = std::make_unique<History>();
     for (size_t i = 0; i < tickers.size(); ++i) {
         if (progress && !progress(i, tickers.size(), tickers[i])) return TrackRecordResult::stopped;
-        std::vector<TrackRecordRow> security = track_security(*h, tickers[i].c_str(), dates, market);
+        std::vector<TrackRecordRow> security = track_security(*h, data_path, tickers[i].c_str(), dates, market);
         rows.insert(rows.end(), std::make_move_iterator(security.begin()), std::make_move_iterator(security.end()));
     }
     if (progress) progress(tickers.size(), tickers.size(), {});

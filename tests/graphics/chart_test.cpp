@@ -127,7 +127,7 @@ protected:
     std::string chart(const std::string& keys, const char* type) {
         start(keys);
         system_settings.printer_type = type;
-        print_stock_chart(MARKET);
+        print_stock_chart(system_settings.data_path, MARKET);
         return printer_memory_bytes(true);
     }
 };
@@ -253,7 +253,7 @@ TEST_F(StockChart, ScreenSaysWhatIsPrinting) {
     write_chart_security("CHRT", "Chart Fixture Works", FIXTURE_DAYS);
     testing::scripted_keys().keys = {{'C', 0}, {'H', 0}, {'R', 0}, {'T', 0}, {13, 0x1C}, {27, 0x01}};
     backend_install(&WATCHING_BACKEND);
-    print_stock_chart(MARKET);
+    print_stock_chart(system_settings.data_path, MARKET);
     backend_install(nullptr);
     EXPECT_TRUE(testing::scripted_keys().keys.empty());
     // The name centred in the box ((48 - 19) / 2 + 16 = 30), "Printing....." blinking.

@@ -35,7 +35,7 @@ namespace {
 // review on the History that analysis left loaded.
 void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) {
     History history{};
-    const SecurityRating rated = rate_security(history, record.ticker, market);
+    const SecurityRating rated = rate_security(history, system_settings.data_path, record.ticker, market);
     if (!rated.loaded) {
         r.load = load_result_text(rated.load_result);
         return;
