@@ -284,10 +284,11 @@ TEST_F(AnalysisReports, EscDuringPrintingEndsThePage) {
 }
 
 TEST(Ranking, InsertRankedKeepsTheBestInOrderAndTies) {
-    reset_ranking();
+    RankingTable ranking;
+    reset_ranking(ranking);
     // Thirteen distinct keys into section 1 of 12: the lowest (1) is dropped.
-    for (int k = 1; k <= 13; ++k) insert_ranked(1, 12, static_cast<float>(k), 1);
-    auto keys = [](int section, int size) {
+    for (int k = 1; k <= 13; ++k) insert_ranked(ranking, 1, 12, static_cast<float>(k), 1);
+    auto keys = [&ranking](int section, int size) {
         std::vector<float> v;
         for (int i = (section - 1) * size; i < section * size && ranking.slot[i] != -1; ++i)
             v.push_back(ranking.entry[ranking.slot[i]].key);
@@ -297,16 +298,16 @@ TEST(Ranking, InsertRankedKeepsTheBestInOrderAndTies) {
     EXPECT_EQ(keys(1, 12), want);
     // Equal to the weakest: admitted in its place; below it: not admitted.
     const int weakest = ranking.slot[11];
-    EXPECT_EQ(insert_ranked(1, 12, 2.0f, 1), weakest);
-    EXPECT_EQ(insert_ranked(1, 12, 1.5f, 1), -1);
+    EXPECT_EQ(insert_ranked(ranking, 1, 12, 2.0f, 1), weakest);
+    EXPECT_EQ(insert_ranked(ranking, 1, 12, 1.5f, 1), -1);
     EXPECT_EQ(keys(1, 12), want);
     // A newcomer equal to an entry goes after it.
     const int first_seven = ranking.slot[6];
-    const int second_seven = insert_ranked(1, 12, 7.0f, 1);
+    const int second_seven = insert_ranked(ranking, 1, 12, 7.0f, 1);
     EXPECT_EQ(ranking.slot[6], first_seven);
     EXPECT_EQ(ranking.slot[7], second_seven);
     // Sign -1 ranks the most negative first, keeping the key itself; other sections untouched.
-    for (float k : {-1.0f, 5.0f, -30.0f, 0.0f}) insert_ranked(6, 12, k, -1);
+    for (float k : {-1.0f, 5.0f, -30.0f, 0.0f}) insert_ranked(ranking, 6, 12, k, -1);
     EXPECT_EQ(keys(6, 12), (std::vector<float>{-30, -1, 0, 5}));
     // Entry numbers are the section's own (60 to 63), in the order of arrival.
     EXPECT_EQ(ranking.slot[60], 62);

@@ -33,7 +33,7 @@ namespace {
 
 // Rates the security as the reports do (the one analysis they share), then the signal
 // review on the History that analysis left loaded.
-void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) {
+void rate_listed(RankingTable& ranking, ListResult& r, DayNumber market, const SecurityRecord& record) {
     History history{};
     const SecurityRating rated = rate_security(history, system_settings.data_path, record.ticker, market);
     if (!rated.loaded) {
@@ -55,7 +55,7 @@ void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) 
     r.accumulation = rated.accumulation_pct;
     r.close = rated.close;
     // The run's column ranges, widened exactly as the expert analysis widens them.
-    enter_security_results(0, up, down, record, rated);
+    enter_security_results(ranking, 0, up, down, record, rated);
 
     const ActionSignal& a = rated.action;
     r.supporting = a.supporting;
@@ -136,7 +136,9 @@ std::vector<TableCell> cells_of(const ListResult& r) {
 bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
     results.clear();
     if (!open_existing_security_list(system_settings.data_path)) return false;
-    reset_ranking();
+    // The column ranges of the whole run, as the expert analysis keeps them.
+    RankingTable ranking;
+    reset_ranking(ranking);
     SecurityRecord record;
     for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {
         ListResult r;
@@ -147,7 +149,7 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
         if (!is_analysed_security(record)) {
             r.load = "not analysed";
         } else {
-            rate_listed(r, market, record);
+            rate_listed(ranking, r, market, record);
         }
         results.push_back(std::move(r));
     }
