@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 
 #include "platform/dos.h"
+#include "platform/keyboard.h"
 #include "platform/printer_port.h"
 #include "shell/demo_home.h"
 #include "shell/dispatch.h"
@@ -130,6 +131,10 @@ void shell_main_loop(const StartArguments& arguments) {
             run_menu_operation(OPERATION_UNATTENDED_ACTION_LIST);
             finish_operation();
         }
+        // A key typed while the update's summary showed, or while the reports printed,
+        // was meant for an earlier screen: the menu that opens now does not act on it
+        // (an Enter a moment too late would start the update again).
+        keyboard_drop_typed();
     }
 
     for (;;) {
