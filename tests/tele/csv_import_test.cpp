@@ -238,7 +238,9 @@ TEST_F(ImportFixture, NewTickerThenNewDaysOnly) {
                      "2024-03-12,10,10.5,9.5,10.25,100\n"   // out of order: sorted
                      "2024-03-14,10,12,10,11.5,99999999999\n"),
               1);
-    EXPECT_TRUE(log.empty()) << log[0];
+    // The one volume too large for the file is stored cut, and said.
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "IBM.CSV line 4: IBM 03/14/24 volume cut to 16,777,215 hundreds");
     PriceHeader h;
     DayRecord r = day("IBM", ymd(2024, 3, 13), &h);
     EXPECT_EQ(h.first_date, ymd(2024, 3, 12));

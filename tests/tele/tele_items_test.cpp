@@ -9,6 +9,7 @@
 #include "platform/dos_names.h"
 #include "platform/platform.h"
 #include "portfolio/transaction_file.h"
+#include "storage/calendar.h"
 #include "storage/records.h"
 #include "storage/system_parameters.h"
 #include "support/temp_home.h"
@@ -123,6 +124,67 @@ TEST_F(TeleItems, EveryFileNotImportedGetsALineAndAFilesLinesComeInLineOrder) {
               "ZZZ.CSV: not imported, ZZZ is not in the security list\r\n");
     EXPECT_TRUE(home.exists("INBOX/DONE/LATE.CSV"));
     for (const char* kept : {"INBOX/PIC.BIN", "INBOX/TWO.CSV", "INBOX/ZZZ.CSV"}) EXPECT_TRUE(home.exists(kept)) << kept;
+}
+
+// Each kind of bad file and row, in each item: one line with the file name, the line
+// number and the reason. (The Portfolio item imports through the same run as Data Base,
+// with the held tickers as its choice.)
+TEST_F(TeleItems, EveryItemLogsEachBadFileAndRowWithItsLine) {
+    start();
+    struct Item {
+        int number;
+        const char* name;
+        bool only_listed, add_new, overwrite;
+    } items[] = {{0, "Data Base", true, false, false},  {1, "Portfolio", true, false, false},
+                 {2, "Complete Run", false, true, false}, {4, "Reload Update", true, false, true},
+                 {5, "Single Security", true, true, false}};
+    holiday_table.day[0] = parse_date_text("03/14/24");
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.name);
+        std::filesystem::remove_all(home.file("DATA"));
+        std::filesystem::remove_all(home.file("INBOX"));
+        std::filesystem::create_directories(home.file("DATA"));
+        std::filesystem::create_directories(home.file("INBOX"));
+        home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+        command.item = 2;
+        ASSERT_TRUE(import_inbox(command, nullptr, true, false).completed);
+        std::filesystem::remove(home.file("COMM.ER"));
+
+        home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-12,x,1,1.5\n");
+        home.write_file("INBOX/HDR.CSV", "Date,High,Low,Close\n");
+        home.write_file("INBOX/HOL.CSV", "Symbol,Date,High,Low,Close\nAAA,2024-03-14,2,1,1.5\n");
+        home.write_file("INBOX/MULTI.CSV",
+                        "Symbol,Date,High,Low,Close\nAAA,2024-03-15,2,1,1.5\nA$B,2024-03-15,2,1,1.5\n");
+        home.write_file("INBOX/VOL.CSV", "Symbol,Date,High,Low,Close,Volume\nAAA,2024-03-18,2,1,1.5,99999999999\n");
+        command.item = item.number;
+        const std::set<std::string> chosen{"AAA"};
+        import_inbox(command, item.only_listed ? &chosen : nullptr, item.add_new, item.overwrite);
+        EXPECT_EQ(home.read_file("COMM.ER"),
+                  "AAA.CSV line 2: unreadable row\r\n"
+                  "HDR.CSV line 1: a header and no rows, nothing to import\r\n"
+                  "HOL.CSV line 2: AAA 03/14/24 stored, but a holiday: the analysis skips it\r\n"
+                  "MULTI.CSV line 3: \"A$B\" is not a valid ticker symbol\r\n"
+                  "VOL.CSV line 2: AAA 03/18/24 volume cut to 16,777,215 hundreds\r\n");
+        // What was not imported stays for a look; the rest is filed away.
+        for (const char* kept : {"INBOX/AAA.CSV", "INBOX/HDR.CSV"}) EXPECT_TRUE(home.exists(kept)) << kept;
+        for (const char* done : {"INBOX/DONE/HOL.CSV", "INBOX/DONE/MULTI.CSV", "INBOX/DONE/VOL.CSV"})
+            EXPECT_TRUE(home.exists(done)) << done;
+    }
+    holiday_table.day[0] = 0;
+}
+
+// A ticker of a file of several that the list does not hold, in an item that adds none:
+// named with the line of its first row and the rows it stands for.
+TEST_F(TeleItems, ATickerNotListedInAFileOfSeveralIsNamedWithItsLine) {
+    start();
+    home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+    ASSERT_TRUE(import_inbox(command, nullptr, true, false).completed);
+    std::filesystem::remove(home.file("COMM.ER"));
+    home.write_file("INBOX/MIX.CSV", "Symbol,Date,High,Low,Close\nAAA,2024-03-12,2,1,1.5\n"
+                                     "NEW,2024-03-12,2,1,1.5\nNEW,2024-03-13,2,1,1.5\n");
+    command.item = 0;
+    import_inbox(command, nullptr, false, false);
+    EXPECT_EQ(home.read_file("COMM.ER"), "MIX.CSV line 3: NEW is not in the security list, 2 rows not imported\r\n");
 }
 
 TEST_F(TeleItems, ExportNeverReplacesAFileOfTheInbox) {
