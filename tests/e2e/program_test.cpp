@@ -316,6 +316,8 @@ TEST(Program, CommandLineHelpAndRefusals) {
     EXPECT_NE(made.err.find("created the home folder '" + home.string() + "'"), std::string::npos) << made.err;
     EXPECT_TRUE(fs::exists(home / "s.txt"));
     // A dump into a folder its user cannot write is refused at the start.
+    std::string why;
+    if (tw::testing::unprivileged_program(BUILD / "trendwright", &why).empty()) GTEST_SKIP() << why;
     fs::permissions(dir.path, fs::perms(0755));
     fs::create_directory(dir.path / "locked");
     fs::permissions(dir.path / "locked", fs::perms(0555));
