@@ -874,7 +874,7 @@ int export_price_csv(const std::string& data_path, const std::string& ticker, st
     PriceHeader header;
     const int handle = open_price_file(data_path + ticker, &header);
     if (handle < 0) return -1;
-    out = "Date,Open,High,Low,Close,Volume\r\n";
+    out = "Date,High,Low,Close,Volume\r\n";
     reset_price_cache();
     int rows = 0;
     for (DayNumber d = header.first_date; d <= header.last_date && d >= header.first_date; ++d) {
@@ -886,8 +886,8 @@ int export_price_csv(const std::string& data_path, const std::string& ticker, st
         int month, mday, y;
         split_day_number(d, month, mday, y);
         char line[128];
-        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%.4f,%.4f,%.4f,%.4f,%ld\r\n", y + 1900, month,
-                      mday, r.close, r.high, r.low, r.close, static_cast<long>(r.volume) * 100);
+        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%.4f,%.4f,%.4f,%ld\r\n", y + 1900, month, mday,
+                      r.high, r.low, r.close, static_cast<long>(r.volume) * 100);
         out += line;
         ++rows;
         if (d == 32767) break;

@@ -370,9 +370,10 @@ TEST_F(ImportFixture, ExportGivesBackTheStoredDays) {
     ASSERT_EQ(import("Date,High,Low,Close,Volume\n2024-03-12,2.5,1,1.5,1000\n2024-03-14,3,2,2.5,200\n"), 1);
     std::string csv;
     ASSERT_EQ(export_price_csv("C:\\DATA\\", "IBM", csv), 2);
-    EXPECT_EQ(csv, "Date,Open,High,Low,Close,Volume\r\n"
-                   "2024-03-12,1.5000,2.5000,1.0000,1.5000,1000\r\n"
-                   "2024-03-14,2.5000,3.0000,2.0000,2.5000,200\r\n");
+    // The columns the price file holds: no open column made of the close.
+    EXPECT_EQ(csv, "Date,High,Low,Close,Volume\r\n"
+                   "2024-03-12,2.5000,1.0000,1.5000,1000\r\n"
+                   "2024-03-14,3.0000,2.0000,2.5000,200\r\n");
     EXPECT_EQ(export_price_csv("C:\\DATA\\", "NONE", csv), -1);
     EXPECT_EQ(export_price_csv("C:\\DATA\\", "../X", csv), -1);
 }

@@ -207,7 +207,7 @@ TEST_F(TeleItems, ExportNeverReplacesAFileOfTheInbox) {
     start("EAAA<Enter>x<Esc>");
     EXPECT_TRUE(run_tele_item(command).completed);
     EXPECT_EQ(home.read_file("INBOX/AAA.CSV"),
-              "Date,Open,High,Low,Close,Volume\r\n2024-03-11,1.5000,2.0000,1.0000,1.5000,0\r\n");
+              "Date,High,Low,Close,Volume\r\n2024-03-11,2.0000,1.0000,1.5000,0\r\n");
 }
 
 TEST_F(TeleItems, SingleSecurityWithNothingInTheInboxSaysSo) {
