@@ -6,7 +6,6 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "demogen.h"
-#include "maintenance/comm_messages.h"
 #include "shell/parameters.h"
 #include "shell/shell.h"
 #include "storage/calendar.h"
@@ -118,7 +117,7 @@ void prepare_demo_home() {
     generate_demo_data(data_path, last, DEMO_DAYS, DEMO_SEED);
     write_demo_inbox(last);
     if (!dos_file_exists(data_path + "ACCLIST.IDX")) generate_demo_portfolio(data_path, last);
-    if (!dos_file_exists(COMM_LOG_FILE)) generate_demo_comm_log();
+    // The communication log starts empty: it holds only runs the data update made here.
     holiday_table = saved;
 }
 
