@@ -158,6 +158,8 @@ int include_new_data_files(const std::string& data_path) {
         show_message(MESSAGE_FILES_UNCHANGED);
         return -1;
     }
+    show_notice_line("Security list made again from the price files: " +
+                     count_of(listed, "security", "securities") + " listed");
     return listed;
 }
 

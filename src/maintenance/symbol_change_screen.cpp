@@ -141,6 +141,7 @@ void ticker_symbol_change(const std::string& data_path) {
                     std::snprintf(changed.ticker, sizeof changed.ticker, "%s", new_ticker.c_str());
                     std::snprintf(changed.name, sizeof changed.name, "%s", new_name.c_str());
                     if (!change_symbol(data_path, changed, old_ticker)) show_message(MESSAGE_FILES_UNCHANGED);
+                    else show_notice_line("Ticker " + old_ticker + " changed to " + new_ticker);
                 }
                 maintenance_clear(3, 30, 9, 66);
                 blank_cells(11, 10, 45);
