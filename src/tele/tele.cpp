@@ -571,7 +571,9 @@ TeleResult run_tele_item(const TeleCommand& command) {
                     return result;
                 }
                 target = time_of_day(when);
-                if (target < 0) refuse_value(printable(when, 8) + " is not a time of day (HH:MM, 00:00 to 23:59).");
+                if (target >= 0) break;
+                if (when.empty()) beep();  // nothing typed: only the reminder
+                else refuse_value(printable(when, 8) + " is not a time of day (HH:MM, 00:00 to 23:59).");
             }
             if (!wait_until(target)) return result;
             g_row = 6;  // the start time stays in view above the run's lines

@@ -12,6 +12,7 @@
 #include "storage/calendar.h"
 #include "storage/records.h"
 #include "storage/system_parameters.h"
+#include "support/scripted_backend.h"
 #include "support/temp_home.h"
 #include "tele/tele.h"
 #include "tui/colours.h"
@@ -185,6 +186,53 @@ TEST_F(TeleItems, ATickerNotListedInAFileOfSeveralIsNamedWithItsLine) {
     command.item = 0;
     import_inbox(command, nullptr, false, false);
     EXPECT_EQ(home.read_file("COMM.ER"), "MIX.CSV line 3: NEW is not in the security list, 2 rows not imported\r\n");
+}
+
+// What the program was asked at each key: the prompt row of every screen the scripted
+// back end noted.
+std::vector<std::string> prompt_rows() {
+    std::vector<std::string> rows;
+    for (const std::string& screen : testing::scripted_keys().screens) {
+        std::string row = screen.substr(24 * 81, 80);
+        const size_t a = row.find_first_not_of(' '), b = row.find_last_not_of(' ');
+        rows.push_back(a == std::string::npos ? "" : row.substr(a, b - a + 1));
+    }
+    return rows;
+}
+
+void script(const std::vector<BiosKey>& keys) {
+    testing::ScriptedKeys& s = testing::scripted_keys();
+    s = testing::ScriptedKeys{};
+    s.keys.assign(keys.begin(), keys.end());
+    backend_install(&testing::SCRIPTED_BACKEND);
+}
+
+BiosKey typed(char c) { return {static_cast<uint8_t>(c), 0}; }
+constexpr BiosKey ENTER_KEY{13, 0x1C}, ESC_KEY{27, 0x01};
+
+TEST_F(TeleItems, ATimeThatIsNoTimeIsRefusedWithItsReason) {
+    start();
+    // The full field ends the edit without Enter.
+    script({typed('2'), typed('5'), typed(':'), typed('9'), typed('9'), ESC_KEY});
+    command.item = 3;
+    EXPECT_FALSE(run_tele_item(command).completed);
+    const std::vector<std::string> rows = prompt_rows();
+    ASSERT_FALSE(rows.empty());
+    // Asked for the Esc: the time typed is refused, and why.
+    EXPECT_EQ(rows.back(), "25:99 is not a time of day (HH:MM, 00:00 to 23:59).");
+}
+
+TEST_F(TeleItems, TheExportSaysHowManyDaysWentWhere) {
+    start();
+    home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n2024-03-12,3,2,2.5\n");
+    ASSERT_TRUE(import_inbox(command, nullptr, true, false).completed);
+    std::filesystem::remove(home.file("INBOX/DONE/AAA.CSV"));
+    script({typed('E'), typed('A'), typed('A'), typed('A'), ENTER_KEY, typed('x'), ESC_KEY});
+    command.item = 6;
+    EXPECT_TRUE(run_tele_item(command).completed);
+    const std::vector<std::string> rows = prompt_rows();
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows[5], "AAA: 2 days exported to INBOX\\AAA.CSV. Press any key.");
 }
 
 TEST_F(TeleItems, ExportNeverReplacesAFileOfTheInbox) {
