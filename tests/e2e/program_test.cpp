@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "support/host_run.h"
 #include "support/message_file.h"
+#include "support/required_tool.h"
 #include "support/screen_lines.h"
 
 namespace fs = std::filesystem;
@@ -276,7 +278,8 @@ TEST(Program, CommandLineHelpAndRefusals) {
     EXPECT_EQ(help.code, 0);
     for (const char* option : {"--home", "--backend", "--keys", "--keys-file", "--screen-dump",
                                "--adapter", "--today", "--time", "--no-bell", "--demo",
-                               "--printer", "--print-pdf", "--graphics", "--version", "TW_HOME"}) {
+                               "--printer", "--print-pdf", "--graphics", "--prices", "--version",
+                               "TW_HOME", "TW_PRICES"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     // Every option --help lists has its row in the README.
@@ -297,6 +300,7 @@ TEST(Program, CommandLineHelpAndRefusals) {
         {{"--adapter", "tandy"}, "Usage: "},
         {{"--bogus", "x"}, "Usage: "},
         {{"--graphics", "ascii-art"}, "Usage: "},
+        {{"--prices", "sixteenths"}, "Usage: "},
         {{"--screen-dump", (dir.path / "no-folder/screen.txt").string()}, "cannot write the screen dump"},
         {{"--screen-dump", (home / "no-folder/screen.txt").string()}, "cannot write the screen dump"},
     };
@@ -416,7 +420,8 @@ TEST(Program, StockChartsPrintsTheChartAndItsPdf) {
     EXPECT_NE(job.find("  ALDN  "), std::string::npos);
     const fs::path text = home.path / "chart.txt";
     const std::string command = "pdftotext -layout '" + pdfs[0].string() + "' '" + text.string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "pdftotext not available";
+    TW_REQUIRE_TOOL(tw::testing::have_program("pdftotext"), "pdftotext is not installed");
+    ASSERT_EQ(std::system(command.c_str()), 0) << "pdftotext could not read " << pdfs[0];
     const std::string shown = read_host_file(text);
     EXPECT_NE(shown.find("S T O C K"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Relative Strength Index"), std::string::npos) << shown;
@@ -447,6 +452,45 @@ TEST(Program, EveryFileMaintenanceItemOpensItsScreen) {
             EXPECT_NE(screen.find("symbol    name"), std::string::npos) << screen;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo home is made in decimal notation; --prices and TW_PRICES override the home's
+// setting for one run, and the hand-over passes the notation on.
+TEST(Program, PriceNotationOfTheDemoHomeAndTheCommandLine) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    EXPECT_EQ(read_host_file(home.path / "SETTINGS.TXT"), "prices = decimal\n");
+    const fs::path dump = home.path / "screen.txt";
+    // The Stop Loss Display of the demo account: the first position's prices.
+    const auto first_row = [&](std::map<std::string, std::string> env, std::vector<std::string> extra) {
+        std::vector<std::string> args = headless(home.path, "PSIRA<Enter>", dump);
+        args.insert(args.end(), extra.begin(), extra.end());
+        const RunResult r = run_program(BUILD / "trendwright", args, env);
+        EXPECT_EQ(r.code, 3) << r.err;
+        return at(screen_lines(read_host_file(dump)), 5, 33, 43);
+    };
+    const std::string decimal = first_row({}, {});
+    const std::string fractions = first_row({}, {"--prices", "fractions"});
+    EXPECT_EQ(first_row({{"TW_PRICES", "fractions"}}, {}), fractions);
+    EXPECT_NE(decimal, fractions);
+    // Decimal texts end on the column before the next one's start; fractions start there.
+    EXPECT_EQ(decimal.find('/'), std::string::npos) << decimal;
+    EXPECT_NE(decimal.substr(0, 10).find('.'), std::string::npos) << decimal;
+    EXPECT_NE(decimal[9], ' ') << decimal;
+    EXPECT_NE(fractions[0], ' ') << fractions;
+    // The home's setting is unchanged by the overrides.
+    EXPECT_EQ(read_host_file(home.path / "SETTINGS.TXT"), "prices = decimal\n");
+
+    Installation install(
+        "#!/bin/sh\n"
+        "printf 'prices=%s\\n' \"$TW_PRICES\" > \"$TW_HOME/handover.txt\"\n"
+        "exec \"$(dirname \"$0\")/trendwright\" TELE 5 3 1\n");
+    EXPECT_EQ(run_program(install.program, headless(home.path, " TO<Down>", dump), {{"TW_PRICES", "fractions"}}).code, 3);
+    EXPECT_EQ(read_host_file(home.path / "handover.txt"), "prices=fractions\n");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "demogen.h"
+#include "demo/demogen.h"
 #include "platform/dos.h"
 #include "portfolio/accounts.h"
 #include "portfolio/stop_loss.h"

@@ -1,6 +1,5 @@
 // Printer streams through the prnview interpreter, the pictures of its pages (report text
 // and chart dots where the printer puts them), and the prnview program on spool jobs.
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -15,14 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "graphics/chart_streams.h"
 #include "graphics/printer.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
-#include "chart_streams.h"
 #include "prnview/prn_interpreter.h"
 #include "prnview/prn_render.h"
 #include "support/golden_file.h"
+#include "support/required_tool.h"
+#include "support/rgb_png.h"
 #include "support/temp_home.h"
 
 namespace tw {
@@ -186,8 +187,9 @@ TEST(PrnviewProgram, SpoolJobBecomesPdfWithTheReportText) {
     ASSERT_TRUE(std::filesystem::exists(job));
     ASSERT_TRUE(std::filesystem::exists(pdf)) << "prnview did not render the job";
     EXPECT_EQ(read_all(pdf).substr(0, 5), "%PDF-");
+    TW_REQUIRE_TOOL(testing::have_program("pdftotext"), "pdftotext is not installed");
     std::string text = pdf_text(pdf);
-    if (text.empty()) GTEST_SKIP() << "pdftotext not available";
+    ASSERT_FALSE(text.empty()) << "pdftotext read no text from " << pdf;
     EXPECT_NE(text.find("ORV Trendwright"), std::string::npos) << text;
     EXPECT_NE(text.find("Master Security List"), std::string::npos) << text;
     EXPECT_NE(text.find("Page 1"), std::string::npos) << text;
@@ -207,21 +209,15 @@ TEST(PrnviewProgram, SpoolJobBecomesPdfWithTheReportText) {
 // A PNG page read back: whether the pixel at a point of the page (in points) is dark.
 class Picture {
 public:
-    explicit Picture(const std::string& path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Picture() { cairo_surface_destroy(surface_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(surface_); }
-    int height() const { return cairo_image_surface_get_height(surface_); }
+    explicit Picture(const std::string& path) : picture_(testing::read_rgb_png(path)) {}
+    bool ok() const { return picture_.width > 0 && picture_.height > 0; }
+    int width() const { return picture_.width; }
+    int height() const { return picture_.height; }
     double dpi() const { return width() / 8.5; }
     bool dark_pixel(int px, int py) const {
         if (px < 0 || py < 0 || px >= width() || py >= height()) return false;
-        cairo_surface_flush(surface_);
-        const unsigned char* data = cairo_image_surface_get_data(surface_);
-        const int stride = cairo_image_surface_get_stride(surface_);
-        const uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + py * stride + px * 4);
-        const int grey = ((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3;
+        const uint8_t* rgb = &picture_.rgb[(static_cast<size_t>(py) * width() + px) * 3];
+        const int grey = (rgb[0] + rgb[1] + rgb[2]) / 3;
         return grey < 128;
     }
     bool dark(double x_points, double y_points) const {
@@ -229,7 +225,7 @@ public:
     }
 
 private:
-    cairo_surface_t* surface_;
+    testing::RgbPicture picture_;
 };
 
 std::string test_output_folder() {
@@ -278,7 +274,7 @@ TEST(PrnviewPictures, ChartDotsSitWhereThePrinterPutsThem) {
     const std::string folder = test_output_folder();
     struct Kind { const char* name; const DotGeometry* geometry; };
     for (const Kind& kind : {Kind{"chart_dot_matrix", &DOT_MATRIX_DOTS}, Kind{"chart_laserjet", &LASERJET_DOTS}}) {
-        const std::string stream = read_all(testing::golden_path(__FILE__, std::string(kind.name) + ".prn"));
+        const std::string stream = read_all(testing::chart_golden_path(std::string(kind.name) + ".prn"));
         ASSERT_FALSE(stream.empty()) << kind.name;
         const auto strips = testing::stream_strips(stream);
         const Document doc = run(stream);
@@ -291,10 +287,12 @@ TEST(PrnviewPictures, ChartDotsSitWhereThePrinterPutsThem) {
         ASSERT_EQ(prnview::render_png(doc, folder + "/" + kind.name + ".png", 300, &written), 0);
         ASSERT_EQ(written.size(), 1u);
         std::vector<std::string> pictures = written;
-        // The PDF itself, turned into a picture by another renderer, when there is one.
+        // The PDF itself, turned into a picture by another renderer.
+        TW_REQUIRE_TOOL(testing::have_program("pdftoppm"), "pdftoppm is not installed");
         const std::string from_pdf = folder + "/" + kind.name + "-pdf";
         const std::string command = "pdftoppm -r 300 -png -singlefile '" + pdf + "' '" + from_pdf + "' 2>/dev/null";
-        if (std::system(command.c_str()) == 0) pictures.push_back(from_pdf + ".png");
+        ASSERT_EQ(std::system(command.c_str()), 0) << "pdftoppm could not read " << pdf;
+        pictures.push_back(from_pdf + ".png");
         for (const std::string& path : pictures) {
             Picture picture(path);
             ASSERT_TRUE(picture.ok()) << path;
@@ -317,7 +315,7 @@ TEST(PrnviewPictures, LaserJetLabelsStandBesideTheirPanels) {
         panels.emplace_back(top, top + rows * dot);
         top += (rows + 8) * dot + (panel == 0 ? 12 : 6);
     }
-    const Document doc = run(read_all(testing::golden_path(__FILE__, "chart_laserjet.prn")));
+    const Document doc = run(read_all(testing::chart_golden_path("chart_laserjet.prn")));
     ASSERT_EQ(doc.pages.size(), 1u);
     const char* const labels[] = {"CHRT", "Accumulation", "Volume", "Relative", "Phase", "Stochastic", "On-Balance"};
     for (int panel = 0; panel < 7; ++panel) {
