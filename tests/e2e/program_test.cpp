@@ -12,6 +12,7 @@
 #include "support/host_run.h"
 #include "support/message_file.h"
 #include "support/required_tool.h"
+#include "support/rgb_png.h"
 #include "support/screen_lines.h"
 
 namespace fs = std::filesystem;
@@ -452,6 +453,46 @@ TEST(Program, EveryFileMaintenanceItemOpensItsScreen) {
             EXPECT_NE(screen.find("symbol    name"), std::string::npos) << screen;
         }
     }
+}
+
+TEST(Program, ExpertTrackRecordShowsItsTableAndChartAndPrintsThem) {
+    // The last item of Reports on Printer, on the demo home.
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    const std::string item = "R<Down><Down><Down><Down><Down><Down><Down><Down><Enter>";
+    const fs::path dump = home.path / "screen.txt";
+    ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, item + "S", dump)).code, 3);
+    const std::string table = read_host_file(dump);
+    EXPECT_NE(table.find(" Expert Track Record "), std::string::npos) << table;
+    EXPECT_NE(table.find("Upside   80-100"), std::string::npos) << table;
+    EXPECT_NE(table.find("Downside all"), std::string::npos) << table;
+
+    // PgDn: the bar chart in graphics mode, rises in light green and falls in light red.
+    const fs::path picture = home.path / "chart.png";
+    ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, item + "S<PgDn>", picture)).code, 3);
+    const tw::testing::RgbPicture chart = tw::testing::read_rgb_png(picture.string());
+    ASSERT_GT(chart.width, 0);
+    long rises = 0, falls = 0;
+    for (size_t i = 0; i + 2 < chart.rgb.size(); i += 3) {
+        rises += chart.rgb[i] == 85 && chart.rgb[i + 1] == 255 && chart.rgb[i + 2] == 85;
+        falls += chart.rgb[i] == 255 && chart.rgb[i + 1] == 85 && chart.rgb[i + 2] == 85;
+    }
+    EXPECT_GT(rises, 100);
+    EXPECT_GT(falls, 100);
+
+    // P from the chart prints one job: the table and eight strips of the chart.
+    ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, item + "S<PgDn>P", dump)).code, 3);
+    std::vector<fs::path> jobs;
+    for (const auto& e : fs::directory_iterator(home.path / "PRINT"))
+        if (e.path().extension() == ".prn") jobs.push_back(e.path());
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string job = read_host_file(jobs[0]);
+    EXPECT_NE(job.find("Expert Track Record"), std::string::npos);
+    EXPECT_NE(job.find("Downside 80-100"), std::string::npos);
+    size_t strips = 0;
+    for (size_t at = job.find("\x1bK\xe0\x01"); at != std::string::npos; at = job.find("\x1bK\xe0\x01", at + 1))
+        ++strips;
+    EXPECT_EQ(strips, 8u);
 }
 
 }  // namespace

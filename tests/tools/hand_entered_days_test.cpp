@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ protected:
               "060988" "0.34<Enter>0.32<Enter>0.335<Enter>90<Enter><Esc><Esc>");
         price_data_maintenance(data, market);
     }
+    // The History the analysis of a test loads into.
+    std::unique_ptr<History> history = std::make_unique<History>();
+
     void TearDown() override {
         system_settings.data_path.clear();
         MaintenanceTest::TearDown();
@@ -49,18 +53,18 @@ TEST_F(HandEnteredDays, TheAnalysisTwdumpAndTheSplitSeeThem) {
     const DayNumber market_day = day_of("06/09/88");
     DayNumber first = 0, last = 0;
     char name[40] = {};
-    ASSERT_EQ(load_history("NEWCO", market_day, first, last, name), LOAD_OK);
+    ASSERT_EQ(load_history(*history, "NEWCO", market_day, first, last, name), LOAD_OK);
     EXPECT_STREQ(name, "New Company");
     EXPECT_EQ(last, market_day);
-    EXPECT_EQ(history.day[ANALYSIS_DAYS - 1], market_day);
-    EXPECT_EQ(history.close[ANALYSIS_DAYS - 1], 0.335f);
-    EXPECT_EQ(history.close[ANALYSIS_DAYS - 3], 0.3125f);
+    EXPECT_EQ(history->day[ANALYSIS_DAYS - 1], market_day);
+    EXPECT_EQ(history->close[ANALYSIS_DAYS - 1], 0.335f);
+    EXPECT_EQ(history->close[ANALYSIS_DAYS - 3], 0.3125f);
 
     // twdump writes the 166 positions, the newest with the close typed.
     const std::string path = home.file("newco.csv");
     std::FILE* out = std::fopen(path.c_str(), "w");
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(write_twdump(out, "NEWCO", market_day), 0);
+    EXPECT_EQ(write_twdump(out, *history, "NEWCO", market_day), 0);
     std::fclose(out);
     const std::string csv = home.read_file("newco.csv");
     // Position 165: the day, its high, low and close as the floats they are, its volume.
@@ -81,11 +85,11 @@ TEST_F(HandEnteredDays, ADayOnANewMarketDateIsTheLastDayRead) {
     price_data_maintenance(data, next);
     EXPECT_EQ(header("NEWCO").last_date, next);
     DayNumber first = 0, last = 0;
-    ASSERT_EQ(load_history("NEWCO", next, first, last, nullptr), LOAD_OK);
+    ASSERT_EQ(load_history(*history, "NEWCO", next, first, last, nullptr), LOAD_OK);
     EXPECT_EQ(last, next);
-    EXPECT_EQ(history.day[ANALYSIS_DAYS - 1], next);
-    EXPECT_EQ(history.close[ANALYSIS_DAYS - 1], 0.3875f);
-    EXPECT_EQ(history.close[ANALYSIS_DAYS - 2], 0.335f);
+    EXPECT_EQ(history->day[ANALYSIS_DAYS - 1], next);
+    EXPECT_EQ(history->close[ANALYSIS_DAYS - 1], 0.3875f);
+    EXPECT_EQ(history->close[ANALYSIS_DAYS - 2], 0.335f);
 }
 
 }  // namespace
