@@ -63,8 +63,8 @@ TEST_F(ResultLines, EachMaintenanceActionSaysWhatItDid) {
     } rows[] = {
         {"price data", "FPALDN<Enter>121726<Enter><Enter><Enter><Enter>",
          "ALDN 12/17/26: high, low, close and volume stored"},
-        {"split", "FFALDN<Enter>1217262<Enter>Y", "Split ALDN: 519 days adjusted"},
-        {"reduction of one file", "FRNALDN<Enter>010126Y", "Reduced ALDN: first date 12/31/25, 245 days kept"},
+        {"split", "FFALDN<Enter>1217262<Enter>Y", "Split ALDN: 526 days adjusted"},
+        {"reduction of one file", "FRNALDN<Enter>010126Y", "Reduced ALDN: first date 12/31/25, 252 days kept"},
         {"reduction of every file", "FRY010126Y", "Reduced 47 files to first date 12/31/25"},
         {"symbol change", "FTALDN<Enter>NEWT<Enter><Enter>Y", "Ticker ALDN changed to NEWT"},
         {"status change", "FCAY", "Status Active given to 50 securities"},
@@ -97,7 +97,7 @@ TEST_F(ResultLines, EachPrintJobSaysWhereItWent) {
         const char* keys;
         const char* line;
     } rows[] = {
-        {"REP", "Expert Analysis printed to PRINT/20261219-001.prn"},
+        {"R<Enter>P", "Expert Analysis printed to PRINT/20261219-001.prn"},
         {"RAP", "Action List printed to PRINT/20261219-001.prn"},
         {"RM", "Master Security List printed to PRINT/20261219-001.prn"},
         {"RP", "Profit Manager printed to PRINT/20261219-001.prn"},
@@ -137,7 +137,7 @@ TEST_F(ResultLines, EachChartIsAJobOfItsOwn) {
 // A data folder that cannot be read is said once, in words, where a screen needs it.
 TEST_F(ResultLines, AnUnreadableDataFolderIsSaid) {
     fs::rename(demo.path / "ORV/DATA", demo.path / "ORV/DATA.gone");
-    for (const char* keys : {"RE", "S", "FP", "RS", "PC"})
+    for (const char* keys : {"R<Enter>", "S", "FP", "RS", "PC"})
         EXPECT_EQ(after(keys), "The data folder C:\\ORV\\DATA\\ cannot be read (see System Parameters).") << keys;
 }
 

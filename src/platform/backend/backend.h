@@ -68,7 +68,7 @@ extern const char* const MODULE_BACKENDS[];
 // display seam), so a module is used only by the programs of its own build: the
 // interface number changes whenever Backend or BackendRequest changes, and the version
 // is the program's.
-constexpr int BACKEND_MODULE_INTERFACE = 1;
+constexpr int BACKEND_MODULE_INTERFACE = 2;  // 2: Backend::drop_typed
 struct BackendModule {
     int interface;
     const char* name;
