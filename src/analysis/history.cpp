@@ -48,11 +48,6 @@ struct HolidayWalk {
     }
 };
 
-int weekday_number(int d) {
-    int r = d % 7;
-    return r < 0 ? r + 7 : r;
-}
-
 }  // namespace
 
 bool fill_history_days(History& h, int handle, DayNumber first, DayNumber market, int days,
@@ -63,7 +58,7 @@ bool fill_history_days(History& h, int handle, DayNumber first, DayNumber market
     extremes = WindowExtremes{};
     HolidayWalk holidays;
     int d = market + 1;
-    int weekday = weekday_number(d);
+    int weekday = plain_weekday(d);
     int k = days;
     while (k > 0) {
         --d;

@@ -26,25 +26,22 @@ DayNumber day_of(int year, int month, int day) {
     return parse_date_text(text);
 }
 
-// 0 Monday .. 6 Sunday (day 1, 1 January 1980, was a Tuesday).
-int weekday(DayNumber day) { return ((day % 7) + 7) % 7; }
-
 // The n-th given weekday of a month (n = -1: the last one).
 DayNumber nth_weekday(int year, int month, int wanted, int n) {
     if (n > 0) {
         DayNumber d = day_of(year, month, 1);
-        while (weekday(d) != wanted) ++d;
+        while (plain_weekday(d) != wanted) ++d;
         return static_cast<DayNumber>(d + 7 * (n - 1));
     }
     DayNumber d = static_cast<DayNumber>(day_of(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1) - 1);
-    while (weekday(d) != wanted) --d;
+    while (plain_weekday(d) != wanted) --d;
     return d;
 }
 
 // A fixed-date holiday on a weekend is kept on the Friday before or the Monday after.
 DayNumber observed(DayNumber d) {
-    if (weekday(d) == 5) return static_cast<DayNumber>(d - 1);
-    if (weekday(d) == 6) return static_cast<DayNumber>(d + 1);
+    if (plain_weekday(d) == 5) return static_cast<DayNumber>(d - 1);
+    if (plain_weekday(d) == 6) return static_cast<DayNumber>(d + 1);
     return d;
 }
 
@@ -63,7 +60,7 @@ DayNumber good_friday(int year) {
 void exchange_holidays(int year, DayNumber* slots) {
     DayNumber new_year = day_of(year, 1, 1);
     // On a Sunday it is kept on the Monday; on a Saturday it is not moved back a year.
-    if (weekday(new_year) == 6) ++new_year;
+    if (plain_weekday(new_year) == 6) ++new_year;
     slots[0] = new_year;
     slots[1] = nth_weekday(year, 2, 0, 3);   // Washington's Birthday: third Monday
     slots[2] = good_friday(year);

@@ -60,21 +60,20 @@ const char* format_date_text(DayNumber day) {
     return text;
 }
 
+int plain_weekday(int32_t day) {
+    const int r = day % 7;
+    return r < 0 ? r + 7 : r;
+}
+
 int weekday_of(DayNumber day) {
     for (DayNumber h : holiday_table.day)
         if (h > 0 && h == day) return 7;
-    int r = day % 7;
-    if (r < 0) r += 7;
-    return r;
+    return plain_weekday(day);
 }
 
 bool is_trading_day(DayNumber day) { return weekday_of(day) <= 4; }
 
-bool is_weekday(DayNumber day) {
-    int r = day % 7;
-    if (r < 0) r += 7;
-    return r <= 4;
-}
+bool is_weekday(DayNumber day) { return plain_weekday(day) <= 4; }
 
 DayNumber previous_trading_day_or_same(DayNumber day) {
     // Ten holidays and a weekend cannot hold more than a few weeks; the bound only guards

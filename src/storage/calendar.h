@@ -28,6 +28,9 @@ DayNumber parse_date_text(const char* text);
 const char* format_date_text(DayNumber day);
 // Month, day of month and year since 1900.
 void split_day_number(DayNumber day, int& month, int& day_of_month, int& year_since_1900);
+// 0 Monday .. 6 Sunday by the calendar alone (day 0 is a Monday; days before it count back).
+// Takes a wider number than a DayNumber, for the walks that step one past its range.
+int plain_weekday(int32_t day);
 // 0 Monday .. 6 Sunday, 7 for a day in the holiday table.
 int weekday_of(DayNumber day);
 bool is_trading_day(DayNumber day);

@@ -635,7 +635,7 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         for (const CsvDay& d : series.days) {
             // Built only for a row that is logged.
             const auto at = [&] { return where + " line " + std::to_string(d.line) + ": " + series.ticker + " "; };
-            const int wd = ((d.day % 7) + 7) % 7;  // day 1 was a Tuesday: 0 Monday
+            const int wd = plain_weekday(d.day);
             if (wd == 5 || wd == 6) {
                 log(at() + format_date_text(d.day) + " is a weekend");
                 continue;
@@ -896,8 +896,7 @@ int export_price_csv(const std::string& data_path, const std::string& ticker, st
     reset_price_cache();
     int rows = 0;
     for (DayNumber d = header.first_date; d <= header.last_date && d >= header.first_date; ++d) {
-        const int wd = ((d % 7) + 7) % 7;
-        if (wd >= 5) continue;
+        if (!is_weekday(d)) continue;
         DayRecord r;
         if (read_day_record(false, handle, header.first_date, d, r) != 1) break;
         if (r.high == 0 && r.low == 0 && r.close == 0 && r.volume == 0) continue;

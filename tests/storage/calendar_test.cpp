@@ -51,6 +51,30 @@ TEST(Calendar, WeekdaysAndHolidays) {
     holiday_table = {};
 }
 
+TEST(Calendar, PlainWeekdayCountsBackBeforeDayZeroAndIgnoresHolidays) {
+    struct Case {
+        int32_t day;
+        int weekday;
+    };
+    // Day 0 (31 December 1979) a Monday; 1 September 1970 a Tuesday; 16 September 2069
+    // the last day number; one past it, as the history walk starts from.
+    const Case cases[] = {{0, 0}, {1, 1}, {6, 6}, {7, 0}, {-1, 6}, {-7, 0}, {-8, 6},
+                          {-3408, 1}, {17155, 5}, {32767, 0}, {32768, 1}, {-32768, 6}};
+    holiday_table = {};
+    holiday_table.day[0] = 7;
+    for (const Case& c : cases) {
+        EXPECT_EQ(plain_weekday(c.day), c.weekday) << c.day;
+        if (c.day >= INT16_MIN && c.day <= INT16_MAX && c.day != 7) {
+            const auto d = static_cast<DayNumber>(c.day);
+            EXPECT_EQ(weekday_of(d), c.weekday) << c.day;
+            EXPECT_EQ(is_weekday(d), c.weekday <= 4) << c.day;
+        }
+    }
+    EXPECT_EQ(weekday_of(7), 7);
+    EXPECT_TRUE(is_weekday(7)) << "a holiday on a Monday still has its record";
+    holiday_table = {};
+}
+
 TEST(Calendar, TradingIndex) {
     EXPECT_EQ(trading_index(0), 0);
     EXPECT_EQ(trading_index(4), 4);
