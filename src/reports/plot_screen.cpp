@@ -1,5 +1,6 @@
 // The Stock Plots screen: the ticker prompt, the first drawing of a security and the
 // cursor loop.
+#include "platform/ascii_case.h"
 #include "reports/plot_screen.h"
 
 #include <cctype>
@@ -69,7 +70,7 @@ bool enter_ticker(const PlotScreen& s, std::string& ticker) {
             beep();
             continue;
         }
-        ticker.push_back(static_cast<char>(std::toupper(code)));
+        ticker.push_back(ascii_upper(static_cast<char>(code)));
         show_typed_ticker(s, ticker);
         if (ticker.size() == TICKER_LENGTH) return true;
     }

@@ -1,4 +1,5 @@
 // The CSV reader and the import of daily prices into the price files.
+#include "platform/ascii_case.h"
 #include "tele/csv_import.h"
 
 #include <csv.h>
@@ -57,13 +58,6 @@ int column_kind(const std::string& name) {
     if (n == "symbol" || n == "ticker") return COL_SYMBOL;
     if (n == "name" || n == "security" || n == "description") return COL_NAME;
     return -1;
-}
-
-std::string upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
 }
 
 // Printable ASCII only, cut to `width`: file names and texts from outside go into the
@@ -390,7 +384,7 @@ uint32_t shares_to_hundreds(double shares) {
 
 std::string ticker_from_file_name(const std::string& file_name) {
     const size_t dot = file_name.rfind('.');
-    const std::string ticker = upper(file_name.substr(0, dot));
+    const std::string ticker = ascii_upper(file_name.substr(0, dot));
     return is_valid_ticker(ticker) ? ticker : std::string();
 }
 
@@ -493,8 +487,7 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
         size_t series = last_series;
         if (columns[COL_SYMBOL] >= 0) {
             ticker = trimmed_view(f[columns[COL_SYMBOL]]);
-            for (char& c : ticker)
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            for (char& c : ticker) c = ascii_upper(c);
         }
         if (series == SIZE_MAX || out.series[series].ticker != ticker) {
             auto it = index.find(ticker);

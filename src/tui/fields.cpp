@@ -1,6 +1,7 @@
 // The form-field editor: buffers for a screen's fields, the key loop that edits one
 // field under the rules of its type, the date rules of "MM/DD/YY" fields, the clamping
 // of numeric fields and the display form of money fields.
+#include "platform/ascii_case.h"
 #include "tui/fields.h"
 
 #include <charconv>
@@ -44,7 +45,6 @@ void free_buffer(char*& buffer) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool is_empty_text(const char* s) { return s == nullptr || s[0] == '\0'; }
 
 // Template punctuation: anything in a template that is not a placeholder letter.
@@ -326,17 +326,17 @@ int type_rule(const FieldEditor& ed, char& ch) {
     case FIELD_ANY:
         return 1;
     case FIELD_UPPER:
-        ch = upper(ch);
+        ch = ascii_upper(ch);
         return 1;
     case FIELD_ALNUM:
         if (!is_letter(ch) && !is_digit(ch)) return 0;
-        ch = upper(ch);
+        ch = ascii_upper(ch);
         return 1;
     case FIELD_CHOICE:
-        ch = upper(ch);
+        ch = ascii_upper(ch);
         return f.allowed && std::strchr(f.allowed, ch) != nullptr ? 1 : 0;
     case FIELD_TICKER: {
-        ch = upper(ch);
+        ch = ascii_upper(ch);
         const char* dash = static_cast<const char*>(std::memchr(ed.text, '-', ed.len));
         int dash_at = dash ? static_cast<int>(dash - ed.text) : -1;
         if (ch == '-') {
