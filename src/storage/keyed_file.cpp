@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "storage/block_file.h"
+#include "storage/calendar.h"
 #include "storage/keyed_tree.h"
 
 namespace tw {
@@ -71,30 +72,21 @@ bool OpenPair::open_files() {
     return true;
 }
 
-void two_digits(char* out, int v) {
-    out[0] = static_cast<char>('0' + (v / 10) % 10);
-    out[1] = static_cast<char>('0' + v % 10);
-}
-
 void OpenPair::put_today(int offset) {
-    ClockDate d = clock_today();
-    char t[8];
-    two_digits(t, d.month);
-    t[2] = '/';
-    two_digits(t + 3, d.day);
-    t[5] = '/';
-    two_digits(t + 6, d.year % 100);
+    const ClockDate d = clock_today();
+    char t[12];
+    format_uint2(d.month % 100, t, 1, '/');
+    format_uint2(d.day % 100, t + 3, 1, '/');
+    format_uint2(d.year % 100, t + 6, 0, 0);
     std::memcpy(header_ + offset, t, 8);
 }
 
 void OpenPair::put_time(int offset) {
-    ClockTime tm = clock_time_of_day();
-    char t[8];
-    two_digits(t, tm.hour);
-    t[2] = ':';
-    two_digits(t + 3, tm.minute);
-    t[5] = ':';
-    two_digits(t + 6, tm.second);
+    const ClockTime tm = clock_time_of_day();
+    char t[12];
+    format_uint2(tm.hour % 100, t, 1, ':');
+    format_uint2(tm.minute % 100, t + 3, 1, ':');
+    format_uint2(tm.second % 100, t + 6, 0, 0);
     std::memcpy(header_ + offset, t, 8);
 }
 

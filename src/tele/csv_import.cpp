@@ -148,12 +148,6 @@ bool looks_binary(const std::string& bytes) {
     return odd * 20 > n;  // more than one in twenty
 }
 
-int32_t julian(int year, int month, int day) {
-    const int32_t a = (month - 14) / 12;
-    return day - 32075 + 1461 * (year + 4800 + a) / 4 + 367 * (month - 2 - 12 * a) / 12 -
-           3 * ((year + 4900 + a) / 100) / 4;
-}
-
 bool all_digits(std::string_view t) {
     return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -321,7 +315,7 @@ bool parse_csv_date(std::string_view raw, DayNumber& day) {
     static const int LENGTHS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (d > LENGTHS[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
-    const int32_t n = julian(year, month, d) - 2444239;
+    const int32_t n = calendar_day(year, month, d);
     if (n < EARLIEST_MARKET_DATE || n > 32767) return false;
     day = static_cast<DayNumber>(n);
     return true;

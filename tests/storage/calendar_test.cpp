@@ -21,6 +21,29 @@ TEST(Calendar, ParsesKnownDates) {
     for (const auto& c : cases) EXPECT_EQ(parse_date_text(c.text), c.day) << c.text;
 }
 
+TEST(Calendar, DayOfACalendarDateAsTheDateTextsGiveIt) {
+    struct Case {
+        int year, month, day;
+        int32_t calendar;
+        const char* text;  // the same date as a text with four year digits (none below 1900,
+                           // which a text reads as 1900 years later)
+    };
+    const Case cases[] = {
+        {1979, 12, 31, 0, "12/31/1979"},     {1980, 1, 1, 1, "01/01/1980"},
+        {1970, 9, 1, -3408, "09/01/1970"},   {2000, 2, 29, 7365, "02/29/2000"},
+        {2026, 12, 19, 17155, "12/19/2026"}, {2069, 9, 16, 32767, "09/16/2069"},
+        {2069, 9, 17, 32768, "09/17/2069"},  {1890, 4, 13, -32768, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(calendar_day(c.year, c.month, c.day), c.calendar) << c.year;
+        if (c.text) {
+            EXPECT_EQ(day_number_of(c.year, c.month, c.day), parse_date_text(c.text)) << c.text;
+        }
+    }
+    // One past the last day number wraps to the first, as its text does.
+    EXPECT_EQ(day_number_of(2069, 9, 17), INT16_MIN);
+}
+
 TEST(Calendar, FormatsWithTwoYearDigits) {
     EXPECT_STREQ(format_date_text(1), "01/01/80");
     EXPECT_STREQ(format_date_text(7306), "01/01/00");
