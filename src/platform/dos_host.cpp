@@ -3,6 +3,7 @@
 #include "platform/dos.h"
 #include "platform/dos_faults.h"
 #include "platform/dos_names.h"
+#include "platform/home_lock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +23,10 @@ extern char** environ;
 
 namespace tw {
 namespace {
+
+// A home holds a portfolio and passwords: what the services make is its owner's alone.
+constexpr mode_t PRIVATE_FILE_MODE = 0600;
+constexpr mode_t PRIVATE_FOLDER_MODE = 0700;
 
 int g_last_error = 0;
 std::map<char, std::string> g_drives;
@@ -283,7 +288,7 @@ int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
         if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
         if (change_refused(direct)) return -1;
         dos_names::before_change(direct);
-        fd = ::open(direct.c_str(), O_RDWR | O_CREAT | open_flags(true), owner_only ? 0600 : 0644);
+        fd = ::open(direct.c_str(), O_RDWR | O_CREAT | open_flags(true), PRIVATE_FILE_MODE);
         if (fd < 0) return fail(error_from_errno(errno));
         dos_names::added_path(direct);
     }
@@ -302,7 +307,7 @@ int dos_create_truncate(const std::string& dos_path, bool text_mode) {
     struct stat st{};
     if (::lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(DOS_ACCESS_DENIED);
     dos_names::before_change(host);
-    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | open_flags(true), 0644);
+    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | open_flags(true), PRIVATE_FILE_MODE);
     if (fd < 0) return fail(error_from_errno(errno));
     dos_names::added_path(host);
     if (!keep_only_plain_file(fd)) return -1;
@@ -503,7 +508,7 @@ int dos_make_directory(const std::string& dos_path) {
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
     if (change_refused(host)) return -1;
     dos_names::before_change(host);
-    if (::mkdir(host.c_str(), 0755) < 0) return fail(error_from_errno(errno));
+    if (::mkdir(host.c_str(), PRIVATE_FOLDER_MODE) < 0) return fail(error_from_errno(errno));
     dos_names::added_path(host);
     return 0;
 }
@@ -596,7 +601,12 @@ int dos_exec(const std::string& program, const std::vector<std::string>& argumen
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The next program goes on holding this one's lock of the home.
+    home_lock_pass_on();
     ::execve(host.c_str(), argv.data(), environ);
+    const int why = errno;
+    home_lock_pass_on_failed();
+    errno = why;
     return fail(errno == ENOMEM || errno == E2BIG ? DOS_NOT_ENOUGH_MEMORY : DOS_FILE_NOT_FOUND);
 }
 
