@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "storage/block_file.h"
 #include "storage/price_file.h"
+#include "storage/printable_text.h"
 #include "storage/records.h"
 #include "storage/security_list.h"
 #include "tui/colours.h"
@@ -39,14 +40,15 @@ void capitals_only(const char* from, int width, char* to) {
 SecurityRecord record_from_header(const PriceHeader& h) {
     SecurityRecord r;
     std::snprintf(r.ticker, sizeof r.ticker, "%.8s", h.ticker);
-    std::snprintf(r.name, sizeof r.name, "%.35s", h.name);
+    // Header texts come from outside: their control bytes go, as in the CSV import.
+    std::snprintf(r.name, sizeof r.name, "%.35s", printable_field_text(h.name).c_str());
     const char type[2] = {h.type_code, 0};
     const char options[2] = {h.options, 0};
     capitals_only(type, 1, r.type);
     capitals_only(h.market, 2, r.market);
     capitals_only(h.group, 2, r.group);
     capitals_only(options, 1, r.options);
-    r.status[0] = h.status;
+    std::snprintf(r.status, sizeof r.status, "%.1s", printable_field_text(std::string(1, h.status)).c_str());
     std::snprintf(r.first_date, sizeof r.first_date, "%.8s", h.first_date_text);
     return r;
 }
@@ -109,6 +111,7 @@ int include_new_data_files(const std::string& data_path) {
     // Files renamed to their tickers, renamed back when the new list cannot be put in place.
     std::vector<std::pair<std::string, std::string>> renamed;
     for (const std::string& name : names) {
+        const std::string shown = printable_text(name, 24);
         PriceHeader header;
         if (!read_header(data_path + name, header)) continue;
         const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
@@ -118,7 +121,7 @@ int include_new_data_files(const std::string& data_path) {
         std::string ticker = record.ticker;
         for (char& c : ticker) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (!is_valid_ticker(ticker)) {
-            append_comm_log(name + ": the ticker of its header cannot be a file name; not listed");
+            append_comm_log(shown + ": the ticker of its header cannot be a file name; not listed");
             continue;
         }
         std::string key = base;
@@ -129,17 +132,17 @@ int include_new_data_files(const std::string& data_path) {
             const std::string target_name = target.substr(data_path.size());
             if (!dos_file_exists(target)) {
                 if (dos_rename(data_path + name, target) != 0) {
-                    append_comm_log(name + ": could not be renamed to " + target_name + "; not listed");
+                    append_comm_log(shown + ": could not be renamed to " + target_name + "; not listed");
                     continue;
                 }
                 renamed.emplace_back(data_path + name, target);
             } else if (dos_host_path(target) != dos_host_path(data_path + name)) {
-                append_comm_log(name + ": " + ticker + " already has the price file " + target_name + "; not listed");
+                append_comm_log(shown + ": " + ticker + " already has the price file " + target_name + "; not listed");
                 continue;
             }
         }
         if (!is_valid_ticker(key)) {
-            append_comm_log(name + ": its name is no ticker; not listed");
+            append_comm_log(shown + ": its name is no ticker; not listed");
             continue;
         }
         std::snprintf(record.ticker, sizeof record.ticker, "%s", key.c_str());

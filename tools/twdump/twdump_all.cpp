@@ -13,6 +13,7 @@
 #include "reports/signal_review.h"
 #include "storage/calendar.h"
 #include "storage/price_file.h"
+#include "storage/printable_text.h"
 #include "storage/records.h"
 #include "storage/security_list.h"
 #include "storage/system_parameters.h"
@@ -138,7 +139,10 @@ std::vector<std::pair<std::string, bool>> cells_of(const ListResult& r) {
     return c;
 }
 
-void put_csv_cell(std::FILE* out, const std::string& text) {
+// Cells hold names and codes read from the lists: no control byte of theirs may reach
+// the terminal or the file the export goes to.
+void put_csv_cell(std::FILE* out, const std::string& cell) {
+    const std::string text = printable_utf8(cell);
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
         std::fputs(text.c_str(), out);
         return;
@@ -151,18 +155,11 @@ void put_csv_cell(std::FILE* out, const std::string& text) {
     std::fputc('"', out);
 }
 
-void put_json_string(std::FILE* out, const std::string& text) {
+void put_json_string(std::FILE* out, const std::string& cell) {
     std::fputc('"', out);
-    for (unsigned char ch : text) {
-        if (ch == '"' || ch == '\\') {
-            std::fputc('\\', out);
-            std::fputc(ch, out);
-        } else if (ch < 0x20 || ch == 0x7F) {
-            // Control characters are escaped; the text is UTF-8 otherwise.
-            std::fprintf(out, "\\u%04x", ch);
-        } else {
-            std::fputc(ch, out);
-        }
+    for (unsigned char ch : printable_utf8(cell)) {
+        if (ch == '"' || ch == '\\') std::fputc('\\', out);
+        std::fputc(ch, out);
     }
     std::fputc('"', out);
 }
