@@ -526,6 +526,17 @@ int dos_find_first(const std::string& pattern, DosFindEntry& entry) {
     }
     std::string host = dos_host_path(folder.empty() ? std::string(".") : folder);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
+    // A name without wildcards is one lookup in the folder name cache, not a read of the
+    // whole folder: finding each file of a large folder in turn stays linear.
+    if (name_pattern.find_first_of("*?") == std::string::npos && !name_pattern.empty()) {
+        struct stat folder_st{};
+        if (::stat(host.c_str(), &folder_st) != 0 || !S_ISDIR(folder_st.st_mode)) return fail(DOS_PATH_NOT_FOUND);
+        const std::string name = match_in_folder(host, name_pattern);
+        struct stat st{};
+        if (!name.empty() && ::stat((host + "/" + name).c_str(), &st) == 0)
+            g_find.entries.push_back(DosFindEntry{upper(name), static_cast<long>(st.st_size), S_ISDIR(st.st_mode)});
+        return dos_find_next(entry);
+    }
     DIR* d = ::opendir(host.c_str());
     if (!d) return fail(DOS_PATH_NOT_FOUND);
     std::string up_pattern = upper(name_pattern);
