@@ -1,6 +1,7 @@
 // Opens a keyed pair made of the input bytes and walks, reads, stores and deletes on it.
 // Input: two bytes giving the index file's length, the index bytes, then the data bytes.
 // fuzz-libs: tw_storage tw_platform
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -55,7 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string problem;
     tw::keyed_file_check(&problem);
     tw::keyed_file_check(&problem, 128);
-    if (tw::keyed_tree_readable()) {
+    // The reclaim frees every block and record number up to the header's counts: a header
+    // that claims far more than the files hold would spend the run writing free records
+    // through the same few lines. Those inputs skip it.
+    const tw::KeyedFileInfo info = tw::keyed_file_info();
+    const size_t index_bytes = size >= 2 ? std::min<size_t>(data[0] + 256u * data[1], size - 2) : 0;
+    const size_t record_bytes = size >= 2 ? size - 2 - index_bytes : 0;
+    const bool plausible = info.next_block <= static_cast<long>(index_bytes / 512) + 64 &&
+                           info.next_record <= static_cast<long>(record_bytes / 128) + 64;
+    if (plausible && tw::keyed_tree_readable()) {
         tw::KeyedReclaimed back;
         tw::keyed_file_reclaim(128, back);
     }
@@ -72,7 +81,7 @@ extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
     std::remove((folder() + "/SEED.DAT").c_str());
     Pair p;
     if (p.run('O', "C:\\SEED") < 0) return 0;
-    int count = index == 0 ? 12 : 700;
+    int count = index == 0 ? 12 : 150;  // one leaf; a root over six leaves
     for (int i = 0; i < count; ++i) {
         char k[32];
         std::snprintf(k, sizeof k, "%c%05d-%d", 'A' + i % 26, i * 7919 % 10007, i % 3);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/scratch_folder.h"
 #include "msgc/message_source.h"
 #include "platform/dos.h"
 #include "tui/messages.h"
@@ -16,11 +17,9 @@ namespace {
 
 const std::string& home() {
     static std::string folder = [] {
-        char pattern[] = "/tmp/tw_fuzz_msg_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
+        const std::string made = tw_fuzz::scratch_folder("msg");
         tw::dos_set_drive('C', made);
-        return std::string(made);
+        return made;
     }();
     return folder;
 }

@@ -13,7 +13,7 @@
 namespace tw_fuzz {
 
 // Makes drive C the scratch folder `name` on first use (see scratch_folder).
-inline void use_price_home(const char* name, bool in_memory = false) {
+inline void use_price_home(const char* name, bool in_memory = true) {
     static bool done = false;
     if (done) return;
     tw::dos_set_drive('C', scratch_folder(name, in_memory));

@@ -18,9 +18,11 @@ inline void remove_scratch_folder() {
     std::filesystem::remove_all(g_scratch, ec);
 }
 
-// `in_memory`: on a memory file system where there is one (/dev/shm), for targets whose
-// changes are forced to the disk, which a real disk makes slow.
-inline std::string scratch_folder(const char* name, bool in_memory = false) {
+// On a memory file system where there is one (/dev/shm): every input of a target that
+// works on files is written, read and changed there, and a real disk (its journal, its
+// forced writes) would make each run many times slower. `in_memory` false keeps the
+// folder under /tmp.
+inline std::string scratch_folder(const char* name, bool in_memory = true) {
     if (!g_scratch[0]) {
         bool made = false;
         if (in_memory) {
