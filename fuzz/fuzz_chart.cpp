@@ -71,7 +71,7 @@ extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* p = data;
     const uint8_t* end = data + size;
-    tw::History& h = tw::history;
+    tw::History h{};
     const uint32_t first = take(p, end);
     for (int k = 0; k < tw::CHART_DAYS; ++k) {
         h.high[k] = as_float(take(p, end));
@@ -92,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const tw::ChartImage price = tw::price_panel_image(h);
     tw::ChartSeries s;
     switch (pick % 6) {
-        case 0: s = tw::chart_accumulation_series(h); break;
-        case 1: s = tw::chart_volume_oscillator_series(h); break;
-        case 2: s = tw::chart_relative_strength_series(h); break;
-        case 3: s = tw::chart_price_phase_series(h); break;
-        case 4: s = tw::chart_stochastic_series(); break;
-        default: s = tw::chart_on_balance_volume_series(h); break;
+        case 0: tw::chart_accumulation_series(h, s); break;
+        case 1: tw::chart_volume_oscillator_series(h, s); break;
+        case 2: tw::chart_relative_strength_series(h, s); break;
+        case 3: tw::chart_price_phase_series(h, s); break;
+        case 4: tw::chart_stochastic_series(h, s); break;
+        default: tw::chart_on_balance_volume_series(h, s); break;
     }
     const tw::ChartImage histogram = tw::histogram_panel_image(s);
     const tw::ChartImage fixed = tw::line_panel_image(s, tw::LinePanelKind::fixed_percent, 26, 63);
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const tw::PrinterKind kind = pick & 0x40 ? tw::PrinterKind::laserjet : tw::PrinterKind::dot_matrix;
         tw::printer_use_memory_sink();
         tw::set_printer_kind(kind);
-        if (!tw::print_chart_page("FUZZ", "Fuzzed Prices")) __builtin_trap();
+        if (!tw::print_chart_page(h, "FUZZ", "Fuzzed Prices")) __builtin_trap();
         const std::string page = tw::printer_memory_bytes(true);
         const size_t strips = kind == tw::PrinterKind::laserjet ? count(page, "\x1b*b60W") / 8
                                                                   : count(page, "\x1bK\xe0\x01");
