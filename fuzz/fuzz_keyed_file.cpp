@@ -1,7 +1,7 @@
 // Opens a keyed pair made of the input bytes and walks, reads, stores and deletes on it.
-// Input: two bytes giving the index file's length, the index bytes, then the data bytes.
+// Input: two bytes giving the index file's length, the index bytes, then the data bytes (the
+// header's block and record counts held near what the files hold: bounded_pair_input).
 // fuzz-libs: tw_storage tw_platform
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +35,8 @@ struct Pair {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tw::dos_set_drive('C', folder());
-    tw_fuzz::write_pair_input(data, size, "FZ.IDX", "FZ.DAT");
+    const std::vector<uint8_t> input = tw_fuzz::bounded_pair_input(data, size);
+    tw_fuzz::write_pair_input(input.data(), input.size(), "FZ.IDX", "FZ.DAT");
 
     Pair p;
     if (p.run('O', "C:\\FZ") < 0) return 0;
@@ -56,15 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string problem;
     tw::keyed_file_check(&problem);
     tw::keyed_file_check(&problem, 128);
-    // The reclaim frees every block and record number up to the header's counts: a header
-    // that claims far more than the files hold would spend the run writing free records
-    // through the same few lines. Those inputs skip it.
-    const tw::KeyedFileInfo info = tw::keyed_file_info();
-    const size_t index_bytes = size >= 2 ? std::min<size_t>(data[0] + 256u * data[1], size - 2) : 0;
-    const size_t record_bytes = size >= 2 ? size - 2 - index_bytes : 0;
-    const bool plausible = info.next_block <= static_cast<long>(index_bytes / 512) + 64 &&
-                           info.next_record <= static_cast<long>(record_bytes / 128) + 64;
-    if (plausible && tw::keyed_tree_readable()) {
+    if (tw::keyed_tree_readable()) {
         tw::KeyedReclaimed back;
         tw::keyed_file_reclaim(128, back);
     }
@@ -77,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
     if (index > 1) return 0;
     tw::dos_set_drive('C', folder());
-    std::remove((folder() + "/SEED.IDX").c_str());
-    std::remove((folder() + "/SEED.DAT").c_str());
+    tw_fuzz::remove_scratch("SEED.IDX");
+    tw_fuzz::remove_scratch("SEED.DAT");
     Pair p;
     if (p.run('O', "C:\\SEED") < 0) return 0;
     int count = index == 0 ? 12 : 150;  // one leaf; a root over six leaves
