@@ -18,6 +18,8 @@ constexpr int MESSAGE_PRICE_FILE_EXISTS = 201;   // the new ticker already has a
 constexpr int MESSAGE_LIST_NOT_OPENED = 202;     // a keyed list could not be opened
 constexpr int MESSAGE_HEADER_NOT_REWRITTEN = 203;  // the list changed, a price file header not
 constexpr int MESSAGE_FILE_NOT_DELETED = 210;     // a record deleted, a file of it not
+constexpr int MESSAGE_VOLUME_TOO_LARGE = 250;     // a typed volume beyond PRICE_VOLUME_MAX
+constexpr int MESSAGE_SPLIT_VOLUMES_CUT = 251;    // a split volume held at PRICE_VOLUME_MAX
 
 // Clears the screen in the screen pair and draws a style-3 box with its title.
 void draw_maintenance_box(int top, int bottom, int left, int right, const char* title);
@@ -29,6 +31,11 @@ void maintenance_clear(int top, int left, int bottom, int right);
 // Moves a day back to a trading day, showing each day passed in the field. The day
 // reached.
 DayNumber settle_on_trading_day(const FieldSpec& field, DayNumber day);
+// Why a day typed into a date field is refused, said in full ("12/21/26 is after the
+// market date 12/19/26."); empty when it is taken. A day before `first` is before the
+// file's first date, one after `last` after what `last_is` names ("the market date",
+// "the file's last date"); with `trading_only` a weekend or a holiday is refused too.
+std::string day_refusal(DayNumber day, DayNumber first, DayNumber last, const char* last_is, bool trading_only);
 
 }  // namespace tw
 

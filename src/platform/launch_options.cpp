@@ -148,6 +148,10 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
                    "pictures in a terminal: auto (default), kitty, sixel, iterm or symbols")
         ->envname("TW_GRAPHICS")
         ->check(CLI::IsMember({"auto", "kitty", "sixel", "iterm", "symbols"}));
+    app.add_option("--prices", o.prices,
+                   "price notation of this run: fractions or decimal (default: the home's setting)")
+        ->envname("TW_PRICES")
+        ->check(CLI::IsMember({"fractions", "decimal"}));
     if (std::string(program) == "trendwright")
         app.add_flag("--check-lists", o.check_lists,
                      "check the security list and the account list, repair them, and exit");
@@ -168,6 +172,12 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
     std::string no_display;
     if (o.backend == "window" && !window_display_available(&no_display)) {
         std::fprintf(stderr, "%s: %s\n", program, no_display.c_str());
+        return EXIT_USAGE;
+    }
+    // A back end whose module is missing or not of this build ends the start here.
+    std::string no_backend;
+    if (!platform_backend_ready(o.backend, &no_backend)) {
+        std::fprintf(stderr, "%s: %s\n", program, no_backend.c_str());
         return EXIT_USAGE;
     }
     // The virtual clock.
@@ -289,6 +299,7 @@ std::vector<std::pair<std::string, std::string>> launch_environment(const Launch
         {"TW_PRINTER", o.printer},
         {"TW_PRINT_PDF", o.print_pdf ? "1" : ""},
         {"TW_GRAPHICS", o.graphics},
+        {"TW_PRICES", o.prices},
     };
 }
 

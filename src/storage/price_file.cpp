@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos.h"
+#include "storage/interrupted_work.h"
 
 namespace tw {
 
@@ -224,7 +226,31 @@ void encode_price_header(const PriceHeader& h, uint8_t* block) {
     put_text(block, H_FIRST_TEXT, h.first_date_text, 8);
 }
 
+float& day_price(DayRecord& day, DayPrice which) {
+    return which == DayPrice::high ? day.high : which == DayPrice::low ? day.low : day.close;
+}
+
+float day_price(const DayRecord& day, DayPrice which) {
+    return which == DayPrice::high ? day.high : which == DayPrice::low ? day.low : day.close;
+}
+
+bool day_price_is_stored(const DayRecord& day, DayPrice which) {
+    return get_fixed_plain(day.stored[static_cast<int>(which)], 0) == day_price(day, which);
+}
+
+FixedUnits day_price_units(const DayRecord& day, DayPrice which) {
+    if (day_price_is_stored(day, which)) return get_fixed_units(day.stored[static_cast<int>(which)], 0);
+    return fixed_units_of(day_price(day, which));
+}
+
+void set_day_price(DayRecord& day, DayPrice which, FixedUnits units) {
+    uint8_t* bytes = day.stored[static_cast<int>(which)];
+    put_fixed_units(bytes, 0, units);
+    day_price(day, which) = get_fixed_plain(bytes, 0);
+}
+
 void decode_day_record(const uint8_t* record, DayRecord& day) {
+    for (int i = 0; i < 3; ++i) std::memcpy(day.stored[i], record + i * FIXED_FIELD_SIZE, FIXED_FIELD_SIZE);
     day.high = get_fixed_plain(record, 0);
     day.low = get_fixed_plain(record, 4);
     day.close = get_fixed_plain(record, 8);
@@ -232,9 +258,13 @@ void decode_day_record(const uint8_t* record, DayRecord& day) {
 }
 
 void encode_day_record(const DayRecord& day, uint8_t* record) {
-    put_fixed_plain(record, 0, day.high);
-    put_fixed_plain(record, 4, day.low);
-    put_fixed_plain(record, 8, day.close);
+    for (DayPrice which : {DayPrice::high, DayPrice::low, DayPrice::close}) {
+        const int i = static_cast<int>(which);
+        if (day_price_is_stored(day, which))
+            std::memcpy(record + i * FIXED_FIELD_SIZE, day.stored[i], FIXED_FIELD_SIZE);
+        else
+            put_fixed_plain(record, i * FIXED_FIELD_SIZE, day_price(day, which));
+    }
     uint32_t v = day.volume < 0 ? 0u : static_cast<uint32_t>(day.volume);
     if (v > PRICE_VOLUME_MAX) v = PRICE_VOLUME_MAX;
     put_u24(record, 12, v);
@@ -286,6 +316,20 @@ std::string price_file_path(const std::string& data_path, const std::string& tic
     return price_file_name(data_path + ticker);
 }
 
+namespace {
+
+// The size of a file, -1 when there is none.
+long file_size_of(const std::string& path) {
+    if (!dos_file_exists(path)) return -1;
+    const int handle = dos_open(path, DosAccess::read);
+    if (handle < 0) return -1;
+    const long size = dos_seek_end(handle);
+    dos_close(handle);
+    return size;
+}
+
+}  // namespace
+
 int create_price_file(const std::string& data_path, const std::string& ticker,
                       const std::string& name, DayNumber first_date, char type_code,
                       const std::string& market, const std::string& group, char options) {
@@ -293,14 +337,19 @@ int create_price_file(const std::string& data_path, const std::string& ticker,
     drop_read_ahead();
     std::string path = price_file_path(data_path, ticker);
     if (path.empty()) return -1;
-    // A file this call made and could not finish (a full disk) is removed again: an empty
-    // or headerless price file would later be extended into a broken one.
-    const bool existed = dos_file_exists(path);
-    int handle = dos_create(path);
+    // A new file is written whole under a work name and only then takes the ticker's
+    // name, so a process killed on the way leaves no empty or headerless price file (one
+    // would later be extended into a broken one). An empty file there counts as none.
+    if (dos_is_link(path)) return -1;  // a link is never replaced, nor written through
+    const std::string work = data_path + NEW_PRICE_WORK_FILE_NAME;
+    const long existing = file_size_of(path);
+    const bool in_place = existing > 0;
+    if (!in_place && dos_file_exists(work)) dos_delete(work);
+    int handle = in_place ? dos_create(path) : dos_create_truncate(work);
     if (handle < 0) return -1;
     auto give_up = [&]() {
         dos_close(handle);
-        if (!existed) dos_delete(path);
+        if (!in_place) dos_delete(work);
         return -1;
     };
     PriceHeader h;
@@ -319,6 +368,7 @@ int create_price_file(const std::string& data_path, const std::string& ticker,
     encode_price_header(h, blocks);
     if (dos_seek(handle, 0) < 0 || dos_write(handle, blocks, sizeof blocks) != static_cast<long>(sizeof blocks))
         return give_up();
+    if (!in_place && (dos_commit(handle) != 0 || dos_replace(work, path) != 0)) return give_up();
     return handle;
 }
 
@@ -425,7 +475,15 @@ long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
     Block block = {};
     if (read_or_extend(handle, a.block, block) < 0) return -1;
     encode_day_record(day, block + a.offset);
-    return write_block(handle, a.block, block) == BLOCK_SIZE ? BLOCK_SIZE : -1;
+    if (write_block(handle, a.block, block) != BLOCK_SIZE) return -1;
+    // A day after the header's last date becomes the last date, as the buffered writer's
+    // flush does; otherwise the readers, which stop at the last date, never see it.
+    if (read_block(handle, 1, block) != BLOCK_SIZE) return -1;
+    if (get_s16(block, H_LAST) < day_number) {
+        put_s16(block, H_LAST, day_number);
+        if (write_block(handle, 1, block) != BLOCK_SIZE) return -1;
+    }
+    return BLOCK_SIZE;
 }
 
 int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
@@ -462,10 +520,12 @@ int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
     }
     DayRecord d = day;
     if (d.low > d.high) {
-        float high = d.low;
-        d.low = d.high;
-        d.high = high;
-        d.close = static_cast<float>((static_cast<double>(d.high) + d.low) / 2.0);
+        std::swap(d.high, d.low);
+        std::swap(d.stored[0], d.stored[1]);
+        // The mean of the two as stored, to the nearest ten-thousandth (halves away from 0).
+        const int64_t sum = static_cast<int64_t>(day_price_units(d, DayPrice::high)) +
+                            day_price_units(d, DayPrice::low);
+        set_day_price(d, DayPrice::close, static_cast<FixedUnits>(sum >= 0 ? (sum + 1) / 2 : -((1 - sum) / 2)));
     }
     encode_day_record(d, w.data + (a.block - w.block) * BLOCK_SIZE + a.offset);
     return status;

@@ -73,7 +73,7 @@ TEST(MenuTree, ItemsHelpAndOperationNumbers) {
         EXPECT_EQ(menus[MENU_BAR].items[i].size(), menus[MENU_BAR].items[6 + i].size()) << i;
     }
     struct PullDown { int menu, column, count, first_help, last_help; };
-    const PullDown pull_downs[] = {{1, 2, 10, 77, 45}, {2, 19, 8, 86, 111}, {3, 35, 4, 90, 93},
+    const PullDown pull_downs[] = {{1, 2, 10, 77, 45}, {2, 19, 9, 86, 130}, {3, 35, 4, 90, 93},
                                    {4, 48, 7, 94, 102}};
     for (const PullDown& p : pull_downs) {
         const MenuRecord& m = menus[p.menu];
@@ -276,7 +276,8 @@ TEST_F(MainLoopTest, MissingParametersOpenTheSystemParametersScreenFirst) {
 TEST(Dispatch, WiredOperations) {
     EXPECT_NE(menu_operation(0), nullptr);   // System Parameters
     EXPECT_NE(menu_operation(12), nullptr);  // Master Security List report
-    EXPECT_EQ(menu_operation(18), nullptr);  // numbers that do not occur
+    EXPECT_NE(menu_operation(18), nullptr);  // Expert Track Record, the last report
+    EXPECT_EQ(menu_operation(19), nullptr);  // numbers that do not occur
     EXPECT_EQ(menu_operation(-1), nullptr);
     EXPECT_EQ(menu_operation(OPERATION_TABLE_SIZE), nullptr);
     EXPECT_FALSE(run_menu_operation(19));
@@ -331,6 +332,42 @@ TEST_F(MainLoopTest, TeleStartAfterACompleteRunPrintsBothReportsFirst) {
         EXPECT_EQ(run(k.args, {ESC, ESC}), 0);
         EXPECT_EQ(g_calls, k.calls) << k.args[1] << " " << (k.args.size() > 3 ? k.args[3] : "-");
     }
+}
+
+// A key typed while the reports of a "TELE" start print (or while the update's summary
+// showed) is dropped before the restarted menu reads keys: an Enter a moment too late
+// would otherwise start the update again. The key script's own keys stay. The typed key
+// is held as a terminal's key feed holds it: given when the program next waits.
+int g_typed_held = 0;
+void typed_during_the_reports() {
+    g_calls.push_back(42);
+    g_keys.push_front(BiosKey{13, 0x1C});
+    ++g_typed_held;
+}
+void drop_typed_keys() {
+    g_calls.push_back(-1);
+    for (; g_typed_held > 0; --g_typed_held) g_keys.pop_front();
+    keyboard_clear();
+}
+TEST_F(MainLoopTest, ATeleRestartDropsKeysTypedBeforeItsMenuShows) {
+    Backend dropping = SCRIPTED;
+    dropping.drop_typed = drop_typed_keys;
+    backend_install(&dropping);
+    set_menu_operation(41, unattended_expert);
+    set_menu_operation(42, typed_during_the_reports);
+    for (const char* status : {"0", "1"}) {
+        SCOPED_TRACE(status);
+        g_calls.clear();
+        g_screens.clear();
+        g_typed_held = 0;
+        EXPECT_EQ(run({"TELE", "2", "3", status}, {ESC, ESC}), 0);
+        const std::vector<int> calls = status[0] == '0' ? std::vector<int>{41, 42, -1} : std::vector<int>{-1};
+        EXPECT_EQ(g_calls, calls);
+        // The menu's first key is the script's Esc: no hand-over was tried for an Enter.
+        ASSERT_EQ(g_screens.size(), 2u);
+        EXPECT_EQ(g_screens[1].find("No communications program."), std::string::npos);
+    }
+    backend_install(&SCRIPTED);
 }
 
 TEST_F(MainLoopTest, GraphicsModeAtStartIsSwitchedToText) {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "demogen.h"
+#include "demo/demogen.h"
 #include "maintenance/comm_messages.h"
 #include "platform/dos.h"
 #include "storage/calendar.h"
@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "demogen: cannot write the security list\n");
         return 1;
     }
-    tw::generate_demo_comm_log();
     std::printf("%d securities written\n", n);
     return 0;
 }
