@@ -13,7 +13,6 @@
 #include "reports/signal_review.h"
 #include "storage/calendar.h"
 #include "storage/price_file.h"
-#include "storage/printable_text.h"
 #include "storage/records.h"
 #include "storage/security_list.h"
 #include "storage/system_parameters.h"
