@@ -1,7 +1,6 @@
 // The form-field editor: buffers for a screen's fields, the key loop that edits one
 // field under the rules of its type, the date rules of "MM/DD/YY" fields, the clamping
 // of numeric fields and the display form of money fields.
-#include "platform/ascii_case.h"
 #include "tui/fields.h"
 
 #include <charconv>
@@ -9,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "storage/calendar.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
