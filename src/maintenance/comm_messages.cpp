@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/printer.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "storage/printable_text.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"

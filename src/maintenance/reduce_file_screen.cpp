@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/printer.h"
 #include "maintenance/bulk_change_screens.h"
 #include "maintenance/maintenance_screen.h"
 #include "platform/dos.h"
+#include "printing/printer.h"
 #include "storage/price_file.h"
 #include "storage/price_rewrite.h"
 #include "storage/security_list.h"

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/printer.h"
 #include "maintenance/bulk_change_screens.h"
 #include "maintenance/maintenance_screen.h"
+#include "printing/printer.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/security_list.h"

@@ -1,11 +1,11 @@
 // Display Communication Messages on the headless screen, and the printed log.
 #include <gtest/gtest.h>
 
-#include "graphics/printer.h"
 #include "maintenance/comm_messages.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 
