@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "maintenance/bulk_change_screens.h"
-#include "maintenance/comm_messages.h"
 #include "maintenance/maintenance_screen.h"
 #include "platform/dos.h"
 #include "storage/block_file.h"
+#include "storage/comm_log.h"
 #include "storage/price_file.h"
 #include "storage/security_list.h"
 #include "storage/symbol_change.h"

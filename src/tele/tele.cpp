@@ -4,18 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "maintenance/comm_messages.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
-#include "storage/printable_text.h"
-#include "storage/block_file.h"
 #include "portfolio/every_account.h"
-#include "tele/portfolio_item.h"
+#include "storage/block_file.h"
 #include "storage/calendar.h"
+#include "storage/comm_log.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
+#include "storage/printable_text.h"
 #include "storage/records.h"
 #include "storage/system_parameters.h"
+#include "tele/portfolio_item.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
 #include "tui/screen.h"
