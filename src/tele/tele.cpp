@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "storage/block_file.h"
 #include "portfolio/every_account.h"
+#include "tele/data_service_screen.h"
 #include "tele/portfolio_item.h"
 #include "storage/calendar.h"
 #include "storage/keyed_file.h"
@@ -347,16 +348,21 @@ bool fetch_before_import(const TeleCommand& command, const DataService& service,
 }
 
 // Item 6: the inbox listing and the export.
-void other_services(const TeleCommand& command) {
+void other_services(const TeleCommand& command, const DataService& service) {
     const ColourScheme& s = colour_scheme;
     for (;;) {
         screen_start(6);
         write_at(4, 3, s.screen.fg, s.screen.bg, "L  List the inbox");
         write_at(5, 3, s.screen.fg, s.screen.bg, "E  Export a security into the inbox");
-        write_at(6, 3, s.screen.fg, s.screen.bg, "Esc  Back to the main program");
-        prompt("Press L, E or ESCape.");
+        write_at(6, 3, s.screen.fg, s.screen.bg, "D  Data service (the address the update downloads from)");
+        write_at(7, 3, s.screen.fg, s.screen.bg, "Esc  Back to the main program");
+        prompt("Press L, E, D or ESCape.");
         const int key = wait_key();
         if (key == KEY_ESC) return;
+        if (key == 'D' || key == 'd') {
+            edit_data_service(service);
+            continue;
+        }
         if (key == 'L' || key == 'l') {
             screen_start(6);
             screen_line("file                 ticker    first     last        rows");
@@ -652,7 +658,7 @@ TeleResult run_tele_item(const TeleCommand& command, const DataService& service)
             break;
         }
         case 6:
-            other_services(command);
+            other_services(command, service);
             result.completed = true;
             return result;
         default:

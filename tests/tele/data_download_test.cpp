@@ -19,6 +19,7 @@
 #include "support/host_run.h"
 #include "support/temp_home.h"
 #include "tele/csv_import.h"
+#include "tele/data_service_screen.h"
 #include "tele/data_url.h"
 #include "tele/tele.h"
 
@@ -316,6 +317,35 @@ TEST(DataServiceSettings, TheFileNamesTheServiceAndTheEnvironmentOverridesItsTem
     EXPECT_EQ(d.url_template, "http://other.test/{TICKER}");
     EXPECT_TRUE(d.from_environment);
     EXPECT_EQ(data_service_key("US3R S3CRET XY"), "US3RS3CRETXY");
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST_F(DataDownload, OtherServicesEditsTheTemplateInTheHomesSettings) {
+    const std::string mine = "# my settings\nprice_notation = decimal\n";
+    const std::string tmpl =
+        "https://prices.example.test/v2/daily/{ticker.us}.csv?from={from:%Y%m%d}&to={to:%Y%m%d}&apikey={key}";
+    ASSERT_GT(tmpl.size(), static_cast<size_t>(DATA_URL_LINE_WIDTH));
+    // A template that cannot be used is not saved; a key dismisses the reason, Esc the
+    // edit, Esc Other Services.
+    start("Dftp://x<Enter><Enter><Enter>x<Esc><Esc>");
+    home.write_file("SETTINGS.TXT", mine);
+    command.item = 6;
+    EXPECT_TRUE(run_tele_item(command, service).completed);
+    EXPECT_EQ(home.read_file("SETTINGS.TXT"), mine);
+
+    // Typed on through the end of the first line, saved with Enter on the last.
+    platform_stop();
+    start("D" + tmpl + "<Enter><Enter>x<Esc>");
+    EXPECT_TRUE(run_tele_item(command, service).completed);
+    EXPECT_EQ(home.read_file("SETTINGS.TXT"), mine + "data_url = " + tmpl + "\n");
+    HomeSettings saved;
+    ASSERT_TRUE(load_home_settings(saved));
+    EXPECT_EQ(data_service_from(saved, "").url_template, tmpl);
 }
 
 }  // namespace
