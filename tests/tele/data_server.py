@@ -23,6 +23,7 @@ found in the command line of a process on this machine while the request was ser
 import argparse
 import datetime
 import os
+import socket
 import ssl
 import sys
 import threading
@@ -70,6 +71,12 @@ def prices(ticker, first, last, rows):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+
+    def setup(self):
+        super().setup()
+        # Headers and body go out in two writes: without this each answer would wait for
+        # the client's delayed acknowledgement of the first.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 
     def log_message(self, *args):
         pass
