@@ -6,6 +6,7 @@
 #include <string>
 
 #include "storage/home_settings.h"
+#include "storage/records.h"
 #include "tele/data_url.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
@@ -24,15 +25,8 @@ void say(const char* text) {
     write_at(PROMPT_ROW, 0, s.field_edit.fg, s.field_edit.bg, text);
 }
 
-std::string shown(const std::string& text, size_t width) {
-    std::string out;
-    for (char c : text) {
-        if (out.size() >= width) break;
-        out += (c >= 32 && c < 127) ? c : '?';
-    }
-    if (text.size() > width) out.back() = '~';
-    return out;
-}
+// A text from the settings file or the environment, without control codes, cut to fit.
+std::string shown(const std::string& text, size_t width) { return printable_field_text(text).substr(0, width); }
 
 void draw(const DataService& service, const std::string& current) {
     const ColourScheme& s = colour_scheme;
