@@ -350,3 +350,32 @@ TEST_F(DataDownload, OtherServicesEditsTheTemplateInTheHomesSettings) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// The proxy of the environment carries the requests: the service's own name does not
+// resolve, only the proxy (the local service, which answers absolute addresses) is reached.
+TEST_F(DataDownload, TheProxyOfTheEnvironmentIsUsed) {
+    start();
+    testing::DataServer proxy(SERVER_SCRIPT, {});
+    ASSERT_NE(proxy.port(), 0);
+    ::setenv("http_proxy", proxy.base().c_str(), 1);
+    ::unsetenv("no_proxy");
+    ::unsetenv("NO_PROXY");
+    service.url_template = std::string("http://quotes.invalid") + TEMPLATE_PATH;
+    std::vector<std::string> lines;
+    DownloadRun run;
+    run.data_path = command.data_path;
+    run.market_date = day_of("03/20/2024");
+    run.key = "K";
+    run.log = [&](const std::string& line) { lines.push_back(line); };
+    const DownloadCounts c = download_missing_days(service, {"AAA"}, run);
+    ::unsetenv("http_proxy");
+    EXPECT_EQ(c.downloaded, 1);
+    EXPECT_TRUE(lines.empty()) << lines[0];
+    EXPECT_TRUE(home.exists("INBOX/AAA.CSV"));
+}
+
+}  // namespace
+}  // namespace tw
