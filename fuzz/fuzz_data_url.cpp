@@ -40,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fail("the key not escaped");
         }
     }
-    (void)tw::not_csv_reason(body, tmpl);
+    (void)tw::not_csv_reason(body);
     return 0;
 }

@@ -126,8 +126,6 @@ HttpAnswer answer_of(Transfer& t, CURLcode code) {
     HttpAnswer a;
     a.attempts = t.attempts;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &a.status);
-    char* type = nullptr;
-    if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) a.content_type = type;
     if (t.too_large) {
         a.outcome = HttpOutcome::too_large;
         a.reason = "the answer is too large";

@@ -42,7 +42,6 @@ struct HttpAnswer {
     HttpOutcome outcome = HttpOutcome::failed;
     long status = 0;              // the HTTP status of the last try (0 when none came)
     std::string body;
-    std::string content_type;     // as the server named it ("text/csv; charset=utf-8")
     std::string reason;           // why there is no answer, never holding the address
     int attempts = 0;
 };

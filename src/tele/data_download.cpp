@@ -52,13 +52,6 @@ std::string without_key(std::string text, const std::string& key) {
     return text;
 }
 
-bool contains_word(std::string text, const char* word) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text.find(word) != std::string::npos;
-}
-
 // One ticker of the batch.
 struct Wanted {
     std::string ticker;
@@ -99,7 +92,7 @@ public:
             return;
         }
         const std::string status = " (HTTP " + std::to_string(answer.status) + ")";
-        const std::string not_csv = not_csv_reason(answer.body, answer.content_type);
+        const std::string not_csv = not_csv_reason(answer.body);
         if (!not_csv.empty()) {
             log(w.ticker + ": data service: " + not_csv + ", not CSV" + status);
             return;
@@ -194,13 +187,14 @@ std::vector<std::string> active_security_tickers(const std::string& data_path) {
     return tickers;
 }
 
-std::string not_csv_reason(const std::string& body, const std::string& content_type) {
+std::string not_csv_reason(const std::string& body) {
     size_t i = 0;
     if (body.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
     while (i < body.size() && (body[i] == ' ' || body[i] == '\t' || body[i] == '\r' || body[i] == '\n')) ++i;
     if (i == body.size()) return "an empty answer";
-    if (contains_word(content_type, "html") || body[i] == '<') return "an HTML page";
-    if (contains_word(content_type, "json") || body[i] == '{' || body[i] == '[') return "a JSON text";
+    // Told by the body alone: some services name CSV as text/html or JSON as text/plain.
+    if (body[i] == '<') return "an HTML page";
+    if (body[i] == '{' || body[i] == '[') return "a JSON text";
     return "";
 }
 

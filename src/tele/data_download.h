@@ -90,7 +90,7 @@ struct DownloadCounts {
 DownloadCounts download_missing_days(const DataService& service, const std::vector<std::string>& tickers,
                                      const DownloadRun& run);
 
-// Why a body of a 2xx answer is not price CSV ("an HTML page"), or "" when it may be.
-std::string not_csv_reason(const std::string& body, const std::string& content_type);
+// Why the body of a 2xx answer is not price CSV ("an HTML page"), or "" when it may be.
+std::string not_csv_reason(const std::string& body);
 
 }  // namespace tw

@@ -89,6 +89,19 @@ TEST(DataUrl, RetryAfterInSecondsOrAsADate) {
     EXPECT_EQ(retry_after_seconds("", now), -1);
 }
 
+TEST(DataUrl, AnAnswerThatIsNotCsvIsToldByItsBody) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"", "an empty answer"},
+        {" \r\n\t", "an empty answer"},
+        {"\xEF\xBB\xBF\r\n<!DOCTYPE html>", "an HTML page"},
+        {"  {\"error\": 1}", "a JSON text"},
+        {"[]", "a JSON text"},
+        {"\xEF\xBB\xBF" "Date,Close\n2024-03-11,1\n", ""},
+        {"Not found", ""},  // not told apart here: the CSV reader refuses it
+    };
+    for (const auto& [body, why] : rows) EXPECT_EQ(not_csv_reason(body), why) << body;
+}
+
 // A home with a security list whose tickers have days up to Friday 03/15/2024; the market
 // date is Wednesday 03/20/2024.
 struct DataDownload : ::testing::Test {
