@@ -31,6 +31,7 @@ struct Waiting {
 struct Transfer {
     size_t index = 0;
     int attempts = 0;
+    long retried_status = 0;
     CURL* easy = nullptr;
     std::string body;
     std::string retry_after;
@@ -125,6 +126,7 @@ CURL* new_easy(const std::string& url, const HttpFetchSettings& s, Transfer& t) 
 HttpAnswer answer_of(Transfer& t, CURLcode code) {
     HttpAnswer a;
     a.attempts = t.attempts;
+    a.retried_status = t.retried_status;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &a.status);
     if (t.too_large) {
         a.outcome = HttpOutcome::too_large;
@@ -185,6 +187,7 @@ void CurlFetcher::fetch(const std::vector<std::string>& urls, const HttpFetchSet
             auto t = std::make_unique<Transfer>();
             t->index = ready->index;
             t->attempts = ready->attempts + 1;
+            t->retried_status = ready->attempts ? ready->last.status : 0;
             t->limit = s.max_body_bytes;
             t->events = &events;
             const bool first = ready->attempts == 0;

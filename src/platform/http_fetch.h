@@ -44,6 +44,7 @@ struct HttpAnswer {
     std::string body;
     std::string reason;           // why there is no answer, never holding the address
     int attempts = 0;
+    long retried_status = 0;      // the status of the last try that was made again (0: none)
 };
 
 // What a batch tells its caller while it runs. All calls come from the thread that called

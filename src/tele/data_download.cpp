@@ -119,7 +119,13 @@ public:
                 status);
             return;
         }
-        if (store(w.ticker, answer.body)) ++counts_.downloaded;
+        if (!store(w.ticker, answer.body)) return;
+        ++counts_.downloaded;
+        // Worth knowing: a service that keeps answering 429 wants fewer downloads at once.
+        if (answer.attempts > 1) {
+            log(w.ticker + ": data service: downloaded on try " + std::to_string(answer.attempts) + ", after HTTP " +
+                std::to_string(answer.retried_status));
+        }
     }
 
 private:

@@ -190,6 +190,8 @@ TEST_F(DataDownload, CompleteRunDownloadsEveryActiveTickerAndLogsEachAnswerItCan
         "JSON: data service: a JSON text, not CSV (HTTP 200)",
         "SLOW: data service: timed out",
         "STALE: data service: nothing new (HTTP 200)",
+        "FLAKY: data service: downloaded on try 3, after HTTP 500",
+        "BUSY: data service: downloaded on try 2, after HTTP 429",
     };
     EXPECT_EQ(log_lines(), expected);
 
@@ -253,7 +255,7 @@ TEST_F(DataDownload, HttpsIsVerifiedAgainstTheCertificateNamed) {
 
 // A service that answers from a table, for what needs no network.
 struct FakeService final : HttpFetcher {
-    std::map<std::string, std::string> bodies;  // by the address's last part
+    std::map<std::string, std::string> bodies;  // by the last part of the address's path
     std::vector<std::string> asked;
     void fetch(const std::vector<std::string>& urls, const HttpFetchSettings&, HttpFetchEvents& events) override {
         bool going = true;
@@ -265,7 +267,8 @@ struct FakeService final : HttpFetcher {
             } else {
                 asked.push_back(urls[i]);
                 events.started(i);
-                const std::string name = urls[i].substr(urls[i].rfind('/') + 1);
+                const std::string path = urls[i].substr(0, urls[i].find('?'));
+                const std::string name = path.substr(path.rfind('/') + 1);
                 a.outcome = HttpOutcome::ok;
                 a.status = 200;
                 a.body = bodies[name];
@@ -388,6 +391,28 @@ TEST_F(DataDownload, TheProxyOfTheEnvironmentIsUsed) {
     EXPECT_EQ(c.downloaded, 1);
     EXPECT_TRUE(lines.empty()) << lines[0];
     EXPECT_TRUE(home.exists("INBOX/AAA.CSV"));
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// Single Security is the way to try a template: a ticker that is new gets its history
+// and its entry in the list.
+TEST_F(DataDownload, SingleSecurityFetchesAndAddsANewTicker) {
+    start("NEWT<Enter>");
+    FakeService fake;
+    fake.bodies["newt.csv"] = "Date,High,Low,Close,Volume\n2024-03-18,9,7,8,1000\n2024-03-19,9,8,8.5,1200\n";
+    set_http_fetcher(&fake);
+    service.url_template = "https://d.test/{ticker}.csv?from={from:%Y%m%d}";
+    command.item = 5;
+    EXPECT_TRUE(run_tele_item(command, service).completed);
+    EXPECT_EQ(fake.asked, std::vector<std::string>{"https://d.test/newt.csv?from=20230214"});
+    EXPECT_EQ(last_date("NEWT"), day_of("03/19/2024"));
+    EXPECT_EQ(security_list_tickers(command.data_path), std::set<std::string>{"NEWT"});
+    EXPECT_EQ(home.read_file("COMM.ER"), "--- 03/20/2024 10:00:00 Single Security ---\r\n");
 }
 
 }  // namespace
