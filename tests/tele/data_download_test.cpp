@@ -150,7 +150,7 @@ struct DataDownload : ::testing::Test {
 TEST_F(DataDownload, CompleteRunDownloadsEveryActiveTickerAndLogsEachAnswerItCannotUse) {
     start();
     const std::vector<std::string> good{"AAA", "BBB", "FLAKY", "BUSY"};
-    const std::vector<std::string> bad{"NOPE", "HTML", "JSON", "SLOW", "STALE"};
+    const std::vector<std::string> bad{"NOPE", "HTML", "JSON", "SLOW", "STALE", "LATER"};
     std::vector<std::string> all = good;
     all.insert(all.end(), bad.begin(), bad.end());
     all.push_back("IDLE");
@@ -190,6 +190,7 @@ TEST_F(DataDownload, CompleteRunDownloadsEveryActiveTickerAndLogsEachAnswerItCan
         "JSON: data service: a JSON text, not CSV (HTTP 200)",
         "SLOW: data service: timed out",
         "STALE: data service: nothing new (HTTP 200)",
+        "LATER: data service: HTTP 429, Retry-After 3600 s is too long",
         "FLAKY: data service: downloaded on try 3, after HTTP 500",
         "BUSY: data service: downloaded on try 2, after HTTP 429",
     };
@@ -207,7 +208,7 @@ TEST_F(DataDownload, CompleteRunDownloadsEveryActiveTickerAndLogsEachAnswerItCan
 
     // The key went to the service only.
     const std::string screen = platform_screen_text();
-    EXPECT_NE(screen.find("Data service: 4 of 9 downloaded"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Data service: 4 of 10 downloaded"), std::string::npos) << screen;
     for (const char* secret : {"US3RS3CRETXY", "S3CRET"}) {
         EXPECT_EQ(home.read_file("COMM.ER").find(secret), std::string::npos);
         EXPECT_EQ(screen.find(secret), std::string::npos);

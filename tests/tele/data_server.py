@@ -11,6 +11,7 @@ ended. Query: from=YYYY-MM-DD, to=YYYY-MM-DD, key=... The answer depends on the 
 
   NOPE   404                    FLAKY  500 twice, then the prices
   BUSY   429 with Retry-After: 1 once, then the prices
+  LATER  429 with Retry-After: 3600
   HTML   an HTML page (200)     JSON   a JSON error text (200)
   SLOW   waits 5 s before it answers anything
   STALE  a CSV whose only row is before "from"
@@ -115,6 +116,9 @@ class Handler(BaseHTTPRequestHandler):
         elif ticker == "BUSY" and count == 1:
             status = 429
             self.answer(status, "slow down\n", "text/plain", [("Retry-After", "1")])
+        elif ticker == "LATER":
+            status = 429
+            self.answer(status, "come back in an hour\n", "text/plain", [("Retry-After", "3600")])
         elif ticker == "HTML":
             self.answer(status, "<!DOCTYPE html><html><body>Sign in</body></html>", "text/html")
         elif ticker == "JSON":
