@@ -142,13 +142,14 @@ std::vector<InboxFile> inbox_files() {
 
 int g_row = 4;
 
-void screen_start(int item) {
+void screen_start(int item, bool downloads = false) {
     const ColourScheme& s = colour_scheme;
     clear_screen(s.screen.fg, s.screen.bg);
     draw_box(1, 23, 0, 79, 3, s.screen_box_border.fg, s.screen_box_border.bg,
              s.screen_box_title_fg, " Telephone Update ");
     char title[64];
-    std::snprintf(title, sizeof title, "%s from the inbox", item >= 0 && item <= 6 ? ITEM_TITLES[item] : "");
+    std::snprintf(title, sizeof title, "%s from the %s", item >= 0 && item <= 6 ? ITEM_TITLES[item] : "",
+                  downloads ? "data service and the inbox" : "inbox");
     write_at(2, 3, s.field_display.fg, s.field_display.bg, title);
     g_row = 4;
 }
@@ -591,7 +592,7 @@ void log_tele_run_start(int item) {
 TeleResult run_tele_item(const TeleCommand& command, const DataService& service) {
     TeleResult result;
     log_tele_run_start(command.item);
-    screen_start(command.item);
+    screen_start(command.item, !service.url_template.empty() && command.item != 4 && command.item != 6);
     for (const std::string& line : service.problems) log_line(line);
     // Whatever the item, a price file that an earlier run made but could not list first
     // gets its entry, so the item's own choice of tickers already sees it.

@@ -208,6 +208,7 @@ TEST_F(DataDownload, CompleteRunDownloadsEveryActiveTickerAndLogsEachAnswerItCan
 
     // The key went to the service only.
     const std::string screen = platform_screen_text();
+    EXPECT_NE(screen.find("Complete Run from the data service and the inbox"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Data service: 4 of 10 downloaded"), std::string::npos) << screen;
     for (const char* secret : {"US3RS3CRETXY", "S3CRET"}) {
         EXPECT_EQ(home.read_file("COMM.ER").find(secret), std::string::npos);
