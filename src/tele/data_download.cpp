@@ -209,7 +209,7 @@ DownloadCounts download_missing_days(const DataService& service, const std::vect
     DownloadCounts counts;
     auto log = [&](const std::string& line) {
         ++counts.problems;
-        if (run.log) run.log(line);
+        if (run.log) run.log(without_key(line, run.key));
     };
     if (service.url_template.empty()) return counts;
     std::string problem;
