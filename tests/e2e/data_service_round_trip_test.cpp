@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "storage/calendar.h"
 #include "support/data_server.h"
 #include "support/host_run.h"
 
@@ -23,12 +25,22 @@ namespace {
 
 const fs::path BUILD = TW_BUILD_DIR;
 
+// The demo home with the prices up to 12/17/26, without the inbox files of 12/18/26,
+// which would stand in for the downloads.
+bool make_demo_home(const fs::path& home) {
+    const RunResult demo = run_program(BUILD / "trendwright", {"--demo", "--home", home.string(), "--backend",
+                                                               "headless", "--today", "12/19/2026", "--keys", "<Esc>"});
+    if (demo.code != 0) return false;
+    for (const auto& e : fs::directory_iterator(home / "INBOX")) {
+        if (e.is_regular_file()) fs::remove(e.path());
+    }
+    return true;
+}
+
 TEST(DataServiceRoundTrip, CompleteRunDownloadsOverHttpsAndTheKeyStaysWithTheService) {
     TempDir home, scratch("twcert");
     const std::string h = home.path.string();
-    const RunResult demo = run_program(BUILD / "trendwright", {"--demo", "--home", h, "--backend", "headless",
-                                                               "--today", "12/19/2026", "--keys", "<Esc>"});
-    ASSERT_EQ(demo.code, 0) << demo.err;
+    ASSERT_TRUE(make_demo_home(home.path));
     // The data service's key: the Hale password of the parameters (bytes 48-53) joined to
     // the demo's user ID "CSV".
     std::string params = read_host_file(home.path / "SYSPARMS.IDX");
@@ -36,10 +48,6 @@ TEST(DataServiceRoundTrip, CompleteRunDownloadsOverHttpsAndTheKeyStaysWithTheSer
     params.replace(48, 6, "K3Y9QZ");
     write_host_file(home.path / "SYSPARMS.IDX", params);
     const std::string key = "CSVK3Y9QZ";
-    // The demo's inbox files would stand in for the downloads: gone.
-    for (const auto& e : fs::directory_iterator(home.path / "INBOX")) {
-        if (e.is_regular_file()) fs::remove(e.path());
-    }
 
     ASSERT_TRUE(tw::testing::make_test_certificate(scratch.path));
     tw::testing::DataServerOptions options;
@@ -89,6 +97,45 @@ TEST(DataServiceRoundTrip, CompleteRunDownloadsOverHttpsAndTheKeyStaysWithTheSer
     EXPECT_GE(printed, 1);
     EXPECT_EQ(r.out.find(key), std::string::npos);
     EXPECT_EQ(r.err.find(key), std::string::npos);
+}
+
+// The Portfolio item downloads the tickers held in the accounts, and only those, before
+// it imports them and updates every account.
+TEST(DataServiceRoundTrip, PortfolioDownloadsTheTickersHeld) {
+    TempDir home, scratch("twdata");
+    const std::string h = home.path.string();
+    ASSERT_TRUE(make_demo_home(home.path));
+    tw::testing::DataServerOptions options;
+    options.secret = "CSV";  // the demo's Dow Jones password
+    options.log = (scratch.path / "requests").string();
+    tw::testing::DataServer server(fs::path(TW_SOURCE_DIR) / "tests/tele/data_server.py", options);
+    ASSERT_NE(server.port(), 0);
+    const std::string log_before = read_host_file(home.path / "COMM.ER");
+    const RunResult r = run_program(BUILD / "trendwright",
+                                    {"--home", h, "--backend", "headless", "--today", "12/23/2026", "--time", "18:05:00", "--keys",
+                                     "TP<Esc>"},
+                                    {{"TW_DATA_URL", server.base() + "/eod/{ticker}.csv?from={from}&to={to}&key={key}"}});
+    EXPECT_EQ(r.code, 3) << r.err;
+
+    std::set<std::string> asked;
+    std::istringstream requests(read_host_file(options.log));
+    for (std::string line; std::getline(requests, line);) {
+        EXPECT_NE(line.find(" 200 "), std::string::npos) << line;
+        asked.insert(line.substr(0, line.find(' ')));
+    }
+    // The demo's two accounts hold a few of its 50 securities; each of them now has 12/23/26.
+    EXPECT_GE(asked.size(), 2u);
+    EXPECT_LT(asked.size(), 20u);
+    for (const std::string& ticker : asked) {
+        const std::string header = read_host_file(home.path / "ORV/DATA" / (ticker + ".DAT")).substr(0, 512);
+        ASSERT_EQ(header.size(), 512u) << ticker;
+        const int last = static_cast<int16_t>(static_cast<uint8_t>(header[49]) | static_cast<uint8_t>(header[50]) << 8);
+        EXPECT_EQ(last, tw::parse_date_text("12/23/26")) << ticker;
+    }
+    const std::string added = read_host_file(home.path / "COMM.ER").substr(log_before.size());
+    EXPECT_EQ(added.find("data service:"), std::string::npos) << added;
+    EXPECT_NE(added.find("Portfolio GROW: "), std::string::npos) << added;
+    EXPECT_NE(added.find("market date 12/23/26"), std::string::npos) << added;
 }
 
 }  // namespace

@@ -140,6 +140,15 @@ struct DataDownload : ::testing::Test {
         }
         return lines;
     }
+    // A download run of its own (no item, no screen) whose lines go to `lines`.
+    DownloadRun direct_run(std::vector<std::string>& lines) const {
+        DownloadRun run;
+        run.data_path = command.data_path;
+        run.market_date = day_of("03/20/2024");
+        run.key = "K";
+        run.log = [&lines](const std::string& line) { lines.push_back(line); };
+        return run;
+    }
     void TearDown() override {
         platform_stop();
         clock_use_host();
@@ -232,11 +241,7 @@ TEST_F(DataDownload, HttpsIsVerifiedAgainstTheCertificateNamed) {
     ASSERT_EQ(server.base().substr(0, 8), "https://");
     service.url_template = server.base() + TEMPLATE_PATH;
     std::vector<std::string> lines;
-    DownloadRun run;
-    run.data_path = command.data_path;
-    run.market_date = day_of("03/20/2024");
-    run.key = "K";
-    run.log = [&](const std::string& line) { lines.push_back(line); };
+    const DownloadRun run = direct_run(lines);
 
     // Not signed by a CA the system knows: refused, nothing written.
     DownloadCounts c = download_missing_days(service, {"AAA"}, run);
@@ -383,11 +388,7 @@ TEST_F(DataDownload, TheProxyOfTheEnvironmentIsUsed) {
     ::unsetenv("NO_PROXY");
     service.url_template = std::string("http://quotes.invalid") + TEMPLATE_PATH;
     std::vector<std::string> lines;
-    DownloadRun run;
-    run.data_path = command.data_path;
-    run.market_date = day_of("03/20/2024");
-    run.key = "K";
-    run.log = [&](const std::string& line) { lines.push_back(line); };
+    const DownloadRun run = direct_run(lines);
     const DownloadCounts c = download_missing_days(service, {"AAA"}, run);
     ::unsetenv("http_proxy");
     EXPECT_EQ(c.downloaded, 1);
