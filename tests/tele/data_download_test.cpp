@@ -210,7 +210,8 @@ TEST_F(DataDownload, CompleteRunDownloadsEveryActiveTickerAndLogsEachAnswerItCan
     std::map<std::string, std::vector<std::string>> asked;
     std::istringstream in(testing::read_host_file(requests));
     for (std::string line; std::getline(in, line);) asked[line.substr(0, line.find(' '))].push_back(line);
-    EXPECT_EQ(asked["AAA"], std::vector<std::string>{"AAA 200 from=2024-03-16 to=2024-03-20 leak=0"});
+    ASSERT_EQ(asked["AAA"].size(), 1u);
+    EXPECT_EQ(asked["AAA"][0].rfind("AAA 200 from=2024-03-16 to=2024-03-20 leak=0 ", 0), 0u) << asked["AAA"][0];
     EXPECT_EQ(asked["FLAKY"].size(), 3u);
     EXPECT_EQ(asked["BUSY"].size(), 2u);
     EXPECT_EQ(asked.count("IDLE"), 0u);
@@ -416,6 +417,34 @@ TEST_F(DataDownload, SingleSecurityFetchesAndAddsANewTicker) {
     EXPECT_EQ(last_date("NEWT"), day_of("03/19/2024"));
     EXPECT_EQ(security_list_tickers(command.data_path), std::set<std::string>{"NEWT"});
     EXPECT_EQ(home.read_file("COMM.ER"), "--- 03/20/2024 10:00:00 Single Security ---\r\n");
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// data_concurrency downloads run at once, and never more.
+TEST_F(DataDownload, DownloadsRunAsManyAtOnceAsTheSettingSays) {
+    start();
+    const std::string requests = (scratch.path / "requests").string();
+    testing::DataServerOptions options;
+    options.log = requests;
+    testing::DataServer server(SERVER_SCRIPT, options);  // WAIT tickers answer after 0.3 s
+    ASSERT_NE(server.port(), 0);
+    service.url_template = server.base() + TEMPLATE_PATH;
+    service.fetch.concurrency = 2;
+    std::vector<std::string> lines;
+    const DownloadCounts c = download_missing_days(service, {"WAIT1", "WAIT2", "WAIT3", "WAIT4", "WAIT5"},
+                                                   direct_run(lines));
+    EXPECT_EQ(c.downloaded, 5);
+    int most = 0;
+    std::istringstream in(testing::read_host_file(requests));
+    for (std::string line; std::getline(in, line);) {
+        most = std::max(most, std::stoi(line.substr(line.rfind("inflight=") + 9)));
+    }
+    EXPECT_EQ(most, 2);
 }
 
 }  // namespace

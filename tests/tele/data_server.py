@@ -14,12 +14,14 @@ ended. Query: from=YYYY-MM-DD, to=YYYY-MM-DD, key=... The answer depends on the 
   LATER  429 with Retry-After: 3600
   HTML   an HTML page (200)     JSON   a JSON error text (200)
   SLOW   waits 5 s before it answers anything
+  WAIT*  the prices after 0.3 s
   STALE  a CSV whose only row is before "from"
   others the weekdays from "from" to "to" (or the last --rows of them)
 
 A key other than that gets 401. Each request appends one line to --log:
-"<TICKER> <status> from=<from> to=<to> leak=<0|1>", where leak=1 says that the secret was
-found in the command line of a process on this machine while the request was served.
+"<TICKER> <status> from=<from> to=<to> leak=<0|1> inflight=<n>", where leak=1 says that the
+secret was found in the command line of a process on this machine while the request was
+served, and n counts the requests being served at once when it came (itself included).
 """
 import argparse
 import datetime
@@ -35,6 +37,7 @@ from urllib.parse import parse_qs, urlparse
 ARGS = None
 COUNTS = {}
 LOCK = threading.Lock()
+INFLIGHT = [0]
 
 
 def secret_in_command_lines(secret):
@@ -102,6 +105,15 @@ class Handler(BaseHTTPRequestHandler):
         with LOCK:
             COUNTS[ticker] = COUNTS.get(ticker, 0) + 1
             count = COUNTS[ticker]
+            INFLIGHT[0] += 1
+            inflight = INFLIGHT[0]
+        try:
+            self.serve(ticker, count, query, first, last, inflight)
+        finally:
+            with LOCK:
+                INFLIGHT[0] -= 1
+
+    def serve(self, ticker, count, query, first, last, inflight):
         leak = secret_in_command_lines(ARGS.secret)
         status = 200
         if ARGS.secret and query.get("key", [""])[0] != ARGS.secret:
@@ -134,12 +146,14 @@ class Handler(BaseHTTPRequestHandler):
                 status = 400
                 self.answer(status, "bad dates\n", "text/plain")
             else:
+                if ticker.startswith("WAIT"):
+                    time.sleep(0.3)
                 if ticker == "STALE":
                     d1 = d0 = d0 - datetime.timedelta(days=7)
                 self.answer(status, prices(ticker, d0, d1, ARGS.rows))
         if ARGS.log:
             with LOCK, open(ARGS.log, "a") as f:
-                f.write(f"{ticker} {status} from={first} to={last} leak={int(leak)}\n")
+                f.write(f"{ticker} {status} from={first} to={last} leak={int(leak)} inflight={inflight}\n")
 
 
 def main():
