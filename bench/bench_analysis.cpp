@@ -78,17 +78,18 @@ void per_security(benchmark::State& state) { tw::testing::count_per_security(sta
 // Open, load, indicators, rating of position 165, close: for each of the 1,000.
 void BM_AnalyseSecurities(benchmark::State& state) {
     Folder& f = folder();
+    tw::History history{};
     tw::DayNumber first, last;
     char name[40];
     double sink = 0;
     for (auto _ : state) {
         for (const auto& ticker : f.tickers) {
-            if (tw::load_history(ticker.c_str(), f.market, first, last, name) != tw::LOAD_OK) {
+            if (tw::load_history(history, ticker.c_str(), f.market, first, last, name) != tw::LOAD_OK) {
                 state.SkipWithError("load failed");
                 return;
             }
-            tw::run_standard_indicators();
-            tw::Posterior p = tw::expert_rating(tw::LAST_DAY);
+            tw::run_standard_indicators(history);
+            tw::Posterior p = tw::expert_rating(history, tw::LAST_DAY);
             sink += p.up;
         }
     }
@@ -167,11 +168,12 @@ BENCHMARK(BM_OpenCloseOnly)->Unit(benchmark::kMillisecond);
 // The load alone (open, walk, close), without the indicators and the rating.
 void BM_LoadOnly(benchmark::State& state) {
     Folder& f = folder();
+    tw::History history{};
     tw::DayNumber first, last;
     char name[40];
     for (auto _ : state) {
         for (const auto& ticker : f.tickers) {
-            if (tw::load_history(ticker.c_str(), f.market, first, last, name) != tw::LOAD_OK) {
+            if (tw::load_history(history, ticker.c_str(), f.market, first, last, name) != tw::LOAD_OK) {
                 state.SkipWithError("load failed");
                 return;
             }
@@ -184,16 +186,17 @@ BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond);
 // The computation alone on a loaded window: indicators and the rating of position 165.
 void BM_IndicatorsAndRating(benchmark::State& state) {
     Folder& f = folder();
+    tw::History history{};
     tw::DayNumber first, last;
     char name[40];
-    if (tw::load_history(f.tickers[0].c_str(), f.market, first, last, name) != tw::LOAD_OK) {
+    if (tw::load_history(history, f.tickers[0].c_str(), f.market, first, last, name) != tw::LOAD_OK) {
         state.SkipWithError("load failed");
         return;
     }
     double sink = 0;
     for (auto _ : state) {
-        tw::run_standard_indicators();
-        sink += tw::expert_rating(tw::LAST_DAY).up;
+        tw::run_standard_indicators(history);
+        sink += tw::expert_rating(history, tw::LAST_DAY).up;
     }
     benchmark::DoNotOptimize(sink);
 }

@@ -68,7 +68,7 @@ extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* p = data;
     const uint8_t* end = data + size;
-    tw::History& h = tw::history;
+    tw::History h{};
     const uint32_t first = take(p, end);
     for (int k = 0; k < tw::CHART_DAYS; ++k) {
         h.high[k] = as_float(take(p, end));
@@ -83,11 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Every panel's image and the month letters.
     const tw::ChartImage price = tw::price_panel_image(h);
-    const tw::ChartSeries series[] = {
-        tw::chart_accumulation_series(h),   tw::chart_volume_oscillator_series(h),
-        tw::chart_relative_strength_series(h), tw::chart_price_phase_series(h),
-        tw::chart_stochastic_series(),      tw::chart_on_balance_volume_series(h),
-    };
+    tw::ChartSeries series[6];
+    tw::chart_accumulation_series(h, series[0]);
+    tw::chart_volume_oscillator_series(h, series[1]);
+    tw::chart_relative_strength_series(h, series[2]);
+    tw::chart_price_phase_series(h, series[3]);
+    tw::chart_stochastic_series(h, series[4]);
+    tw::chart_on_balance_volume_series(h, series[5]);
     for (const tw::ChartSeries& s : series) {
         const tw::ChartImage histogram = tw::histogram_panel_image(s);
         const tw::ChartImage fixed = tw::line_panel_image(s, tw::LinePanelKind::fixed_percent, 26, 63);
@@ -104,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const tw::PrinterKind kind = data[size - 1] & 1 ? tw::PrinterKind::laserjet : tw::PrinterKind::dot_matrix;
         tw::printer_use_memory_sink();
         tw::set_printer_kind(kind);
-        if (!tw::print_chart_page("FUZZ", "Fuzzed Prices")) __builtin_trap();
+        if (!tw::print_chart_page(h, "FUZZ", "Fuzzed Prices")) __builtin_trap();
         const std::string page = tw::printer_memory_bytes(true);
         const size_t strips = kind == tw::PrinterKind::laserjet ? count(page, "\x1b*b60W") / 8
                                                                   : count(page, "\x1bK\xe0\x01");

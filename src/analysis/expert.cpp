@@ -137,14 +137,14 @@ Likelihood phase_trend_rule(const History& h, int t) {
 
 }  // namespace
 
-void run_standard_indicators() {
-    compute_price_averages(0);
-    compute_price_limits(0);
-    compute_accumulation();
-    compute_stochastic(ANALYSIS_DAYS);
-    compute_on_balance_volume();
-    compute_running_extremes();
-    compute_rsi();
+void run_standard_indicators(History& h) {
+    compute_price_averages(h);
+    compute_price_limits(h);
+    compute_accumulation(h);
+    compute_stochastic(h, ANALYSIS_DAYS);
+    compute_on_balance_volume(h);
+    compute_running_extremes(h);
+    compute_rsi(h);
 }
 
 void combine_likelihood(const Likelihood& a, Posterior& p) {
@@ -155,8 +155,7 @@ void combine_likelihood(const Likelihood& a, Posterior& p) {
     p.down = static_cast<float>(static_cast<double>(a.down) * p.down / d);
 }
 
-Likelihood expert_rule(int rule, int t) {
-    const History& h = history;
+Likelihood expert_rule(const History& h, int rule, int t) {
     switch (rule) {
         case 1: return trend_state_rule(h, t);
         case 2: return average_cross_rule(h, h.esa7, t);
@@ -177,18 +176,18 @@ Likelihood expert_rule(int rule, int t) {
     }
 }
 
-Posterior expert_rating(int day) {
+Posterior expert_rating(const History& h, int day) {
     Posterior p = RATING_PRIOR;
     // The running extremes start at WINDOW_START; before it the rules have nothing to read
     // (the reports rate 21..165, the plot's cursor 20..165).
     if (day < WINDOW_START || day > LAST_DAY) return p;
-    for (int rule = 1; rule <= EXPERT_RULE_COUNT; ++rule) combine_likelihood(expert_rule(rule, day), p);
+    for (int rule = 1; rule <= EXPERT_RULE_COUNT; ++rule) combine_likelihood(expert_rule(h, rule, day), p);
     return p;
 }
 
-void phase_turn_signal(int day, int16_t& signal) {
+void phase_turn_signal(const History& h, int day, int16_t& signal) {
     if (day < 2 || day > LAST_DAY) return;
-    const float* p = history.phase;
+    const float* p = h.phase;
     const int t = day;
     Likelihood turn = NO_CHANGE;
     if (p[t - 1] > p[t] && p[t - 1] > p[t - 2])

@@ -1,10 +1,12 @@
 #pragma once
-// The expert rating: fifteen rules over the indicators of one day of the loaded History,
+// The expert rating: fifteen rules over the indicators of one day of a History,
 // each giving a likelihood of (up, neutral, down), combined by Bayes' rule from the prior
 // (0.33, 0.34, 0.33).
 #include <cstdint>
 
 namespace tw {
+
+struct History;
 
 struct Likelihood {
     float up, neutral, down;
@@ -18,21 +20,21 @@ constexpr Posterior RATING_PRIOR = {0.33f, 0.34f, 0.33f};
 
 // The indicator sequence every rating needs: price averages, limits, accumulation,
 // stochastic(166), on-balance volume, running extremes, RSI. Run once after load_history.
-void run_standard_indicators();
+void run_standard_indicators(History& h);
 
 // Bayes' rule in place: d = a.p summed and rounded to a float, each p = a * p / d.
 void combine_likelihood(const Likelihood& likelihood, Posterior& posterior);
 
 // Rule `rule` (1..15, in the order they are combined) for window position `day`;
 // (1, 1, 1) when its conditions do not hold or the rule number is out of range.
-Likelihood expert_rule(int rule, int day);
+Likelihood expert_rule(const History& h, int rule, int day);
 
 // The rating of window position `day` (21..165).
-Posterior expert_rating(int day);
+Posterior expert_rating(const History& h, int day);
 
 // Sets signal to 1 (buy) the day after a phase trough, 2 (sell) the day after a phase
 // peak; leaves it unchanged otherwise.
-void phase_turn_signal(int day, int16_t& signal);
+void phase_turn_signal(const History& h, int day, int16_t& signal);
 
 // True when none of x[day-1] .. x[day-n+1] is greater (smaller) than x[day]; the walk
 // stops before position 0.

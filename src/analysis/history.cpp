@@ -10,9 +10,6 @@
 
 namespace tw {
 
-History history;
-int plot_price_height = 18;
-
 namespace {
 
 void store_day(History& h, int k, DayNumber d, float high, float low, float close, int32_t volume) {
@@ -58,12 +55,11 @@ int weekday_number(int d) {
 
 }  // namespace
 
-bool fill_history_days(int handle, DayNumber first, DayNumber market, int days,
+bool fill_history_days(History& h, int handle, DayNumber first, DayNumber market, int days,
                        WindowExtremes& extremes) {
     if (days < 1) days = 1;
     if (days > CHART_DAYS) days = CHART_DAYS;
     reset_price_cache();
-    History& h = history;
     extremes = WindowExtremes{};
     HolidayWalk holidays;
     int d = market + 1;
@@ -98,8 +94,8 @@ bool fill_history_days(int handle, DayNumber first, DayNumber market, int days,
     return true;
 }
 
-int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& first_date_out,
-                          DayNumber& last_date_out, char* name_out, int days) {
+int16_t load_history_from(History& h, const char* file_name, DayNumber market, DayNumber& first_date_out,
+                          DayNumber& last_date_out, char* name_out, int days, int price_height) {
     PriceHeader header;
     int handle = open_price_file(file_name ? file_name : "", &header);
     if (handle < 0) return LOAD_NO_FILE;
@@ -113,7 +109,6 @@ int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& fi
         dos_close(handle);
         return LOAD_NO_DATA;
     }
-    History& h = history;
     if (name_out) {
         // At most 35 characters and the NUL, even when the header's field is full.
         size_t n = std::strlen(header.name);
@@ -124,7 +119,7 @@ int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& fi
     first_date_out = first;
     last_date_out = last < market ? last : market;
     WindowExtremes extremes;
-    if (!fill_history_days(handle, first, market, days, extremes)) {
+    if (!fill_history_days(h, handle, first, market, days, extremes)) {
         dos_close(handle);
         return LOAD_NO_DATA_DATE;
     }
@@ -136,19 +131,20 @@ int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& fi
     h.range_low = lowest_low;
     h.range_high = static_cast<float>(highest_high + margin);
     h.max_volume = highest_volume;
-    const int height = plot_price_height > 0 ? plot_price_height : 18;
+    const int height = price_height > 0 ? price_height : PLOT_PRICE_HEIGHT;
     h.price_scale = static_cast<float>((static_cast<double>(h.range_high) - h.range_low) / height);
     dos_close(handle);
     return LOAD_OK;
 }
 
-int16_t load_history(const char* ticker, DayNumber market, DayNumber& first_date_out,
-                     DayNumber& last_date_out, char* name_out, int days) {
+int16_t load_history(History& h, const char* ticker, DayNumber market, DayNumber& first_date_out,
+                     DayNumber& last_date_out, char* name_out, int days, int price_height) {
     // The ticker becomes part of a file name only when it is letters and digits with at
     // most one "-"; anything else cannot name a price file.
     if (!ticker || !is_valid_ticker(ticker)) return LOAD_NO_FILE;
     const std::string base = system_settings.data_path + ticker;
-    return load_history_from(base.c_str(), market, first_date_out, last_date_out, name_out, days);
+    return load_history_from(h, base.c_str(), market, first_date_out, last_date_out, name_out, days,
+                             price_height);
 }
 
 const char* load_result_text(int16_t result) {

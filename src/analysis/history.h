@@ -1,6 +1,7 @@
 #pragma once
-// The one History record: the day arrays of the security being analysed, filled by
-// load_history from its price file and then by the indicator computations.
+// The History record: the day arrays of one security being analysed, filled by
+// load_history from its price file and then by the indicator computations. Each caller
+// (a report run, the plot, the chart, twdump) holds its own and passes it on.
 //
 // Window positions: index 0 is the oldest day, the highest index the newest, the trading
 // day at or before the market date. An analysis window has ANALYSIS_DAYS positions
@@ -69,15 +70,13 @@ struct History {
     float range_low;     // lowest positive low; 1.0E10 when there is none
     float range_high;    // highest high plus the margin
     int32_t max_volume;  // highest volume (0 when none is positive)
-    float price_scale;   // (range_high - range_low) / plot_price_height
+    float price_scale;   // (range_high - range_low) / the plot's price height
 };
 
-// The single record every computation reads and writes (static storage, zero at start).
-extern History history;
-
 // The plot's price height in grid units, which price_scale divides by: 18 for resolution
-// classes 0 and 2, 10 for class 1. Callers that plot set it before loading.
-extern int plot_price_height;
+// classes 0 and 2, 10 for class 1.
+constexpr int PLOT_PRICE_HEIGHT = 18;
+constexpr int PLOT_PRICE_HEIGHT_CLASS_1 = 10;
 
 // The extremes of the days stored at positions WINDOW_START and later.
 struct WindowExtremes {
@@ -87,27 +86,30 @@ struct WindowExtremes {
 };
 
 // The walk behind every load, on an open price file whose first data date is `first`:
-// the read cache is emptied, then `days` positions of the base arrays are filled back from
+// the read cache is emptied, then `days` positions of h's base arrays are filled back from
 // the market date, skipping weekends, holidays and days without a positive close, with
 // zero days before the first data date (a record of blanks is stored as zeros). false,
 // with the file left open, when the walk reaches a day before `first` with nothing stored.
-[[nodiscard]] bool fill_history_days(int handle, DayNumber first, DayNumber market, int days,
+[[nodiscard]] bool fill_history_days(History& h, int handle, DayNumber first, DayNumber market, int days,
                                      WindowExtremes& extremes);
 
-// Loads `ticker` for the market date `market` into `days` positions: ANALYSIS_DAYS for
-// analysis, CHART_DAYS for the charts. The price file is the data path of the system
-// parameters followed by the symbol. Returns one of the LOAD_* results. On success
+// Loads `ticker` for the market date `market` into `days` positions of h: ANALYSIS_DAYS
+// for analysis, CHART_DAYS for the charts; price_scale is worked out for a plot whose
+// price panel is `price_height` grid units high (18 when 0 or less). The price file is the
+// data path of the system parameters followed by the symbol. Returns one of the LOAD_* results. On success
 // first_date_out is the file's first data date, last_date_out the smaller of its last data
 // date and the market date, name_out the security name (name_out holds at least 36
 // bytes). The file is closed on every path. A ticker that is not letters and digits with
 // at most one "-" (at most 8 characters) is never made into a file name: LOAD_NO_FILE.
-int16_t load_history(const char* ticker, DayNumber market, DayNumber& first_date_out,
-                     DayNumber& last_date_out, char* name_out, int days = ANALYSIS_DAYS);
+int16_t load_history(History& h, const char* ticker, DayNumber market, DayNumber& first_date_out,
+                     DayNumber& last_date_out, char* name_out, int days = ANALYSIS_DAYS,
+                     int price_height = PLOT_PRICE_HEIGHT);
 
 // The same walk for a price file named by its full DOS name without extension (data path
 // and ticker); load_history calls it.
-int16_t load_history_from(const char* file_name, DayNumber market, DayNumber& first_date_out,
-                          DayNumber& last_date_out, char* name_out, int days = ANALYSIS_DAYS);
+int16_t load_history_from(History& h, const char* file_name, DayNumber market, DayNumber& first_date_out,
+                          DayNumber& last_date_out, char* name_out, int days = ANALYSIS_DAYS,
+                          int price_height = PLOT_PRICE_HEIGHT);
 
 // The text of a load result for messages ("Symbol not on file. Please enter again.", ...);
 // an empty text for LOAD_OK.

@@ -6,9 +6,6 @@
 
 namespace tw {
 
-DayDrawHook price_averages_draw_hook;
-DayDrawHook price_limits_draw_hook;
-
 namespace {
 
 // Weights of the three averages on the new close.
@@ -76,11 +73,9 @@ int16_t trend_state_of(int16_t v, int16_t dv, int16_t p) {
     return raw;
 }
 
-void compute_price_averages(int draw) {
-    History& h = history;
-    const bool drawing = draw != 0 && price_averages_draw_hook.function != nullptr;
+void compute_price_averages(History& h, const DrawDay& draw) {
     auto drawn = [&](int i) {
-        if (drawing) price_averages_draw_hook.function(i, price_averages_draw_hook.context);
+        if (draw) draw(i);
     };
 
     h.esa18[0] = h.esa7[0] = h.esa4[0] = h.close[1];
@@ -129,8 +124,7 @@ void compute_price_averages(int draw) {
     }
 }
 
-void compute_price_limits(int draw) {
-    History& h = history;
+void compute_price_limits(History& h, const DrawDay& draw) {
     float top[LIMIT_SLOTS];
     float bottom[LIMIT_SLOTS];
     for (int s = 0; s < LIMIT_SLOTS; ++s) {
@@ -154,16 +148,15 @@ void compute_price_limits(int draw) {
     h.up_limit_pct = truncate16(static_cast<double>(top[LIMIT_RANK]) + 0.5);
     h.dn_limit_pct = truncate16(bottom[LIMIT_RANK]);
 
-    if (draw == 0) return;
+    if (!draw) return;
     for (int i = WINDOW_START; i <= LAST_DAY; ++i) {
         h.up_limit_price[i] = static_cast<float>(static_cast<double>(h.esa7[i]) * top[LIMIT_RANK] / 100.0);
         h.dn_limit_price[i] = static_cast<float>(static_cast<double>(h.esa7[i]) * bottom[LIMIT_RANK] / 100.0);
-        if (price_limits_draw_hook.function) price_limits_draw_hook.function(i, price_limits_draw_hook.context);
+        draw(i);
     }
 }
 
-void compute_running_extremes() {
-    History& h = history;
+void compute_running_extremes(History& h) {
     float highest = h.high[WINDOW_START];
     float lowest = h.low[WINDOW_START];
     h.highest_high[WINDOW_START] = highest;

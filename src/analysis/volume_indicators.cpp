@@ -26,8 +26,7 @@ double signed_volume(const History& h, int i) {
 
 }  // namespace
 
-void compute_accumulation() {
-    History& h = history;
+void compute_accumulation(History& h) {
     float money[ANALYSIS_DAYS];  // volume x close location per position
     float line = static_cast<float>(h.volume[0] / 1000.0);
     float average = static_cast<float>(h.volume[0]);
@@ -61,9 +60,7 @@ void compute_accumulation() {
     }
 }
 
-void compute_stochastic(int count) {
-    History& h = history;
-    if (count > CHART_DAYS) count = CHART_DAYS;
+void stochastic_series(const float* high, const float* low, const float* close, int count, float* out) {
     // Positions of the current extremes; an extreme is rescanned only when it leaves the
     // window, otherwise the new day is compared with it (the later position wins ties).
     int hi_at = 0, lo_at = 0;
@@ -72,22 +69,26 @@ void compute_stochastic(int count) {
         if (hi_at < first) {
             hi_at = first;
             for (int j = first + 1; j <= i - 1; ++j)
-                if (h.high[j] >= h.high[hi_at]) hi_at = j;
+                if (high[j] >= high[hi_at]) hi_at = j;
         }
         if (lo_at < first) {
             lo_at = first;
             for (int j = first + 1; j <= i - 1; ++j)
-                if (h.low[j] <= h.low[lo_at]) lo_at = j;
+                if (low[j] <= low[lo_at]) lo_at = j;
         }
-        if (h.high[i] >= h.high[hi_at]) hi_at = i;
-        if (h.low[i] <= h.low[lo_at]) lo_at = i;
-        const double hh = h.high[hi_at], ll = h.low[lo_at];
-        h.stochastic[i] = hh > ll ? static_cast<float>((h.close[i] - ll) / (hh - ll) * 100.0) : 0.0f;
+        if (high[i] >= high[hi_at]) hi_at = i;
+        if (low[i] <= low[lo_at]) lo_at = i;
+        const double hh = high[hi_at], ll = low[lo_at];
+        out[i] = hh > ll ? static_cast<float>((close[i] - ll) / (hh - ll) * 100.0) : 0.0f;
     }
 }
 
-void compute_on_balance_volume() {
-    History& h = history;
+void compute_stochastic(History& h, int count) {
+    if (count > CHART_DAYS) count = CHART_DAYS;
+    stochastic_series(h.high, h.low, h.close, count, h.stochastic);
+}
+
+void compute_on_balance_volume(History& h) {
     float signed_thousands[ANALYSIS_DAYS] = {};
     float total = 1000.0f;
     float net_sum = 0.0f;
@@ -140,8 +141,7 @@ void compute_on_balance_volume() {
     }
 }
 
-void compute_rsi() {
-    History& h = history;
+void compute_rsi(History& h) {
     h.rsi[0] = 0;
     float up = 0.0f, down = 0.0f;
     for (int i = 1; i <= LAST_DAY; ++i) {
@@ -155,8 +155,7 @@ void compute_rsi() {
     }
 }
 
-void compute_volume_oscillator() {
-    History& h = history;
+void compute_volume_oscillator(History& h) {
     float slow = 0.0f, fast = 0.0f;
     for (int i = 0; i <= LAST_DAY; ++i) {
         h.volume_oscillator[i] = 0;
@@ -173,8 +172,7 @@ void compute_volume_oscillator() {
     }
 }
 
-void compute_split_volume() {
-    History& h = history;
+void compute_split_volume(History& h) {
     h.split_volume[0] = 0;
     for (int i = 1; i <= LAST_DAY; ++i) {
         if (h.volume[i] <= 0) {
@@ -186,8 +184,7 @@ void compute_split_volume() {
     }
 }
 
-void compute_equal_volume() {
-    History& h = history;
+void compute_equal_volume(History& h) {
     h.equal_volume[0] = 0;
     float change_pct = 0.0f;
     float ratio = 1.0f;

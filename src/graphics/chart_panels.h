@@ -32,7 +32,7 @@ void strip_separator();
 // The title line: "ORV Trendwright    S T O C K   C H A R T" and the range of dates.
 void print_chart_header(DayNumber first, DayNumber last);
 
-// The 136-row closing price panel of the loaded history: high-low bars, close dots, the
+// The 136-row closing price panel of a loaded history: high-low bars, close dots, the
 // running average and the two bands.
 ChartImage price_panel_image(const History& h);
 // Its title (dot-matrix), then the image through print_panel.

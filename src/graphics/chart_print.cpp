@@ -50,16 +50,15 @@ constexpr IndicatorPanel INDICATOR_PANELS[] = {
     {Indicator::on_balance_volume, "     On-Balance Volume"},
 };
 
-void print_indicator_panel(const IndicatorPanel& panel, DayNumber reference_day) {
-    const History& h = history;
+void print_indicator_panel(const History& h, const IndicatorPanel& panel, DayNumber reference_day) {
     ChartSeries series{};
     switch (panel.indicator) {
-        case Indicator::accumulation: series = chart_accumulation_series(h); break;
-        case Indicator::volume_oscillator: series = chart_volume_oscillator_series(h); break;
-        case Indicator::relative_strength: series = chart_relative_strength_series(h); break;
-        case Indicator::price_phase: series = chart_price_phase_series(h); break;
-        case Indicator::stochastic: series = chart_stochastic_series(); break;
-        case Indicator::on_balance_volume: series = chart_on_balance_volume_series(h); break;
+        case Indicator::accumulation: chart_accumulation_series(h, series); break;
+        case Indicator::volume_oscillator: chart_volume_oscillator_series(h, series); break;
+        case Indicator::relative_strength: chart_relative_strength_series(h, series); break;
+        case Indicator::price_phase: chart_price_phase_series(h, series); break;
+        case Indicator::stochastic: chart_stochastic_series(h, series); break;
+        case Indicator::on_balance_volume: chart_on_balance_volume_series(h, series); break;
     }
     strip_separator();
     if (!laserjet()) {
@@ -105,31 +104,31 @@ void chart_security(const char* ticker, DayNumber market) {
     write_at(NAME_ROW, (48 - name_length) / 2 + 16, c.field_display.fg, c.field_display.bg, header.name);
     write_at(PRINTING_ROW, PRINTING_COLUMN, (c.field_display.fg & 15) + BLINKING, c.screen.bg, PRINTING_TEXT);
     printer_init(0);
-    if (!load_chart_history(handle, header.first_date, market)) {
+    History history{};
+    if (!load_chart_history(history, handle, header.first_date, market)) {
         // Nothing was printed: the status lines do not stay behind.
         clear_chart_status();
         return;
     }
-    print_chart_page(ticker, header.name);
+    print_chart_page(history, ticker, header.name);
     clear_chart_status();
     dos_close(handle);
 }
 
 }  // namespace
 
-bool load_chart_history(int handle, DayNumber first, DayNumber market) {
+bool load_chart_history(History& h, int handle, DayNumber first, DayNumber market) {
     WindowExtremes extremes;
-    if (!fill_history_days(handle, first, market, CHART_DAYS, extremes)) {
+    if (!fill_history_days(h, handle, first, market, CHART_DAYS, extremes)) {
         dos_close(handle);
         return false;
     }
-    history.range_low = extremes.lowest_low;
-    history.range_high = static_cast<float>(static_cast<double>(extremes.highest_high) + 0.99);
+    h.range_low = extremes.lowest_low;
+    h.range_high = static_cast<float>(static_cast<double>(extremes.highest_high) + 0.99);
     return true;
 }
 
-bool print_chart_page(const char* ticker, const char* name) {
-    const History& h = history;
+bool print_chart_page(const History& h, const char* ticker, const char* name) {
     const DayNumber reference_day = h.day[CHART_REFERENCE_POSITION];
     if (laserjet()) {
         send_escape("E");
@@ -147,7 +146,7 @@ bool print_chart_page(const char* ticker, const char* name) {
     }
     for (const IndicatorPanel& panel : INDICATOR_PANELS) {
         if (stopped) break;
-        print_indicator_panel(panel, reference_day);
+        print_indicator_panel(h, panel, reference_day);
         if (panel.indicator == Indicator::on_balance_volume) {
             print_month_line(h, reference_day);
             if (laserjet()) print_chart_labels(h, ticker);

@@ -13,8 +13,8 @@ float to_float(double value) { return static_cast<float>(value); }
 
 }  // namespace
 
-ChartSeries chart_accumulation_series(const History& h) {
-    ChartSeries s{};
+void chart_accumulation_series(const History& h, ChartSeries& s) {
+    s.fill(0.0f);
     float w[CHART_DAYS] = {};
     float sum_w = 0.0f, sum_volume = 0.0f;
     for (int i = 0; i < CHART_DAYS; ++i) {
@@ -32,11 +32,10 @@ ChartSeries chart_accumulation_series(const History& h) {
         }
         s[i] = sum_volume > 0 ? to_float(100.0 * sum_w / sum_volume) : 0.0f;
     }
-    return s;
 }
 
-ChartSeries chart_volume_oscillator_series(const History& h) {
-    ChartSeries s{};
+void chart_volume_oscillator_series(const History& h, ChartSeries& s) {
+    s.fill(0.0f);
     float average = static_cast<float>(h.volume[0]);
     float fast = 0.0f, slow = 0.0f;
     for (int i = 0; i < CHART_DAYS; ++i) {
@@ -52,11 +51,10 @@ ChartSeries chart_volume_oscillator_series(const History& h) {
         slow = to_float(0.1 * rel + 0.9 * slow);
         s[i] = to_float(static_cast<double>(fast) - slow);
     }
-    return s;
 }
 
-ChartSeries chart_relative_strength_series(const History& h) {
-    ChartSeries s{};
+void chart_relative_strength_series(const History& h, ChartSeries& s) {
+    s.fill(0.0f);
     float up = 0.0f, down = 0.0f;
     for (int i = 1; i < CHART_DAYS; ++i) {
         const double d = static_cast<double>(h.close[i]) - h.close[i - 1];
@@ -67,14 +65,13 @@ ChartSeries chart_relative_strength_series(const History& h) {
         const double rs = down != 0 ? static_cast<double>(up) / down : 0.0;
         s[i] = to_float(100.0 - 100.0 / (1.0 + rs));
     }
-    return s;
 }
 
-ChartSeries chart_price_phase_series(const History& h) {
-    ChartSeries s{};
+void chart_price_phase_series(const History& h, ChartSeries& s) {
+    s.fill(0.0f);
     int first = 0;
     while (first < CHART_DAYS && !(h.close[first] > 0)) ++first;  // s stays 0 there
-    if (first == CHART_DAYS) return s;
+    if (first == CHART_DAYS) return;
     // Both averages start at the first close.
     float fast = h.close[first], slow = h.close[first];
     for (int i = first; i < CHART_DAYS; ++i) {
@@ -82,18 +79,15 @@ ChartSeries chart_price_phase_series(const History& h) {
         slow = to_float(0.04 * h.close[i] + 0.96 * slow);
         s[i] = fast > 0 && slow > 0 ? to_float(100.0 * (static_cast<double>(fast) / slow - 1.0)) : 0.0f;
     }
-    return s;
 }
 
-ChartSeries chart_stochastic_series() {
-    compute_stochastic(CHART_DAYS);
-    ChartSeries s{};
-    for (int i = 1; i < CHART_DAYS; ++i) s[i] = history.stochastic[i];
-    return s;
+void chart_stochastic_series(const History& h, ChartSeries& s) {
+    s[0] = 0.0f;
+    stochastic_series(h.high, h.low, h.close, CHART_DAYS, s.data());
 }
 
-ChartSeries chart_on_balance_volume_series(const History& h) {
-    ChartSeries s{};
+void chart_on_balance_volume_series(const History& h, ChartSeries& s) {
+    s.fill(0.0f);
     float v = 1000.0f;
     s[0] = v;
     for (int i = 1; i < CHART_DAYS; ++i) {
@@ -105,7 +99,6 @@ ChartSeries chart_on_balance_volume_series(const History& h) {
         }
         s[i] = v;
     }
-    return s;
 }
 
 }  // namespace tw

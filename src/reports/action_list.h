@@ -9,6 +9,8 @@
 
 namespace tw {
 
+struct History;
+
 // One listed security, texts as shown and printed.
 struct ActionEntry {
     std::string ticker;
@@ -19,9 +21,9 @@ struct ActionEntry {
     std::string price_text;   // close of the newest day
 };
 
-// The signal of window position `day` of the loaded History, rated over `count` days
-// back from it; the standard indicators of the History must already be computed.
-ActionSignal rated_action_signal(int day, int count);
+// The signal of window position `day` of h, rated over `count` days back from it; the
+// standard indicators of h must already be computed.
+ActionSignal rated_action_signal(const History& h, int day, int count);
 // " **" for 100, "  **" above 97, "  *" above 94, else empty.
 const char* action_star_mark(int percent);
 

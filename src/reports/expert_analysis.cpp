@@ -169,10 +169,10 @@ int insert_ranked(int section, int size, float key, int sign) {
     return entry;
 }
 
-float price_change(int days) {
-    const float old_close = history.close[LAST_DAY - days];
+float price_change(const History& h, int days) {
+    const float old_close = h.close[LAST_DAY - days];
     if (!(old_close >= 1.0f)) return 0.0f;
-    return static_cast<float>((static_cast<double>(history.close[LAST_DAY]) / old_close - 1.0) *
+    return static_cast<float>((static_cast<double>(h.close[LAST_DAY]) / old_close - 1.0) *
                               100.0);
 }
 
@@ -295,7 +295,6 @@ void show_expert_report(DayNumber date, int long_list) {
 
 int run_expert_analysis(int long_list, int interactive, DayNumber market) {
     hide_report_cursor();
-    set_report_plot_geometry();
     draw_progress_screen(long_list);
     reset_ranking();
 

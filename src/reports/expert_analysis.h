@@ -10,6 +10,8 @@
 
 namespace tw {
 
+struct History;
+
 constexpr int RANKING_SLOTS = 150;
 // The short variant: 8 sections of 12; the long variant: 2 sections of 50.
 constexpr int EXPERT_SECTION_SIZE = 12;
@@ -55,8 +57,8 @@ int insert_ranked(int section, int size, float key, int sign);
 // are the upside and downside rating values (probability x 100 + 0.5).
 void enter_security_results(int long_list, float up, float down, const SecurityRecord& record,
                             const SecurityRating& c);
-// Percent price change over n days at day 165 (0 when the old close is below 1).
-float price_change(int days);
+// Percent price change of h over n days at day 165 (0 when the old close is below 1).
+float price_change(const History& h, int days);
 // 100 when largest equals smallest, else truncate((x - smallest) / (largest - smallest)
 // x 100 + 0.5), not clamped.
 int scale_to_range(float x, float largest, float smallest);

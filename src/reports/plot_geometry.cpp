@@ -43,21 +43,21 @@ int16_t plot_pixel(int value) {
     return static_cast<int16_t>(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
 }
 
-int plot_price_row(const PlotGeometry& g, float price) {
-    const double scale = history.price_scale;
+int plot_price_row(const PlotGeometry& g, const History& h, float price) {
+    const double scale = h.price_scale;
     // One price level only (or no usable range): the window is drawn flat in the middle.
     if (!(scale > 0) || !std::isfinite(scale)) return 6 * g.U;
-    return truncate_int(11.0 * g.U - (static_cast<double>(price) - history.range_low) / scale * 10.0);
+    return truncate_int(11.0 * g.U - (static_cast<double>(price) - h.range_low) / scale * 10.0);
 }
 
-int cursor_step(int direction, int p, int n) {
+int cursor_step(const History& h, int direction, int p, int n) {
     const int s = direction == PLOT_LEFT ? -1 : 1;
     const int span = LAST_DAY - WINDOW_START + 1;
     int q = p + s * n;
     if (q < WINDOW_START) q += span;
     if (q > LAST_DAY) q -= span;
     if (q < WINDOW_START || q > LAST_DAY) q = p;  // steps of more than a round
-    for (int looked = 0; history.close[q] <= 0 && looked < span; ++looked) {
+    for (int looked = 0; h.close[q] <= 0 && looked < span; ++looked) {
         q += s;
         if (q < WINDOW_START) q = LAST_DAY;
         if (q > LAST_DAY) q = WINDOW_START;

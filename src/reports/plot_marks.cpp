@@ -125,7 +125,7 @@ void draw_panel_highlight(PlotScreen& s) {
 
 void draw_price_labels(const PlotScreen& s) {
     const PlotGeometry& g = s.g;
-    const History& h = history;
+    const History& h = s.history;
     for (int k : {1, 6, 11}) fill_rect(0, plot_pixel(k * g.U - 1), 34, plot_pixel(k * g.U + 3), s.c.background);
     const long top = truncate_int(h.range_high + 0.5), bottom = truncate_int(h.range_low + 0.5);
     draw_small_number_right(34, g.U - 1, s.c.labels, top);
@@ -134,7 +134,7 @@ void draw_price_labels(const PlotScreen& s) {
 }
 
 void draw_date_axis(const PlotScreen& s) {
-    const History& h = history;
+    const History& h = s.history;
     const int y0 = s.g.date_axis;
     const int w = h.day[WINDOW_START] % 7;
     const int x0 = w >= 1 && w <= 4 ? 58 - 3 * w : 43;
@@ -157,7 +157,7 @@ void draw_date_axis(const PlotScreen& s) {
 
 void draw_average_arrows(const PlotScreen& s, int i) {
     const PlotGeometry& g = s.g;
-    const History& h = history;
+    const History& h = s.history;
     const int x = g.text_x(70);
     const float* series[3] = {h.esa18, h.esa7, h.esa4};
     const int head = g.resolution == 1 ? 2 : 4;

@@ -15,7 +15,7 @@ bool inside_price_panel(const PlotGeometry& g, int y) { return y > g.price_top()
 
 // The pixels (x - 1, y) and (x, y) of a price line, only strictly inside the panel.
 void price_line_pixels(const PlotScreen& s, int x, float price, int16_t colour) {
-    const int y = plot_price_row(s.g, price);
+    const int y = plot_price_row(s.g, s.history, price);
     if (!inside_price_panel(s.g, y)) return;
     put_pixel(plot_pixel(x - 1), plot_pixel(y), colour);
     put_pixel(plot_pixel(x), plot_pixel(y), colour);
@@ -30,7 +30,7 @@ void vertical(int x, int y1, int y2, int16_t colour) {
 // Bars from the middle row of the panel, scaled by the largest magnitude of the series.
 void draw_centred_bars(const PlotScreen& s, const float* series) {
     const PlotGeometry& g = s.g;
-    const History& h = history;
+    const History& h = s.history;
     double m = 0;
     for (int i = WINDOW_START; i <= LAST_DAY; ++i) m = std::max({m, static_cast<double>(series[i]), -static_cast<double>(series[i])});
     const int middle = g.panel_middle();
@@ -48,7 +48,7 @@ void draw_centred_bars(const PlotScreen& s, const float* series) {
 // each pixel's colour by its row.
 template <typename RowOf, typename ColourOf>
 void draw_joined_line(const PlotScreen& s, RowOf row_of, ColourOf colour_of) {
-    const History& h = history;
+    const History& h = s.history;
     bool first = true;
     int previous = 0;
     for (int i = WINDOW_START; i <= LAST_DAY; ++i) {
@@ -99,7 +99,7 @@ void draw_min_max_line(const PlotScreen& s, const float* series) {
 
 void draw_split_volume(const PlotScreen& s) {
     const PlotGeometry& g = s.g;
-    const History& h = history;
+    const History& h = s.history;
     const int middle = g.panel_middle();
     const double max_volume = h.max_volume;
     bool first = true;
@@ -125,7 +125,7 @@ void draw_split_volume(const PlotScreen& s) {
 
 void draw_volume_bar(const PlotScreen& s, int i) {
     const PlotGeometry& g = s.g;
-    const History& h = history;
+    const History& h = s.history;
     if (h.volume[i] <= 0) return;
     const int base = g.panel_bottom();
     int top = h.max_volume == 0 ? base
@@ -135,12 +135,12 @@ void draw_volume_bar(const PlotScreen& s, int i) {
 }
 
 void draw_price_day(PlotScreen& s, int i) {
-    const History& h = history;
+    const History& h = s.history;
     if (i == LAST_DAY)
         for (int row = 19; row <= 21; ++row) show_value_row(s, row, i);
     if (i < WINDOW_START || h.close[i] <= 0) return;
     const int x = plot_day_x(i);
-    const int high = plot_price_row(s.g, h.high[i]), low = plot_price_row(s.g, h.low[i]);
+    const int high = plot_price_row(s.g, s.history, h.high[i]), low = plot_price_row(s.g, s.history, h.low[i]);
     vertical(x, high, low, s.c.price_bar);
     s.has_bar[i] = true;
     s.high_y[i] = plot_pixel(high);
@@ -150,17 +150,17 @@ void draw_price_day(PlotScreen& s, int i) {
 }
 
 void draw_limits_day(PlotScreen& s, int i) {
-    const History& h = history;
+    const History& h = s.history;
     const int x = plot_day_x(i);
     price_line_pixels(s, x, h.up_limit_price[i], s.c.average);
     price_line_pixels(s, x, h.dn_limit_price[i], s.c.average);
-    const int y = plot_price_row(s.g, h.close[i]);
+    const int y = plot_price_row(s.g, s.history, h.close[i]);
     if (inside_price_panel(s.g, y)) put_pixel(plot_pixel(x - 1), plot_pixel(y), s.c.close);
 }
 
 void draw_lower_panel(PlotScreen& s) {
     const PlotGeometry& g = s.g;
-    const History& h = history;
+    const History& h = s.history;
     fill_rect(40, plot_pixel(g.panel_top() - 1), 480, plot_pixel(g.panel_bottom()), s.c.background);
     switch (s.panel) {
         case 1:

@@ -84,7 +84,7 @@ bool load_security(PlotScreen& s, DayNumber market) {
         text_at(ticker, s.c.labels, 0, top_line(s));
         DayNumber first = 0, last = 0;
         char name[64] = {};
-        const int16_t result = load_history(ticker.c_str(), market, first, last, name);
+        const int16_t result = load_history(s.history, ticker.c_str(), market, first, last, name, ANALYSIS_DAYS, s.g.U);
         if (result != LOAD_OK) {
             text_at(load_result_text(result), s.c.labels, s.g.text_x(10), top_line(s));
             continue;
@@ -100,53 +100,47 @@ bool load_security(PlotScreen& s, DayNumber market) {
 
 void show_date(const PlotScreen& s, int i) {
     clear_text_line(s, s.g.text_x(41), s.g.text_x(50) - 1, top_line(s));
-    text_at(format_date_text(history.day[i]), s.c.labels, s.g.text_x(41), top_line(s));
+    text_at(format_date_text(s.history.day[i]), s.c.labels, s.g.text_x(41), top_line(s));
 }
-
-void price_pass(int position, void* context) { draw_price_day(*static_cast<PlotScreen*>(context), position); }
-void limits_pass(int position, void* context) { draw_limits_day(*static_cast<PlotScreen*>(context), position); }
 
 // The first drawing of a loaded security, its indicators computed as it goes.
 void draw_security(PlotScreen& s) {
+    History& h = s.history;
     clear_text_line(s, 0, s.g.text_x(57), bottom_line(s));
     text_at("Use cursor keys and numbers to control data or ESC to quit.", s.c.labels, s.g.text_x(5),
             bottom_line(s));
     show_date(s, LAST_DAY);
 
-    price_averages_draw_hook = {price_pass, &s};
-    price_limits_draw_hook = {limits_pass, &s};
-    compute_price_averages(1);
+    compute_price_averages(h, [&s](int i) { draw_price_day(s, i); });
     draw_average_arrows(s, LAST_DAY);
-    compute_price_limits(1);
-    price_averages_draw_hook = {};
-    price_limits_draw_hook = {};
+    compute_price_limits(h, [&s](int i) { draw_limits_day(s, i); });
     for (int row = 4; row <= 9; ++row) show_value_row(s, row, LAST_DAY);
     draw_panel_highlight(s);
     draw_price_labels(s);
     draw_date_axis(s);
-    compute_split_volume();
+    compute_split_volume(h);
     show_value_row(s, 10, LAST_DAY);
-    compute_accumulation();
+    compute_accumulation(h);
     show_value_row(s, 11, LAST_DAY);
     show_value_row(s, 15, LAST_DAY);
-    compute_volume_oscillator();
+    compute_volume_oscillator(h);
     show_value_row(s, 12, LAST_DAY);
-    compute_rsi();
+    compute_rsi(h);
     show_value_row(s, 13, LAST_DAY);
-    compute_equal_volume();
+    compute_equal_volume(h);
     show_value_row(s, 14, LAST_DAY);
     show_value_row(s, 17, LAST_DAY);
-    compute_running_extremes();
-    compute_stochastic(ANALYSIS_DAYS);
+    compute_running_extremes(h);
+    compute_stochastic(h, ANALYSIS_DAYS);
     show_value_row(s, 16, LAST_DAY);
-    compute_on_balance_volume();
+    compute_on_balance_volume(h);
     show_value_row(s, 18, LAST_DAY);
     clear_cursor_marks(s);
     draw_direction_marks(s);
 }
 
 void show_ratings(const PlotScreen& s) {
-    const Posterior p = expert_rating(s.cursor);
+    const Posterior p = expert_rating(s.history, s.cursor);
     show_int_value(s, 24, 66, s.c.values, truncate_int((static_cast<double>(p.up) + 0.005) * 100), 3);
     show_int_value(s, 24, 74, s.c.values, truncate_int((static_cast<double>(p.down) + 0.005) * 100), 3);
 }
@@ -167,7 +161,7 @@ bool read_cursor_keys(PlotScreen& s) {
             if (code == KEY_LEFT || code == KEY_RIGHT) {
                 s.direction = code == KEY_LEFT ? PLOT_LEFT : PLOT_RIGHT;
                 draw_direction_marks(s);
-                s.cursor = cursor_step(s.direction, s.cursor, 1);
+                s.cursor = cursor_step(s.history, s.direction, s.cursor, 1);
                 return true;
             }
             if (code == KEY_UP) change_panel(s, -1);
@@ -176,7 +170,7 @@ bool read_cursor_keys(PlotScreen& s) {
         }
         if (code == KEY_ESC) return false;
         if (code >= '0' && code <= '9') {
-            s.cursor = cursor_step(s.direction, s.cursor, code == '0' ? 9 : code - '0');
+            s.cursor = cursor_step(s.history, s.direction, s.cursor, code == '0' ? 9 : code - '0');
             return true;
         }
     }
@@ -222,7 +216,6 @@ int run_plots(DayNumber market, int text_mode) {
     int16_t resolution = RESOLUTION_640X350;
     (void)start_graphics(board, colour, s.c.background, resolution);  // the fonts were checked above
     s.g = plot_geometry(resolution);
-    plot_price_height = s.g.U;
 
     draw_plot_frame(s);
     if (load_security(s, market)) {

@@ -6,6 +6,7 @@
 // the resolution class that start_graphics gives.
 #include <cstdint>
 
+#include "analysis/history.h"
 #include "storage/calendar.h"
 
 namespace tw {
@@ -49,8 +50,10 @@ constexpr int PLOT_LEFT = -1;
 constexpr int PLOT_RIGHT = 1;
 constexpr int PLOT_PANELS = 10;
 
-// The state of the screen while a security is shown.
+// The state of the screen while a security is shown, with the History of that security
+// (the screen's own: loaded, computed and drawn from here).
 struct PlotScreen {
+    History history{};
     PlotGeometry g;
     PlotColours c;
     int cursor = 165;
@@ -69,18 +72,19 @@ struct PlotScreen {
 // when the display has no graphics board or the fonts are missing (a message was shown).
 int run_plots(DayNumber market, int text_mode);
 
-// n steps left (PLOT_LEFT) or right from window position p over the days with a close,
-// wrapping from 20 to 165 and back. Ends after one full round when no day has a close.
-int cursor_step(int direction, int p, int n);
+// n steps left (PLOT_LEFT) or right from window position p over the days of h with a
+// close, wrapping from 20 to 165 and back. Ends after one full round when no day has a
+// close.
+int cursor_step(const History& h, int direction, int p, int n);
 
 // A computed coordinate held to the 16-bit range of the graphics calls (so a far-off
 // value stays off the screen instead of wrapping onto it).
 int16_t plot_pixel(int value);
 // Column x of window position i.
 constexpr int plot_day_x(int i) { return 40 + 3 * (i - 19); }
-// The pixel row of a price in the price panel; the middle row when the window has one
-// price level only.
-int plot_price_row(const PlotGeometry& g, float price);
+// The pixel row of a price in the price panel of h's range; the middle row when the
+// window has one price level only.
+int plot_price_row(const PlotGeometry& g, const History& h, float price);
 
 // Right-aligned value fields ending at column + width: the box is cleared first; a
 // negative value is shown as "(text)" one column wider. Decimals with two places, or

@@ -62,7 +62,7 @@ void show_int_value(const PlotScreen& s, int row, int column, int16_t colour, lo
 }
 
 void show_value_row(const PlotScreen& s, int row, int i) {
-    const History& h = history;
+    const History& h = s.history;
     const int16_t colour = s.c.values;
     if (row >= 1 && row <= 3) {
         const float price = row == 1 ? h.close[i] : row == 2 ? h.high[i] : h.low[i];

@@ -34,17 +34,17 @@ bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>&
     return true;
 }
 
-bool load_report_history(const char* ticker, DayNumber market, DayNumber& first,
+bool load_report_history(History& h, const char* ticker, DayNumber market, DayNumber& first,
                          DayNumber& last) {
     first = 0;
     last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
-    return load_history(ticker, market, first, last, name) == LOAD_OK;
+    return load_history(h, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height()) == LOAD_OK;
 }
 
-void set_report_plot_geometry() {
+int report_price_height() {
     // Class 1 (640 x 200) on the CGA, 18 grid units on the taller screens.
-    plot_price_height = board_code == BOARD_CGA ? 10 : 18;
+    return board_code == BOARD_CGA ? PLOT_PRICE_HEIGHT_CLASS_1 : PLOT_PRICE_HEIGHT;
 }
 
 void hide_report_cursor() { set_cursor_shape(1, 6, 7); }

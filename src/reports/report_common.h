@@ -13,18 +13,21 @@
 
 namespace tw {
 
+struct History;
+
 // Whether a record takes part in the analysis runs: status "A", type "S" or "P".
 bool is_analysed_security(const SecurityRecord& record);
 // Visits each analysed security of the open list in key order, looking for Esc after
 // every record of the list. false when Esc stopped the walk.
 bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>& visit);
-// Loads the history of a ticker up to the market date; true when it loaded. `first` and
-// `last` are the dates of its first and last day.
-bool load_report_history(const char* ticker, DayNumber market, DayNumber& first,
+// Loads the history of a ticker up to the market date into h; true when it loaded.
+// `first` and `last` are the dates of its first and last day.
+bool load_report_history(History& h, const char* ticker, DayNumber market, DayNumber& first,
                          DayNumber& last);
 
-// The plot geometry the loads scale by, from the display adapter found at start-up.
-void set_report_plot_geometry();
+// The plot's price height the report loads scale price_scale by, from the display adapter
+// found at start-up.
+int report_price_height();
 // Cursor hidden during a run, back to the display's normal shape after it.
 void hide_report_cursor();
 void restore_report_cursor();

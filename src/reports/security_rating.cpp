@@ -61,7 +61,7 @@ StoreContext current_context(DayNumber market) {
     c.data_path = system_settings.data_path;
     c.data_folder = dos_host_path(c.data_path);
     c.holidays = holiday_table;
-    c.plot_height = plot_price_height;
+    c.plot_height = report_price_height();
     c.generation = price_data_generation();
     c.file_changes = dos_change_count();
     return c;
@@ -69,28 +69,27 @@ StoreContext current_context(DayNumber market) {
 
 }  // namespace
 
-SecurityRating rate_security(const char* ticker, DayNumber market) {
+SecurityRating rate_security(History& h, const char* ticker, DayNumber market) {
     SecurityRating r;
-    ++g_computed;
     DayNumber first = 0, last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
-    r.load_result = load_history(ticker, market, first, last, name);
+    r.load_result = load_history(h, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height());
     if (r.load_result != LOAD_OK) return r;
     r.loaded = true;
     r.first = first;
     r.last = last;
-    run_standard_indicators();
-    const Posterior p = expert_rating(LAST_DAY);
+    run_standard_indicators(h);
+    const Posterior p = expert_rating(h, LAST_DAY);
     r.up = p.up;
     r.neutral = p.neutral;
     r.down = p.down;
-    r.change_20 = price_change(20);
-    r.change_125 = price_change(125);
-    r.net_volume_pct = history.net_volume_pct[LAST_DAY];
-    r.accumulation_pct = history.accumulation_pct[LAST_DAY];
-    r.rsi = history.rsi[LAST_DAY];
-    r.close = history.close[LAST_DAY];
-    r.action = rated_action_signal(LAST_DAY, signal_search_days(first, last));
+    r.change_20 = price_change(h, 20);
+    r.change_125 = price_change(h, 125);
+    r.net_volume_pct = h.net_volume_pct[LAST_DAY];
+    r.accumulation_pct = h.accumulation_pct[LAST_DAY];
+    r.rsi = h.rsi[LAST_DAY];
+    r.close = h.close[LAST_DAY];
+    r.action = rated_action_signal(h, LAST_DAY, signal_search_days(first, last));
     return r;
 }
 
@@ -107,20 +106,23 @@ void begin_security_ratings(DayNumber market) {
     g_store.valid = true;
 }
 
-const SecurityRating& shared_security_rating(const char* ticker, DayNumber market) {
+SecurityRating shared_security_rating(const char* ticker, DayNumber market) {
     if (!g_store.valid || g_store.context.market != market ||
         g_store.context.generation != price_data_generation() ||
         g_store.context.file_changes != dos_change_count())
         begin_security_ratings(market);
     uint64_t key = 0;
-    if (!packed_ticker(ticker, key)) {
-        static SecurityRating unstored;
-        unstored = rate_security(ticker, market);
-        return unstored;
+    const bool storable = packed_ticker(ticker, key);
+    if (storable) {
+        auto it = g_store.ratings.find(key);
+        if (it != g_store.ratings.end()) return it->second;
     }
-    auto it = g_store.ratings.find(key);
-    if (it == g_store.ratings.end()) it = g_store.ratings.emplace(key, rate_security(ticker, market)).first;
-    return it->second;
+    // Zeroed, so the positions no computation writes read 0 for every security alike.
+    History h{};
+    const SecurityRating rated = rate_security(h, ticker, market);
+    ++g_computed;
+    if (storable) g_store.ratings.emplace(key, rated);
+    return rated;
 }
 
 void forget_security_ratings() {

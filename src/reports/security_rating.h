@@ -11,6 +11,8 @@
 
 namespace tw {
 
+struct History;
+
 // The action list's signal of a security.
 struct ActionSignal {
     int signal = 0;      // 0 none, 1 buy, 2 sell
@@ -37,21 +39,23 @@ struct SecurityRating {
 // ten, or fewer when the file's first and last days lie closer together.
 int signal_search_days(DayNumber first, DayNumber last);
 
-// Loads the history of a ticker up to the market date, runs the standard indicators and
-// rates it: the whole analysis of one security. The loaded History is left as it stands.
-SecurityRating rate_security(const char* ticker, DayNumber market);
+// Loads the history of a ticker up to the market date into h, runs the standard
+// indicators and rates it: the whole analysis of one security. h is left loaded and
+// computed (when it loaded), for a caller that goes on reading it.
+SecurityRating rate_security(History& h, const char* ticker, DayNumber market);
 
 // Called as a report run starts: the store holds while the market date, the data path
 // and the folder it names, the holidays, the plot geometry and the files stay as they
 // were (no price-file write, price_data_generation, and no file created, renamed,
 // replaced or deleted, dos_change_count); any change empties it.
 void begin_security_ratings(DayNumber market);
-// The rating of a ticker from the store, rated when it is not there.
-const SecurityRating& shared_security_rating(const char* ticker, DayNumber market);
+// The rating of a ticker from the store, rated (in a History of its own) when it is not
+// there.
+SecurityRating shared_security_rating(const char* ticker, DayNumber market);
 // Empties the store (tests, and whoever changes price files outside price_file.cpp).
 void forget_security_ratings();
-// Securities rated (not taken from the store) since start-up; the tests use it to see
-// that a second report analysed nothing again.
+// Securities the store has rated (not taken from it) since start-up; the tests use it to
+// see that a second report analysed nothing again.
 long security_ratings_computed();
 
 }  // namespace tw

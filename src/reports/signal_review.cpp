@@ -83,15 +83,15 @@ std::string short_date_text(DayNumber day) {
     return text;
 }
 
-ConfirmedSignal search_confirmed_signal(int count) {
+ConfirmedSignal search_confirmed_signal(History& h, int count) {
     ConfirmedSignal result;
     int16_t phase_turn = 0;
     double threshold_probability = 0;
-    run_standard_indicators();
+    run_standard_indicators(h);
     int t = ANALYSIS_DAYS - count;
     if (t < WINDOW_START + 1) t = WINDOW_START + 1;
     for (; t <= LAST_DAY; ++t) {
-        const Posterior p = expert_rating(t);
+        const Posterior p = expert_rating(h, t);
         const bool up = static_cast<double>(p.up) > SIGNAL_THRESHOLD;
         if (!up && !(static_cast<double>(p.down) > SIGNAL_THRESHOLD)) continue;
         result.signal_day = t;
@@ -99,14 +99,14 @@ ConfirmedSignal search_confirmed_signal(int count) {
         float r = up ? p.up : p.down;
         bool confirmed = false;
         while (!confirmed && t <= LAST_DAY) {
-            phase_turn_signal(t, phase_turn);
+            phase_turn_signal(h, t, phase_turn);
             if (phase_turn == result.direction) {
                 confirmed = true;
                 result.confirm_day = t;
             }
             ++t;
             if (t > LAST_DAY) break;
-            const Posterior next = expert_rating(t);
+            const Posterior next = expert_rating(h, t);
             if (result.direction == 1 && next.down >= r) {
                 result.signal_day = t;
                 result.direction = 2;
@@ -124,13 +124,13 @@ ConfirmedSignal search_confirmed_signal(int count) {
     return result;
 }
 
-bool review_gain(int from, int direction, int& gain) {
+bool review_gain(const History& h, int from, int direction, int& gain) {
     gain = 0;
     if (from < 0 || from > LAST_DAY) return false;
-    const float base = history.close[from];
+    const float base = h.close[from];
     // A blank-record day has no close to measure from.
     if (base == 0.0f) return false;
-    gain = truncate_int((static_cast<double>(history.close[LAST_DAY]) / base - 1.0) * 100.0 + 0.5);
+    gain = truncate_int((static_cast<double>(h.close[LAST_DAY]) / base - 1.0) * 100.0 + 0.5);
     if (direction == 2) gain = -gain;
     return true;
 }
@@ -196,9 +196,9 @@ void show_signal_review(DayNumber date, int confirmed, const char* effectiveness
 
 int run_signal_review(DayNumber market) {
     hide_report_cursor();
-    set_report_plot_geometry();
     draw_run_screen();
 
+    History history{};  // the run's own, loaded for one security after the other
     std::vector<ReviewEntry> list;
     DayNumber report_date = REPORT_DATE_NONE;
     bool any_loaded = false;
@@ -214,13 +214,13 @@ int run_signal_review(DayNumber market) {
         report_blank(rows.row, 2, 78);
         report_text(rows.row, 2, record.ticker);
         DayNumber first = 0, last = 0;
-        if (load_report_history(record.ticker, market, first, last)) {
+        if (load_report_history(history, record.ticker, market, first, last)) {
             if (!any_loaded || last > report_date) {
                 report_date = last;
                 report_text(2, 35, format_date_text(report_date));
             }
             any_loaded = true;
-            const ConfirmedSignal s = search_confirmed_signal(signal_search_days(first, last));
+            const ConfirmedSignal s = search_confirmed_signal(history, signal_search_days(first, last));
             if (s.direction != 0) {
                 const int row = rows.row;
                 ReviewEntry e;
@@ -244,7 +244,7 @@ int run_signal_review(DayNumber market) {
                 report_text(row, 64, e.current_price);
                 int gain = 0;
                 const int from = s.confirm_day != 0 ? s.confirm_day : s.signal_day;
-                if (review_gain(from, s.direction, gain)) {
+                if (review_gain(history, from, s.direction, gain)) {
                     e.gain_text = (gain < 0 ? "-" : " ") + decimal_text(gain < 0 ? -static_cast<long>(gain) : gain);
                     if (s.confirm_day != 0 && gain >= 0) ++effective;
                 }

@@ -9,6 +9,8 @@
 
 namespace tw {
 
+struct History;
+
 // A probability above this (compared in double) starts a signal.
 constexpr double SIGNAL_THRESHOLD = 0.9749;
 
@@ -31,13 +33,13 @@ struct ConfirmedSignal {
     int confirm_day = 0;  // window position, 0 when unconfirmed
 };
 
-// Scans the last `count` days of the loaded History (runs the standard indicators).
-ConfirmedSignal search_confirmed_signal(int count);
+// Scans the last `count` days of the loaded h (runs its standard indicators first).
+ConfirmedSignal search_confirmed_signal(History& h, int count);
 // Month abbreviation, blank, day of month without a leading zero ("Aug 3").
 std::string short_date_text(DayNumber day);
-// The gain in percent from close[from] to close[165], turned for a down signal; false
+// The gain in percent from h.close[from] to h.close[165], turned for a down signal; false
 // when close[from] is 0 (no gain).
-bool review_gain(int from, int direction, int& gain);
+bool review_gain(const History& h, int from, int direction, int& gain);
 
 // Printed report: nothing when the list is empty. `effectiveness` is the percent text or
 // "None".

@@ -63,10 +63,9 @@ inline void write_raw_record(const std::string& ticker, DayNumber first, DayNumb
     dos_close(h);
 }
 
-// Puts prices straight into the History's base arrays, oldest first, so that the last
-// bar lands on LAST_DAY; positions before them are zero days.
-inline void set_history_bars(const std::vector<Bar>& bars) {
-    History& h = history;
+// Puts prices straight into h's base arrays, oldest first, so that the last bar lands on
+// LAST_DAY; positions before them are zero days.
+inline void set_history_bars(History& h, const std::vector<Bar>& bars) {
     for (int i = 0; i < CHART_DAYS; ++i) {
         h.high[i] = h.low[i] = h.close[i] = 0;
         h.volume[i] = 0;

@@ -57,8 +57,7 @@ TEST(ExtremeOf, TiesCountAndPositionZeroIsNeverCompared) {
 
 // A history on which no rule fires on day T: everything flat, the trend state outside
 // 1..6, extremes and limits away from the day's values.
-void set_quiet_history() {
-    History& h = history;
+void set_quiet_history(History& h) {
     h = History{};
     for (int i = 0; i < ANALYSIS_DAYS; ++i) {
         h.high[i] = 11.0f;
@@ -90,6 +89,7 @@ struct RuleCase {
 };
 
 TEST(ExpertRules, EachSituationFiresItsOwnRuleOnly) {
+    History history{};
     const Likelihood none = {1, 1, 1};
     const std::vector<RuleCase> cases = {
         {"state 1", [](History& h) { h.trend_state[T] = 1; }, 1, {0.5f, 0.4f, 0.2f}},
@@ -162,28 +162,30 @@ TEST(ExpertRules, EachSituationFiresItsOwnRuleOnly) {
          15, {0.7f, 0.2f, 0.1f}},
     };
     for (const auto& c : cases) {
-        set_quiet_history();
+        set_quiet_history(history);
         c.change(history);
         for (int rule = 1; rule <= EXPERT_RULE_COUNT; ++rule)
-            expect_likelihood(expert_rule(rule, T), rule == c.rule ? c.expected : none,
+            expect_likelihood(expert_rule(history, rule, T), rule == c.rule ? c.expected : none,
                               std::string(c.what) + ", rule " + std::to_string(rule));
     }
 }
 
 TEST(ExpertRating, QuietDayKeepsThePriorAndOneRuleMovesIt) {
-    set_quiet_history();
-    Posterior p = expert_rating(T);
+    History history{};
+    set_quiet_history(history);
+    Posterior p = expert_rating(history, T);
     EXPECT_EQ(p.up, 0.33f);
     EXPECT_EQ(p.neutral, 0.34f);
     EXPECT_EQ(p.down, 0.33f);
 
     history.accumulation_pct[T] = 5.0f;  // rule 10 alone
-    p = expert_rating(T);
+    p = expert_rating(history, T);
     EXPECT_EQ(rating_percent(p.up), 90);
     EXPECT_EQ(rating_percent(p.down), 3);
 }
 
 TEST(PhaseTurnSignal, TroughBuysPeakSellsFlatLeavesIt) {
+    History history{};
     struct Case {
         float before, peak_or_trough, day;
         int16_t start, expected;
@@ -199,7 +201,7 @@ TEST(PhaseTurnSignal, TroughBuysPeakSellsFlatLeavesIt) {
         history.phase[50] = c.peak_or_trough;
         history.phase[51] = c.day;
         int16_t signal = c.start;
-        phase_turn_signal(51, signal);
+        phase_turn_signal(history, 51, signal);
         EXPECT_EQ(signal, c.expected) << c.before << " " << c.peak_or_trough << " " << c.day;
     }
 }

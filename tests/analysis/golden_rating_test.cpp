@@ -4,6 +4,7 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
+#include "analysis/price_indicators.h"
 #include "analysis/volume_indicators.h"
 #include "analysis_fixture.h"
 
@@ -123,41 +124,76 @@ const RatedDay EXPECTED[] = {
 };
 // clang-format on
 
-TEST(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
-    testing::TempHome home;
-    holiday_table = {};
-    system_settings.data_path = testing::DATA_PATH;
+// The hand-built file GOLD (with its zero and blank records); its trading days.
+std::vector<DayNumber> write_gold() {
     auto days = testing::trading_days_from(FIRST, RECORDS);
     auto bars = fixture_bars();
     bars[ZERO_AT] = {0, 0, 0, 0};
     testing::write_price_file("GOLD", FIRST, days, bars);
     testing::write_raw_record("GOLD", FIRST, days[BLANK_AT], 0x20);
+    return days;
+}
 
+// A second security, OTHER, of 300 days unlike GOLD's; its trading days.
+std::vector<DayNumber> write_other() {
+    auto days = testing::trading_days_from(FIRST, 300);
+    std::vector<Bar> other;
+    for (int k = 0; k < 300; ++k) {
+        const float c = 40.0f + static_cast<float>((k * 37) % 23);
+        other.push_back({c + 2.0f, c - 1.5f, c, 5000 + 13 * k});
+    }
+    testing::write_price_file("OTHER", FIRST, days, other);
+    return days;
+}
+
+// A home with GOLD written and the analysis set to read it.
+class GoldenRating : public ::testing::Test {
+protected:
+    void SetUp() override {
+        holiday_table = {};
+        system_settings.data_path = testing::DATA_PATH;
+        days = write_gold();
+    }
+    // The posteriors of the reference computation's days, on a computed History of GOLD.
+    static void expect_reference_posteriors(const History& h) {
+        for (const auto& want : EXPECTED) {
+            const Posterior p = expert_rating(h, want.day);
+            EXPECT_EQ(p.up, want.posterior.up) << "day " << want.day;
+            EXPECT_EQ(p.neutral, want.posterior.neutral) << "day " << want.day;
+            EXPECT_EQ(p.down, want.posterior.down) << "day " << want.day;
+        }
+    }
+    testing::TempHome home;
+    std::vector<DayNumber> days;
+};
+
+TEST_F(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
+    History history{};
     DayNumber first = 0, last = 0;
     char name[40];
-    ASSERT_EQ(load_history("GOLD", days.back(), first, last, name), LOAD_OK);
+    ASSERT_EQ(load_history(history, "GOLD", days.back(), first, last, name), LOAD_OK);
     ASSERT_EQ(history.day[LAST_DAY], days.back());
     ASSERT_EQ(history.day[133], days[BLANK_AT]);
     ASSERT_EQ(history.close[133], 0.0f);
-    run_standard_indicators();
+    run_standard_indicators(history);
     EXPECT_EQ(history.up_limit_pct, 110);
     EXPECT_EQ(history.dn_limit_pct, 90);
 
     for (const auto& want : EXPECTED) {
         for (int rule = 1; rule <= EXPERT_RULE_COUNT; ++rule) {
-            Likelihood got = expert_rule(rule, want.day);
+            Likelihood got = expert_rule(history, rule, want.day);
             const Likelihood& w = want.rules[rule - 1];
             EXPECT_EQ(got.up, w.up) << "day " << want.day << " rule " << rule;
             EXPECT_EQ(got.neutral, w.neutral) << "day " << want.day << " rule " << rule;
             EXPECT_EQ(got.down, w.down) << "day " << want.day << " rule " << rule;
         }
-        Posterior p = expert_rating(want.day);
+        Posterior p = expert_rating(history, want.day);
         EXPECT_EQ(p.up, want.posterior.up) << "day " << want.day;
         EXPECT_EQ(p.neutral, want.posterior.neutral) << "day " << want.day;
         EXPECT_EQ(p.down, want.posterior.down) << "day " << want.day;
     }
     // The reports' current rating: upside 85, downside 7.
-    Posterior now = expert_rating(LAST_DAY);
+    Posterior now = expert_rating(history, LAST_DAY);
     EXPECT_EQ(rating_percent(now.up), 85);
     EXPECT_EQ(rating_percent(now.down), 7);
 }
@@ -165,39 +201,59 @@ TEST(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
 // A rating depends only on the security loaded for it: a chart walk of another security
 // (264 positions, its indicators and the 264-day stochastic) before the load leaves
 // base and derived entries behind that the window's computations must not read.
-TEST(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
-    testing::TempHome home;
-    holiday_table = {};
-    system_settings.data_path = testing::DATA_PATH;
-    auto days = testing::trading_days_from(FIRST, RECORDS);
-    auto bars = fixture_bars();
-    bars[ZERO_AT] = {0, 0, 0, 0};
-    testing::write_price_file("GOLD", FIRST, days, bars);
-    testing::write_raw_record("GOLD", FIRST, days[BLANK_AT], 0x20);
-    auto other_days = testing::trading_days_from(FIRST, 300);
-    std::vector<Bar> other;
-    for (int k = 0; k < 300; ++k) {
-        const float c = 40.0f + static_cast<float>((k * 37) % 23);
-        other.push_back({c + 2.0f, c - 1.5f, c, 5000 + 13 * k});
-    }
-    testing::write_price_file("OTHER", FIRST, other_days, other);
+TEST_F(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
+    History history{};
+    const auto other_days = write_other();
 
     DayNumber first = 0, last = 0;
     char name[40];
-    ASSERT_EQ(load_history("OTHER", other_days.back(), first, last, name, CHART_DAYS), LOAD_OK);
+    ASSERT_EQ(load_history(history, "OTHER", other_days.back(), first, last, name, CHART_DAYS), LOAD_OK);
     ASSERT_GT(history.close[ANALYSIS_DAYS], 0.0f);
-    run_standard_indicators();
-    compute_stochastic(CHART_DAYS);
+    run_standard_indicators(history);
+    compute_stochastic(history, CHART_DAYS);
 
-    ASSERT_EQ(load_history("GOLD", days.back(), first, last, name), LOAD_OK);
-    run_standard_indicators();
+    ASSERT_EQ(load_history(history, "GOLD", days.back(), first, last, name), LOAD_OK);
+    run_standard_indicators(history);
     EXPECT_EQ(history.up_limit_pct, 110);
     EXPECT_EQ(history.dn_limit_pct, 90);
-    for (const auto& want : EXPECTED) {
-        Posterior p = expert_rating(want.day);
-        EXPECT_EQ(p.up, want.posterior.up) << "day " << want.day;
-        EXPECT_EQ(p.neutral, want.posterior.neutral) << "day " << want.day;
-        EXPECT_EQ(p.down, want.posterior.down) << "day " << want.day;
+    expect_reference_posteriors(history);
+}
+
+// Each computation works on the History it is given and nothing else: two securities
+// loaded side by side, their computations interleaved, rate as each does alone.
+TEST_F(GoldenRating, TwoHistoriesSideBySideRateAsEachAlone) {
+    const auto other_days = write_other();
+    const DayNumber market = other_days.back();  // after GOLD's last day
+
+    DayNumber first = 0, last = 0;
+    char name[40];
+    History alone{};
+    ASSERT_EQ(load_history(alone, "OTHER", market, first, last, name), LOAD_OK);
+    run_standard_indicators(alone);
+
+    History gold{}, other{};
+    ASSERT_EQ(load_history(gold, "GOLD", days.back(), first, last, name), LOAD_OK);
+    ASSERT_EQ(load_history(other, "OTHER", market, first, last, name), LOAD_OK);
+    compute_price_averages(gold);
+    compute_price_averages(other);
+    compute_price_limits(other);
+    compute_price_limits(gold);
+    compute_accumulation(gold);
+    compute_accumulation(other);
+    compute_stochastic(other, ANALYSIS_DAYS);
+    compute_stochastic(gold, ANALYSIS_DAYS);
+    compute_on_balance_volume(gold);
+    compute_running_extremes(other);
+    compute_on_balance_volume(other);
+    compute_running_extremes(gold);
+    compute_rsi(other);
+    compute_rsi(gold);
+    expect_reference_posteriors(gold);
+    for (int t = WINDOW_START + 1; t <= LAST_DAY; ++t) {
+        const Posterior a = expert_rating(alone, t), b = expert_rating(other, t);
+        ASSERT_EQ(a.up, b.up) << t;
+        ASSERT_EQ(a.neutral, b.neutral) << t;
+        ASSERT_EQ(a.down, b.down) << t;
     }
 }
 

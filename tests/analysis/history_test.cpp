@@ -28,13 +28,12 @@ protected:
     void SetUp() override {
         holiday_table = {};
         system_settings.data_path = testing::DATA_PATH;
-        plot_price_height = 18;
         handles_before = dos_open_handle_count();
     }
     void TearDown() override { EXPECT_EQ(dos_open_handle_count(), handles_before) << "a price file stayed open"; }
 
-    int16_t load(DayNumber market, const char* ticker = "ABC") {
-        return load_history(ticker, market, first, last, name);
+    int16_t load(DayNumber market, const char* ticker = "ABC", int price_height = PLOT_PRICE_HEIGHT) {
+        return load_history(history, ticker, market, first, last, name, ANALYSIS_DAYS, price_height);
     }
     // Every position is a trading day and the days strictly increase.
     void expect_trading_days_in_order(int days = ANALYSIS_DAYS) {
@@ -47,6 +46,7 @@ protected:
     }
 
     testing::TempHome home;
+    History history{};  // the test's own record
     int handles_before = 0;
     DayNumber first = 0, last = 0;
     char name[40] = {};
@@ -156,8 +156,7 @@ TEST_F(HistoryTest, PlotRangeCoversPositionsTwentyOnOnly) {
     bars[90] = {11.0f, 7.25f, 10.0f, 60};     // the lowest low
     write_price_file("ABC", MONDAY, days, bars);
 
-    plot_price_height = 10;
-    ASSERT_EQ(load(days.back()), LOAD_OK);
+    ASSERT_EQ(load(days.back(), "ABC", PLOT_PRICE_HEIGHT_CLASS_1), LOAD_OK);
     EXPECT_EQ(history.range_low, 7.25f);
     // margin = (14.5 - 7.25) * 0.1 + 0.5 = 1.225
     EXPECT_EQ(history.range_high, static_cast<float>(14.5 + (14.5 - 7.25) * 0.1 + 0.5));

@@ -15,29 +15,31 @@ using testing::Bar;
 using testing::set_history_bars;
 
 TEST(Accumulation, CloseAtTheHighOrLowAndADayWithoutRange) {
-    set_history_bars(std::vector<Bar>(166, Bar{11.0f, 9.0f, 11.0f, 300}));
-    compute_accumulation();
+    History history{};
+    set_history_bars(history, std::vector<Bar>(166, Bar{11.0f, 9.0f, 11.0f, 300}));
+    compute_accumulation(history);
     EXPECT_EQ(history.accumulation_pct[LAST_DAY], 100.0f);
     EXPECT_EQ(history.accumulation_pct[5], 100.0f);
 
-    set_history_bars(std::vector<Bar>(166, Bar{11.0f, 9.0f, 9.0f, 300}));
-    compute_accumulation();
+    set_history_bars(history, std::vector<Bar>(166, Bar{11.0f, 9.0f, 9.0f, 300}));
+    compute_accumulation(history);
     EXPECT_EQ(history.accumulation_pct[LAST_DAY], -100.0f);
 
     // One day of the 21 with high = low: no money flow, but its volume counts.
     std::vector<Bar> bars(166, Bar{11.0f, 9.0f, 11.0f, 100});
     bars[140] = {10.0f, 10.0f, 10.0f, 100};
-    set_history_bars(bars);
-    compute_accumulation();
+    set_history_bars(history, bars);
+    compute_accumulation(history);
     EXPECT_EQ(history.accumulation_pct[160], static_cast<float>(2000.0 / 2100.0 * 100.0));
     EXPECT_EQ(history.accumulation_pct[161], 100.0f);  // 140 has left the 21 days
 }
 
 TEST(Accumulation, LineStartsAtTheFirstVolumeInThousands) {
+    History history{};
     std::vector<Bar> bars(166, Bar{11.0f, 9.0f, 10.0f, 100});
     bars[0] = {11.0f, 9.0f, 11.0f, 1500};  // close at the high: money flow 1500
-    set_history_bars(bars);
-    compute_accumulation();
+    set_history_bars(history, bars);
+    compute_accumulation(history);
     // A = 1500 / 1000 = 1.5 (a floating-point division), then 1500 / 1000 + A.
     EXPECT_EQ(history.ad_line[0], 3.0f);
     EXPECT_EQ(history.ad_line[1], 3.0f);  // close in the middle adds nothing
@@ -46,8 +48,7 @@ TEST(Accumulation, LineStartsAtTheFirstVolumeInThousands) {
 }
 
 // The plain definition of the 21-day stochastic, for comparing the incremental one.
-float plain_stochastic(int i) {
-    const History& h = history;
+float plain_stochastic(const History& h, int i) {
     float hh = h.high[i], ll = h.low[i];
     for (int j = i - 20 < 0 ? 0 : i - 20; j <= i; ++j) {
         if (h.high[j] > hh) hh = h.high[j];
@@ -58,13 +59,14 @@ float plain_stochastic(int i) {
 }
 
 TEST(Stochastic, TwentyOneDayWindowIncludingZeroDays) {
+    History history{};
     // Data from position 150: position 160's window reaches the zero days, so LL = 0.
     std::vector<Bar> bars(16, Bar{12.0f, 10.0f, 11.0f, 100});
     bars[15] = {12.0f, 10.0f, 12.0f, 100};
-    set_history_bars(bars);
+    set_history_bars(history, bars);
     history.stochastic[0] = -1.0f;
     history.stochastic[ANALYSIS_DAYS] = -1.0f;
-    compute_stochastic(ANALYSIS_DAYS);
+    compute_stochastic(history, ANALYSIS_DAYS);
     EXPECT_EQ(history.stochastic[160], static_cast<float>(11.0 / 12.0 * 100.0));
     EXPECT_EQ(history.stochastic[LAST_DAY], 100.0f);  // close at the 21-day high
     EXPECT_EQ(history.stochastic[100], 0.0f);         // all zero: HH = LL
@@ -72,12 +74,13 @@ TEST(Stochastic, TwentyOneDayWindowIncludingZeroDays) {
     EXPECT_EQ(history.stochastic[ANALYSIS_DAYS], -1.0f);
 
     // A flat window with data: HH = LL once the zero days have left it.
-    set_history_bars(std::vector<Bar>(40, Bar{10.0f, 10.0f, 10.0f, 100}));
-    compute_stochastic(ANALYSIS_DAYS);
+    set_history_bars(history, std::vector<Bar>(40, Bar{10.0f, 10.0f, 10.0f, 100}));
+    compute_stochastic(history, ANALYSIS_DAYS);
     EXPECT_EQ(history.stochastic[LAST_DAY], 0.0f);
 }
 
 TEST(Stochastic, IncrementalExtremesEqualThePlainDefinitionOverAChartWindow) {
+    History history{};
     History& h = history;
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -93,19 +96,20 @@ TEST(Stochastic, IncrementalExtremesEqualThePlainDefinitionOverAChartWindow) {
         if (i % 41 == 7) h.low[i] = 0;
     }
     h.stochastic[0] = -1.0f;
-    compute_stochastic(CHART_DAYS);
-    for (int i = 1; i < CHART_DAYS; ++i) ASSERT_EQ(h.stochastic[i], plain_stochastic(i)) << i;
+    compute_stochastic(history, CHART_DAYS);
+    for (int i = 1; i < CHART_DAYS; ++i) ASSERT_EQ(h.stochastic[i], plain_stochastic(h, i)) << i;
     EXPECT_EQ(h.stochastic[0], -1.0f);
 }
 
 TEST(OnBalanceVolume, UpDownUnchangedAndTheRunningExtremes) {
+    History history{};
     std::vector<Bar> bars(166, Bar{11.0f, 9.0f, 10.0f, 2000});
     bars[30].close = 10.5f;   // up: +2.0
     bars[31].close = 10.5f;   // unchanged
     bars[32].close = 10.25f;  // down: -2.0
     bars[33].close = 10.75f;  // up: new high
-    set_history_bars(bars);
-    compute_on_balance_volume();
+    set_history_bars(history, bars);
+    compute_on_balance_volume(history);
     const History& h = history;
     // Data from position 0: position 1 is unchanged, so net volume 0 and OBV 1000.
     EXPECT_EQ(h.obv[1], 1000.0f);
@@ -124,9 +128,10 @@ TEST(OnBalanceVolume, UpDownUnchangedAndTheRunningExtremes) {
 }
 
 TEST(OnBalanceVolume, FirstDayAfterTheZeroDaysIsAnUpDay) {
+    History history{};
     std::vector<Bar> bars(40, Bar{11.0f, 9.0f, 10.0f, 5000});
-    set_history_bars(bars);  // data from position 126
-    compute_on_balance_volume();
+    set_history_bars(history, bars);  // data from position 126
+    compute_on_balance_volume(history);
     EXPECT_EQ(history.obv[125], 1000.0f);
     EXPECT_EQ(history.obv[126], 1005.0f);
     // q x 1000 / (1 + volume) x 100: slightly below 100.
@@ -136,12 +141,13 @@ TEST(OnBalanceVolume, FirstDayAfterTheZeroDaysIsAnUpDay) {
 }
 
 TEST(Rsi, UpDaysWithoutDownDaysReadZeroUntilTheFirstDownDay) {
+    History history{};
     std::vector<Bar> bars(166, Bar{21.0f, 9.0f, 10.0f, 100});
     for (int k = 1; k <= 10; ++k) bars[150 + k].close = 10.0f + static_cast<float>(k);
     bars[161].close = 19.0f;  // the first down day
     bars[162].close = 19.0f;  // unchanged
-    set_history_bars(bars);
-    compute_rsi();
+    set_history_bars(history, bars);
+    compute_rsi(history);
     EXPECT_EQ(history.rsi[0], 0.0f);
     EXPECT_EQ(history.rsi[160], 0.0f);  // D = 0, so r = 0
     // U = 1 - 0.75^10 = 0.9436865, D = 0.25; r = 3.774746; rsi = 100 - 100 / 4.774746.
@@ -151,13 +157,14 @@ TEST(Rsi, UpDaysWithoutDownDaysReadZeroUntilTheFirstDownDay) {
 }
 
 TEST(PlotOnlyIndicators, VolumeOscillatorSplitAndEqualVolume) {
+    History history{};
     std::vector<Bar> bars(166, Bar{11.0f, 9.0f, 10.0f, 1000});
     bars[100] = {12.0f, 10.0f, 11.0f, 2000};
-    set_history_bars(bars);
-    compute_accumulation();
-    compute_volume_oscillator();
-    compute_split_volume();
-    compute_equal_volume();
+    set_history_bars(history, bars);
+    compute_accumulation(history);
+    compute_volume_oscillator(history);
+    compute_split_volume(history);
+    compute_equal_volume(history);
     const History& h = history;
     EXPECT_EQ(h.volume_oscillator[0], 0.0f);
     EXPECT_EQ(h.volume_oscillator[99], 0.0f);  // constant volume: both averages at 1

@@ -10,6 +10,7 @@
 
 #include "support/host_run.h"
 #include "support/message_file.h"
+#include "support/required_tool.h"
 #include "support/screen_lines.h"
 
 namespace fs = std::filesystem;
@@ -410,7 +411,8 @@ TEST(Program, StockChartsPrintsTheChartAndItsPdf) {
     EXPECT_NE(job.find("  ALDN  "), std::string::npos);
     const fs::path text = home.path / "chart.txt";
     const std::string command = "pdftotext -layout '" + pdfs[0].string() + "' '" + text.string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "pdftotext not available";
+    TW_REQUIRE_TOOL(tw::testing::have_program("pdftotext"), "pdftotext is not installed");
+    ASSERT_EQ(std::system(command.c_str()), 0) << "pdftotext could not read " << pdfs[0];
     const std::string shown = read_host_file(text);
     EXPECT_NE(shown.find("S T O C K"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Relative Strength Index"), std::string::npos) << shown;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/host_run.h"
+#include "support/required_tool.h"
 #include "support/tmux_session.h"
 
 namespace fs = std::filesystem;
@@ -85,7 +86,7 @@ char32_t cell(const std::vector<std::u32string>& lines, size_t row, size_t colum
 class TerminalProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!tw::testing::have_tmux()) GTEST_SKIP() << "tmux is not installed";
+        TW_REQUIRE_TOOL(tw::testing::have_tmux(), "tmux is not installed");
         // Homes get their message file from beside the program.
         ASSERT_TRUE(fs::exists(fs::path(TW_BUILD_DIR) / "KLV.MSG")) << "build the klv_msg target first";
         ASSERT_TRUE(prepare(home.path));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/host_run.h"
+#include "support/required_tool.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct TmuxSession : tw::testing::TmuxSession {
 };
 
 TEST(TerminalPty, DrawsBoxGlyphsAndColoursAndTranslatesKeys) {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TW_REQUIRE_TOOL(have_tmux(), "tmux is not installed");
     TmuxSession s("");
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(s.wait_for("Press keys; Esc ends.")) << s.last();
@@ -71,7 +72,7 @@ TEST(TerminalPty, DrawsBoxGlyphsAndColoursAndTranslatesKeys) {
 }
 
 TEST(TerminalPty, SmallTerminalGetsANoticeAndResizeRepaints) {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TW_REQUIRE_TOOL(have_tmux(), "tmux is not installed");
     TmuxSession s("");
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(s.wait_for("Press keys; Esc ends."));
@@ -89,7 +90,7 @@ TEST(TerminalPty, SmallTerminalGetsANoticeAndResizeRepaints) {
 }
 
 TEST(TerminalPty, AsciiGlyphsAndMonochromeAdapter) {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TW_REQUIRE_TOOL(have_tmux(), "tmux is not installed");
     TmuxSession s("--ascii --adapter mda");
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(s.wait_for("Press keys; Esc ends.")) << s.last();
@@ -102,7 +103,7 @@ TEST(TerminalPty, AsciiGlyphsAndMonochromeAdapter) {
 }
 
 TEST(TerminalPty, BlinkBitBlinksOrBrightensTheBackground) {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TW_REQUIRE_TOOL(have_tmux(), "tmux is not installed");
     // Attribute 94 (red on blue with bit 7): blinking red on blue by default; with
     // blinking switched off on the adapter, red on bright blue (104) without blinking.
     for (const bool blink : {true, false}) {
@@ -123,7 +124,7 @@ TEST(TerminalPty, BlinkBitBlinksOrBrightensTheBackground) {
 }
 
 TEST(TerminalPty, LocaleWithoutUtf8GetsAsciiGlyphs) {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TW_REQUIRE_TOOL(have_tmux(), "tmux is not installed");
     // The program's locale says its terminal is not UTF-8: box lines and shades come out
     // as ASCII, not as UTF-8 bytes that terminal would show as garbage.
     tw::testing::TmuxSession s(std::string("env LC_ALL=C ") + TW_BUILD_DIR + "/tests/tw_screen_demo", "tmux-256color");
@@ -141,7 +142,7 @@ TEST(TerminalPty, LocaleWithoutUtf8GetsAsciiGlyphs) {
 namespace {
 
 TEST(TerminalPty, TerminalWithoutColoursGetsTheBlackAndWhiteSet) {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TW_REQUIRE_TOOL(have_tmux(), "tmux is not installed");
     TmuxSession s("", "vt100");
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(s.wait_for("Press keys; Esc ends.", true)) << s.last();
@@ -215,7 +216,7 @@ PictureRun run_picture(const std::string& environment, const std::string& argume
 }
 
 TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TW_REQUIRE_TOOL(have_tmux(), "tmux is not installed");
     struct Case {
         const char* arguments;
         const char* environment;
@@ -265,7 +266,7 @@ TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
 }
 
 TEST(TerminalPty, PictureIsDrawnAgainForANewTerminalSize) {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TW_REQUIRE_TOOL(have_tmux(), "tmux is not installed");
     const std::string file = ::testing::TempDir() + "/tw_resize_" + std::to_string(getpid()) + ".out";
     std::remove(file.c_str());
     tw::testing::TmuxSession s(std::string(TW_BUILD_DIR) + "/tests/tw_screen_demo --graphics symbols", "xterm-256color",
@@ -287,7 +288,7 @@ TEST(TerminalPty, PictureIsDrawnAgainForANewTerminalSize) {
 }
 
 TEST(TerminalPty, UnknownGraphicsFormIsRefusedBeforeTheTerminalIsTaken) {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TW_REQUIRE_TOOL(have_tmux(), "tmux is not installed");
     TmuxSession s("--graphics ascii-art");
     ASSERT_TRUE(s.started());
     EXPECT_EQ(s.wait_for_exit(), 1) << s.last();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/host_run.h"
+#include "support/required_tool.h"
 #include "support/rgb_png.h"
 
 namespace fs = std::filesystem;
@@ -197,10 +198,6 @@ private:
     Display* display_ = nullptr;
 };
 
-bool have(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The centre of a picture, of the size of another (the window shows a smaller picture
 // centred, with black bars).
 Picture centre(const Picture& p, int width, int height) {
@@ -225,7 +222,8 @@ struct WindowCase {
 };
 
 TEST(WindowBackend, ShowsTheHeadlessPictureTakesKeysAndClosesLikeEsc) {
-    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup installs them)";
+    TW_REQUIRE_TOOL(tw::testing::have_program("Xvfb") && tw::testing::have_program("xdotool"),
+                    "Xvfb and xdotool are not installed");
     VirtualDisplay x;
     ASSERT_NE(x.display(), nullptr) << "Xvfb did not start";
 

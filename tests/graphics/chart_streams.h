@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/golden_file.h"
+
 namespace tw::testing {
+
+// A golden chart stream of the chart tests (beside this file, in golden/), which the
+// printer stream tests read as well.
+inline std::string chart_golden_path(const std::string& name) { return golden_path(__FILE__, name); }
 
 constexpr int STREAM_STRIP_COLUMNS = 480;
 

@@ -135,7 +135,16 @@ protected:
         EXPECT_TRUE(scripted.keys.empty()) << scripted.keys.size() << " keys left";
         return result;
     }
+    // A security loaded and computed as the screen does it, to read the values it shows.
+    const History& plotted(const char* ticker, int price_height) {
+        DayNumber first = 0, last = 0;
+        char name[64] = {};
+        EXPECT_EQ(load_history(expected, ticker, MARKET, first, last, name, ANALYSIS_DAYS, price_height), LOAD_OK);
+        run_standard_indicators(expected);
+        return expected;
+    }
     int text_mode = 3;
+    History expected{};
 };
 
 struct ClassCase {
@@ -157,6 +166,7 @@ TEST_F(PlotScreenTest, EachResolutionClassDrawsTheWholePlot) {
         ASSERT_EQ(g_frames.size(), 8u);
         const IndexFrame& first = g_frames[6];
         const IndexFrame& moved = g_frames[7];
+        const History& history = plotted("ALPHA", c.U);
         expect_golden(std::string("plot_") + c.name + ".png", first);
         expect_golden(std::string("plot_") + c.name + "_moved.png", moved);
 
@@ -193,7 +203,7 @@ TEST_F(PlotScreenTest, EachResolutionClassDrawsTheWholePlot) {
         EXPECT_TRUE(text_shown(moved, price, colours.values, X(69), Y(1)));
         EXPECT_TRUE(text_shown(moved, format_date_text(history.day[164]), fg, X(41), static_cast<int>(c.H - 1)));
         // The ratings of the cursor day, 3 wide, ending at columns 69 and 77.
-        const Posterior p = expert_rating(164);
+        const Posterior p = expert_rating(history, 164);
         const std::string up = std::to_string(static_cast<int>((p.up + 0.005) * 100));
         const std::string down = std::to_string(static_cast<int>((p.down + 0.005) * 100));
         EXPECT_TRUE(text_shown(moved, up, colours.values, X(69 - static_cast<double>(up.size())), Y(24)));
@@ -229,6 +239,7 @@ TEST_F(PlotScreenTest, CursorKeysMoveByTheDirectionLastChosen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         ASSERT_EQ(run(Adapter::vga, std::string("alpha<Enter>") + c.keys + "<Esc>"), 0);
+        const History& history = plotted("ALPHA", 18);
         for (int i = WINDOW_START; i <= LAST_DAY; ++i) ASSERT_GT(history.close[i], 0) << i;
         EXPECT_TRUE(text_shown(g_frames.back(), format_date_text(history.day[c.position]), colour_scheme.screen.fg,
                                41 * 8, 14 - 1));
@@ -291,7 +302,7 @@ TEST_F(PlotScreenTest, ASecurityWithoutVolumeDrawsNoVolumeBars) {
     const IndexFrame& f = g_frames[6];
     for (int x = 40; x <= 480; ++x)
         for (int y = 12 * 18; y <= 12 * 18 + 90; ++y) ASSERT_EQ(at(f, x, y), 0) << x << "," << y;
-    EXPECT_EQ(history.max_volume, 0);
+    EXPECT_EQ(plotted("NOVOL", 18).max_volume, 0);
 }
 
 TEST_F(PlotScreenTest, TickerEntryRulesAndTheLoadMessage) {
@@ -332,6 +343,7 @@ TEST_F(PlotScreenTest, WithoutGraphicsOrFontsAMessageIsShownInText) {
 }
 
 TEST(PlotCursor, StepsOverDaysWithACloseAndWraps) {
+    History history{};
     for (int i = 0; i < ANALYSIS_DAYS; ++i) history.close[i] = 10;
     history.close[163] = 0;
     history.close[22] = 0;
@@ -347,9 +359,9 @@ TEST(PlotCursor, StepsOverDaysWithACloseAndWraps) {
         {PLOT_LEFT, 20, 1, 165},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cursor_step(c.direction, c.from, c.n), c.to) << c.from << " " << c.direction << c.n;
+        EXPECT_EQ(cursor_step(history, c.direction, c.from, c.n), c.to) << c.from << " " << c.direction << c.n;
     for (int i = 0; i < ANALYSIS_DAYS; ++i) history.close[i] = 0;
-    const int q = cursor_step(PLOT_LEFT, 100, 1);  // no day with a close: one round, then stop
+    const int q = cursor_step(history, PLOT_LEFT, 100, 1);  // no day with a close: one round, then stop
     EXPECT_TRUE(q >= 20 && q <= 165);
 }
 
@@ -368,9 +380,10 @@ PlotScreen vga_plot_screen() {
 // division by zero and never outside the panel.
 TEST(PlotMends, FlatPricesAndFlatSeriesStayInTheMiddle) {
     PlotScreen s = vga_plot_screen();
+    History& history = s.history;
     history.price_scale = 0;
     history.range_low = history.range_high = 5;
-    EXPECT_EQ(plot_price_row(s.g, 5), 6 * 18);
+    EXPECT_EQ(plot_price_row(s.g, history, 5), 6 * 18);
     for (int i = 0; i < ANALYSIS_DAYS; ++i) {
         history.close[i] = 5;
         history.accumulation_pct[i] = 0;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/required_tool.h"
 #include "support/temp_home.h"
 
 namespace tw {
@@ -45,7 +46,7 @@ std::string run(const std::string& command, int& status) {
 TEST(UnattendedProgram, TeleCompleteRunPrintsExpertAnalysisThenActionListAsOneJob) {
     const fs::path program = build_program("trendwright");
     const fs::path prnview = build_program("prnview");
-    if (program.empty() || prnview.empty()) GTEST_SKIP() << "trendwright or prnview not built";
+    TW_REQUIRE_TOOL(!program.empty() && !prnview.empty(), "trendwright or prnview is not built");
     testing::TempHome home;
     int status = 0;
     run("'" + program.string() + "' --home '" + home.path() +
@@ -86,7 +87,7 @@ TEST(UnattendedProgram, TeleCompleteRunPrintsExpertAnalysisThenActionListAsOneJo
 
 TEST(UnattendedProgram, TeleRunWithFailedStatusPrintsNothing) {
     const fs::path program = build_program("trendwright");
-    if (program.empty()) GTEST_SKIP() << "trendwright not built";
+    TW_REQUIRE_TOOL(!program.empty(), "trendwright is not built");
     testing::TempHome home;
     int status = 0;
     run("'" + program.string() + "' --home '" + home.path() +
@@ -102,7 +103,7 @@ TEST(UnattendedProgram, TeleRunWithFailedStatusPrintsNothing) {
 
 TEST(UnattendedProgram, APrintThatFailsIsReported) {
     const fs::path program = build_program("trendwright");
-    if (program.empty()) GTEST_SKIP() << "trendwright not built";
+    TW_REQUIRE_TOOL(!program.empty(), "trendwright is not built");
     testing::TempHome home;
     int status = 0;
     const std::string dump = home.file("screen.txt");

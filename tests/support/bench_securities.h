@@ -110,10 +110,11 @@ inline DayNumber write_bench_security_list(int count, char prefix, DayNumber fir
 inline bool read_and_rate_each(const std::vector<std::string>& tickers, DayNumber market, double& sink) {
     DayNumber first, last;
     char name[PRICE_NAME_WIDTH + 1];
+    History history{};
     for (const auto& ticker : tickers) {
-        if (load_history(ticker.c_str(), market, first, last, name) != LOAD_OK) return false;
-        run_standard_indicators();
-        sink += expert_rating(LAST_DAY).up;
+        if (load_history(history, ticker.c_str(), market, first, last, name) != LOAD_OK) return false;
+        run_standard_indicators(history);
+        sink += expert_rating(history, LAST_DAY).up;
     }
     return true;
 }

@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
-    int result = tw::write_twdump(stdout, ticker, market);
+    tw::History history{};
+    int result = tw::write_twdump(stdout, history, ticker, market);
     if (result != tw::LOAD_OK) {
         std::fprintf(stderr, "twdump: load result %d: %s\n", result,
                      tw::load_result_text(static_cast<int16_t>(result)));

@@ -53,13 +53,12 @@ bool parse_market_date(const std::string& text, DayNumber& day) {
     return true;
 }
 
-int write_twdump(std::FILE* out, const std::string& ticker, DayNumber market) {
+int write_twdump(std::FILE* out, History& h, const std::string& ticker, DayNumber market) {
     DayNumber first = 0, last = 0;
     char name[40] = {};
-    const int16_t result = load_history(ticker.c_str(), market, first, last, name);
+    const int16_t result = load_history(h, ticker.c_str(), market, first, last, name);
     if (result != LOAD_OK) return result;
-    run_standard_indicators();
-    const History& h = history;
+    run_standard_indicators(h);
     std::fprintf(out, "%s\n", TWDUMP_HEADER);
     for (int i = 0; i < ANALYSIS_DAYS; ++i) {
         int month, dom, year;
@@ -92,9 +91,9 @@ int write_twdump(std::FILE* out, const std::string& ticker, DayNumber market) {
             std::fprintf(out, ",,,,\n");
             continue;
         }
-        const Posterior p = expert_rating(i);
+        const Posterior p = expert_rating(h, i);
         int16_t signal = 0;
-        phase_turn_signal(i, signal);
+        phase_turn_signal(h, i, signal);
         put_float(out, p.up);
         put_float(out, p.neutral);
         put_float(out, p.down);

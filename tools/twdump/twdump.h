@@ -9,6 +9,8 @@
 
 namespace tw {
 
+struct History;
+
 // The header line of the CSV (without the newline).
 extern const char* const TWDUMP_HEADER;
 
@@ -16,9 +18,9 @@ extern const char* const TWDUMP_HEADER;
 // exist or lies outside the day numbers.
 bool parse_market_date(const std::string& text, DayNumber& day);
 
-// Loads `ticker` for `market` through the data path of system_settings, runs the standard
-// indicators and writes the CSV to `out`. Returns the load result (0 on success; nothing
-// is written otherwise).
-int write_twdump(std::FILE* out, const std::string& ticker, DayNumber market);
+// Loads `ticker` for `market` through the data path of system_settings into h, runs the
+// standard indicators and writes the CSV to `out`. Returns the load result (0 on success;
+// nothing is written otherwise). h is left as dumped.
+int write_twdump(std::FILE* out, History& h, const std::string& ticker, DayNumber market);
 
 }  // namespace tw

@@ -34,7 +34,8 @@ namespace {
 // Rates the security as the reports do (the one analysis they share), then the signal
 // review on the History that analysis left loaded.
 void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) {
-    const SecurityRating rated = rate_security(record.ticker, market);
+    History history{};
+    const SecurityRating rated = rate_security(history, record.ticker, market);
     if (!rated.loaded) {
         r.load = load_result_text(rated.load_result);
         return;
@@ -62,7 +63,7 @@ void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) 
     if ((a.signal == 1 || a.signal == 2) && a.supporting > a.opposing)
         r.action = a.signal == 1 ? "UP" : "DOWN";
 
-    const ConfirmedSignal s = search_confirmed_signal(signal_search_days(rated.first, rated.last));
+    const ConfirmedSignal s = search_confirmed_signal(history, signal_search_days(rated.first, rated.last));
     if (s.direction == 0) return;
     r.review = s.direction == 1 ? "UP" : "DOWN";
     r.review_rating = s.rating;
@@ -73,7 +74,7 @@ void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) 
         r.confirm_price = history.close[s.confirm_day];
     }
     int gain = 0;
-    if (review_gain(s.confirm_day != 0 ? s.confirm_day : s.signal_day, s.direction, gain))
+    if (review_gain(history, s.confirm_day != 0 ? s.confirm_day : s.signal_day, s.direction, gain))
         r.gain = gain;
 }
 
@@ -172,7 +173,6 @@ void put_json_string(std::FILE* out, const std::string& text) {
 bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
     results.clear();
     if (!open_existing_security_list(system_settings.data_path)) return false;
-    set_report_plot_geometry();
     reset_ranking();
     SecurityRecord record;
     for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {

@@ -15,14 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "graphics/chart_streams.h"
 #include "graphics/printer.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
-#include "chart_streams.h"
 #include "prnview/prn_interpreter.h"
 #include "prnview/prn_render.h"
 #include "support/golden_file.h"
+#include "support/required_tool.h"
 #include "support/temp_home.h"
 
 namespace tw {
@@ -186,8 +187,9 @@ TEST(PrnviewProgram, SpoolJobBecomesPdfWithTheReportText) {
     ASSERT_TRUE(std::filesystem::exists(job));
     ASSERT_TRUE(std::filesystem::exists(pdf)) << "prnview did not render the job";
     EXPECT_EQ(read_all(pdf).substr(0, 5), "%PDF-");
+    TW_REQUIRE_TOOL(testing::have_program("pdftotext"), "pdftotext is not installed");
     std::string text = pdf_text(pdf);
-    if (text.empty()) GTEST_SKIP() << "pdftotext not available";
+    ASSERT_FALSE(text.empty()) << "pdftotext read no text from " << pdf;
     EXPECT_NE(text.find("ORV Trendwright"), std::string::npos) << text;
     EXPECT_NE(text.find("Master Security List"), std::string::npos) << text;
     EXPECT_NE(text.find("Page 1"), std::string::npos) << text;
@@ -278,7 +280,7 @@ TEST(PrnviewPictures, ChartDotsSitWhereThePrinterPutsThem) {
     const std::string folder = test_output_folder();
     struct Kind { const char* name; const DotGeometry* geometry; };
     for (const Kind& kind : {Kind{"chart_dot_matrix", &DOT_MATRIX_DOTS}, Kind{"chart_laserjet", &LASERJET_DOTS}}) {
-        const std::string stream = read_all(testing::golden_path(__FILE__, std::string(kind.name) + ".prn"));
+        const std::string stream = read_all(testing::chart_golden_path(std::string(kind.name) + ".prn"));
         ASSERT_FALSE(stream.empty()) << kind.name;
         const auto strips = testing::stream_strips(stream);
         const Document doc = run(stream);
@@ -291,10 +293,12 @@ TEST(PrnviewPictures, ChartDotsSitWhereThePrinterPutsThem) {
         ASSERT_EQ(prnview::render_png(doc, folder + "/" + kind.name + ".png", 300, &written), 0);
         ASSERT_EQ(written.size(), 1u);
         std::vector<std::string> pictures = written;
-        // The PDF itself, turned into a picture by another renderer, when there is one.
+        // The PDF itself, turned into a picture by another renderer.
+        TW_REQUIRE_TOOL(testing::have_program("pdftoppm"), "pdftoppm is not installed");
         const std::string from_pdf = folder + "/" + kind.name + "-pdf";
         const std::string command = "pdftoppm -r 300 -png -singlefile '" + pdf + "' '" + from_pdf + "' 2>/dev/null";
-        if (std::system(command.c_str()) == 0) pictures.push_back(from_pdf + ".png");
+        ASSERT_EQ(std::system(command.c_str()), 0) << "pdftoppm could not read " << pdf;
+        pictures.push_back(from_pdf + ".png");
         for (const std::string& path : pictures) {
             Picture picture(path);
             ASSERT_TRUE(picture.ok()) << path;
@@ -317,7 +321,7 @@ TEST(PrnviewPictures, LaserJetLabelsStandBesideTheirPanels) {
         panels.emplace_back(top, top + rows * dot);
         top += (rows + 8) * dot + (panel == 0 ? 12 : 6);
     }
-    const Document doc = run(read_all(testing::golden_path(__FILE__, "chart_laserjet.prn")));
+    const Document doc = run(read_all(testing::chart_golden_path("chart_laserjet.prn")));
     ASSERT_EQ(doc.pages.size(), 1u);
     const char* const labels[] = {"CHRT", "Accumulation", "Volume", "Relative", "Phase", "Stochastic", "On-Balance"};
     for (int panel = 0; panel < 7; ++panel) {

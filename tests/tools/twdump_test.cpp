@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_fixture.h"
 #include "analysis/expert.h"
 #include "analysis/history.h"
-#include "analysis_fixture.h"
 
 namespace tw {
 namespace {
@@ -74,7 +74,8 @@ TEST(Twdump, OneLinePerPositionWithTheRatingFromPosition21) {
     std::FILE* out = std::fopen(path.c_str(), "w");
     ASSERT_NE(out, nullptr);
     const DayNumber market = static_cast<DayNumber>(MONDAY + 7 * 30);  // after the last day
-    ASSERT_EQ(write_twdump(out, "DMP", market), 0);
+    History history{};
+    ASSERT_EQ(write_twdump(out, history, "DMP", market), 0);
     std::fclose(out);
     auto lines = lines_of(home.read_file("dump.csv"));
     ASSERT_EQ(lines.size(), 167u);
@@ -98,11 +99,11 @@ TEST(Twdump, OneLinePerPositionWithTheRatingFromPosition21) {
             for (int c = 28; c < 32; ++c) EXPECT_EQ(cells[c], "") << i;
             continue;
         }
-        Posterior p = expert_rating(i);
+        Posterior p = expert_rating(history, i);
         EXPECT_EQ(std::strtof(cells[28].c_str(), nullptr), p.up) << i;
         EXPECT_EQ(std::strtof(cells[30].c_str(), nullptr), p.down) << i;
         int16_t signal = 0;
-        phase_turn_signal(i, signal);
+        phase_turn_signal(history, i, signal);
         EXPECT_EQ(cells[31], std::to_string(signal)) << i;
     }
     // The newest position is the last day with data, dated with four year digits.

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "maintenance/maintenance_fixture.h"
+#include "storage/data_folder_fixture.h"
 #include "support/armed_fault.h"
 
 namespace tw {
@@ -16,10 +16,10 @@ namespace {
 using testing::day;
 using testing::day_of;
 
-class PriceRewriteInterrupted : public testing::MaintenanceTest {
+class PriceRewriteInterrupted : public testing::DataFolderTest {
 protected:
     void SetUp() override {
-        MaintenanceTest::SetUp();
+        DataFolderTest::SetUp();
         // About three blocks of days, so the change spans several block writes.
         std::vector<testing::TestDay> days;
         static std::vector<std::string> dates;
