@@ -13,6 +13,7 @@
 #include "storage/calendar.h"
 #include "support/data_server.h"
 #include "support/host_run.h"
+#include "support/required_tool.h"
 
 namespace fs = std::filesystem;
 using tw::testing::read_host_file;
@@ -49,12 +50,14 @@ TEST(DataServiceRoundTrip, CompleteRunDownloadsOverHttpsAndTheKeyStaysWithTheSer
     write_host_file(home.path / "SYSPARMS.IDX", params);
     const std::string key = "CSVK3Y9QZ";
 
+    TW_REQUIRE_TOOL(tw::testing::have_program("openssl"), "the test's certificate is made with openssl");
     ASSERT_TRUE(tw::testing::make_test_certificate(scratch.path));
     tw::testing::DataServerOptions options;
     options.cert = (scratch.path / "cert.pem").string();
     options.cert_key = (scratch.path / "key.pem").string();
     options.secret = key;
     options.log = (scratch.path / "requests").string();
+    TW_REQUIRE_TOOL(tw::testing::have_program("python3"), "the local data service needs python3");
     tw::testing::DataServer server(fs::path(TW_SOURCE_DIR) / "tests/tele/data_server.py", options);
     ASSERT_NE(server.port(), 0);
     // The home names another service; TW_DATA_URL takes its place for this run.
@@ -108,6 +111,7 @@ TEST(DataServiceRoundTrip, PortfolioDownloadsTheTickersHeld) {
     tw::testing::DataServerOptions options;
     options.secret = "CSV";  // the demo's Dow Jones password
     options.log = (scratch.path / "requests").string();
+    TW_REQUIRE_TOOL(tw::testing::have_program("python3"), "the local data service needs python3");
     tw::testing::DataServer server(fs::path(TW_SOURCE_DIR) / "tests/tele/data_server.py", options);
     ASSERT_NE(server.port(), 0);
     const std::string log_before = read_host_file(home.path / "COMM.ER");

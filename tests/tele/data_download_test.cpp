@@ -17,6 +17,7 @@
 #include "support/data_server.h"
 #include "support/headless_screen.h"
 #include "support/host_run.h"
+#include "support/required_tool.h"
 #include "support/temp_home.h"
 #include "tele/csv_import.h"
 #include "tele/data_service_screen.h"
@@ -175,6 +176,7 @@ TEST_F(DataDownload, CompleteRunDownloadsEveryActiveTickerAndLogsEachAnswerItCan
     testing::DataServerOptions options;
     options.secret = "US3RS3CRETXY";
     options.log = requests;
+    TW_REQUIRE_TOOL(testing::have_program("python3"), "the local data service needs python3");
     testing::DataServer server(SERVER_SCRIPT, options);
     ASSERT_NE(server.port(), 0);
     service.url_template = server.base() + TEMPLATE_PATH;
@@ -232,11 +234,13 @@ TEST_F(DataDownload, CompleteRunDownloadsEveryActiveTickerAndLogsEachAnswerItCan
 
 TEST_F(DataDownload, HttpsIsVerifiedAgainstTheCertificateNamed) {
     start();
+    TW_REQUIRE_TOOL(testing::have_program("openssl"), "the test's certificate is made with openssl");
     ASSERT_TRUE(testing::make_test_certificate(scratch.path));
     const std::string cert = (scratch.path / "cert.pem").string();
     testing::DataServerOptions options;
     options.cert = cert;
     options.cert_key = (scratch.path / "key.pem").string();
+    TW_REQUIRE_TOOL(testing::have_program("python3"), "the local data service needs python3");
     testing::DataServer server(SERVER_SCRIPT, options);
     ASSERT_NE(server.port(), 0);
     ASSERT_EQ(server.base().substr(0, 8), "https://");
@@ -382,6 +386,7 @@ namespace {
 // resolve, only the proxy (the local service, which answers absolute addresses) is reached.
 TEST_F(DataDownload, TheProxyOfTheEnvironmentIsUsed) {
     start();
+    TW_REQUIRE_TOOL(testing::have_program("python3"), "the local data service needs python3");
     testing::DataServer proxy(SERVER_SCRIPT, {});
     ASSERT_NE(proxy.port(), 0);
     ::setenv("http_proxy", proxy.base().c_str(), 1);
@@ -431,6 +436,7 @@ TEST_F(DataDownload, DownloadsRunAsManyAtOnceAsTheSettingSays) {
     const std::string requests = (scratch.path / "requests").string();
     testing::DataServerOptions options;
     options.log = requests;
+    TW_REQUIRE_TOOL(testing::have_program("python3"), "the local data service needs python3");
     testing::DataServer server(SERVER_SCRIPT, options);  // WAIT tickers answer after 0.3 s
     ASSERT_NE(server.port(), 0);
     service.url_template = server.base() + TEMPLATE_PATH;
