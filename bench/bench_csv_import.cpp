@@ -1,4 +1,4 @@
-// bench-libs: tw_tele tw_tool_demogen tw_maintenance tw_storage tw_platform
+// bench-libs: tw_tele tw_demo tw_maintenance tw_storage tw_platform
 // CSV import: 20 years of daily rows (about 5,000) for each of 500 tickers into a fresh
 // data folder (price files through the buffered writer and security-list records), beside
 // the floor of a plain copy of the same CSV bytes into a fresh folder.
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "demogen.h"
+#include "demo/demogen.h"
 #include "platform/dos.h"
 #include "storage/calendar.h"
 #include "tele/csv_import.h"

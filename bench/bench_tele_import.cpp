@@ -1,4 +1,4 @@
-// bench-libs: tw_tele tw_tool_demogen tw_maintenance tw_analysis tw_tui tw_storage tw_platform
+// bench-libs: tw_tele tw_demo tw_maintenance tw_analysis tw_tui tw_storage tw_platform
 // The inbox import as a Complete Run does it (inbox scan, read, check, price files,
 // security-list records, the move to DONE): 1,000 and 10,000 new files of 166 days into
 // an empty home and into a home that already holds 10,000 securities, so a cost that
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "demogen.h"
+#include "demo/demogen.h"
 #include "support/bench_securities.h"
 #include "platform/dos.h"
 #include "platform/platform.h"

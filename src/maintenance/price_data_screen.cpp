@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "maintenance/maintenance_screen.h"
 #include "platform/dos.h"
@@ -72,10 +73,23 @@ void set_text(FieldSpec& f, const char* text) {
     std::strncpy(f.initial, text, f.width - 1);
 }
 
-// One security's days until Esc on the date field.
+// The price of a value field (HIGH, LOW, CLOSE).
+DayPrice price_of(int field) {
+    return field == HIGH ? DayPrice::high : field == LOW ? DayPrice::low : DayPrice::close;
+}
+bool is_price(int field) { return field >= HIGH && field <= CLOSE; }
+
+// A price as the fields show it: from its stored ten-thousandths, so the decimal
+// notation shows it exactly.
+void price_text(const DayRecord& day, int field, char* text) {
+    format_price_units(day_price_units(day, price_of(field)), text);
+}
+
+// One security's days until Esc on the date field. A price field left with the text it
+// was shown with keeps the stored bytes of its price; a typed price is stored as its
+// nearest ten-thousandth (decimals are kept as typed, up to four places).
 void edit_days(FieldSpec* fields, int handle, const PriceHeader& header, DayNumber market) {
     DayRecord day;
-    float* prices[FIELD_COUNT] = {nullptr, nullptr, nullptr, &day.high, &day.low, &day.close, nullptr};
     DayNumber current = 0;
     bool accepted = false;
     int f = DATE;
@@ -83,11 +97,12 @@ void edit_days(FieldSpec* fields, int handle, const PriceHeader& header, DayNumb
         FieldSpec& field = fields[f];
         char text[PRICE_TEXT_SIZE] = {};
         if (f == DATE) clear_values(8, 12);
-        if (prices[f]) format_price(*prices[f], text);
+        if (is_price(f)) price_text(day, f, text);
         else if (f == VOLUME) std::snprintf(text, sizeof text, "%d", static_cast<int>(day.volume));
         set_text(field, text);
+        const std::string shown = text;
         int flag = 0, key = 0;
-        if (prices[f]) edit_price_field(field, flag, key);
+        if (is_price(f)) edit_price_field(field, flag, key, PriceEntry::decimals_kept);
         else flag = edit_field(field, key);
 
         if (flag) {
@@ -108,7 +123,7 @@ void edit_days(FieldSpec* fields, int handle, const PriceHeader& header, DayNumb
             accepted = false;
             continue;
         }
-        const char* typed = prices[f] ? field.initial : field.result;
+        const char* typed = is_price(f) ? field.initial : field.result;
         if (f == DATE) {
             const DayNumber d = parse_date_text(typed);
             if (d > market || d < header.first_date || weekday_of(d) > 4) {
@@ -119,7 +134,7 @@ void edit_days(FieldSpec* fields, int handle, const PriceHeader& header, DayNumb
             accepted = true;
             if (read_day_record(true, handle, header.first_date, current, day) < 0) day = DayRecord{};
             for (int p = HIGH; p <= CLOSE; ++p) {
-                format_price(*prices[p], text);
+                price_text(day, p, text);
                 maintenance_echo(fields[p].row, VALUE_COLUMN, text);
             }
             std::snprintf(text, sizeof text, "%d", static_cast<int>(day.volume));
@@ -127,12 +142,18 @@ void edit_days(FieldSpec* fields, int handle, const PriceHeader& header, DayNumb
             f = HIGH;
             continue;
         }
-        if (prices[f]) {
-            double price = 0;
-            if (parse_price_text(typed, price) != 0) price = 0;
-            *prices[f] = static_cast<float>(price);
-            format_price(*prices[f], text);
+        if (is_price(f)) {
+            if (shown != typed) {
+                double price = 0;
+                if (parse_price_text(typed, price) != 0) price = 0;
+                set_day_price(day, price_of(f), fixed_units_of(price));
+            }
+            price_text(day, f, text);
             show_field_value(field, text);
+        } else if (field.value > PRICE_VOLUME_MAX) {
+            // More than a record holds: said, and the field is edited again.
+            show_message(MESSAGE_VOLUME_TOO_LARGE);
+            continue;
         } else {
             day.volume = static_cast<int32_t>(field.value);
         }

@@ -67,10 +67,12 @@ void fix_data_for_stock_split(const std::string& data_path) {
                 if (std::strcmp(f.result, "Y") == 0) {
                     set_cursor_shape(1, 6, 7);
                     maintenance_label(11, 10, "Working...");
+                    long volumes_cut = 0;
                     const PriceRewrite done = split_price_file(
                         data_path, ticker, effective, factor,
-                        [](DayNumber d) { maintenance_echo(11, 26, format_date_text(d)); });
+                        [](DayNumber d) { maintenance_echo(11, 26, format_date_text(d)); }, &volumes_cut);
                     if (done != PriceRewrite::done) show_message(MESSAGE_FILES_UNCHANGED);
+                    else if (volumes_cut > 0) show_message(MESSAGE_SPLIT_VOLUMES_CUT);
                 }
                 maintenance_clear(3, 25, 7, 74);
                 maintenance_clear(9, 10, 11, 74);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "maintenance/holidays_screen.h"
+#include "maintenance/price_notation_setting.h"
 #include "platform/dos.h"
 #include "storage/system_parameters.h"
 #include "tui/colour_screen.h"
@@ -24,6 +25,16 @@ constexpr int LAST_FIELD = SYSPARMS_TEXT_FIELDS - 1;
 constexpr int MSG_DATA_PATH_MISSING = 116;
 constexpr int MSG_COLOURS_NEED_COLOUR_TEXT = 17;
 constexpr int COLOUR_TEXT_MODE = 3;
+// The price notation is kept with the home, outside the parameters file: its field comes
+// after the parameters' own fields in the table and between the network code and the
+// colours on the screen.
+constexpr int PRICES_FIELD = SYSPARMS_TEXT_FIELDS;
+constexpr int FIELD_COUNT = SYSPARMS_TEXT_FIELDS + 1;
+constexpr int PRICES_ROW = 17;
+constexpr int MSG_PRICES_HELP = 252;
+constexpr int MSG_SETTINGS_NOT_SAVED = 253;
+const char* const PRICES_LABEL = "price notation";
+const char* const PRICES_PROMPT = "Enter F for prices in fractions (12 3/8) or D for decimals (12.375).";
 
 struct FormRow {
     int row;
@@ -72,12 +83,26 @@ void setup_fields(FieldSpec* f) {
     f[SP_NETWORK_CODE].allowed = "ABCDEFG";
     f[SP_MODIFY_COLOURS].allowed = "YNyn";
     f[SP_MODIFY_HOLIDAYS].allowed = "YNyn";
+    FieldSpec& prices = f[PRICES_FIELD];
+    prices.row = PRICES_ROW;
+    prices.column = VALUE_COLUMN;
+    prices.width = 2;
+    prices.type = FIELD_CHOICE;
+    prices.allowed = "FDfd";
+    prices.help = MSG_PRICES_HELP;
+    prices.prompt = PRICES_PROMPT;
+    prices.up_link = prices.left_link = SP_NETWORK_CODE;
+    prices.next_link = prices.down_link = SP_MODIFY_COLOURS;
+    f[SP_NETWORK_CODE].next_link = f[SP_NETWORK_CODE].down_link = PRICES_FIELD;
+    f[SP_MODIFY_COLOURS].up_link = f[SP_MODIFY_COLOURS].left_link = PRICES_FIELD;
     // Passwords are shown as one "*" per character.
     f[SP_HALE_PASSWORD].masked = 1;
     f[SP_DOW_JONES_PASSWORD].masked = 1;
 }
 
-void draw_screen(const FieldSpec* fields, const SystemParameters& p) {
+const char* notation_letter(PriceNotation n) { return n == PriceNotation::decimal ? "D" : "F"; }
+
+void draw_screen(const FieldSpec* fields, const SystemParameters& p, PriceNotation notation) {
     const ColourScheme& s = colour_scheme;
     clear_screen(s.screen.fg, s.screen.bg);
     draw_box(1, 23, 18, 62, 3, s.screen_box_border.fg, s.screen_box_border.bg, s.screen_box_title_fg,
@@ -90,6 +115,8 @@ void draw_screen(const FieldSpec* fields, const SystemParameters& p) {
         std::string shown(p.text[k], strnlen(p.text[k], fields[k].width - 1));
         show_field_value(fields[k], shown.c_str());
     }
+    write_at(PRICES_ROW, LABEL_COLUMN, s.screen.fg, s.screen.bg, PRICES_LABEL);
+    show_field_value(fields[PRICES_FIELD], notation_letter(notation));
 }
 
 void strip_trailing_blanks(char* text) {
@@ -140,13 +167,15 @@ void set_value(SystemParameters& p, int k, const char* text) {
 void system_parameters_screen() { system_parameters_screen_in_mode(get_video_mode()); }
 
 void system_parameters_screen_in_mode(int video_mode) {
-    FieldSpec fields[SYSPARMS_TEXT_FIELDS];
+    FieldSpec fields[FIELD_COUNT];
     setup_fields(fields);
-    allocate_fields(fields, SYSPARMS_TEXT_FIELDS);
+    allocate_fields(fields, FIELD_COUNT);
 
+    PriceNotation notation = installed_price_notation();
+    const PriceNotation notation_at_start = notation;
     SystemParameters params;
     read_system_parameters(params);  // a file that cannot be read leaves the fields empty
-    draw_screen(fields, params);
+    draw_screen(fields, params, notation);
     // Row 24 first tells of a damaged file kept aside by the load, in place of the first
     // field's prompt.
     const std::string damaged = take_system_parameters_damaged_copy();
@@ -157,6 +186,17 @@ void system_parameters_screen_in_mode(int video_mode) {
     int k = 0;
     for (;;) {
         FieldSpec& f = fields[k];
+        if (k == PRICES_FIELD) {
+            std::strcpy(f.initial, notation_letter(notation));
+            int key = 0;
+            const int extended = edit_field(f, key);
+            if (f.result[0] == 'D') notation = PriceNotation::decimal;
+            if (f.result[0] == 'F') notation = PriceNotation::fractions;
+            show_field_value(f, notation_letter(notation));
+            k = next_form_field(fields, k, LAST_FIELD, extended, key, false);
+            if (k < 0) break;
+            continue;
+        }
         std::memset(f.initial, 0, f.width);
         std::strncpy(f.initial, params.text[k], f.width - 1u);
         int key = 0;
@@ -173,12 +213,12 @@ void system_parameters_screen_in_mode(int video_mode) {
                 } else {
                     modify_colours(board_code, colour_display);
                     set_value(params, k, "N");
-                    draw_screen(fields, params);
+                    draw_screen(fields, params, notation);
                 }
             } else {
                 modify_holidays();
                 set_value(params, k, "N");
-                draw_screen(fields, params);
+                draw_screen(fields, params, notation);
             }
         } else {
             int failed = check_field(k, f.result);
@@ -206,7 +246,12 @@ void system_parameters_screen_in_mode(int video_mode) {
         for (int i = 0; i < SYSPARMS_COLOURS; ++i) params.colours[i] = colour_setting(colour_scheme, i);
     for (int i = 0; i < HOLIDAY_SLOTS; ++i) params.holidays[i] = holiday_table.day[i];
     save_system_parameters(params);
-    release_fields(fields, SYSPARMS_TEXT_FIELDS);
+    // The notation takes effect at once and is kept with the home.
+    if (notation != notation_at_start) {
+        install_price_notation(notation);
+        if (!save_home_price_notation(notation)) show_message(MSG_SETTINGS_NOT_SAVED);
+    }
+    release_fields(fields, FIELD_COUNT);
 }
 
 }  // namespace tw

@@ -133,6 +133,10 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
                    "pictures in a terminal: auto (default), kitty, sixel, iterm or symbols")
         ->envname("TW_GRAPHICS")
         ->check(CLI::IsMember({"auto", "kitty", "sixel", "iterm", "symbols"}));
+    app.add_option("--prices", o.prices,
+                   "price notation of this run: fractions or decimal (default: the home's setting)")
+        ->envname("TW_PRICES")
+        ->check(CLI::IsMember({"fractions", "decimal"}));
     app.add_option("--data-url", o.data_url,
                    "data service address template for this run, in place of the home's data_url")
         ->envname("TW_DATA_URL");
@@ -156,6 +160,12 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
     std::string no_display;
     if (o.backend == "window" && !window_display_available(&no_display)) {
         std::fprintf(stderr, "%s: %s\n", program, no_display.c_str());
+        return EXIT_USAGE;
+    }
+    // A back end whose module is missing or not of this build ends the start here.
+    std::string no_backend;
+    if (!platform_backend_ready(o.backend, &no_backend)) {
+        std::fprintf(stderr, "%s: %s\n", program, no_backend.c_str());
         return EXIT_USAGE;
     }
     // The virtual clock.
@@ -266,6 +276,7 @@ std::vector<std::pair<std::string, std::string>> launch_environment(const Launch
         {"TW_PRINTER", o.printer},
         {"TW_PRINT_PDF", o.print_pdf ? "1" : ""},
         {"TW_GRAPHICS", o.graphics},
+        {"TW_PRICES", o.prices},
         {"TW_DATA_URL", o.data_url},
     };
 }

@@ -7,6 +7,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/headless.h"
+#include "platform/backend_modules.h"
 #include "platform/key_script.h"
 #include "platform/display_frame.h"
 #include "platform/keyboard.h"
@@ -34,17 +35,44 @@ bool fail(std::string* error, const std::string& reason) {
     return false;
 }
 
-// The back end of this build with that name, or nullptr.
-BackendOpener built_backend(const std::string& name) {
+bool is_module_backend(const std::string& name) {
+    for (const char* const* m = MODULE_BACKENDS; *m; ++m)
+        if (name == *m) return true;
+    return false;
+}
+
+// The opener of back end `name`: built in, or loaded from its module beside the program.
+// nullptr with the reason in *error.
+BackendOpener find_backend(const std::string& name, std::string* error) {
     for (const BuiltBackend* b = BUILT_BACKENDS; b->name; ++b)
         if (name == b->name) return b->open;
+    if (is_module_backend(name)) {
+        const auto folder = running_program_folder(error);
+        return folder.empty() ? nullptr : load_backend_module(folder, name, error);
+    }
     return nullptr;
 }
 
 std::string built_backend_names() {
     std::string names;
     for (const BuiltBackend* b = BUILT_BACKENDS; b->name; ++b) names += (names.empty() ? "" : ", ") + std::string(b->name);
+    for (const char* const* m = MODULE_BACKENDS; *m; ++m) names += (names.empty() ? "" : ", ") + std::string(*m);
     return names;
+}
+
+// find_backend, with the reason when this build has no back end of that name.
+BackendOpener resolve_backend(const std::string& name, std::string* error) {
+    std::string not_loaded;
+    const BackendOpener open = find_backend(name, &not_loaded);
+    if (open) return open;
+    if (!not_loaded.empty())
+        fail(error, not_loaded);
+    else if (name == "window")
+        fail(error, "the window back end is not part of this build (it needs SDL2; this build has " +
+                        built_backend_names() + ")");
+    else
+        fail(error, "unknown back end \"" + name + "\" (" + built_backend_names() + ")");
+    return nullptr;
 }
 
 void exit_hook(int) { platform_stop(); }
@@ -63,14 +91,8 @@ int platform_start(const PlatformOptions& options, std::string* error) {
     if ((options.backend == "headless" || options.backend == "window") &&
         parse_key_script(options.keys, request.keys, error) != 0)
         return -1;
-    const BackendOpener open = built_backend(options.backend);
-    if (!open) {
-        const bool planned = options.backend == "window";
-        fail(error, planned ? "the window back end is not part of this build (it needs SDL2; this build has " +
-                                  built_backend_names() + ")"
-                            : "unknown back end \"" + options.backend + "\" (" + built_backend_names() + ")");
-        return -1;
-    }
+    const BackendOpener open = resolve_backend(options.backend, error);
+    if (!open) return -1;
     request.screen_dump = options.screen_dump;
     request.dump_attributes = options.dump_attributes;
     request.ascii = options.ascii;
@@ -92,6 +114,8 @@ int platform_start(const PlatformOptions& options, std::string* error) {
     }
     return 0;
 }
+
+bool platform_backend_ready(const std::string& name, std::string* error) { return resolve_backend(name, error) != nullptr; }
 
 void platform_stop() {
     if (!g_running) return;

@@ -30,6 +30,10 @@ extern const char* const PLATFORM_ADAPTER_NAMES[];
 // key queue) and the back end. Returns 0, or -1 with a reason in *error (unknown back
 // end or adapter, malformed key script, no terminal). May be called again (tests).
 int platform_start(const PlatformOptions& options, std::string* error = nullptr);
+// Whether back end `name` can be started: built in, or its module beside the program
+// opens (and stays loaded for platform_start). false with the reason in *error. Asked
+// before anything is written, so a start without its back end leaves no trace.
+[[nodiscard]] bool platform_backend_ready(const std::string& name, std::string* error);
 // Writes the headless screen dump, restores the terminal. Safe to call more than once.
 void platform_stop();
 // Ends the process with the exit code, after platform_stop (the fatal stops).

@@ -35,16 +35,16 @@ TransactionTexts transaction_texts(const TransactionRecord& r, const ProtectSett
     t.open_close[0] = r.open_close >= 32 && r.open_close < 127 ? r.open_close : ' ';
     std::snprintf(t.ticker, sizeof t.ticker, "%s", printable_code(r.ticker, 8).c_str());
     std::snprintf(t.quantity, sizeof t.quantity, "%d", r.quantity);
-    format_price(r.entry_price, t.price);
+    format_price_column(r.entry_price, PRICE_COLUMN_WIDTH, t.price);
     money_column(r.amount, 10, t.amount);
     money_column(r.fees, 7, t.fees);
     money_column(r.total, 10, t.total);
 
     const StopLoss s = stop_loss(r, settings);
-    format_price(r.current_price, t.current);
+    format_price_column(r.current_price, PRICE_COLUMN_WIDTH, t.current);
     if (s.known) {
-        format_price(s.extreme, t.extreme);
-        format_price(s.stop, t.stop);
+        format_price_column(s.extreme, PRICE_COLUMN_WIDTH, t.extreme);
+        format_price_column(s.stop, PRICE_COLUMN_WIDTH, t.stop);
     }
     t.action = s.action;
     t.act = s.act;

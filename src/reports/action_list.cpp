@@ -172,7 +172,7 @@ int run_action_list(int interactive, DayNumber market) {
                 e.direction = s.signal == 1 ? "UP" : "DOWN";
                 e.rating_text = decimal_text(s.supporting) + action_star_mark(s.supporting);
                 char price[PRICE_TEXT_SIZE] = {};
-                format_price(rated.close, price);
+                format_price_column(rated.close, PRICE_COLUMN_WIDTH, price);
                 e.price_text = price;
                 report_text(row, 54, e.direction);
                 report_text(row, 60, e.rating_text);

@@ -317,8 +317,8 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
         if (r.loaded) {
             show_percent(rows.row, 55, r.up);
             show_percent(rows.row, 66, r.down);
-            const float up = static_cast<float>(static_cast<double>(r.up) * 100.0 + 0.5);
-            const float down = static_cast<float>(static_cast<double>(r.down) * 100.0 + 0.5);
+            const float up = rating_value(r.up);
+            const float down = rating_value(r.down);
             enter_security_results(long_list, up, down, record, r);
             if (r.last > report_date) report_date = r.last;
             ++rated;

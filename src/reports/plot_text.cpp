@@ -71,7 +71,7 @@ void show_value_row(const PlotScreen& s, int row, int i) {
         fill_box(plot_pixel(g.text_x(69)), y, plot_pixel(g.text_x(10)), plot_pixel(static_cast<int>(g.H) - 2),
                  s.c.background);
         char text[PRICE_TEXT_SIZE];
-        format_price(price, text);
+        format_price_column(price, PRICE_COLUMN_WIDTH, text);
         draw_text(0, text, colour, plot_pixel(g.text_x(69)), y);
         return;
     }

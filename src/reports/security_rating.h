@@ -35,6 +35,12 @@ struct SecurityRating {
     ActionSignal action;          // over the newest min(10, last - first) days
 };
 
+// The rating value of a probability as the expert reports rank and print it: p x 100 +
+// 0.5 rounded to a float (the printed rating is that value truncated).
+inline float rating_value(float probability) {
+    return static_cast<float>(static_cast<double>(probability) * 100.0 + 0.5);
+}
+
 // The days the action list and the signal review look back over from the newest day:
 // ten, or fewer when the file's first and last days lie closer together.
 int signal_search_days(DayNumber first, DayNumber last);

@@ -31,7 +31,7 @@ bool is_none(const char* effectiveness) { return std::strcmp(effectiveness, "Non
 
 std::string price_text(float price) {
     char text[PRICE_TEXT_SIZE] = {};
-    format_price(price, text);
+    format_price_column(price, PRICE_COLUMN_WIDTH, text);
     return text;
 }
 

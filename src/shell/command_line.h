@@ -10,6 +10,8 @@ enum StartMode { START_NORMAL, START_LOGO, START_TELE };
 // The DOS arguments after the program name: arguments[0] is argument 1.
 struct StartArguments {
     std::vector<std::string> arguments;
+    // The price notation of the command line (--prices, TW_PRICES), or empty: the home's.
+    std::string prices = {};
 
     StartMode mode() const;
     // Whether argument n (1-based) was given.

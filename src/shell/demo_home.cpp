@@ -5,8 +5,9 @@
 
 #include "platform/clock.h"
 #include "platform/dos.h"
-#include "demogen.h"
+#include "demo/demogen.h"
 #include "maintenance/comm_messages.h"
+#include "maintenance/price_notation_setting.h"
 #include "shell/parameters.h"
 #include "shell/shell.h"
 #include "storage/calendar.h"
@@ -119,6 +120,12 @@ void prepare_demo_home() {
     write_demo_inbox(last);
     if (!dos_file_exists(data_path + "ACCLIST.IDX")) generate_demo_portfolio(data_path, last);
     if (!dos_file_exists(COMM_LOG_FILE)) generate_demo_comm_log();
+    // The demo's prices are decimal, so its home shows them in decimal notation (unless
+    // the home already says otherwise).
+    // A settings file that cannot be written leaves the demo in fractions, the default.
+    HomeSettings settings;
+    if (load_home_settings(settings) && !settings.has(PRICES_SETTING))
+        (void)save_home_price_notation(PriceNotation::decimal);
     holiday_table = saved;
 }
 

@@ -18,6 +18,7 @@
 #include "reports/master_list.h"
 #include "reports/plot_screen.h"
 #include "reports/signal_review.h"
+#include "reports/track_record_report.h"
 #include "shell/shell.h"
 #include "storage/system_parameters.h"
 
@@ -41,6 +42,7 @@ void expert_analysis_report() { run_expert_analysis(0, 1, market_date); }
 void action_list_report() { run_action_list(1, market_date); }
 void long_expert_list_report() { run_expert_analysis(1, 1, market_date); }
 void signal_review_report() { run_signal_review(market_date); }
+void track_record_report() { run_track_record(market_date, startup_video_mode); }
 void stock_charts_report() { print_stock_chart(market_date); }
 void stock_plots() { run_plots(market_date, startup_video_mode); }
 // The reports of a "TELE" start after a complete or timed run: the expert analysis
@@ -79,6 +81,7 @@ std::array<MenuOperation, OPERATION_TABLE_SIZE>& table() {
         t[16] = signal_review_report;
         t[14] = portfolio_report;
         t[17] = stop_loss_report;
+        t[18] = track_record_report;
         t[20] = enter_transaction;
         t[21] = stop_loss_display;
         t[22] = current_portfolio;

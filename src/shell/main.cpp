@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     // What the next program of a hand-over chain needs to go on in the same setting.
     tw::set_handover_environment(tw::launch_environment(options));
 
-    tw::StartArguments arguments{options.dos_arguments};
+    tw::StartArguments arguments{options.dos_arguments, options.prices};
     const int code = tw::run_shell(arguments);
     tw::platform_stop();
     return code;

@@ -54,8 +54,9 @@ MainMenus main_menus() {
     menus[MENU_REPORTS] = pull_down(
         19,
         {"Expert Analysis", "Action List", "Master Security List", "Stock Charts",
-         "Profit Manager", "Long Expert List", "Review Signals", "Check Stop Loss"},
-        {86, 87, 88, 89, 98, 103, 110, 111});
+         "Profit Manager", "Long Expert List", "Review Signals", "Check Stop Loss",
+         "Expert Track Record"},
+        {86, 87, 88, 89, 98, 103, 110, 111, 130});
 
     menus[MENU_PROFIT_MANAGER] = pull_down(
         35, {"Enter Transaction", "Stop Loss Display", "Current Portfolio", "Update Portfolio"},

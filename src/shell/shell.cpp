@@ -1,6 +1,7 @@
 // Start-up, main loop and shut-down of the program.
 #include "shell/shell.h"
 
+#include "maintenance/price_notation_setting.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
 #include "shell/demo_home.h"
@@ -97,6 +98,8 @@ void shell_start_up(const StartArguments& arguments) {
 
     make_inbox_folder();
     if (demo_run()) prepare_demo_home();
+    // Every price shown or typed from here on follows the notation of the run.
+    install_price_notation(start_up_price_notation(arguments.prices));
     load_parameters(startup_video_mode);
     // Settled again over the holidays just loaded, so that the Market Date box, the
     // reports from the menu and the unattended printout after a data update agree.

@@ -1,5 +1,6 @@
 #include "storage/block_file.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -86,11 +87,35 @@ float get_fixed_plain(const uint8_t* buf, int offset) {
 }
 
 void put_fixed_plain(uint8_t* buf, int offset, float value) {
-    long double v = value;
-    int t = static_cast<int>(v);  // truncates toward zero
-    int f = static_cast<int>((v - t) * 10000.0L);
-    put_s16(buf, offset, t);
-    put_s16(buf, offset + 2, f);
+    put_fixed_units(buf, offset, fixed_units_of(value));
+}
+
+FixedUnits get_fixed_units(const uint8_t* buf, int offset) {
+    const int16_t t = static_cast<int16_t>(get_u16(buf, offset));
+    const int16_t f = static_cast<int16_t>(get_u16(buf, offset + 2));
+    return static_cast<FixedUnits>(t) * FIXED_UNITS_PER_ONE + f;
+}
+
+void put_fixed_units(uint8_t* buf, int offset, FixedUnits units) {
+    if (units > FIXED_UNITS_MAX) units = FIXED_UNITS_MAX;
+    if (units < -FIXED_UNITS_MAX) units = -FIXED_UNITS_MAX;
+    // Both parts truncate toward zero, so the fraction has the sign of the whole value.
+    put_s16(buf, offset, units / FIXED_UNITS_PER_ONE);
+    put_s16(buf, offset + 2, units % FIXED_UNITS_PER_ONE);
+}
+
+FixedUnits fixed_units_of(double value) {
+    if (std::isnan(value)) return 0;
+    const double scaled = value * FIXED_UNITS_PER_ONE;
+    if (scaled >= FIXED_UNITS_MAX) return FIXED_UNITS_MAX;
+    if (scaled <= -FIXED_UNITS_MAX) return -FIXED_UNITS_MAX;
+    return static_cast<FixedUnits>(std::round(scaled));  // halves away from zero
+}
+
+float fixed_units_value(FixedUnits units) {
+    const int t = units / FIXED_UNITS_PER_ONE;
+    const int f = units % FIXED_UNITS_PER_ONE;
+    return static_cast<float>(t + f / 10000.0);
 }
 
 float get_fixed4(uint8_t* buf, int offset) {
@@ -100,8 +125,11 @@ float get_fixed4(uint8_t* buf, int offset) {
 }
 
 void put_fixed4(uint8_t* buf, int offset, float value) {
-    put_fixed_plain(buf, offset, value);
-    if (value < 256.0f) buf[offset + 1] = 0xFF;
+    const FixedUnits units = fixed_units_of(value);
+    put_fixed_units(buf, offset, units);
+    // The marker goes on every value whose stored integer part is below 256 (a value
+    // that rounds up to 256 is stored as 256 and has no marker).
+    if (units < 256 * FIXED_UNITS_PER_ONE) buf[offset + 1] = 0xFF;
 }
 
 void put_string_field(uint8_t* buf, int offset, const char* text, int width) {

@@ -29,9 +29,27 @@ void put_u24(uint8_t* buf, int offset, uint32_t value);
 uint32_t get_u32(const uint8_t* buf, int offset);
 void put_u32(uint8_t* buf, int offset, uint32_t value);
 
-// Plain fixed point (price files): integer part and ten-thousandths, each 16 bits.
+// Plain fixed point (price files): integer part and ten-thousandths, each 16 bits, the
+// fraction carrying the sign of the integer part (-1.25 is -1 and -2500). A value is
+// written as its nearest ten-thousandth (halves away from zero), worked out in double:
+// 12.7 is 12 and 7000, never 6999 from the single-precision 12.6999998.
 float get_fixed_plain(const uint8_t* buf, int offset);
 void put_fixed_plain(uint8_t* buf, int offset, float value);
+// The same value as a whole count of ten-thousandths ("units"): integer part x 10000 +
+// fraction, both fields read as signed 16-bit numbers. Exact for every stored value,
+// where a float above 2,048 cannot tell neighbouring ten-thousandths apart.
+using FixedUnits = int32_t;
+constexpr FixedUnits FIXED_UNITS_PER_ONE = 10000;
+// The largest count the plain form holds: integer part 32767, fraction 9999.
+constexpr FixedUnits FIXED_UNITS_MAX = 32767 * FIXED_UNITS_PER_ONE + 9999;
+FixedUnits get_fixed_units(const uint8_t* buf, int offset);
+// Writes a count in the plain form (held within -FIXED_UNITS_MAX .. FIXED_UNITS_MAX).
+void put_fixed_units(uint8_t* buf, int offset, FixedUnits units);
+// The nearest count of ten-thousandths of a double, halves away from zero; NaN gives 0,
+// values beyond the plain form are held at its limits.
+FixedUnits fixed_units_of(double value);
+// The float a count reads back as (what get_fixed_plain gives for its bytes).
+float fixed_units_value(FixedUnits units);
 // Marked fixed point (portfolio files): byte 1 is 0xFF below 256.0. The reader clears
 // the marker bytes in the caller's buffer as it goes.
 float get_fixed4(uint8_t* buf, int offset);

@@ -70,6 +70,12 @@ int weekday_of(DayNumber day) {
 
 bool is_trading_day(DayNumber day) { return weekday_of(day) <= 4; }
 
+bool is_weekday(DayNumber day) {
+    int r = day % 7;
+    if (r < 0) r += 7;
+    return r <= 4;
+}
+
 DayNumber previous_trading_day_or_same(DayNumber day) {
     // Ten holidays and a weekend cannot hold more than a few weeks; the bound only guards
     // against a wrapped day number.

@@ -31,6 +31,8 @@ void split_day_number(DayNumber day, int& month, int& day_of_month, int& year_si
 // 0 Monday .. 6 Sunday, 7 for a day in the holiday table.
 int weekday_of(DayNumber day);
 bool is_trading_day(DayNumber day);
+// Monday to Friday, holidays included: the days that have a record in a price file.
+bool is_weekday(DayNumber day);
 DayNumber previous_trading_day_or_same(DayNumber day);
 // Advances by one for each Monday-to-Friday day, holidays included.
 int16_t trading_index(DayNumber day);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos.h"
 
@@ -224,7 +225,31 @@ void encode_price_header(const PriceHeader& h, uint8_t* block) {
     put_text(block, H_FIRST_TEXT, h.first_date_text, 8);
 }
 
+float& day_price(DayRecord& day, DayPrice which) {
+    return which == DayPrice::high ? day.high : which == DayPrice::low ? day.low : day.close;
+}
+
+float day_price(const DayRecord& day, DayPrice which) {
+    return which == DayPrice::high ? day.high : which == DayPrice::low ? day.low : day.close;
+}
+
+bool day_price_is_stored(const DayRecord& day, DayPrice which) {
+    return get_fixed_plain(day.stored[static_cast<int>(which)], 0) == day_price(day, which);
+}
+
+FixedUnits day_price_units(const DayRecord& day, DayPrice which) {
+    if (day_price_is_stored(day, which)) return get_fixed_units(day.stored[static_cast<int>(which)], 0);
+    return fixed_units_of(day_price(day, which));
+}
+
+void set_day_price(DayRecord& day, DayPrice which, FixedUnits units) {
+    uint8_t* bytes = day.stored[static_cast<int>(which)];
+    put_fixed_units(bytes, 0, units);
+    day_price(day, which) = get_fixed_plain(bytes, 0);
+}
+
 void decode_day_record(const uint8_t* record, DayRecord& day) {
+    for (int i = 0; i < 3; ++i) std::memcpy(day.stored[i], record + i * FIXED_FIELD_SIZE, FIXED_FIELD_SIZE);
     day.high = get_fixed_plain(record, 0);
     day.low = get_fixed_plain(record, 4);
     day.close = get_fixed_plain(record, 8);
@@ -232,9 +257,13 @@ void decode_day_record(const uint8_t* record, DayRecord& day) {
 }
 
 void encode_day_record(const DayRecord& day, uint8_t* record) {
-    put_fixed_plain(record, 0, day.high);
-    put_fixed_plain(record, 4, day.low);
-    put_fixed_plain(record, 8, day.close);
+    for (DayPrice which : {DayPrice::high, DayPrice::low, DayPrice::close}) {
+        const int i = static_cast<int>(which);
+        if (day_price_is_stored(day, which))
+            std::memcpy(record + i * FIXED_FIELD_SIZE, day.stored[i], FIXED_FIELD_SIZE);
+        else
+            put_fixed_plain(record, i * FIXED_FIELD_SIZE, day_price(day, which));
+    }
     uint32_t v = day.volume < 0 ? 0u : static_cast<uint32_t>(day.volume);
     if (v > PRICE_VOLUME_MAX) v = PRICE_VOLUME_MAX;
     put_u24(record, 12, v);
@@ -425,7 +454,15 @@ long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
     Block block = {};
     if (read_or_extend(handle, a.block, block) < 0) return -1;
     encode_day_record(day, block + a.offset);
-    return write_block(handle, a.block, block) == BLOCK_SIZE ? BLOCK_SIZE : -1;
+    if (write_block(handle, a.block, block) != BLOCK_SIZE) return -1;
+    // A day after the header's last date becomes the last date, as the buffered writer's
+    // flush does; otherwise the readers, which stop at the last date, never see it.
+    if (read_block(handle, 1, block) != BLOCK_SIZE) return -1;
+    if (get_s16(block, H_LAST) < day_number) {
+        put_s16(block, H_LAST, day_number);
+        if (write_block(handle, 1, block) != BLOCK_SIZE) return -1;
+    }
+    return BLOCK_SIZE;
 }
 
 int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
@@ -462,10 +499,12 @@ int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
     }
     DayRecord d = day;
     if (d.low > d.high) {
-        float high = d.low;
-        d.low = d.high;
-        d.high = high;
-        d.close = static_cast<float>((static_cast<double>(d.high) + d.low) / 2.0);
+        std::swap(d.high, d.low);
+        std::swap(d.stored[0], d.stored[1]);
+        // The mean of the two as stored, to the nearest ten-thousandth (halves away from 0).
+        const int64_t sum = static_cast<int64_t>(day_price_units(d, DayPrice::high)) +
+                            day_price_units(d, DayPrice::low);
+        set_day_price(d, DayPrice::close, static_cast<FixedUnits>(sum >= 0 ? (sum + 1) / 2 : -((1 - sum) / 2)));
     }
     encode_day_record(d, w.data + (a.block - w.block) * BLOCK_SIZE + a.offset);
     return status;

@@ -21,6 +21,8 @@
 // Blocks 2 on: 34 day records at offsets 0, 15, ..., 495; bytes 510-511 unused (zero).
 //   Day record: high (0, 4), low (4, 4), close (8, 4) in plain fixed point (integer part,
 //   then fraction x 10000, 16 bits each); volume in hundreds (12, 3) as 24 bits.
+//   A price is written as its nearest ten-thousandth; a price that is carried through
+//   unchanged keeps the four bytes it was read with (see DayRecord).
 //
 // Addressing: record k = trading_index(day) - trading_index(first) + 1 lies in block
 // (k - 1) / 34 + 2 at offset ((k - 1) % 34) * 15. Saturday and Sunday share the record of
@@ -63,10 +65,29 @@ struct PriceHeader {
     bool marker_ok = false;  // bytes 51-55 hold "ZKLVZ"
 };
 
+// One day. The analysis works on the floats. `stored` holds the four bytes of each price
+// as the record had them (decode_day_record fills it): the encoder writes those bytes
+// again for every price whose float is still the one they read as, so a day copied or
+// rewritten without a change keeps its bytes exactly, even where the float cannot tell
+// neighbouring ten-thousandths apart. A price changed through the float is written from
+// it; set_day_price gives a price an exact value of its own.
+enum class DayPrice { high = 0, low = 1, close = 2 };
+constexpr int FIXED_FIELD_SIZE = 4;
+
 struct DayRecord {
     float high = 0, low = 0, close = 0;
     int32_t volume = 0;  // hundreds of shares
+    uint8_t stored[3][FIXED_FIELD_SIZE] = {};
 };
+
+float& day_price(DayRecord& day, DayPrice which);
+float day_price(const DayRecord& day, DayPrice which);
+// The price as the encoder will write it, in ten-thousandths.
+FixedUnits day_price_units(const DayRecord& day, DayPrice which);
+// Sets a price to an exact count of ten-thousandths (its float follows).
+void set_day_price(DayRecord& day, DayPrice which, FixedUnits units);
+// Whether the price goes out as its stored bytes (its float is still the one they give).
+bool day_price_is_stored(const DayRecord& day, DayPrice which);
 
 // Where a day's record lies. record < 1: the day is before the first date (no record).
 struct PriceRecordAddress {
@@ -80,7 +101,8 @@ PriceRecordAddress price_record_address(DayNumber first_date, DayNumber day);
 void decode_price_header(const uint8_t* block, PriceHeader& header);
 void encode_price_header(const PriceHeader& header, uint8_t* block);
 void decode_day_record(const uint8_t* record, DayRecord& day);
-// Prices truncated to ten-thousandths; the volume saturates at 0 and PRICE_VOLUME_MAX.
+// Each price from its stored bytes while its float is unchanged, otherwise as its
+// nearest ten-thousandth; the volume saturates at 0 and PRICE_VOLUME_MAX.
 void encode_day_record(const DayRecord& day, uint8_t* record);
 
 // A ticker that may become a file name: 1 to 8 letters and digits with at most one "-",
@@ -136,15 +158,17 @@ int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_
 void reset_price_cache();
 
 // Writes one day into its block (read, extended when short, changed, written back),
-// leaving the read cache and the header's last date alone. Returns the byte count of the
-// block write (512), 0 when the day is before the first date, -1 on a failure.
+// leaving the read cache alone, and raises the header's last date to the day when the
+// day is later (so a day entered by hand is read like any other). Returns the byte count
+// of the block write (512), 0 when the day is before the first date, -1 on a failure.
 long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
                       const DayRecord& day);
 
 // The block-buffered writer for a file filled in day order: consecutive blocks are held
 // (up to 64) and written back together when a day falls outside them and at the flush;
 // blocks past the end of the file are not read. A low above the high is exchanged with
-// it and the close becomes their mean. Returns 0 (also for a skipped day or a handle
+// it (each keeps its bytes) and the close becomes their mean, to the nearest
+// ten-thousandth. Returns 0 (also for a skipped day or a handle
 // below 1), -1 when writing back the held blocks or reading the day's block failed (the
 // failure is also remembered for the flush).
 int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,

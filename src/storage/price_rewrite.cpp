@@ -36,20 +36,40 @@ bool commit_and_replace(int handle, const std::string& work, const std::string& 
     return false;
 }
 
-uint32_t multiplied_volume(uint32_t volume, double factor) {
+uint32_t multiplied_volume(uint32_t volume, double factor, long& cut) {
     const double v = std::trunc(static_cast<double>(volume) * factor);
     if (!(v > 0)) return 0;
+    if (v > PRICE_VOLUME_MAX) ++cut;
     return v >= PRICE_VOLUME_MAX ? PRICE_VOLUME_MAX : static_cast<uint32_t>(v);
 }
 
-float divided(float price, double factor) { return static_cast<float>(static_cast<double>(price) / factor); }
+// A stored price divided by the factor, to the nearest ten-thousandth of the exact value.
+void divide_price(uint8_t* record, int offset, double factor) {
+    const double units = std::round(static_cast<double>(get_fixed_units(record, offset)) / factor);
+    put_fixed_units(record, offset, units >= FIXED_UNITS_MAX    ? FIXED_UNITS_MAX
+                                    : units <= -FIXED_UNITS_MAX ? -FIXED_UNITS_MAX
+                                                                : static_cast<FixedUnits>(units));
+}
+
+// A record that holds no day: all zero (never written) or all spaces (blank).
+bool holds_no_day(const uint8_t* record) {
+    bool zero = true, blank = true;
+    for (int i = 0; i < DAY_RECORD_SIZE; ++i) {
+        zero = zero && record[i] == 0;
+        blank = blank && record[i] == ' ';
+    }
+    return zero || blank;
+}
 
 }  // namespace
 
 std::string price_work_file_path(const std::string& data_path) { return data_path + PRICE_WORK_FILE_NAME; }
 
 PriceRewrite split_price_file(const std::string& data_path, const std::string& ticker,
-                              DayNumber effective, double factor, const PriceRewriteProgress& progress) {
+                              DayNumber effective, double factor, const PriceRewriteProgress& progress,
+                              long* volumes_cut) {
+    long cut = 0;
+    if (volumes_cut) *volumes_cut = 0;
     const std::string path = price_file_path(data_path, ticker);
     if (path.empty() || !dos_file_exists(path)) return PriceRewrite::not_found;
     if (!(factor > 0)) return PriceRewrite::failed;
@@ -59,18 +79,20 @@ PriceRewrite split_price_file(const std::string& data_path, const std::string& t
     PriceHeader header;
     decode_price_header(bytes.data(), header);
     for (DayNumber d = header.first_date; d < effective; d = static_cast<DayNumber>(d + 1)) {
-        if (weekday_of(d) >= 5) continue;
+        if (!is_weekday(d)) continue;
         if (progress) progress(d);
         const PriceRecordAddress a = price_record_address(header.first_date, d);
         const size_t at = static_cast<size_t>(a.block - 1) * BLOCK_SIZE + static_cast<size_t>(a.offset);
         // Days past the end of a short file hold no data.
         if (a.record < 1 || at + DAY_RECORD_SIZE > bytes.size()) continue;
         uint8_t* r = bytes.data() + at;
-        put_fixed_plain(r, DAY_HIGH, divided(get_fixed_plain(r, DAY_HIGH), factor));
-        put_fixed_plain(r, DAY_LOW, divided(get_fixed_plain(r, DAY_LOW), factor));
-        put_fixed_plain(r, DAY_CLOSE, divided(get_fixed_plain(r, DAY_CLOSE), factor));
-        put_u24(r, DAY_VOLUME, multiplied_volume(get_u24(r, DAY_VOLUME), factor));
+        if (holds_no_day(r)) continue;
+        divide_price(r, DAY_HIGH, factor);
+        divide_price(r, DAY_LOW, factor);
+        divide_price(r, DAY_CLOSE, factor);
+        put_u24(r, DAY_VOLUME, multiplied_volume(get_u24(r, DAY_VOLUME), factor, cut));
     }
+    if (volumes_cut) *volumes_cut = cut;
     const std::string work = price_work_file_path(data_path);
     const int handle = dos_create_truncate(work);
     if (handle < 0) return PriceRewrite::failed;
@@ -113,7 +135,7 @@ PriceRewrite reduce_price_file_days(const std::string& data_path, const PriceHea
     const long old_size = dos_seek_end(old);
     if (old_size < 0) ok = false;
     for (DayNumber d = first; ok && d <= old_header.last_date && d >= first; d = static_cast<DayNumber>(d + 1)) {
-        if (!is_trading_day(d)) continue;
+        if (!is_weekday(d)) continue;
         if (progress) progress(d);
         DayRecord day;
         const PriceRecordAddress a = price_record_address(old_header.first_date, d);

@@ -26,18 +26,22 @@ enum class PriceRewrite {
 // Called with each day as it is handled (the screens show its date).
 using PriceRewriteProgress = std::function<void(DayNumber day)>;
 
-// The stock split: every Monday-to-Friday day (holidays excepted) from the file's first
-// date up to the day before `effective` has its high, low and close divided by `factor`
-// and its volume multiplied by it (truncated to whole hundreds, at most
-// PRICE_VOLUME_MAX). Every other byte of the file stays as it was. `factor` must be > 0.
+// The stock split: every Monday-to-Friday day (holidays included: a record stored on a
+// holiday is data like any other) from the file's first date up to the day before
+// `effective` has its high, low and close divided by `factor`, each to the nearest
+// ten-thousandth of its exact stored value, and its volume multiplied by it (truncated to
+// whole hundreds). A record without data (all zero) and a blank record (spaces) stay as
+// they are, and so does every other byte of the file. `factor` must be > 0. A volume
+// that would exceed PRICE_VOLUME_MAX is stored as that and counted in *volumes_cut.
 [[nodiscard]] PriceRewrite split_price_file(const std::string& data_path, const std::string& ticker,
                                             DayNumber effective, double factor,
-                                            const PriceRewriteProgress& progress);
+                                            const PriceRewriteProgress& progress,
+                                            long* volumes_cut = nullptr);
 
 // The reduction: a new file for `header`'s ticker with its name, type, market, group
-// and options, first date `first`, status "A", holding the trading days from `first` to
-// the old file's last date copied through the buffered writer (a low above the high is
-// exchanged and the close becomes their mean).
+// and options, first date `first`, status "A", holding the days from `first` to the old
+// file's last date, holidays included, each record copied with the bytes it has (only a
+// low above the high is exchanged, the close then becoming their mean).
 [[nodiscard]] PriceRewrite reduce_price_file_days(const std::string& data_path, const PriceHeader& header,
                                                   DayNumber first, const PriceRewriteProgress& progress);
 

@@ -729,10 +729,11 @@ int import_price_series(const CsvContents& contents, const std::string& source,
                 continue;
             }
             if (!options.overwrite && d.day <= stored_until) continue;
+            // Each price as its nearest ten-thousandth, from the value the text gave.
             DayRecord r;
-            r.high = static_cast<float>(d.high);
-            r.low = static_cast<float>(d.low);
-            r.close = static_cast<float>(d.close);
+            set_day_price(r, DayPrice::high, fixed_units_of(d.high));
+            set_day_price(r, DayPrice::low, fixed_units_of(d.low));
+            set_day_price(r, DayPrice::close, fixed_units_of(d.close));
             r.volume = static_cast<int32_t>(shares_to_hundreds(d.volume));
             write_day_buffered(handle, header.first_date, d.day, r);
             ++stored;
@@ -844,6 +845,17 @@ int import_csv_file(const std::string& dos_path, const std::string& file_name,
     return import_price_series(contents, file_name, options, counts);
 }
 
+namespace {
+// A stored price with four decimals ("12.7000", "-0.5000").
+std::string stored_price_text(const DayRecord& r, DayPrice which) {
+    const FixedUnits u = day_price_units(r, which);
+    const long m = u < 0 ? -static_cast<long>(u) : u;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%ld.%04ld", u < 0 ? "-" : "", m / FIXED_UNITS_PER_ONE, m % FIXED_UNITS_PER_ONE);
+    return text;
+}
+}  // namespace
+
 int export_price_csv(const std::string& data_path, const std::string& ticker, std::string& out) {
     if (!is_valid_ticker(ticker)) return -1;
     PriceHeader header;
@@ -860,9 +872,14 @@ int export_price_csv(const std::string& data_path, const std::string& ticker, st
         if (r.high == 0 && r.low == 0 && r.close == 0 && r.volume == 0) continue;
         int month, mday, y;
         split_day_number(d, month, mday, y);
-        char line[128];
-        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%.4f,%.4f,%.4f,%.4f,%ld\r\n", y + 1900, month,
-                      mday, r.close, r.high, r.low, r.close, static_cast<long>(r.volume) * 100);
+        // The prices as stored, to the ten-thousandth (their floats cannot tell
+        // neighbouring ten-thousandths apart above 2,048).
+        const std::string close = stored_price_text(r, DayPrice::close);
+        char line[160];
+        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%s,%s,%s,%s,%ld\r\n", y + 1900, month, mday,
+                      close.c_str(), stored_price_text(r, DayPrice::high).c_str(),
+                      stored_price_text(r, DayPrice::low).c_str(), close.c_str(),
+                      static_cast<long>(r.volume) * 100);
         out += line;
         ++rows;
         if (d == 32767) break;

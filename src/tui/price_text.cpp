@@ -56,15 +56,8 @@ void reduce_sixteenths(int& n, int& d) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-void format_price(float price, char* out) {
-    long double x = price;
-    long long whole = whole_part(x);
-    int n = 0;
-    if (std::isfinite(x) && std::fabs(x) < WHOLE_LIMIT) {
-        n = static_cast<int>((x - static_cast<long double>(whole)) * 10000.0L / 625.0L);
-    }
+// The whole part and n sixteenths as fraction text.
+std::string fraction_text(long long whole, int n) {
     int d = 16;
     reduce_sixteenths(n, d);
     std::string s = whole != 0 ? std::to_string(whole) : "";
@@ -72,7 +65,95 @@ void format_price(float price, char* out) {
         if (whole != 0) s += ' ';
         s += std::to_string(n) + "/" + std::to_string(d);
     }
+    return s;
+}
+
+}  // namespace
+
+namespace {
+PriceNotation g_notation = PriceNotation::fractions;
+}
+
+void install_price_notation(PriceNotation notation) { g_notation = notation; }
+PriceNotation installed_price_notation() { return g_notation; }
+
+bool parse_price_notation(std::string_view text, PriceNotation& notation) {
+    if (text == "fractions") notation = PriceNotation::fractions;
+    else if (text == "decimal") notation = PriceNotation::decimal;
+    else return false;
+    return true;
+}
+
+const char* price_notation_name(PriceNotation notation) {
+    return notation == PriceNotation::decimal ? "decimal" : "fractions";
+}
+
+void format_price(float price, char* out) {
+    if (g_notation == PriceNotation::decimal) format_price_decimal(price, out);
+    else format_price_fraction(price, out);
+}
+
+void format_price_column(float price, int width, char* out) {
+    format_price(price, out);
+    if (g_notation != PriceNotation::decimal) return;
+    const int w = width < PRICE_TEXT_SIZE - 1 ? width : PRICE_TEXT_SIZE - 1;
+    const int n = static_cast<int>(std::strlen(out));
+    if (n >= w) return;
+    std::memmove(out + (w - n), out, static_cast<size_t>(n) + 1);
+    std::memset(out, ' ', static_cast<size_t>(w - n));
+}
+
+void format_price_decimal(float price, char* out) {
+    const double x = price;
+    if (!std::isfinite(x) || x == 0) {
+        out[0] = '\0';
+        return;
+    }
+    const bool negative = x < 0;
+    double m = negative ? -x : x;
+    if (m > static_cast<double>(WHOLE_LIMIT)) m = static_cast<double>(WHOLE_LIMIT);
+    // The fewest places that give back the float; four when none does.
+    int places = 2;
+    long long scaled = 0;
+    for (long long scale = 100;; scale *= 10, ++places) {
+        scaled = std::llround(m * static_cast<double>(scale));
+        const double back = static_cast<double>(scaled) / static_cast<double>(scale);
+        if (places == 4 || static_cast<float>(negative ? -back : back) == price) break;
+    }
+    long long scale = 1;
+    for (int i = 0; i < places; ++i) scale *= 10;
+    std::string digits = std::to_string(scaled % scale);
+    digits.insert(0, static_cast<size_t>(places) - digits.size(), '0');
+    std::string s = std::to_string(scaled / scale) + "." + digits;
+    if (negative) s = "-" + s;
     copy_out(s, out);
+}
+
+void format_price_units(FixedUnits units, char* out) {
+    if (g_notation != PriceNotation::decimal) {
+        // Sixteenths of the exact value, truncated as those of a float are.
+        copy_out(fraction_text(units / FIXED_UNITS_PER_ONE, units % FIXED_UNITS_PER_ONE * 16 / FIXED_UNITS_PER_ONE), out);
+        return;
+    }
+    if (units == 0) {
+        out[0] = '\0';
+        return;
+    }
+    const long long m = units < 0 ? -static_cast<long long>(units) : units;
+    std::string digits = std::to_string(m % FIXED_UNITS_PER_ONE);
+    digits.insert(0, 4 - digits.size(), '0');
+    while (digits.size() > 2 && digits.back() == '0') digits.pop_back();
+    copy_out((units < 0 ? "-" : "") + std::to_string(m / FIXED_UNITS_PER_ONE) + "." + digits, out);
+}
+
+void format_price_fraction(float price, char* out) {
+    long double x = price;
+    long long whole = whole_part(x);
+    int n = 0;
+    if (std::isfinite(x) && std::fabs(x) < WHOLE_LIMIT) {
+        n = static_cast<int>((x - static_cast<long double>(whole)) * 10000.0L / 625.0L);
+    }
+    copy_out(fraction_text(whole, n), out);
 }
 
 void format_decimal(float value, char* out) {
@@ -110,7 +191,13 @@ void format_hundredths(int32_t amount, int max_length, char* out) {
     copy_out(s, out, limit);
 }
 
-int parse_price_quiet(const char* text, float& price) {
+namespace {
+// The largest whole part a typed price may have; where decimals are kept, a price as
+// stored (up to 32767, what a day record holds) passes its field unchanged.
+constexpr int64_t TYPED_WHOLE_MAX = 9999;
+constexpr int64_t STORED_WHOLE_MAX = 32767;
+
+int parse_fraction_text(const char* text, float& price, int64_t whole_max) {
     price = 0;
     constexpr int64_t CAP = 100000000;  // far beyond every limit; keeps the sum bounded
     int64_t acc = 0, whole = 0, numerator = 0;
@@ -132,13 +219,13 @@ int parse_price_quiet(const char* text, float& price) {
         }
     }
     if (stage == 1) {
-        if (acc >= 10000) return PRICE_INTEGER_TOO_LARGE;
+        if (acc > whole_max) return PRICE_INTEGER_TOO_LARGE;
         price = static_cast<float>(acc);
         return 0;
     }
     if (stage == 2) return PRICE_FRACTION_INCOMPLETE;
     int64_t denominator = acc;
-    if (whole > 9999) return PRICE_INTEGER_TOO_LARGE;
+    if (whole > whole_max) return PRICE_INTEGER_TOO_LARGE;
     bool valid = false;
     switch (numerator) {
     case 1:
@@ -166,14 +253,19 @@ int parse_price_quiet(const char* text, float& price) {
     return 0;
 }
 
-int parse_price(const char* text, float& price) {
-    int error = parse_price_quiet(text, price);
-    if (error != 0) {
-        show_prompt_line(PRICE_ERROR_MESSAGES[error], colour_scheme.field_edit.fg,
-                         colour_scheme.field_edit.bg);
-    }
+}  // namespace
+
+int parse_price_quiet(const char* text, float& price) { return parse_fraction_text(text, price, TYPED_WHOLE_MAX); }
+
+namespace {
+int shown(int error) {
+    if (error != 0)
+        show_prompt_line(PRICE_ERROR_MESSAGES[error], colour_scheme.field_edit.fg, colour_scheme.field_edit.bg);
     return error;
 }
+}  // namespace
+
+int parse_price(const char* text, float& price) { return shown(parse_price_quiet(text, price)); }
 
 namespace {
 
@@ -217,6 +309,38 @@ int price_rule(const FieldEditor& ed, char& ch) {
     return verdict;
 }
 
+// Where decimals are kept: the fraction rules, and at most four digits after the point.
+int decimal_price_rule(const FieldEditor& ed, char& ch) {
+    const int verdict = price_rule(ed, ch);
+    if (verdict == 0 || !is_digit(ch) || (ed.pos == 0 && !ed.insert)) return verdict;
+    const char* dot = static_cast<const char*>(std::memchr(ed.text, '.', ed.len));
+    if (!dot || ed.pos <= dot - ed.text) return verdict;
+    int decimals = 0;
+    for (const char* c = dot + 1; c < ed.text + ed.len && is_digit(*c); ++c) ++decimals;
+    // Overwriting a decimal keeps the count; anything else adds one.
+    const bool overwrites = !ed.insert && ed.pos < ed.len;
+    return !overwrites && decimals >= PRICE_ENTRY_DECIMALS ? 0 : verdict;
+}
+
+// A text with decimals where they are kept: digits, one point, digits. The price, or an
+// error code of parse_price (a whole part above whole_max is error 2).
+int parse_price_decimals(const char* text, float& price, int64_t whole_max) {
+    price = 0;
+    const char* dot = std::strchr(text, '.');
+    long long whole = 0;
+    for (const char* c = text; c < dot; ++c) {
+        if (!is_digit(*c)) return PRICE_INVALID_CHARACTER;
+        whole = whole < 100000 ? whole * 10 + (*c - '0') : whole;
+    }
+    for (const char* c = dot + 1; *c; ++c)
+        if (!is_digit(*c)) return PRICE_INVALID_CHARACTER;
+    if (whole > whole_max) return PRICE_INTEGER_TOO_LARGE;
+    double value = 0;
+    if (parse_price_text(text, value) != 0) return PRICE_INVALID_CHARACTER;
+    price = static_cast<float>(value);
+    return 0;
+}
+
 // A decimal entry becomes a fraction of sixteenths; texts of six or more characters,
 // and decimals below a sixteenth, just lose their decimals.
 void convert_decimals(FieldEditor& ed) {
@@ -248,11 +372,12 @@ void convert_decimals(FieldEditor& ed) {
 
 }  // namespace
 
-float edit_price_field(FieldSpec& field, int& flag, int& key) {
+float edit_price_field(FieldSpec& field, int& flag, int& key, PriceEntry entry) {
+    const bool keep_decimals = entry == PriceEntry::decimals_kept || g_notation == PriceNotation::decimal;
     FieldEditor ed;
     ed.replace_at_start = true;
     ed.use_template = false;
-    ed.rule = price_rule;
+    ed.rule = keep_decimals ? decimal_price_rule : price_rule;
     flag = 0;
     key = KEY_ESC;
     // The price field has no type of its own; "P" keeps the word moves off (Ctrl-Left
@@ -261,9 +386,16 @@ float edit_price_field(FieldSpec& field, int& flag, int& key) {
     float price = 0;
     for (;;) {
         flag = field_editor_run(ed, key);
-        convert_decimals(ed);
+        const bool decimals = keep_decimals && std::memchr(ed.text, '.', ed.len) != nullptr;
+        if (!keep_decimals) convert_decimals(ed);
         price = 0;
-        if (ed.len > 0 && parse_price(ed.text, price) != 0) {
+        // Where decimals are kept, the field takes back a stored price as shown (whole
+        // parts above 9999 too: the keys typed stay within four digits).
+        const int64_t whole_max = keep_decimals ? STORED_WHOLE_MAX : TYPED_WHOLE_MAX;
+        const int error = ed.len == 0 ? 0
+                          : decimals  ? shown(parse_price_decimals(ed.text, price, whole_max))
+                                      : shown(parse_fraction_text(ed.text, price, whole_max));
+        if (error != 0) {
             // The message stays on row 24; the field starts again empty.
             beep();
             field_editor_clear(ed);

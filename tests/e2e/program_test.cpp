@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "support/host_run.h"
 #include "support/message_file.h"
 #include "support/required_tool.h"
+#include "support/rgb_png.h"
 #include "support/screen_lines.h"
 
 namespace fs = std::filesystem;
@@ -277,7 +279,8 @@ TEST(Program, CommandLineHelpAndRefusals) {
     EXPECT_EQ(help.code, 0);
     for (const char* option : {"--home", "--backend", "--keys", "--keys-file", "--screen-dump",
                                "--adapter", "--today", "--time", "--no-bell", "--demo",
-                               "--printer", "--print-pdf", "--graphics", "--version", "TW_HOME"}) {
+                               "--printer", "--print-pdf", "--graphics", "--prices", "--version",
+                               "TW_HOME", "TW_PRICES"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     // Every option --help lists has its row in the README.
@@ -298,6 +301,7 @@ TEST(Program, CommandLineHelpAndRefusals) {
         {{"--adapter", "tandy"}, "Usage: "},
         {{"--bogus", "x"}, "Usage: "},
         {{"--graphics", "ascii-art"}, "Usage: "},
+        {{"--prices", "sixteenths"}, "Usage: "},
         {{"--screen-dump", (dir.path / "no-folder/screen.txt").string()}, "cannot write the screen dump"},
         {{"--screen-dump", (home / "no-folder/screen.txt").string()}, "cannot write the screen dump"},
     };
@@ -443,6 +447,85 @@ TEST(Program, EveryFileMaintenanceItemOpensItsScreen) {
             EXPECT_NE(screen.find("symbol    name"), std::string::npos) << screen;
         }
     }
+}
+
+TEST(Program, ExpertTrackRecordShowsItsTableAndChartAndPrintsThem) {
+    // The last item of Reports on Printer, on the demo home.
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    const std::string item = "R<Down><Down><Down><Down><Down><Down><Down><Down><Enter>";
+    const fs::path dump = home.path / "screen.txt";
+    ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, item + "S", dump)).code, 3);
+    const std::string table = read_host_file(dump);
+    EXPECT_NE(table.find(" Expert Track Record "), std::string::npos) << table;
+    EXPECT_NE(table.find("Upside   80-100"), std::string::npos) << table;
+    EXPECT_NE(table.find("Downside all"), std::string::npos) << table;
+
+    // PgDn: the bar chart in graphics mode, rises in light green and falls in light red.
+    const fs::path picture = home.path / "chart.png";
+    ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, item + "S<PgDn>", picture)).code, 3);
+    const tw::testing::RgbPicture chart = tw::testing::read_rgb_png(picture.string());
+    ASSERT_GT(chart.width, 0);
+    long rises = 0, falls = 0;
+    for (size_t i = 0; i + 2 < chart.rgb.size(); i += 3) {
+        rises += chart.rgb[i] == 85 && chart.rgb[i + 1] == 255 && chart.rgb[i + 2] == 85;
+        falls += chart.rgb[i] == 255 && chart.rgb[i + 1] == 85 && chart.rgb[i + 2] == 85;
+    }
+    EXPECT_GT(rises, 100);
+    EXPECT_GT(falls, 100);
+
+    // P from the chart prints one job: the table and eight strips of the chart.
+    ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, item + "S<PgDn>P", dump)).code, 3);
+    std::vector<fs::path> jobs;
+    for (const auto& e : fs::directory_iterator(home.path / "PRINT"))
+        if (e.path().extension() == ".prn") jobs.push_back(e.path());
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string job = read_host_file(jobs[0]);
+    EXPECT_NE(job.find("Expert Track Record"), std::string::npos);
+    EXPECT_NE(job.find("Downside 80-100"), std::string::npos);
+    size_t strips = 0;
+    for (size_t at = job.find("\x1bK\xe0\x01"); at != std::string::npos; at = job.find("\x1bK\xe0\x01", at + 1))
+        ++strips;
+    EXPECT_EQ(strips, 8u);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo home is made in decimal notation; --prices and TW_PRICES override the home's
+// setting for one run, and the hand-over passes the notation on.
+TEST(Program, PriceNotationOfTheDemoHomeAndTheCommandLine) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    EXPECT_EQ(read_host_file(home.path / "SETTINGS.TXT"), "prices = decimal\n");
+    const fs::path dump = home.path / "screen.txt";
+    // The Stop Loss Display of the demo account: the first position's prices.
+    const auto first_row = [&](std::map<std::string, std::string> env, std::vector<std::string> extra) {
+        std::vector<std::string> args = headless(home.path, "PSIRA<Enter>", dump);
+        args.insert(args.end(), extra.begin(), extra.end());
+        const RunResult r = run_program(BUILD / "trendwright", args, env);
+        EXPECT_EQ(r.code, 3) << r.err;
+        return at(screen_lines(read_host_file(dump)), 5, 33, 43);
+    };
+    const std::string decimal = first_row({}, {});
+    const std::string fractions = first_row({}, {"--prices", "fractions"});
+    EXPECT_EQ(first_row({{"TW_PRICES", "fractions"}}, {}), fractions);
+    EXPECT_NE(decimal, fractions);
+    // Decimal texts end on the column before the next one's start; fractions start there.
+    EXPECT_EQ(decimal.find('/'), std::string::npos) << decimal;
+    EXPECT_NE(decimal.substr(0, 10).find('.'), std::string::npos) << decimal;
+    EXPECT_NE(decimal[9], ' ') << decimal;
+    EXPECT_NE(fractions[0], ' ') << fractions;
+    // The home's setting is unchanged by the overrides.
+    EXPECT_EQ(read_host_file(home.path / "SETTINGS.TXT"), "prices = decimal\n");
+
+    Installation install(
+        "#!/bin/sh\n"
+        "printf 'prices=%s\\n' \"$TW_PRICES\" > \"$TW_HOME/handover.txt\"\n"
+        "exec \"$(dirname \"$0\")/trendwright\" TELE 5 3 1\n");
+    EXPECT_EQ(run_program(install.program, headless(home.path, " TO<Down>", dump), {{"TW_PRICES", "fractions"}}).code, 3);
+    EXPECT_EQ(read_host_file(home.path / "handover.txt"), "prices=fractions\n");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using tw::testing::have_tmux;
 // The demo at 80 x 25 with the given arguments.
 struct TmuxSession : tw::testing::TmuxSession {
     explicit TmuxSession(const std::string& arguments, const std::string& term = "tmux-256color")
-        : tw::testing::TmuxSession(std::string(TW_BUILD_DIR) + "/tests/tw_screen_demo " + arguments, term) {}
+        : tw::testing::TmuxSession(std::string(TW_BUILD_DIR) + "/tw_screen_demo " + arguments, term) {}
 };
 
 TEST(TerminalPty, DrawsBoxGlyphsAndColoursAndTranslatesKeys) {
@@ -127,7 +127,7 @@ TEST(TerminalPty, LocaleWithoutUtf8GetsAsciiGlyphs) {
     TW_REQUIRE_TOOL(have_tmux(), "tmux is not installed");
     // The program's locale says its terminal is not UTF-8: box lines and shades come out
     // as ASCII, not as UTF-8 bytes that terminal would show as garbage.
-    tw::testing::TmuxSession s(std::string("env LC_ALL=C ") + TW_BUILD_DIR + "/tests/tw_screen_demo", "tmux-256color");
+    tw::testing::TmuxSession s(std::string("env LC_ALL=C ") + TW_BUILD_DIR + "/tw_screen_demo", "tmux-256color");
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(s.wait_for("Press keys; Esc ends.")) << s.last();
     EXPECT_NE(s.last().find("          +======"), std::string::npos) << s.last();
@@ -174,7 +174,7 @@ PictureRun run_picture(const std::string& environment, const std::string& argume
     PictureRun run;
     const std::string file = ::testing::TempDir() + "/tw_picture_" + std::to_string(getpid()) + ".out";
     std::remove(file.c_str());
-    tw::testing::TmuxSession s(environment + " " + std::string(TW_BUILD_DIR) + "/tests/tw_screen_demo " + arguments,
+    tw::testing::TmuxSession s(environment + " " + std::string(TW_BUILD_DIR) + "/tw_screen_demo " + arguments,
                                "xterm-256color", 100, 30);
     EXPECT_TRUE(s.started());
     EXPECT_TRUE(s.wait_for("Press keys; Esc ends.")) << s.last();
@@ -269,7 +269,7 @@ TEST(TerminalPty, PictureIsDrawnAgainForANewTerminalSize) {
     TW_REQUIRE_TOOL(have_tmux(), "tmux is not installed");
     const std::string file = ::testing::TempDir() + "/tw_resize_" + std::to_string(getpid()) + ".out";
     std::remove(file.c_str());
-    tw::testing::TmuxSession s(std::string(TW_BUILD_DIR) + "/tests/tw_screen_demo --graphics symbols", "xterm-256color",
+    tw::testing::TmuxSession s(std::string(TW_BUILD_DIR) + "/tw_screen_demo --graphics symbols", "xterm-256color",
                                100, 30);
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(s.wait_for("Press keys; Esc ends.")) << s.last();

@@ -30,6 +30,7 @@
 #include "chart_streams.h"
 #include "support/golden_file.h"
 #include "support/headless_screen.h"
+#include "support/price_notation_scope.h"
 #include "support/scripted_backend.h"
 #include "support/screen_cells.h"
 #include "support/temp_home.h"
@@ -404,6 +405,47 @@ TEST(ChartPanels, AxisTicksAndMonthLetters) {
     EXPECT_EQ(dm.substr(0, 15), "    A        J ");
     EXPECT_EQ(lj.substr(0, 8), "  A   J ");
     EXPECT_EQ(std::count(dm.begin(), dm.end(), ' '), 130);
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// The chart's "Closing Price" and the LaserJet price label in decimal notation: 0.335
+// where fractions show 5/16.
+TEST_F(StockChart, ClosingPriceInTheNotationOfTheHome) {
+    write_chart_security("PNY", "Penny Works", FIXTURE_DAYS);
+    {
+        const int h = open_price_file(system_settings.data_path + "PNY");
+        ASSERT_GE(h, 0);
+        DayRecord last;
+        set_day_price(last, DayPrice::high, 3400);
+        set_day_price(last, DayPrice::low, 3300);
+        set_day_price(last, DayPrice::close, 3350);
+        last.volume = 900;
+        ASSERT_EQ(write_day_record(h, trading_days(MARKET, FIXTURE_DAYS).front(), MARKET, last), 512);
+        dos_close(h);
+        reset_price_cache();
+    }
+    const struct {
+        PriceNotation notation;
+        const char* price;
+    } cases[] = {{PriceNotation::fractions, "5/16"}, {PriceNotation::decimal, "0.335"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        testing::NotationScope scope(c.notation);
+        const std::string dot_matrix = chart("PNY<Enter><Esc>", "EPS");
+        EXPECT_NE(dot_matrix.find("  PNY  Penny Works  Closing Price " + std::string(c.price) + "\r\n"),
+                  std::string::npos);
+        // The label under the ticker's: the price centred in ten characters.
+        const std::string laserjet = chart("PNY<Enter><Esc>", "HPL");
+        const std::string price = c.price;
+        std::string label(16, ' ');
+        label.replace((10 - price.size()) / 2 + 4, price.size(), price);
+        EXPECT_NE(laserjet.find(label), std::string::npos);
+    }
 }
 
 }  // namespace

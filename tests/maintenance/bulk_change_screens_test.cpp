@@ -42,8 +42,11 @@ TEST_F(StockSplitScreen, DaysBeforeTheEffectiveDateAreAdjusted) {
         price_file(ibm, {{"06/02/88", c.before}, {"06/08/88", c.before}, {"06/09/88", c.before},
                          {"06/10/88", c.before}});
         // The effective date 06/11/88 is a Saturday: it moves back to Friday 06/10.
-        start("IBM<Enter>" + typed("06/11/88") + c.factor + "<Enter>Y<Esc>");
+        // A volume held at the largest a record takes is said in a message (a key closes it).
+        const bool cut = c.after.volume == static_cast<int32_t>(PRICE_VOLUME_MAX);
+        start("IBM<Enter>" + typed("06/11/88") + c.factor + "<Enter>Y" + (cut ? " " : "") + "<Esc>");
         fix_data_for_stock_split(data);
+        EXPECT_EQ(platform_remaining_keys(), "");
         for (const char* adjusted : {"06/02/88", "06/08/88", "06/09/88"}) {
             const DayRecord d = stored_day("IBM", adjusted);
             EXPECT_EQ(d.high, c.after.high) << adjusted;

@@ -27,7 +27,9 @@ protected:
                                                           {201, "Price File Already There"},
                                                           {202, "List Not Opened"},
                                                           {203, "Price File Header Not Changed"},
-                                                          {210, "File Not Deleted"}}));
+                                                          {210, "File Not Deleted"},
+                                                          {250, "Volume Too Large"},
+                                                          {251, "Split Volumes Cut"}}));
     }
     void TearDown() override {
         show_message(-1);

@@ -4,7 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "maintenance/maintenance_fixture.h"
+#include "support/price_notation_scope.h"
 #include "support/screen_cells.h"
+#include "tui/price_text.h"
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace tw {
 namespace {
@@ -97,6 +104,162 @@ TEST_F(PriceDataScreen, UnknownTickerReturnsToTheTickerField) {
     price_data_maintenance(data, market);
     EXPECT_EQ(platform_remaining_keys(), "");
     EXPECT_FALSE(data_exists("XYZ.DAT"));
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+using testing::day_of;
+
+std::string record_bytes(const std::string& file, const char* first, const char* date) {
+    const PriceRecordAddress a = price_record_address(day_of(first), day_of(date));
+    return file.substr(static_cast<size_t>(a.block - 1) * 512 + static_cast<size_t>(a.offset), DAY_RECORD_SIZE);
+}
+
+// `count` cells of a dumped row from a column: the row is UTF-8 (the box lines take
+// several bytes), the cells asked for are ASCII.
+std::string cells(const std::string& row, int column, int count) {
+    std::string out;
+    int cell = 0;
+    for (size_t i = 0; i < row.size(); ++i) {
+        if ((static_cast<unsigned char>(row[i]) & 0xC0) == 0x80) continue;  // continuation byte
+        if (cell >= column && cell < column + count) out += row[i];
+        ++cell;
+    }
+    out.resize(static_cast<size_t>(count), ' ');
+    return out;
+}
+
+using testing::NotationScope;
+
+class ExactPriceData : public testing::MaintenanceTest {
+protected:
+    // The screen rows at the moment the key script runs out (the process of the screen
+    // ends there and leaves its dump behind).
+    std::vector<std::string> screen_when_keys_run_out(const std::string& keys, DayNumber market_day) {
+        // One file per test: ctest runs the tests of this file side by side.
+        const std::string dump = ::testing::TempDir() + "price_data_screen_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+        EXPECT_EXIT(
+            {
+                PlatformOptions options;
+                options.backend = "headless";
+                options.keys = keys;
+                options.screen_dump = dump;
+                platform_start(options);
+                reset_colours();
+                clock_set_today({1988, 6, 15});
+                set_message_file_name("KLV.MSG");
+                show_message(0);
+                price_data_maintenance(data, market_day);
+            },
+            ::testing::ExitedWithCode(EXIT_SCRIPT_EXHAUSTED), "");
+        std::ifstream in(dump);
+        std::vector<std::string> rows;
+        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        rows.resize(25);
+        return rows;
+    }
+
+    // A penny stock and an index-sized price above 2,048, stored to the ten-thousandth.
+    void SetUp() override {
+        MaintenanceTest::SetUp();
+        DayRecord penny, index;
+        set_day_price(penny, DayPrice::high, 3350);
+        set_day_price(penny, DayPrice::low, 2994);
+        set_day_price(penny, DayPrice::close, 3325);
+        penny.volume = 41;
+        set_day_price(index, DayPrice::high, 42738901);
+        set_day_price(index, DayPrice::low, 42621100);
+        set_day_price(index, DayPrice::close, 42700003);
+        index.volume = 9000;
+        // An index above 9999, more than a typed price may have.
+        DayRecord large;
+        set_day_price(large, DayPrice::high, 152345678);
+        set_day_price(large, DayPrice::low, 151000000);
+        set_day_price(large, DayPrice::close, 152000001);
+        large.volume = 12;
+        price_file(security("PNY", "01/04/88"), {{"06/10/88", large}, {"06/14/88", penny}, {"06/15/88", index}});
+    }
+};
+
+TEST_F(ExactPriceData, PassingThroughThePriceFieldsWritesBackTheStoredBytes) {
+    for (PriceNotation notation : {PriceNotation::fractions, PriceNotation::decimal}) {
+        NotationScope scope(notation);
+        for (const char* date : {"06/10/88", "06/14/88", "06/15/88"}) {
+            SCOPED_TRACE(std::string(date) + " " + price_notation_name(notation));
+            const std::string before = record_bytes(data_file("PNY.DAT"), "01/04/88", date);
+            const std::string d = std::string(date).substr(0, 2) + date[3] + date[4] + date[6] + date[7];
+            start("PNY<Enter>" + d + "<Enter><Enter><Enter><C-D>77<Enter><Esc><Esc>");
+            price_data_maintenance(data, market);
+            const std::string after = record_bytes(data_file("PNY.DAT"), "01/04/88", date);
+            EXPECT_EQ(after.substr(0, 12), before.substr(0, 12));
+            EXPECT_EQ(get_u24(reinterpret_cast<const uint8_t*>(after.data()), 12), 77u);
+        }
+    }
+}
+
+TEST_F(ExactPriceData, TypedDecimalsAreStoredAsWrittenAndShownInTheNotation) {
+    const struct {
+        const char* typed;
+        int whole, fraction;
+        const char* fractions;  // shown in fraction notation
+        const char* decimal;    // and in decimal notation
+    } cases[] = {
+        {"12.7", 12, 7000, "12 11/16", "12.70"},    {"5.2", 5, 2000, "5 3/16", "5.20"},
+        {"0.4673", 0, 4673, "7/16", "0.4673"},      {"113.84", 113, 8400, "113 13/16", "113.84"},
+        {"4273.89", 4273, 8900, "4273 7/8", "4273.89"}, {"9999.9999", 9999, 9999, "9999 15/16", "9999.9999"},
+        {"12.375", 12, 3750, "12 3/8", "12.375"},   {"0.335", 0, 3350, "5/16", "0.335"},
+    };
+    for (PriceNotation notation : {PriceNotation::fractions, PriceNotation::decimal}) {
+        NotationScope scope(notation);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + " " + price_notation_name(notation));
+            start(std::string("PNY<Enter>061488") + c.typed + "<Enter><Esc><Esc><Esc>");
+            price_data_maintenance(data, market);
+            const DayRecord d = stored_day("PNY", "06/14/88");
+            EXPECT_EQ(static_cast<int16_t>(get_u16(d.stored[0], 0)), c.whole);
+            EXPECT_EQ(static_cast<int16_t>(get_u16(d.stored[0], 2)), c.fraction);
+            // The low and close were passed by Esc: unchanged.
+            EXPECT_EQ(get_fixed_units(d.stored[1], 0), 2994);
+        }
+        // The high as the screen echoes it after the field.
+        const auto rows = screen_when_keys_run_out("PNY<Enter>061488" "4273.89<Enter>", market);
+        EXPECT_EQ(cells(rows[8], 27, 10), notation == PriceNotation::decimal ? "4273.89   " : "4273 7/8  ");
+    }
+}
+
+TEST_F(ExactPriceData, ShownInDecimalNotationWhereFractionsShowSixteenths) {
+    for (PriceNotation notation : {PriceNotation::fractions, PriceNotation::decimal}) {
+        NotationScope scope(notation);
+        const auto rows = screen_when_keys_run_out("PNY<Enter>061488", market);
+        const bool decimal = notation == PriceNotation::decimal;
+        EXPECT_EQ(cells(rows[8], 27, 6), decimal ? "0.335 " : "5/16  ");
+        EXPECT_EQ(cells(rows[9], 27, 6), decimal ? "0.2994" : "1/4   ");
+        EXPECT_EQ(cells(rows[10], 27, 6), decimal ? "0.3325" : "5/16  ");
+    }
+}
+
+TEST_F(ExactPriceData, AVolumeBeyondWhatARecordHoldsIsRefusedWithAMessage) {
+    start("PNY<Enter>061488<Enter><Enter><Enter><C-D>16777216<Enter> <C-D>16777215<Enter><Esc><Esc>");
+    price_data_maintenance(data, market);
+    EXPECT_EQ(stored_day("PNY", "06/14/88").volume, 16777215);
+    EXPECT_EQ(platform_remaining_keys(), "");
+}
+
+TEST_F(ExactPriceData, ADayTypedAfterTheLastDateBecomesTheLastDate) {
+    // An existing security: a day on the new market date is the last day read.
+    start("PNY<Enter>061688" "7.25<Enter>6.5<Enter>7.125<Enter>300<Enter><Esc><Esc><Esc>");
+    price_data_maintenance(data, day_of("06/16/88"));
+    EXPECT_EQ(header("PNY").last_date, day_of("06/16/88"));
+    // A day before the last date leaves it.
+    start("PNY<Enter>061088" "5<Enter><Esc><Esc><Esc>");
+    price_data_maintenance(data, day_of("06/16/88"));
+    EXPECT_EQ(header("PNY").last_date, day_of("06/16/88"));
+    EXPECT_EQ(stored_day("PNY", "06/16/88").close, 7.125f);
 }
 
 }  // namespace

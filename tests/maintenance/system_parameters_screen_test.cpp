@@ -1,4 +1,5 @@
 #include "maintenance/system_parameters_screen.h"
+#include "maintenance/price_notation_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -260,8 +261,9 @@ TEST_F(SystemParametersScreen, FieldValuesChecksAndEscSaves) {
         {"<Down><Down><Down><Down><C-D>1800x<Esc>", 24, "1200"},
         // an empty port is accepted
         {"<Down><Down><Down><C-D><Esc>", 20, std::string(4, '\0')},
-        {"<PgDn><Up><Up><C-D>z<Esc>", 66, std::string(1, '\0')},  // Z is refused; left empty
-        {"<PgDn><Up><Up><C-D>c<Esc>", 66, "C"},
+        // The network code, above the price notation and the colours
+        {"<PgDn><Up><Up><Up><C-D>z<Esc>", 66, std::string(1, '\0')},  // Z is refused; left empty
+        {"<PgDn><Up><Up><Up><C-D>c<Esc>", 66, "C"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -360,6 +362,49 @@ TEST_F(SystemParametersScreen, RecolourAreaChecksItsRectangle) {
     uint16_t cell = 0;
     read_screen_cells(1, 24 * 80 + 79, &cell);
     EXPECT_EQ(cell >> 8, cell_attribute(1, 2));
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// The price notation field: shown from the notation in force, kept with the home in its
+// settings file (the parameters file keeps its bytes), in force at once.
+TEST_F(SystemParametersScreen, PriceNotationFieldIsKeptWithTheHome) {
+    write_defaults();
+    const std::string parameters = file();
+    home.write_file("SETTINGS.TXT", "# kept\nservice = x\n");
+    // From the last field: up past the colours to the notation; D, then Esc saves.
+    start("<PgDn><Up><Up>d<Esc>");
+    open_screen();
+    EXPECT_EQ(installed_price_notation(), PriceNotation::decimal);
+    EXPECT_EQ(home.read_file("SETTINGS.TXT"), "# kept\nservice = x\nprices = decimal\n");
+    EXPECT_EQ(file(), parameters);
+    EXPECT_EQ(from(screen_row(platform_screen_text(), 17), 20, 28), "price notation             D");
+
+    // Back to fractions; a field left as it was changes nothing.
+    start("<PgDn><Up><Up>F<Esc>");
+    open_screen();
+    EXPECT_EQ(installed_price_notation(), PriceNotation::fractions);
+    EXPECT_EQ(home.read_file("SETTINGS.TXT"), "# kept\nservice = x\nprices = fractions\n");
+    home.write_file("SETTINGS.TXT", "");
+    start("<PgDn><Up><Up><Enter><Esc>");
+    open_screen();
+    EXPECT_EQ(home.read_file("SETTINGS.TXT"), "");
+    EXPECT_EQ(installed_price_notation(), PriceNotation::fractions);
+}
+
+TEST(PriceNotationSetting, CommandLineOverHomeOverDefault) {
+    testing::TempHome home;
+    EXPECT_EQ(start_up_price_notation(""), PriceNotation::fractions);  // no settings file
+    home.write_file("SETTINGS.TXT", "prices = decimal\n");
+    EXPECT_EQ(start_up_price_notation(""), PriceNotation::decimal);
+    EXPECT_EQ(start_up_price_notation("fractions"), PriceNotation::fractions);
+    home.write_file("SETTINGS.TXT", "prices = sixteenths\n");  // a word it does not know
+    EXPECT_EQ(start_up_price_notation(""), PriceNotation::fractions);
+    EXPECT_EQ(start_up_price_notation("decimal"), PriceNotation::decimal);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "portfolio/portfolio_screen.h"
 #include "portfolio/portfolio_update.h"
 #include "portfolio_fixture.h"
+#include "support/price_notation_scope.h"
 #include "support/headless_screen.h"
 #include "support/screen_cells.h"
 #include "support/scripted_backend.h"
@@ -294,6 +295,45 @@ TEST_F(PortfolioScreenTest, UpdatePortfolioListsTheSecuritiesItProcessed) {
     EXPECT_EQ(cells(after, 1, 18, 10), "Retirement");
     EXPECT_FLOAT_EQ(testing::read_transaction("IRA", 1000).current_price, 23);
     EXPECT_EQ(home.read_file("COMM.ER"), "NONE not found during portfolio update.\r\n");
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+using testing::NotationScope;
+
+// A penny stock on the three screens: decimal notation shows 0.335 where fractions show
+// 5/16, right-aligned in the columns the fractions start on; a price typed with three
+// decimals is kept.
+TEST_F(PortfolioScreenTest, DecimalNotationShowsPennyPricesWhereFractionsShowSixteenths) {
+    testing::write_transactions("IRA", {testing::position("06/01/88", 'B', "PNY", 1000, 0.335f, 0.4673f, 0.5f, 0.335f)});
+    const struct {
+        PriceNotation notation;
+        const char* entry;      // Enter Transaction, from column 36
+        const char* stop_loss;  // Stop Loss Display, price to stop, from column 33
+        const char* portfolio;  // Current Portfolio, price, from column 33
+    } cases[] = {
+        {PriceNotation::fractions, "5/16      ", "5/16       7/16       1/2       3/8   ", "5/16       "},
+        {PriceNotation::decimal, "     0.335", "     0.335     0.4673       0.50    0.4175", "     0.335 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(price_notation_name(c.notation));
+        NotationScope scope(c.notation);
+        run(PortfolioMode::enter_transaction, "IRA<Enter><Esc><Esc>");
+        EXPECT_EQ(cells(shown, 5, 36, 10), c.entry);
+        run(PortfolioMode::stop_loss_display, "<Enter><Esc><Esc>");
+        EXPECT_EQ(cells(shown, 5, 33, std::strlen(c.stop_loss)), c.stop_loss);
+        run(PortfolioMode::current_portfolio, "<Enter><Esc><Esc>");
+        EXPECT_EQ(cells(shown, 5, 33, 11), c.portfolio);
+    }
+    // Typed in decimal notation, a price keeps its decimals.
+    NotationScope decimal(PriceNotation::decimal);
+    run(PortfolioMode::enter_transaction, "<Enter><Enter><Enter>BPNY<Enter>100<Enter>0.4673<Enter>1<Enter><Esc><Esc>");
+    EXPECT_FLOAT_EQ(testing::read_transaction("IRA", 1001).entry_price, 0.4673f);
+    EXPECT_EQ(cells(shown, 6, 36, 10), "    0.4673");
 }
 
 }  // namespace

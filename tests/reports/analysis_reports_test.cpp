@@ -27,6 +27,7 @@
 #include "reports/signal_review.h"
 #include "support/golden_file.h"
 #include "support/headless_printing.h"
+#include "support/price_notation_scope.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 
@@ -332,6 +333,57 @@ TEST(Ranking, ScaleToRangeAndStarMarks) {
     EXPECT_STREQ(action_star_mark(97), "  *");
     EXPECT_STREQ(action_star_mark(95), "  *");
     EXPECT_STREQ(action_star_mark(94), "");
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// The signal review in decimal notation: each price right-aligned in the ten columns its
+// fraction started on, the same price (its sixteenths are the fraction's), every other
+// column as in fractions.
+TEST_F(AnalysisReports, SignalReviewInDecimalNotation) {
+    with_fixture("P");
+    ASSERT_EQ(run_signal_review(parse_date_text("05/31/24")), 2);
+    const std::vector<std::string> fractions = split_lines(printer_memory_bytes());
+    std::vector<std::string> decimals;
+    {
+        testing::NotationScope decimal(PriceNotation::decimal);
+        start("P");
+        testing::write_fixture(DATA_END);
+        ASSERT_EQ(run_signal_review(parse_date_text("05/31/24")), 2);
+        decimals = split_lines(printer_memory_bytes());
+    }
+    ASSERT_EQ(decimals.size(), fractions.size());
+    int prices = 0;
+    for (size_t i = 0; i < fractions.size(); ++i) {
+        std::string f = fractions[i], d = decimals[i];
+        if (f.size() < 79 || (f.find("HOTEL") == std::string::npos && f.find("MIKE") == std::string::npos)) {
+            EXPECT_EQ(d, f) << i;
+            continue;
+        }
+        for (int column : {34, 53, 64}) {
+            const std::string fraction = f.substr(static_cast<size_t>(column), 10);
+            const std::string decimal = d.substr(static_cast<size_t>(column), 10);
+            const size_t start = decimal.find_first_not_of(' ');
+            if (start == std::string::npos) {
+                EXPECT_EQ(fraction, std::string(10, ' '));
+                continue;
+            }
+            ++prices;
+            const std::string number = decimal.substr(start);
+            EXPECT_NE(number.find('.'), std::string::npos) << number;
+            char back[PRICE_TEXT_SIZE];
+            format_price_fraction(std::strtof(number.c_str(), nullptr), back);
+            EXPECT_EQ(fraction, std::string(back) + std::string(10 - std::strlen(back), ' ')) << number;
+            f.replace(static_cast<size_t>(column), 10, 10, ' ');
+            d.replace(static_cast<size_t>(column), 10, 10, ' ');
+        }
+        EXPECT_EQ(d, f) << i;
+    }
+    EXPECT_EQ(prices, 5);  // HOTEL's signal and current prices, MIKE's three
 }
 
 }  // namespace

@@ -67,13 +67,21 @@ inline double fixture_close(int shape, int i) {
            (1.0 + wave1 * std::sin(i / period1 + shape) + wave2 * std::sin(i / period2 + 2 * shape));
 }
 
+// The ten-thousandths the golden printouts were made from: each float cut (not rounded)
+// to the ten-thousandth below, so the stored bytes stay those of the first fixture.
+inline FixedUnits fixture_units(float price) {
+    const long double v = price;
+    const int whole = static_cast<int>(v);
+    return whole * FIXED_UNITS_PER_ONE + static_cast<int>((v - whole) * 10000.0L);
+}
+
 inline DayRecord fixture_day(int shape, int i) {
     const double close = fixture_close(shape, i);
     const double previous = i > 0 ? fixture_close(shape, i - 1) : close;
     DayRecord r;
-    r.close = static_cast<float>(close);
-    r.high = static_cast<float>(close * (1.012 + 0.002 * (i % 3)));
-    r.low = static_cast<float>(close * (0.988 - 0.002 * (i % 4)));
+    set_day_price(r, DayPrice::close, fixture_units(static_cast<float>(close)));
+    set_day_price(r, DayPrice::high, fixture_units(static_cast<float>(close * (1.012 + 0.002 * (i % 3)))));
+    set_day_price(r, DayPrice::low, fixture_units(static_cast<float>(close * (0.988 - 0.002 * (i % 4)))));
     // Volume heavier on up days for the even shapes, on down days for the odd ones.
     const bool up = close >= previous;
     const bool heavy = (shape % 2 == 0) ? up : !up;

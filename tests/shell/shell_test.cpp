@@ -73,7 +73,7 @@ TEST(MenuTree, ItemsHelpAndOperationNumbers) {
         EXPECT_EQ(menus[MENU_BAR].items[i].size(), menus[MENU_BAR].items[6 + i].size()) << i;
     }
     struct PullDown { int menu, column, count, first_help, last_help; };
-    const PullDown pull_downs[] = {{1, 2, 10, 77, 45}, {2, 19, 8, 86, 111}, {3, 35, 4, 90, 93},
+    const PullDown pull_downs[] = {{1, 2, 10, 77, 45}, {2, 19, 9, 86, 130}, {3, 35, 4, 90, 93},
                                    {4, 48, 7, 94, 102}};
     for (const PullDown& p : pull_downs) {
         const MenuRecord& m = menus[p.menu];
@@ -276,7 +276,8 @@ TEST_F(MainLoopTest, MissingParametersOpenTheSystemParametersScreenFirst) {
 TEST(Dispatch, WiredOperations) {
     EXPECT_NE(menu_operation(0), nullptr);   // System Parameters
     EXPECT_NE(menu_operation(12), nullptr);  // Master Security List report
-    EXPECT_EQ(menu_operation(18), nullptr);  // numbers that do not occur
+    EXPECT_NE(menu_operation(18), nullptr);  // Expert Track Record, the last report
+    EXPECT_EQ(menu_operation(19), nullptr);  // numbers that do not occur
     EXPECT_EQ(menu_operation(-1), nullptr);
     EXPECT_EQ(menu_operation(OPERATION_TABLE_SIZE), nullptr);
     EXPECT_FALSE(run_menu_operation(19));

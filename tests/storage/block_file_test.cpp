@@ -47,8 +47,9 @@ TEST(Codecs, FixedPoint) {
     put_fixed_plain(b, 0, 12.375f);
     EXPECT_EQ(get_u16(b, 0), 12);
     EXPECT_EQ(get_u16(b, 2), 3750);
+    // The nearest ten-thousandth of the value, not the one below its float (12.6999998).
     put_fixed_plain(b, 0, 12.7f);
-    EXPECT_EQ(get_u16(b, 2), 6999);
+    EXPECT_EQ(get_u16(b, 2), 7000);
 }
 
 TEST(Codecs, Strings) {

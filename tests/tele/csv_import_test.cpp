@@ -9,6 +9,7 @@
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
+#include "support/exact_price_cases.h"
 #include "support/armed_fault.h"
 #include "support/temp_home.h"
 #include "tele/csv_import.h"
@@ -466,6 +467,47 @@ TEST(CommLog, AppendCreatesCutsAndEndsLines) {
     EXPECT_EQ(append_comm_log(std::string(100, 'x')), 0);
     EXPECT_EQ(append_comm_log("one\r\nfalse second line"), 0);
     EXPECT_EQ(home.read_file("COMM.ER"), "first\r\n" + std::string(80, 'x') + "\r\none\r\n");
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// Prices from the CSV text are stored as written, to the ten-thousandth, and exported so.
+TEST_F(ImportFixture, DecimalPricesAreStoredAsWrittenAndExportedSo) {
+    const auto& cases = testing::exact_price_cases();
+    std::string csv = "Date,High,Low,Close\n";
+    std::string expected = "Date,Open,High,Low,Close,Volume\r\n";
+    DayNumber d = ymd(2024, 3, 4);  // a Monday: one case a day
+    for (const auto& c : cases) {
+        int month, mday, year;
+        split_day_number(d, month, mday, year);
+        char line[96];
+        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%s,%s,%s\n", year + 1900, month, mday, c.text, c.text, c.text);
+        csv += line;
+        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%d.%04d,%d.%04d,%d.%04d,%d.%04d,0\r\n", year + 1900, month,
+                      mday, c.whole, c.fraction, c.whole, c.fraction, c.whole, c.fraction, c.whole, c.fraction);
+        expected += line;
+        do d = static_cast<DayNumber>(d + 1);
+        while (!is_weekday(d));
+    }
+    ASSERT_EQ(import(csv), 1);
+    d = ymd(2024, 3, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const DayRecord r = day("IBM", d);
+        for (const uint8_t* field : {r.stored[0], r.stored[1], r.stored[2]}) {
+            EXPECT_EQ(static_cast<int16_t>(get_u16(field, 0)), c.whole);
+            EXPECT_EQ(static_cast<int16_t>(get_u16(field, 2)), c.fraction);
+        }
+        do d = static_cast<DayNumber>(d + 1);
+        while (!is_weekday(d));
+    }
+    std::string exported;
+    ASSERT_EQ(export_price_csv("C:\\DATA\\", "IBM", exported), static_cast<int>(cases.size()));
+    EXPECT_EQ(exported, expected);
 }
 
 }  // namespace

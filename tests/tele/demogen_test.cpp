@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "demogen.h"
+#include "demo/demogen.h"
 #include "platform/dos.h"
 #include "portfolio/accounts.h"
 #include "portfolio/stop_loss.h"

@@ -1,9 +1,10 @@
 // The installation as a user gets it: the manual pages format without a warning, and
-// `cmake --install` into a prefix gives programs that find their message file and their
-// partner program there, run headless on a home of their own.
+// `cmake --install` into a prefix gives programs that find their message file, their
+// partner program and their back-end modules there, run headless on a home of their own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,11 @@ TEST(Install, IntoAPrefixAndRunFromThere) {
     const fs::path bin = prefix.path / "bin";
     const fs::path programs = prefix.path / "libexec/trendwright";
     for (const char* p : {"trendwright", "prnview", "twdump", "msgc"}) EXPECT_TRUE(fs::exists(bin / p)) << p;
-    for (const char* p : {"trendwright", "tele.exe", "prnview"}) EXPECT_TRUE(fs::exists(programs / p)) << p;
+    for (const char* p : {"trendwright", "tele.exe", "prnview", "backend-terminal.so"})
+        EXPECT_TRUE(fs::exists(programs / p)) << p;
+#ifdef TW_HAVE_WINDOW_BACKEND
+    EXPECT_TRUE(fs::exists(programs / "backend-window.so"));
+#endif
     EXPECT_TRUE(fs::exists(prefix.path / "share/trendwright/KLV.MSG"));
     for (const std::string& program : PROGRAMS)
         EXPECT_TRUE(fs::exists(prefix.path / "share/man/man1" / (program + ".1"))) << program;
@@ -86,6 +91,67 @@ TEST(Install, IntoAPrefixAndRunFromThere) {
     line.erase(line.find_last_not_of(' ') + 1);
     ASSERT_GT(line.size(), 10u) << screen;
     EXPECT_NE(source.find("|" + line + "\n"), std::string::npos) << line;
+}
+
+// The back ends with host libraries open from the program folder of the installation,
+// through bin/trendwright's link too, and from nowhere else: not from the current folder,
+// not from the library search path. Each answer below comes from the module itself (the
+// terminal's "needs a terminal", SDL's display check), or names the file it missed.
+TEST(Install, BackEndModulesOpenFromTheProgramFolderOnly) {
+    TempDir prefix("twinstall");
+    ASSERT_EQ(run_program("/usr/bin/env", {"cmake", "--install", BUILD.string(), "--prefix", prefix.path.string()}).code,
+              0);
+    const fs::path programs = prefix.path / "libexec/trendwright";
+    TempDir elsewhere("twinstall-elsewhere");
+    TempDir home("twinstall-home");
+    struct Case {
+        const char* what;
+        fs::path program;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {"terminal, through bin", prefix.path / "bin/trendwright", {"--backend", "terminal"}, {},
+         "needs a terminal on standard input"},
+        {"terminal, tele.exe", programs / "tele.exe", {}, {{"TW_BACKEND", "terminal"}}, "needs a terminal on standard input"},
+#ifdef TW_HAVE_WINDOW_BACKEND
+        {"window", programs / "trendwright", {"--backend", "window"}, {{"DISPLAY", ":8731"}, {"WAYLAND_DISPLAY", ""}},
+         "no desktop display answers at DISPLAY=:8731"},
+#endif
+    };
+    for (Case& c : cases) {
+        c.args.insert(c.args.end(), {"--home", home.path.string()});
+        const auto r = run_program(c.program, c.args, c.env);
+        EXPECT_EQ(r.code, 2) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+    }
+
+    // Without the module beside the program a copy in the current folder or on
+    // LD_LIBRARY_PATH is not taken, and the start ends before it makes the home; a file
+    // there that is no module is refused by name.
+    fs::copy_file(programs / "backend-terminal.so", elsewhere.path / "backend-terminal.so");
+    fs::remove(programs / "backend-terminal.so");
+    const std::map<std::string, std::string> search = {{"LD_LIBRARY_PATH", elsewhere.path.string()}};
+    const fs::path new_home = elsewhere.path / "new-home";
+    const auto missing = run_program("/usr/bin/env", {"-C", elsewhere.path.string(), (programs / "trendwright").string(),
+                                                      "--backend", "terminal", "--home", new_home.string()},
+                                     search);
+    EXPECT_EQ(missing.code, 2) << missing.err;
+    EXPECT_FALSE(fs::exists(new_home));
+    EXPECT_NE(missing.err.find("not installed beside the program (" + (programs / "backend-terminal.so").string() +
+                               " is missing)"),
+              std::string::npos)
+        << missing.err;
+    tw::testing::write_host_file(programs / "backend-terminal.so", "not a shared object\n");
+    const auto broken = run_program(programs / "trendwright", {"--backend", "terminal", "--home", home.path.string()});
+    EXPECT_EQ(broken.code, 2) << broken.err;
+    EXPECT_NE(broken.err.find("the terminal back end cannot be loaded"), std::string::npos) << broken.err;
+    // Headless needs no module.
+    EXPECT_EQ(run_program(programs / "trendwright", {"--backend", "headless", "--keys", "<Esc><Esc>", "--home",
+                                                     home.path.string()})
+                  .code,
+              0);
 }
 
 }  // namespace

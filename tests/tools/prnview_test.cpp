@@ -1,6 +1,5 @@
 // Printer streams through the prnview interpreter, the pictures of its pages (report text
 // and chart dots where the printer puts them), and the prnview program on spool jobs.
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -24,6 +23,7 @@
 #include "prnview/prn_render.h"
 #include "support/golden_file.h"
 #include "support/required_tool.h"
+#include "support/rgb_png.h"
 #include "support/temp_home.h"
 
 namespace tw {
@@ -209,21 +209,15 @@ TEST(PrnviewProgram, SpoolJobBecomesPdfWithTheReportText) {
 // A PNG page read back: whether the pixel at a point of the page (in points) is dark.
 class Picture {
 public:
-    explicit Picture(const std::string& path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Picture() { cairo_surface_destroy(surface_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(surface_); }
-    int height() const { return cairo_image_surface_get_height(surface_); }
+    explicit Picture(const std::string& path) : picture_(testing::read_rgb_png(path)) {}
+    bool ok() const { return picture_.width > 0 && picture_.height > 0; }
+    int width() const { return picture_.width; }
+    int height() const { return picture_.height; }
     double dpi() const { return width() / 8.5; }
     bool dark_pixel(int px, int py) const {
         if (px < 0 || py < 0 || px >= width() || py >= height()) return false;
-        cairo_surface_flush(surface_);
-        const unsigned char* data = cairo_image_surface_get_data(surface_);
-        const int stride = cairo_image_surface_get_stride(surface_);
-        const uint32_t pixel = *reinterpret_cast<const uint32_t*>(data + py * stride + px * 4);
-        const int grey = ((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3;
+        const uint8_t* rgb = &picture_.rgb[(static_cast<size_t>(py) * width() + px) * 3];
+        const int grey = (rgb[0] + rgb[1] + rgb[2]) / 3;
         return grey < 128;
     }
     bool dark(double x_points, double y_points) const {
@@ -231,7 +225,7 @@ public:
     }
 
 private:
-    cairo_surface_t* surface_;
+    testing::RgbPicture picture_;
 };
 
 std::string test_output_folder() {

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "support/price_notation_scope.h"
 #include "support/headless_screen.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
@@ -104,6 +105,28 @@ struct EntryCase {
     int beeps;
 };
 
+// Types the case's keys into a price field at row 10, column 30 and checks the price, the
+// text it left, the key that ended it and the beeps.
+void check_entry(const EntryCase& c, PriceEntry entry = PriceEntry::notation) {
+    start_headless(c.keys);
+    FieldSpec f;
+    f.row = 10;
+    f.column = 30;
+    f.width = PRICE_FIELD_WIDTH;
+    f.prompt = "Enter price.";
+    allocate_fields(&f, 1);
+    int before = platform_beep_count();
+    int flag = -1, key = -1;
+    float price = edit_price_field(f, flag, key, entry);
+    EXPECT_EQ(price, c.price);
+    EXPECT_STREQ(f.initial, c.text);
+    EXPECT_EQ(flag, c.flag);
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(platform_beep_count() - before, c.beeps);
+    EXPECT_EQ(screen_from(10, 30), c.text);
+    release_fields(&f, 1);
+}
+
 TEST_F(PriceEntryField, KeystrokeRulesAndConversion) {
     const EntryCase cases[] = {
         {"whole number", "125<Enter>", "125", 125, 0, KEY_ENTER, 0},
@@ -125,23 +148,90 @@ TEST_F(PriceEntryField, KeystrokeRulesAndConversion) {
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.name);
-        start_headless(c.keys);
-        FieldSpec f;
-        f.row = 10;
-        f.column = 30;
-        f.width = PRICE_FIELD_WIDTH;
-        f.prompt = "Enter price.";
-        allocate_fields(&f, 1);
-        int before = platform_beep_count();
-        int flag = -1, key = -1;
-        float price = edit_price_field(f, flag, key);
-        EXPECT_EQ(price, c.price);
-        EXPECT_STREQ(f.initial, c.text);
-        EXPECT_EQ(flag, c.flag);
-        EXPECT_EQ(key, c.key);
-        EXPECT_EQ(platform_beep_count() - before, c.beeps);
-        EXPECT_EQ(screen_from(10, 30), c.text);
-        release_fields(&f, 1);
+        check_entry(c);
+    }
+}
+
+using testing::NotationScope;
+
+TEST_F(PriceText, DecimalNotationShowsTwoToFourPlaces) {
+    const struct {
+        float price;
+        const char* text;
+        const char* column;  // right-aligned in the 10 characters of a price column
+    } cases[] = {
+        {12.5f, "12.50", "     12.50"},        {0.335f, "0.335", "     0.335"},
+        {0.4673f, "0.4673", "    0.4673"},     {1234.0001f, "1234.0001", " 1234.0001"},
+        {4273.89f, "4273.89", "   4273.89"},   {37.72f, "37.72", "     37.72"},
+        {12.375f, "12.375", "    12.375"},     {8192.125f, "8192.125", "  8192.125"},
+        {1.0f / 3, "0.3333", "    0.3333"},    {-1.5f, "-1.50", "     -1.50"},
+        {0.0f, "", "          "},               {std::numeric_limits<float>::quiet_NaN(), "", "          "},
+        {123456.78f, "123456.78", " 123456.78"},
+    };
+    char out[PRICE_TEXT_SIZE];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        format_price_decimal(c.price, out);
+        EXPECT_STREQ(out, c.text);
+        {
+            NotationScope decimal(PriceNotation::decimal);
+            format_price(c.price, out);
+            EXPECT_STREQ(out, c.text);
+            format_price_column(c.price, PRICE_COLUMN_WIDTH, out);
+            EXPECT_STREQ(out, c.column);
+        }
+        // Fraction notation: the column is the fraction text as it always was.
+        char fraction[PRICE_TEXT_SIZE];
+        format_price_fraction(c.price, fraction);
+        format_price_column(c.price, PRICE_COLUMN_WIDTH, out);
+        EXPECT_STREQ(out, fraction);
+    }
+    // From the stored ten-thousandths, exact where the float is not (9999.9999 is the
+    // float 10000): the screens that show a stored day use these.
+    const struct {
+        FixedUnits units;
+        const char* decimal;
+        const char* fraction;
+    } stored[] = {
+        {99999999, "9999.9999", "9999 15/16"}, {42738900, "4273.89", "4273 7/8"},
+        {42738901, "4273.8901", "4273 7/8"},   {3350, "0.335", "5/16"},
+        {125000, "12.50", "12 1/2"},           {0, "", ""},
+        {-15000, "-1.50", "-1"},
+    };
+    for (const auto& c : stored) {
+        format_price_units(c.units, out);
+        EXPECT_STREQ(out, c.fraction) << c.units;
+        NotationScope decimal(PriceNotation::decimal);
+        format_price_units(c.units, out);
+        EXPECT_STREQ(out, c.decimal) << c.units;
+    }
+    PriceNotation n = PriceNotation::fractions;
+    EXPECT_TRUE(parse_price_notation("decimal", n));
+    EXPECT_EQ(n, PriceNotation::decimal);
+    EXPECT_TRUE(parse_price_notation(price_notation_name(PriceNotation::fractions), n));
+    EXPECT_EQ(n, PriceNotation::fractions);
+    EXPECT_FALSE(parse_price_notation("Decimal", n));
+    EXPECT_FALSE(parse_price_notation("", n));
+}
+
+TEST_F(PriceEntryField, DecimalsKeptAsTyped) {
+    const EntryCase cases[] = {
+        {"three places", "12.375<Enter>", "12.375", 12.375f, 0, KEY_ENTER, 0},
+        {"four places", "0.4673<Enter>", "0.4673", 0.4673f, 0, KEY_ENTER, 0},
+        {"a fifth place refused", "12.34567<Enter>", "12.3456", 12.3456f, 0, KEY_ENTER, 1},
+        {"point first", ".335<Enter>", ".335", 0.335f, 0, KEY_ENTER, 0},
+        {"largest price", "9999.9999<Enter>", "9999.9999", 9999.9999f, 0, KEY_ENTER, 0},
+        {"five whole digits refused", "12345.5<Enter>", "1234.5", 1234.5f, 0, KEY_ENTER, 1},
+        {"fractions still taken", "12 3/8", "12 3/8", 12.375f, 0, '8', 0},
+        {"second point refused", "1.2.5<Enter>", "1.25", 1.25f, 0, KEY_ENTER, 1},
+    };
+    for (PriceNotation notation : {PriceNotation::fractions, PriceNotation::decimal}) {
+        NotationScope scope(notation);
+        for (const EntryCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + price_notation_name(notation));
+            // Fraction notation keeps decimals where the caller asks; decimal notation always.
+            check_entry(c, notation == PriceNotation::decimal ? PriceEntry::notation : PriceEntry::decimals_kept);
+        }
     }
 }
 

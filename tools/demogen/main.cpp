@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "demogen.h"
+#include "demo/demogen.h"
 #include "maintenance/comm_messages.h"
 #include "platform/dos.h"
 #include "storage/calendar.h"

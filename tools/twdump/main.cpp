@@ -1,15 +1,19 @@
 // twdump --home DIR [--data DIR] --market MM/DD/YYYY TICKER
 // twdump --home DIR [--data DIR] --market MM/DD/YYYY --all [--format csv|json]
+// twdump --home DIR [--data DIR] --market MM/DD/YYYY --track-record [--from MM/DD/YYYY]
+//        [--to MM/DD/YYYY] [--summary] [--format csv|json]
 //
 // Writes the 166 analysis window positions of TICKER for the market date as CSV on
 // standard output; with --all, the day's results of every security of the list, one row
-// each. The home's "SYSPARMS.IDX" gives the data path and the holidays;
+// each; with --track-record, the ratings of past market dates beside the forward changes
+// of the close, or the band table with --summary. The home's "SYSPARMS.IDX" gives the data path and the holidays;
 // --data names a host folder that holds the price files instead of the data path.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "analysis/history.h"
 #include "platform/dos.h"
@@ -18,6 +22,7 @@
 #include "storage/system_parameters.h"
 #include "twdump/twdump.h"
 #include "twdump/twdump_all.h"
+#include "twdump/twdump_track.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes one security's analysis window as CSV.", "twdump"};
@@ -30,18 +35,30 @@ int main(int argc, char** argv) {
     std::string format = "csv";
     auto* ticker_option = app.add_option("ticker", ticker, "security symbol");
     auto* all_flag = app.add_flag("--all", all, "one row per security of the list instead");
-    app.add_option("--format", format, "with --all: csv (default) or json lines")
-        ->check(CLI::IsMember({"csv", "json"}))
-        ->needs(all_flag);
-    ticker_option->excludes(all_flag);
+    bool track = false, summary = false;
+    std::string from_text, to_text;
+    auto* track_flag =
+        app.add_flag("--track-record", track, "the expert's track record: one row per security and past day");
+    app.add_option("--from", from_text, "with --track-record: the first market date rated, MM/DD/YYYY")
+        ->needs(track_flag);
+    app.add_option("--to", to_text, "with --track-record: the last market date rated, MM/DD/YYYY")->needs(track_flag);
+    app.add_flag("--summary", summary, "with --track-record: the table by rating band instead")->needs(track_flag);
+    auto* format_option = app.add_option("--format", format, "with --all or --track-record: csv (default) or json lines")
+                              ->check(CLI::IsMember({"csv", "json"}));
+    ticker_option->excludes(all_flag)->excludes(track_flag);
+    all_flag->excludes(track_flag);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // --help and --version end with 0; a bad command line with 2.
         return app.exit(e) == 0 ? 0 : 2;
     }
-    if (!all && ticker.empty()) {
-        std::fprintf(stderr, "twdump: give a TICKER, or --all for the whole list\n");
+    if (!all && !track && ticker.empty()) {
+        std::fprintf(stderr, "twdump: give a TICKER, or --all or --track-record for the whole list\n");
+        return 2;
+    }
+    if (format_option->count() > 0 && !all && !track) {
+        std::fprintf(stderr, "twdump: --format goes with --all or --track-record\n");
         return 2;
     }
 
@@ -57,7 +74,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "twdump: the market date must be MM/DD/YYYY: %s\n", market_text.c_str());
         return 1;
     }
-    if (!all && !tw::is_valid_ticker(ticker)) {
+    tw::TrackRecordRange range = tw::default_track_record_range(market);
+    for (auto [text, day, what] : {std::tuple{&from_text, &range.from, "--from"}, std::tuple{&to_text, &range.to, "--to"}}) {
+        if (!text->empty() && !tw::parse_market_date(*text, *day)) {
+            std::fprintf(stderr, "twdump: %s must be MM/DD/YYYY: %s\n", what, text->c_str());
+            return 1;
+        }
+    }
+    if (track && (range.from > range.to || range.to > market)) {
+        std::fprintf(stderr, "twdump: the track record's dates must run from --from to --to, at most the market date\n");
+        return 1;
+    }
+    if (!all && !track && !tw::is_valid_ticker(ticker)) {
         std::fprintf(stderr, "twdump: a ticker is 1 to 8 letters and digits with at most one \"-\": %s\n",
                      ticker.c_str());
         return 1;
@@ -82,6 +110,20 @@ int main(int argc, char** argv) {
         tw::system_settings.data_path = "D:\\";
     }
 
+    const tw::DumpFormat dump_format = format == "json" ? tw::DumpFormat::json : tw::DumpFormat::csv;
+    if (track) {
+        std::vector<tw::TrackRecordRow> rows;
+        if (tw::compute_track_record(range, market, rows) != tw::TrackRecordResult::done) {
+            std::fprintf(stderr, "twdump: the security list of the data path %s cannot be opened\n",
+                         tw::system_settings.data_path.c_str());
+            return 1;
+        }
+        if (summary)
+            tw::write_track_summary(stdout, tw::summarise_track_record(rows), dump_format);
+        else
+            tw::write_track_rows(stdout, rows, dump_format);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (all) {
         std::vector<tw::ListResult> results;
         if (!tw::rate_security_list(market, results)) {
@@ -89,8 +131,7 @@ int main(int argc, char** argv) {
                          tw::system_settings.data_path.c_str());
             return 1;
         }
-        tw::write_list_results(stdout, results,
-                               format == "json" ? tw::DumpFormat::json : tw::DumpFormat::csv);
+        tw::write_list_results(stdout, results, dump_format);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 

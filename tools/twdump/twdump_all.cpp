@@ -44,8 +44,8 @@ void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) 
     r.p_up = rated.up;
     r.p_neutral = rated.neutral;
     r.p_down = rated.down;
-    const float up = static_cast<float>(static_cast<double>(rated.up) * 100.0 + 0.5);
-    const float down = static_cast<float>(static_cast<double>(rated.down) * 100.0 + 0.5);
+    const float up = rating_value(rated.up);
+    const float down = rating_value(rated.down);
     r.upside = truncate_int(up);
     r.downside = truncate_int(down);
     r.rsi = truncate_int(rated.rsi);
@@ -80,14 +80,6 @@ void rate_listed(ListResult& r, DayNumber market, const SecurityRecord& record) 
 
 // ---- output ----------------------------------------------------------------------
 
-std::string number(double value) {
-    if (!std::isfinite(value)) return "";
-    char text[32];
-    // Nine significant digits give a 32-bit float back exactly.
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
-}
-
 // A name as stored (code page 437 bytes) in UTF-8, as spreadsheets and JSON read text.
 std::string utf8_text(const std::string& stored) {
     std::string text;
@@ -103,16 +95,16 @@ std::string date_text(DayNumber day) { return day == 0 ? "" : format_date_text(d
 // The cells of a row in column order; `numeric` tells which are numbers (unquoted in
 // JSON). Rows of securities that did not load leave the rating cells empty; an empty
 // cell is null in JSON.
-std::vector<std::pair<std::string, bool>> cells_of(const ListResult& r) {
+std::vector<TableCell> cells_of(const ListResult& r) {
     std::vector<std::pair<std::string, bool>> c = {
         {r.ticker, false}, {utf8_text(r.name), false}, {r.type, false}, {r.status, false}, {r.load, false}};
     const bool rated = r.load == "ok";
     auto put = [&](const std::string& text, bool numeric) {
         c.emplace_back(rated ? text : "", numeric);
     };
-    put(number(r.p_up), true);
-    put(number(r.p_neutral), true);
-    put(number(r.p_down), true);
+    put(number_text(r.p_up), true);
+    put(number_text(r.p_neutral), true);
+    put(number_text(r.p_down), true);
     put(std::to_string(r.upside), true);
     put(std::to_string(r.downside), true);
     put(std::to_string(r.rsi), true);
@@ -120,11 +112,11 @@ std::vector<std::pair<std::string, bool>> cells_of(const ListResult& r) {
     put(std::to_string(r.change_125_scaled), true);
     put(std::to_string(r.net_volume_scaled), true);
     put(std::to_string(r.accumulation_scaled), true);
-    put(number(r.change_20), true);
-    put(number(r.change_125), true);
-    put(number(r.net_volume), true);
-    put(number(r.accumulation), true);
-    put(number(r.close), true);
+    put(number_text(r.change_20), true);
+    put(number_text(r.change_125), true);
+    put(number_text(r.net_volume), true);
+    put(number_text(r.accumulation), true);
+    put(number_text(r.close), true);
     put(r.action, false);
     put(std::to_string(r.supporting), true);
     put(std::to_string(r.opposing), true);
@@ -132,40 +124,11 @@ std::vector<std::pair<std::string, bool>> cells_of(const ListResult& r) {
     put(r.review, false);
     put(reviewed ? std::to_string(r.review_rating) : "", true);
     put(date_text(r.signal_date), false);
-    put(reviewed ? number(r.signal_price) : "", true);
+    put(reviewed ? number_text(r.signal_price) : "", true);
     put(date_text(r.confirm_date), false);
-    put(r.confirm_date != 0 ? number(r.confirm_price) : "", true);
+    put(r.confirm_date != 0 ? number_text(r.confirm_price) : "", true);
     put(r.gain ? std::to_string(*r.gain) : "", true);
     return c;
-}
-
-void put_csv_cell(std::FILE* out, const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        std::fputs(text.c_str(), out);
-        return;
-    }
-    std::fputc('"', out);
-    for (char ch : text) {
-        if (ch == '"') std::fputc('"', out);
-        std::fputc(ch, out);
-    }
-    std::fputc('"', out);
-}
-
-void put_json_string(std::FILE* out, const std::string& text) {
-    std::fputc('"', out);
-    for (unsigned char ch : text) {
-        if (ch == '"' || ch == '\\') {
-            std::fputc('\\', out);
-            std::fputc(ch, out);
-        } else if (ch < 0x20 || ch == 0x7F) {
-            // Control characters are escaped; the text is UTF-8 otherwise.
-            std::fprintf(out, "\\u%04x", ch);
-        } else {
-            std::fputc(ch, out);
-        }
-    }
-    std::fputc('"', out);
 }
 
 }  // namespace
@@ -204,36 +167,8 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
 }
 
 void write_list_results(std::FILE* out, const std::vector<ListResult>& results, DumpFormat format) {
-    if (format == DumpFormat::csv) {
-        for (int k = 0; TWDUMP_ALL_COLUMNS[k]; ++k) {
-            if (k) std::fputc(',', out);
-            std::fputs(TWDUMP_ALL_COLUMNS[k], out);
-        }
-        std::fputc('\n', out);
-    }
-    for (const ListResult& r : results) {
-        const auto cells = cells_of(r);
-        if (format == DumpFormat::json) std::fputc('{', out);
-        for (size_t k = 0; k < cells.size(); ++k) {
-            const auto& [text, numeric] = cells[k];
-            if (format == DumpFormat::csv) {
-                if (k) std::fputc(',', out);
-                put_csv_cell(out, text);
-                continue;
-            }
-            if (k) std::fputc(',', out);
-            put_json_string(out, TWDUMP_ALL_COLUMNS[k]);
-            std::fputc(':', out);
-            if (text.empty()) {
-                std::fputs("null", out);
-            } else if (numeric) {
-                std::fputs(text.c_str(), out);
-            } else {
-                put_json_string(out, text);
-            }
-        }
-        std::fputs(format == DumpFormat::json ? "}\n" : "\n", out);
-    }
+    TableWriter table(out, TWDUMP_ALL_COLUMNS, format);
+    for (const ListResult& r : results) table.row(cells_of(r));
 }
 
 }  // namespace tw

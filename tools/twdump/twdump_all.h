@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "storage/calendar.h"
+#include "twdump/table_output.h"
 
 namespace tw {
-
-enum class DumpFormat { csv, json };
 
 // One security's row. The rating fields hold values only when `load` is "ok".
 struct ListResult {

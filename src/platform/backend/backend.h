@@ -15,9 +15,12 @@
 //
 // Each back end is one file here and its own library, tw_backend_<name>, which defines
 //   const Backend* open_<name>_backend(const BackendRequest&, std::string* error);
-// the build lists the back ends it found in BUILT_BACKENDS. Helpers of a back end go in
-// a folder of its name; the libraries it needs are named in src/CMakeLists.txt
-// (TW_BACKEND_LIBS_<name>).
+// Helpers of a back end go in a folder of its name; the host libraries it needs are
+// named in src/CMakeLists.txt (TW_BACKEND_LIBS_<name>). A back end without host
+// libraries is built into the programs and listed in BUILT_BACKENDS; one with them is a
+// module, backend-<name>.so in the programs' folder, listed in MODULE_BACKENDS and
+// opened when it is asked for (platform/backend_modules.h), so that a program loads
+// ncursesw, chafa or SDL2 only when it shows its screen through them.
 #include <string>
 #include <vector>
 
@@ -50,8 +53,24 @@ struct BuiltBackend {
     const char* name;
     BackendOpener open;
 };
-// The back ends of this build, ended by {nullptr, nullptr}.
+// The back ends built into the programs, ended by {nullptr, nullptr}.
 extern const BuiltBackend BUILT_BACKENDS[];
+// The names of the back ends this build makes as modules, ended by nullptr.
+extern const char* const MODULE_BACKENDS[];
+
+// What a back-end module hands the program that opens it: the entry
+//   extern "C" const BackendModule* tw_backend_module();
+// The module calls the virtual PC of the program that loaded it (keyboard, video, the
+// display seam), so a module is used only by the programs of its own build: the
+// interface number changes whenever Backend or BackendRequest changes, and the version
+// is the program's.
+constexpr int BACKEND_MODULE_INTERFACE = 1;
+struct BackendModule {
+    int interface;
+    const char* name;
+    const char* version;
+    BackendOpener open;
+};
 
 // The key script a back end delivers (headless, and the window before typed keys):
 // keys marked typed-ahead go into the key queue as soon as it has room, the others one

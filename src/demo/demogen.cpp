@@ -1,5 +1,5 @@
 // The demo database generator.
-#include "demogen.h"
+#include "demo/demogen.h"
 
 #include <cmath>
 #include <cstdio>

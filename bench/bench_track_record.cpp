@@ -1,0 +1,93 @@
+// bench-libs: tw_reports tw_analysis tw_graphics tw_tui tw_storage tw_platform
+// The expert's track record over a security list (250 market dates, each security rated
+// on every one of them, and the forward changes of its closes) beside the loop it is
+// measured against: one expert analysis a day, each security of the list read and rated
+// for that market date. The ratio of the two is the cost of the track record's own work.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "reports/report_common.h"
+#include "reports/track_record.h"
+#include "storage/system_parameters.h"
+#include "support/bench_securities.h"
+
+namespace {
+
+constexpr tw::DayNumber FIRST = 3290;  // Monday 01/02/89
+// Room for the 166-day history of the first rated day, 250 rated days and 60 after them.
+constexpr int CALENDAR_DAYS = 700;
+
+struct Home {
+    std::string path;
+    std::vector<std::string> tickers;
+    tw::DayNumber market = 0;
+
+    explicit Home(int securities) {
+        char pattern[] = "/tmp/twbench-track-XXXXXX";
+        if (!::mkdtemp(pattern)) std::abort();
+        path = pattern;
+        tw::dos_set_drive('C', path);
+        tw::dos_make_directory("C:\\ORV");
+        tw::dos_make_directory("C:\\ORV\\DATA");
+        tw::system_settings.data_path = "C:\\ORV\\DATA\\";
+        market = tw::testing::write_bench_security_list(securities, 'T', FIRST, CALENDAR_DAYS, tickers);
+    }
+    ~Home() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+Home& home(int securities) {
+    tw::testing::start_bench_platform();
+    static std::map<int, std::unique_ptr<Home>> homes;
+    auto& h = homes[securities];
+    if (!h) h = std::make_unique<Home>(securities);
+    tw::dos_set_drive('C', h->path);
+    tw::system_settings.data_path = "C:\\ORV\\DATA\\";
+    return *h;
+}
+
+void per_pair(benchmark::State& state, long pairs) {
+    state.counters["per_pair"] = benchmark::Counter(static_cast<double>(state.iterations()) * pairs,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_TrackRecord(benchmark::State& state) {
+    Home& h = home(static_cast<int>(state.range(0)));
+    const tw::TrackRecordRange range = tw::default_track_record_range(h.market);
+    std::vector<tw::TrackRecordRow> rows;
+    for (auto _ : state) {
+        if (tw::compute_track_record(range, h.market, rows) != tw::TrackRecordResult::done) std::abort();
+        benchmark::DoNotOptimize(tw::summarise_track_record(rows));
+    }
+    per_pair(state, static_cast<long>(rows.size()));
+}
+
+// One expert analysis a day over the same dates: each security read and rated once for
+// each market date.
+void BM_ExpertAnalysisEachDay(benchmark::State& state) {
+    Home& h = home(static_cast<int>(state.range(0)));
+    const std::vector<tw::DayNumber> dates = tw::track_record_dates(tw::default_track_record_range(h.market));
+    double sink = 0;
+    for (auto _ : state) {
+        for (const tw::DayNumber date : dates)
+            if (!tw::testing::read_and_rate_each(h.tickers, date, sink)) std::abort();
+    }
+    benchmark::DoNotOptimize(sink);
+    per_pair(state, static_cast<long>(dates.size() * h.tickers.size()));
+}
+
+BENCHMARK(BM_TrackRecord)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExpertAnalysisEachDay)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
