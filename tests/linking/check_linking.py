@@ -6,9 +6,8 @@
           the compile lines of that library's own users only, never on a file above
           the platform.
   needed  the dynamic sections: each program and module names only the shared
-          libraries it calls (no SDL2, ncurses or chafa in a program, libcurl in tele.exe
-          only; the C++ runtime
-          inside the programs where the build carries it).
+          libraries it calls (no SDL2, ncurses or chafa in a program, libcurl in
+          tele.exe only; the C++ runtime inside the programs where the build carries it).
   symbols each back-end module finds every symbol of the project it calls in each
           program that opens it.
 
