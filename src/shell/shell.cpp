@@ -1,6 +1,7 @@
 // Start-up, main loop and shut-down of the program.
 #include "shell/shell.h"
 
+#include "maintenance/comm_messages.h"
 #include "maintenance/price_notation_setting.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
@@ -8,8 +9,10 @@
 #include "shell/dispatch.h"
 #include "shell/handover.h"
 #include "shell/parameters.h"
+#include "storage/interrupted_work.h"
 #include "storage/keyed_file.h"
 #include "storage/security_list.h"
+#include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
 #include "tui/fields.h"
@@ -101,6 +104,8 @@ void shell_start_up(const StartArguments& arguments) {
     // Every price shown or typed from here on follows the notation of the run.
     install_price_notation(start_up_price_notation(arguments.prices));
     load_parameters(startup_video_mode);
+    // What a stopped program left half done is finished before anything reads the data.
+    for (const std::string& line : finish_interrupted_work(system_settings.data_path)) append_comm_log(line);
     // Settled again over the holidays just loaded, so that the Market Date box, the
     // reports from the menu and the unattended printout after a data update agree.
     market_date = todays_trading_date();

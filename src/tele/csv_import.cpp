@@ -680,6 +680,12 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         const std::string base = options.data_path + series.ticker;
         PriceHeader header;
         int handle = open_price_file(base, &header);
+        // An empty file (a creation cut short by an older program) counts as none, and
+        // the creation below replaces it.
+        if (handle >= 0 && dos_seek_end(handle) == 0) {
+            dos_close(handle);
+            handle = -1;
+        }
         if (handle >= 0 && !header_usable(header, handle, where + ": " + series.ticker, log)) continue;
         bool fresh = false;
         if (handle < 0) {

@@ -197,6 +197,33 @@ TEST(Program, ADamagedSecurityListIsReportedAndRepairedByCheckLists) {
     EXPECT_NE(again.out.find("SECLIST: sound, 50 records"), std::string::npos) << again.out;
 }
 
+TEST(Program, TheStartFinishesWhatAStoppedProgramLeftHalfDone) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    const fs::path data = home.path / "ORV/DATA";
+    // A rewrite's work file, a list rebuild's work pair, and an account removal that was
+    // written down but not done.
+    write_host_file(data / "REWRITE.TMP", std::string(512, 'x'));
+    fs::copy_file(data / "SECLIST.IDX", data / "~SECLIST.IDX");
+    fs::copy_file(data / "SECLIST.DAT", data / "~SECLIST.DAT");
+    write_host_file(data / "ACCOUNT.JOB", "code IRA\nend\n");
+    ASSERT_TRUE(fs::exists(data / "PFTIRA.IDX"));
+    const fs::path dump = home.path / "screen.txt";
+    EXPECT_EQ(run_program(BUILD / "trendwright", headless(home.path, "<Esc>", dump)).code, 0);
+    for (const char* name : {"REWRITE.TMP", "~SECLIST.IDX", "~SECLIST.DAT", "ACCOUNT.JOB", "PFTIRA.IDX", "PFTIRA.DAT"})
+        EXPECT_FALSE(fs::exists(data / name)) << name;
+    const std::string log = read_host_file(home.path / "COMM.ER");
+    EXPECT_NE(log.find("An account removal cut short: finished"), std::string::npos) << log;
+    EXPECT_NE(log.find("Work file REWRITE.TMP left by a stopped program: deleted"), std::string::npos) << log;
+    // The check then finds the lists and the other account's transactions sound.
+    const RunResult check = run_program(BUILD / "trendwright", {"--home", home.path.string(), "--check-lists"});
+    EXPECT_EQ(check.code, 0) << check.out;
+    EXPECT_NE(check.out.find("SECLIST: sound, 50 records"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find(": sound, "), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("ACCLIST: sound, 1 records"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("PFTIRA"), std::string::npos) << check.out;
+}
+
 TEST(Program, HandOverReplacesTheProgramWithTeleExe) {
     Installation install(
         "#!/bin/sh\n"

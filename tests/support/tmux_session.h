@@ -49,6 +49,10 @@ public:
     // Waits for the end of the command; its exit code, or -1 when it has not ended in time.
     int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     const std::string& last() const { return last_; }
+    // The server's socket, for a client attached to it (support/tmux_client.h).
+    const std::string& socket() const { return socket_; }
+    // A tmux command on this server ("set -g allow-passthrough on"); its output.
+    std::string command(const std::string& arguments) const { return tmux(arguments); }
     // Calls `done` every 30 ms until it is true (true) or `timeout` passes (false).
     template <class Done>
     static bool poll_until(Done done, std::chrono::milliseconds timeout) {

@@ -6,6 +6,7 @@
 
 #include "maintenance/comm_messages.h"
 #include "platform/dos.h"
+#include "storage/interrupted_work.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
@@ -376,9 +377,17 @@ TEST_F(ImportFixture, ExportGivesBackTheStoredDays) {
     EXPECT_EQ(export_price_csv("C:\\DATA\\", "../X", csv), -1);
 }
 
+TEST_F(ImportFixture, AnEmptyPriceFileCountsAsNoneAndIsReplaced) {
+    home.write_file("DATA/IBM.DAT", "");
+    EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n"), 1);
+    EXPECT_FALSE(logged("damaged"));
+    EXPECT_FLOAT_EQ(day("IBM", ymd(2024, 3, 12)).close, 1.5f);
+}
+
 TEST_F(ImportFixture, AFullDiskLeavesNoEmptyPriceFile) {
     {
-        testing::ArmedFault full({DosFaultKind::disk_full, DosFaultCalls::writes, 0, true, 100, "IBM.DAT"});
+        // A new price file is written under its work name before it takes its own.
+        testing::ArmedFault full({DosFaultKind::disk_full, DosFaultCalls::writes, 0, true, 100, NEW_PRICE_WORK_FILE_NAME});
         EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n"), 0);
     }
     EXPECT_FALSE(home.exists("DATA/IBM.DAT"));
