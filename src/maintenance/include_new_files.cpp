@@ -155,7 +155,11 @@ int include_new_data_files(const std::string& data_path) {
     // The new pair replaces the old list, with the renames, only when every store worked;
     // it goes in place as one (the old list or the new one, whatever stops it).
     const ReplaceResult put = ok ? replace_list_pair(data_path, replace) : ReplaceResult::unchanged;
-    if (put == ReplaceResult::replaced) return listed;
+    if (put == ReplaceResult::replaced) {
+        show_notice_line("Security list made again from the price files: " +
+                         count_of(listed, "security", "securities") + " listed");
+        return listed;
+    }
     if (put == ReplaceResult::unchanged) {
         delete_pair(work);
         show_message(MESSAGE_FILES_UNCHANGED);

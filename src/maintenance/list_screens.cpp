@@ -157,7 +157,7 @@ struct ListEditor {
         if (f.result[0] == 0) return true;
         DayNumber day = parse_date_text(f.result);
         if (day > market) {
-            beep();
+            refuse_value(day_refusal(day, day, market, "the market date", false));
             return false;
         }
         day = settle_on_trading_day(f, day);

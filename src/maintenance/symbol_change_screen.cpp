@@ -97,6 +97,7 @@ void ticker_symbol_change(const std::string& data_path) {
                     if (done == SymbolChange::pending)
                         append_comm_log("Ticker Symbol Change " + old_ticker + " to " + new_ticker +
                                         ": cut short by a failing disk; the next start finishes it");
+                    if (done == SymbolChange::done) show_notice_line("Ticker " + old_ticker + " changed to " + new_ticker);
                 }
                 maintenance_clear(3, 30, 9, 66);
                 blank_cells(11, 10, 45);

@@ -348,6 +348,8 @@ TEST(Program, CommandLineHelpAndRefusals) {
     EXPECT_NE(made.err.find("created the home folder '" + home.string() + "'"), std::string::npos) << made.err;
     EXPECT_TRUE(fs::exists(home / "s.txt"));
     // A dump into a folder its user cannot write is refused at the start.
+    std::string why;
+    if (tw::testing::unprivileged_program(BUILD / "trendwright", &why).empty()) GTEST_SKIP() << why;
     fs::permissions(dir.path, fs::perms(0755));
     fs::create_directory(dir.path / "locked");
     fs::permissions(dir.path / "locked", fs::perms(0555));
@@ -398,9 +400,13 @@ TEST(Program, UnattendedReportsLeaveNothingBesideTheMenus) {
     const auto lines = screen_lines(read_host_file(dump));
     ASSERT_GE(lines.size(), 9u);
     EXPECT_EQ(at(lines, 10, 48, 12), "Complete Run");
-    // The printing box stood left of the pull-down and below it.
-    for (int row = 7; row < static_cast<int>(lines.size()); ++row)
+    // The printing box stood left of the pull-down and below it; the prompt row says
+    // where the job went.
+    for (int row = 7; row < static_cast<int>(lines.size()) && row < 24; ++row)
         EXPECT_EQ(at(lines, row, 0, 46).find_first_not_of(' '), std::string::npos) << row;
+    ASSERT_GE(lines.size(), 25u);
+    EXPECT_NE(at(lines, 24, 0, 80).find("Expert Analysis and Action List printed to PRINT/"), std::string::npos)
+        << at(lines, 24, 0, 80);
 }
 
 TEST(Program, StockPlotsReturnsToTheMenuIntact) {
