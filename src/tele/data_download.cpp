@@ -99,7 +99,10 @@ public:
         }
         CsvContents contents;
         if (read_price_csv(answer.body, w.ticker, contents) != 0) {
-            log(w.ticker + ": data service: not price CSV" + status);
+            // The reader's reason for the whole file is a fixed text ("no Date, High, Low
+            // and Close columns", "a header and no rows ..."), never the answer's own bytes.
+            log(w.ticker + ": data service: " +
+                (contents.problems.empty() ? std::string("not price CSV") : contents.problems.back().text) + status);
             return;
         }
         long fresh = 0, other = 0;

@@ -160,7 +160,7 @@ struct DataDownload : ::testing::Test {
 TEST_F(DataDownload, CompleteRunDownloadsEveryActiveTickerAndLogsEachAnswerItCannotUse) {
     start();
     const std::vector<std::string> good{"AAA", "BBB", "FLAKY", "BUSY"};
-    const std::vector<std::string> bad{"NOPE", "HTML", "JSON", "SLOW", "STALE", "LATER"};
+    const std::vector<std::string> bad{"NOPE", "HTML", "JSON", "SLOW", "STALE", "LATER", "EMPTY", "PLAIN"};
     std::vector<std::string> all = good;
     all.insert(all.end(), bad.begin(), bad.end());
     all.push_back("IDLE");
@@ -202,6 +202,8 @@ TEST_F(DataDownload, CompleteRunDownloadsEveryActiveTickerAndLogsEachAnswerItCan
         "SLOW: data service: timed out",
         "STALE: data service: nothing new (HTTP 200)",
         "LATER: data service: HTTP 429, Retry-After 3600 s is too long",
+        "EMPTY: data service: a header and no rows, nothing to import (HTTP 200)",
+        "PLAIN: data service: no Date, High, Low and Close columns (HTTP 200)",
         "FLAKY: data service: downloaded on try 3, after HTTP 500",
         "BUSY: data service: downloaded on try 2, after HTTP 429",
     };
@@ -221,7 +223,7 @@ TEST_F(DataDownload, CompleteRunDownloadsEveryActiveTickerAndLogsEachAnswerItCan
     // The key went to the service only.
     const std::string screen = platform_screen_text();
     EXPECT_NE(screen.find("Complete Run from the data service and the inbox"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("Data service: 4 of 10 downloaded"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Data service: 4 of 12 downloaded"), std::string::npos) << screen;
     for (const char* secret : {"US3RS3CRETXY", "S3CRET"}) {
         EXPECT_EQ(home.read_file("COMM.ER").find(secret), std::string::npos);
         EXPECT_EQ(screen.find(secret), std::string::npos);

@@ -15,7 +15,8 @@ ended. Query: from=YYYY-MM-DD, to=YYYY-MM-DD, key=... The answer depends on the 
   HTML   an HTML page (200)     JSON   a JSON error text (200)
   SLOW   waits 5 s before it answers anything
   WAIT*  the prices after 0.3 s
-  STALE  a CSV whose only row is before "from"
+  STALE  a CSV whose only row is the weekday a week or more before "from"
+  EMPTY  a CSV header without rows     PLAIN  a text that is not CSV (200)
   others the weekdays from "from" to "to" (or the last --rows of them)
 
 A key other than that gets 401. Each request appends one line to --log:
@@ -135,6 +136,10 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(status, "<!DOCTYPE html><html><body>Sign in</body></html>", "text/html")
         elif ticker == "JSON":
             self.answer(status, '{"error": "unknown symbol"}', "application/json")
+        elif ticker == "EMPTY":
+            self.answer(status, "Date,Open,High,Low,Close,Volume\n")
+        elif ticker == "PLAIN":
+            self.answer(status, "Symbol not found\n", "text/plain")
         elif ticker == "SLOW":
             time.sleep(5)
             status = 0
@@ -149,7 +154,10 @@ class Handler(BaseHTTPRequestHandler):
                 if ticker.startswith("WAIT"):
                     time.sleep(0.3)
                 if ticker == "STALE":
-                    d1 = d0 = d0 - datetime.timedelta(days=7)
+                    d0 -= datetime.timedelta(days=7)
+                    while d0.weekday() >= 5:
+                        d0 -= datetime.timedelta(days=1)
+                    d1 = d0
                 self.answer(status, prices(ticker, d0, d1, ARGS.rows))
         if ARGS.log:
             with LOCK, open(ARGS.log, "a") as f:
