@@ -6,7 +6,7 @@
 #include <string>
 
 #include "storage/home_settings.h"
-#include "storage/records.h"
+#include "storage/printable_text.h"
 #include "tele/data_url.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
@@ -25,9 +25,6 @@ void say(const char* text) {
     write_at(PROMPT_ROW, 0, s.field_edit.fg, s.field_edit.bg, text);
 }
 
-// A text from the settings file or the environment, without control codes, cut to fit.
-std::string shown(const std::string& text, size_t width) { return printable_field_text(text).substr(0, width); }
-
 void draw(const DataService& service, const std::string& current) {
     const ColourScheme& s = colour_scheme;
     clear_screen(s.screen.fg, s.screen.bg);
@@ -40,18 +37,18 @@ void draw(const DataService& service, const std::string& current) {
         const size_t at = static_cast<size_t>(i) * DATA_URL_LINE_WIDTH;
         const std::string part = at < current.size() ? current.substr(at, DATA_URL_LINE_WIDTH) : "";
         blank_cells(FIRST_ROW + i, 3, DATA_URL_LINE_WIDTH);
-        write_at(FIRST_ROW + i, 3, s.field_display.fg, s.field_display.bg, shown(part, DATA_URL_LINE_WIDTH).c_str());
+        write_at(FIRST_ROW + i, 3, s.field_display.fg, s.field_display.bg, printable_text(part, DATA_URL_LINE_WIDTH).c_str());
     }
     char line[96];
     std::snprintf(line, sizeof line, "Downloads at once: %d    Timeout: %d s", service.fetch.concurrency,
                   service.fetch.timeout_seconds);
     write_at(10, 3, s.screen.fg, s.screen.bg, line);
     const std::string ca = service.fetch.ca_file.empty() ? "the system's certificates" : service.fetch.ca_file;
-    write_at(11, 3, s.screen.fg, s.screen.bg, ("CA file: " + shown(ca, 64)).c_str());
+    write_at(11, 3, s.screen.fg, s.screen.bg, ("CA file: " + printable_text(ca, 64)).c_str());
     write_at(12, 3, s.screen.fg, s.screen.bg, "(data_concurrency, data_timeout and data_ca_file in SETTINGS.TXT)");
     if (service.from_environment) {
         write_at(14, 3, s.screen.fg, s.screen.bg, "For this run TW_DATA_URL names the service instead:");
-        write_at(15, 3, s.field_display.fg, s.field_display.bg, shown(service.url_template, 74).c_str());
+        write_at(15, 3, s.field_display.fg, s.field_display.bg, printable_text(service.url_template, 74).c_str());
     }
     write_at(17, 3, s.screen.fg, s.screen.bg, "Empty: no data service; the update imports the files of INBOX.");
     write_at(18, 3, s.screen.fg, s.screen.bg, "Test a template with Single Security and one ticker.");
@@ -129,7 +126,7 @@ void edit_data_service(const DataService& service) {
         if (!edited.empty() && !check_data_url(edited, &problem)) {
             text = edited;
             draw(service, text);
-            say(("Not saved: " + shown(problem, 56) + ". Press a key.").c_str());
+            say(("Not saved: " + printable_text(problem, 56) + ". Press a key.").c_str());
             int code = 0;
             read_key(code);
             continue;
