@@ -87,6 +87,10 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
     def answer(self, status, body, content_type="text/csv", headers=()):
+        # Sent once the request is in the log, so a client that has its answer finds it there.
+        self.pending = (status, body, content_type, headers)
+
+    def send(self, status, body, content_type, headers):
         data = body.encode()
         self.send_response(status)
         self.send_header("Content-Type", content_type)
@@ -108,11 +112,16 @@ class Handler(BaseHTTPRequestHandler):
             count = COUNTS[ticker]
             INFLIGHT[0] += 1
             inflight = INFLIGHT[0]
+        self.pending = None
+        # Counted out before the answer goes, so the client's next request cannot find
+        # this one still counted.
         try:
             self.serve(ticker, count, query, first, last, inflight)
         finally:
             with LOCK:
                 INFLIGHT[0] -= 1
+        if self.pending:
+            self.send(*self.pending)
 
     def serve(self, ticker, count, query, first, last, inflight):
         leak = secret_in_command_lines(ARGS.secret)
