@@ -118,7 +118,7 @@ struct DataDownload : ::testing::Test {
         dos_make_directory("C:\\INBOX");
         command.data_path = "C:\\DATA\\";
         command.credentials = "US3R S3CRET XY";
-        service.fetch.timeout_seconds = 1;
+        service.fetch.timeout_seconds = 2;  // SLOW waits 5 s; the others answer at once, even on a busy machine
     }
     void list_securities(const std::vector<std::string>& tickers) {
         for (const std::string& t : tickers) {
