@@ -1,5 +1,6 @@
 #include "storage/price_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <utility>
@@ -442,6 +443,77 @@ int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_
     }
     decode_day_record(c.data + a.offset, day);
     return 1;
+}
+
+PriceWindowRead read_price_window(const std::string& base, const PriceWindowRequest& request,
+                                  PriceFileWindow& window) {
+    window.header = PriceHeader{};
+    window.first_block = 0;
+    window.block_count = 0;
+    window.blocks.clear();
+    const std::string path = price_file_name(base);
+    if (path.empty()) return PriceWindowRead::no_file;
+    const int handle = dos_open(path, DosAccess::read_write);
+    if (handle < 0) return PriceWindowRead::no_file;
+    // The header and the first record blocks in one call.
+    constexpr long FIRST_BYTES = static_cast<long>(PRICE_WINDOW_FIRST_READ) * BLOCK_SIZE;
+    uint8_t first[FIRST_BYTES];
+    const long got = dos_read(handle, first, FIRST_BYTES);
+    if (got < 0) {
+        // A header that cannot be read is a file that does not open.
+        dos_close(handle);
+        return PriceWindowRead::no_file;
+    }
+    std::memset(first + got, 0, static_cast<size_t>(FIRST_BYTES - got));
+    decode_price_header(first, window.header);
+    const DayNumber first_date = window.header.first_date;
+    const DayNumber last_date = window.header.last_date;
+    if (request.newest < first_date || first_date == last_date) {
+        dos_close(handle);
+        return PriceWindowRead::ok;  // a load reads no day of this file
+    }
+    // The newest record a load reads: that of the newest trading day from the first
+    // date on; ten holidays and a weekend hold no more than a few weeks.
+    DayNumber newest = request.newest;
+    for (int guard = 0; guard < 64 && newest > first_date && !is_trading_day(newest); ++guard)
+        newest = static_cast<DayNumber>(newest - 1);
+    long newest_record = is_trading_day(newest) ? price_record_address(first_date, newest).record : 0;
+    long top_record = newest_record;
+    const DayNumber through = std::min(request.read_through, last_date);
+    if (through > request.newest && through >= first_date)
+        top_record = std::max(top_record, price_record_address(first_date, through).record);
+    if (top_record < 1) {
+        dos_close(handle);
+        return PriceWindowRead::ok;
+    }
+    const long bottom_record = request.whole ? 1 : std::max(1L, newest_record - request.records_back);
+    const long first_block = (bottom_record - 1) / DAY_RECORDS_PER_BLOCK + 2;
+    const long last_block = (top_record - 1) / DAY_RECORDS_PER_BLOCK + 2;
+    window.first_block = first_block;
+    window.block_count = last_block - first_block + 1;
+    window.blocks.assign(static_cast<size_t>(window.block_count) * BLOCK_SIZE, 0);
+
+    // What the first call brought, then the rest of the run in one more call.
+    long file_bytes = got < FIRST_BYTES ? got : -1;  // -1: longer than the first call
+    const long in_first = std::min(last_block, static_cast<long>(PRICE_WINDOW_FIRST_READ));
+    for (long b = first_block; b <= in_first; ++b)
+        std::memcpy(window.blocks.data() + (b - first_block) * BLOCK_SIZE, first + (b - 1) * BLOCK_SIZE,
+                    BLOCK_SIZE);
+    if (file_bytes < 0 && last_block > PRICE_WINDOW_FIRST_READ) {
+        const long from = std::max(first_block, static_cast<long>(PRICE_WINDOW_FIRST_READ) + 1);
+        const long want = (last_block - from + 1) * BLOCK_SIZE;
+        long more = dos_seek(handle, (from - 1) * BLOCK_SIZE) < 0 ? -1 : dos_read(handle, window.blocks.data() + (from - first_block) * BLOCK_SIZE, want);
+        if (more < 0) more = 0;  // read as days without data, as a failed block read is
+        if (more < want) file_bytes = (from - 1) * BLOCK_SIZE + more;
+    }
+    // A file that ends before the newest block read is extended up to it with zero
+    // blocks, as read_day_record extends it; the bytes held are those it then holds.
+    if (file_bytes >= 0 && file_bytes < last_block * BLOCK_SIZE) {
+        Block scratch = {};
+        (void)extend_to_block(handle, last_block, scratch, -1);
+    }
+    dos_close(handle);
+    return PriceWindowRead::ok;
 }
 
 long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
