@@ -1,5 +1,6 @@
 // The Linux-level options of the installation's programs and their start-up.
 #include "platform/launch_options.h"
+#include "platform/worker_pool.h"
 
 #include <CLI/CLI.hpp>
 
@@ -137,6 +138,10 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
                    "price notation of this run: fractions or decimal (default: the home's setting)")
         ->envname("TW_PRICES")
         ->check(CLI::IsMember({"fractions", "decimal"}));
+    app.add_option("--jobs", o.jobs,
+                   "jobs that rate the securities of the list at once (default: one per processor)")
+        ->envname("TW_JOBS")
+        ->check(CLI::Range(1, MAX_JOBS));
     if (std::string(program) == "trendwright")
         app.add_flag("--check-lists", o.check_lists,
                      "check the security list and the account list, repair them, and exit");
@@ -165,6 +170,7 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
         std::fprintf(stderr, "%s: %s\n", program, no_backend.c_str());
         return EXIT_USAGE;
     }
+    if (o.jobs > 0) set_rating_jobs(o.jobs);
     // The virtual clock.
     if (!o.today.empty()) {
         int d[3];
@@ -274,6 +280,7 @@ std::vector<std::pair<std::string, std::string>> launch_environment(const Launch
         {"TW_PRINT_PDF", o.print_pdf ? "1" : ""},
         {"TW_GRAPHICS", o.graphics},
         {"TW_PRICES", o.prices},
+        {"TW_JOBS", o.jobs > 0 ? std::to_string(o.jobs) : ""},
     };
 }
 
