@@ -3,12 +3,14 @@
 // pool: this thread walks the list, reads what a security's job needs (`prepare`) and
 // takes the results back (`finish`) strictly in list order, so every screen write, key
 // check, printout and file operation happens here, in the order of a run without
-// workers; a job (`work`) sees only its own Job and the state of its worker. Up to four
-// jobs a worker are under way ahead of the record being finished.
+// workers; a job (`work`) sees only its own Job and the state of its worker. The jobs go
+// to the workers in batches of 16 records, two batches a worker ahead of the record being
+// finished.
 #include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "graphics/printer.h"
 #include "platform/worker_pool.h"
@@ -39,43 +41,60 @@ struct ListJobs {
 // the jobs under way are dropped or waited for, and nothing more is finished.
 template <class Job>
 bool run_list_jobs(int workers, const ListJobs<Job>& jobs) {
+    // Records go to the workers in batches, so a task's hand-over costs little beside
+    // the work of its securities.
+    constexpr size_t BATCH = 16;
     struct Entry {
         SecurityRecord record;
-        std::unique_ptr<Job> job = std::make_unique<Job>();
-        long task = -1;  // the pool's number, -1 when it runs on no worker
+        std::unique_ptr<Job> job;  // null for a record that takes no part
+        bool on_worker = false;
     };
-    // The entries outlive the pool, whose end waits for the jobs still running.
-    std::deque<Entry> entries;
+    struct Batch {
+        std::vector<Entry> entries;
+        long task = -1;  // the pool's number, -1 when nothing of it runs on a worker
+    };
+    // The batches outlive the pool, whose end waits for the tasks still running.
+    std::deque<Batch> batches;
     WorkerPool pool(workers);
-    const size_t ahead = static_cast<size_t>(pool.workers()) * 4;
+    const size_t ahead = static_cast<size_t>(pool.workers()) * 2;
     SecurityRecord record;
     bool more = walk_security_list('F', record);
-    for (;;) {
-        while (more && entries.size() < ahead) {
+    auto fill = [&] {
+        Batch b;
+        while (more && b.entries.size() < (pool.workers() > 1 ? BATCH : 1)) {
             Entry e;
             e.record = record;
             if (!jobs.analysed_only || is_analysed_security(record)) {
-                if (jobs.prepare(e.record, *e.job)) {
-                    Job* job = e.job.get();
-                    e.task = pool.submit([job, &jobs](int worker) { jobs.work(*job, worker); });
-                }
-            } else {
-                e.job.reset();  // passed over; Esc is still looked for after it
+                e.job = std::make_unique<Job>();
+                e.on_worker = jobs.prepare(e.record, *e.job);
             }
-            entries.push_back(std::move(e));
+            b.entries.push_back(std::move(e));
             more = walk_security_list('N', record);
         }
-        if (entries.empty()) return true;
-        Entry e = std::move(entries.front());
-        entries.pop_front();
-        if (e.job) {
-            if (e.task >= 0) pool.wait(e.task);
-            jobs.finish(e.record, *e.job);
+        bool any = false;
+        for (const Entry& e : b.entries) any = any || e.on_worker;
+        batches.push_back(std::move(b));
+        if (any) {
+            Batch* batch = &batches.back();  // a deque keeps its elements in place
+            batch->task = pool.submit([batch, &jobs](int worker) {
+                for (Entry& e : batch->entries)
+                    if (e.on_worker) jobs.work(*e.job, worker);
+            });
         }
-        if (jobs.stop_on_esc && esc_pressed() == 1) {
-            pool.cancel();
-            return false;
+    };
+    for (;;) {
+        while (more && batches.size() < ahead) fill();
+        if (batches.empty()) return true;
+        Batch& b = batches.front();
+        if (b.task >= 0) pool.wait(b.task);
+        for (Entry& e : b.entries) {
+            if (e.job) jobs.finish(e.record, *e.job);
+            if (jobs.stop_on_esc && esc_pressed() == 1) {
+                pool.cancel();
+                return false;
+            }
         }
+        batches.pop_front();
     }
 }
 
