@@ -5,7 +5,12 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 
-.PHONY: demo test setup build build-asan unit-test asan-test fuzz clean
+# What `make demo` runs: the program, the data-update program it hands over to, the
+# message file, and prnview for the PDFs of the README's first steps. Tests, fuzz
+# targets and benchmarks are built by `make test` only.
+DEMO_TARGETS = trendwright tele_exe klv_msg prnview
+
+.PHONY: demo test setup build build-demo build-asan unit-test asan-test fuzz clean
 
 setup:
 	scripts/setup
@@ -18,7 +23,11 @@ build-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-demo: build
+build-demo: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
+
+demo: build-demo
 	$(BUILD)/trendwright --demo
 
 unit-test: build

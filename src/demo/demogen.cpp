@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <random>
 
-#include "maintenance/comm_messages.h"
 #include "platform/dos.h"
 #include "portfolio/stop_loss.h"
 #include "portfolio/transaction_file.h"
@@ -203,14 +202,6 @@ int generate_demo_data(const std::string& data_path, DayNumber last, int count, 
         security_list_command('C', key, sizeof key, r);
     }
     return written;
-}
-
-void generate_demo_comm_log() {
-    // One earlier run as the data update logs it: the run's line, then its problems.
-    append_comm_log("--- 03/10/2025 18:00:00 Data Base ---");
-    append_comm_log("DEMO.CSV line 14: QUIL 03/07/25 prices do not make a day");
-    append_comm_log("DEMO.CSV line 15: QUIL 03/08/25 is a weekend");
-    append_comm_log("XYZ1.CSV: not imported, XYZ1 is not in the security list");
 }
 
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
 // The demo database generator: a seeded, reproducible set of securities with realistic
 // synthetic daily prices (trends, reversals, gaps, volume that follows the moves) written
-// through the price-file writers, the security list, and a communication log. Tests use
-// it for fixtures.
+// through the price-file writers and the security list. Tests use it for fixtures.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,8 +42,6 @@ std::string demo_series_csv(const std::vector<DemoDay>& days);
 // backslash) with `days` trading days up to `last` (holiday_table applies). Returns the
 // number of securities written, -1 when the list could not be opened.
 int generate_demo_data(const std::string& data_path, DayNumber last, int days, uint32_t seed);
-// A few lines of a communication log from an earlier run.
-void generate_demo_comm_log();
 // Two accounts of the account list (with different protect percentages) holding a dozen
 // long and short positions in securities of the data path, priced up to `last` from
 // their price files as the portfolio update leaves them; some of them call for action

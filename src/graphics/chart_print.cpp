@@ -8,10 +8,12 @@
 #include "graphics/chart_panels.h"
 #include "graphics/printer.h"
 #include "platform/dos.h"
+#include "platform/printer_port.h"
 #include "storage/price_file.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
+#include "tui/messages.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
 
@@ -19,6 +21,8 @@ namespace tw {
 namespace {
 
 constexpr int STOCK_CHARTS_HELP = 89;
+// The notice of a print job that lost bytes.
+constexpr int MESSAGE_PRINT_FAILED = 240;
 constexpr int NAME_ROW = 9;
 constexpr int PRINTING_ROW = 12;
 constexpr int PRINTING_COLUMN = 32;
@@ -88,14 +92,24 @@ void clear_chart_status() {
     blank_cells(PRINTING_ROW, PRINTING_COLUMN, 13);
 }
 
+// Each chart is a print job of its own, finished (and made a PDF) as soon as its page is
+// out; the prompt row then says where it went.
 void chart_security(const char* ticker, DayNumber market) {
     // A typed ticker names a file only when it is letters and digits with at most one "-".
-    if (!is_valid_ticker(ticker)) return;
+    const std::string typed = ticker;
+    if (!is_valid_ticker(ticker)) {
+        refuse_value(typed + " is not a ticker symbol.");
+        return;
+    }
     PriceHeader header;
     const int handle = open_price_file(system_settings.data_path + ticker, &header);
-    if (handle < 0) return;
+    if (handle < 0) {
+        refuse_value("No price file for " + typed + " in the data folder.");
+        return;
+    }
     if (market < header.first_date) {
         dos_close(handle);
+        refuse_value(typed + " has no days up to the market date.");
         return;
     }
     const ColourScheme& c = colour_scheme;
@@ -103,16 +117,24 @@ void chart_security(const char* ticker, DayNumber market) {
     const int name_length = static_cast<int>(std::strlen(header.name));
     write_at(NAME_ROW, (48 - name_length) / 2 + 16, c.field_display.fg, c.field_display.bg, header.name);
     write_at(PRINTING_ROW, PRINTING_COLUMN, (c.field_display.fg & 15) + BLINKING, c.screen.bg, PRINTING_TEXT);
-    printer_init(0);
     History history{};
     if (!load_chart_history(history, handle, header.first_date, market)) {
-        // Nothing was printed: the status lines do not stay behind.
+        // Nothing is printed (no job is started for it): the status lines do not stay.
         clear_chart_status();
+        refuse_value(typed + " has too few days for a chart.");
         return;
     }
-    print_chart_page(history, ticker, header.name);
+    printer_init(0);
+    const bool whole = print_chart_page(history, ticker, header.name);
     clear_chart_status();
     dos_close(handle);
+    if (printer_end_job() != 0) {
+        show_message(MESSAGE_PRINT_FAILED);
+        return;
+    }
+    const std::string place = printer_last_job_place();
+    show_notice_line(whole ? "Chart of " + typed + " printed to " + place
+                           : "Chart of " + typed + " stopped; the part printed went to " + place);
 }
 
 }  // namespace

@@ -244,6 +244,9 @@ void draw_text(int16_t slot, const char* text, int16_t colour, int16_t x, int16_
     int pen = x;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
         if (*c == ' ') {
+            if (draw && f.space_advance == f.glyph_width + f.extra_spacing)
+                video_note_graphics_glyph({x, (pen - x) / f.space_advance, pen, y - f.ascent, f.glyph_height, nullptr,
+                                           ' ', 0});
             pen += f.space_advance;
             continue;
         }
@@ -255,6 +258,10 @@ void draw_text(int16_t slot, const char* text, int16_t colour, int16_t x, int16_
                 for (int dot = 0; dot < f.glyph_width; ++dot)
                     if (glyph[row * f.bytes_per_row + dot / 8] & (0x80 >> (dot % 8)))
                         video_write_pixel(pen + dot, top + row, k);
+            // The virtual PC keeps which character this is, for screens that show text.
+            const int step = f.glyph_width + f.extra_spacing;
+            if (f.glyph_width == 8 && f.bytes_per_row == 1 && step > 0)
+                video_note_graphics_glyph({x, (pen - x) / step, pen, top, f.glyph_height, glyph, *c, k});
         }
         pen += f.glyph_width + f.extra_spacing;
     }

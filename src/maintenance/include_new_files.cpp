@@ -12,6 +12,8 @@
 #include "maintenance/maintenance_screen.h"
 #include "platform/dos.h"
 #include "storage/block_file.h"
+#include "storage/interrupted_work.h"
+#include "storage/pair_replace.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
 #include "storage/security_list.h"
@@ -23,7 +25,6 @@ namespace tw {
 
 namespace {
 
-constexpr const char* WORK_LIST_NAME = "~SECLIST";
 constexpr int FIRST_ROW = 3, LAST_ROW = 17;
 
 // Capital letters from the start of a header text, ended by the first other character.
@@ -97,8 +98,7 @@ int include_new_data_files(const std::string& data_path) {
     for (int r = dos_find_first(data_path + "*.dat", entry); r == 0; r = dos_find_next(entry))
         if (!entry.is_directory) names.push_back(entry.name);
 
-    const std::string list = security_list_base_name(data_path);
-    const std::string work = data_path + WORK_LIST_NAME;
+    const std::string work = data_path + INCLUDE_WORK_LIST_NAME;
     delete_pair(work);
     if (!open_keyed_list(work)) {
         show_message(MESSAGE_LIST_NOT_OPENED);
@@ -106,8 +106,11 @@ int include_new_data_files(const std::string& data_path) {
     }
     int row = FIRST_ROW, listed = 0;
     bool ok = true;
-    // Files renamed to their tickers, renamed back when the new list cannot be put in place.
-    std::vector<std::pair<std::string, std::string>> renamed;
+    // Files that take their tickers' names: renamed once the new list is in place, with it.
+    ListReplace replace;
+    replace.fresh = INCLUDE_WORK_LIST_NAME;
+    replace.list = SECURITY_LIST_NAME;
+    replace.aside = INCLUDE_OLD_LIST_NAME;
     for (const std::string& name : names) {
         PriceHeader header;
         if (!read_header(data_path + name, header)) continue;
@@ -127,12 +130,10 @@ int include_new_data_files(const std::string& data_path) {
             key = ticker;
             const std::string target = price_file_path(data_path, ticker);
             const std::string target_name = target.substr(data_path.size());
-            if (!dos_file_exists(target)) {
-                if (dos_rename(data_path + name, target) != 0) {
-                    append_comm_log(name + ": could not be renamed to " + target_name + "; not listed");
-                    continue;
-                }
-                renamed.emplace_back(data_path + name, target);
+            bool taken = false;
+            for (const auto& [from, to] : replace.renames) taken = taken || to == target_name;
+            if (!dos_file_exists(target) && !taken) {
+                replace.renames.emplace_back(name, target_name);
             } else if (dos_host_path(target) != dos_host_path(data_path + name)) {
                 append_comm_log(name + ": " + ticker + " already has the price file " + target_name + "; not listed");
                 continue;
@@ -151,14 +152,21 @@ int include_new_data_files(const std::string& data_path) {
         ++listed;
     }
     close_keyed_list();
-    // Both files of the new pair replace the old list only when every store worked.
-    if (!ok || dos_replace(work + ".DAT", list + ".DAT") != 0 || dos_replace(work + ".IDX", list + ".IDX") != 0) {
+    // The new pair replaces the old list, with the renames, only when every store worked;
+    // it goes in place as one (the old list or the new one, whatever stops it).
+    const ReplaceResult put = ok ? replace_list_pair(data_path, replace) : ReplaceResult::unchanged;
+    if (put == ReplaceResult::replaced) {
+        show_notice_line("Security list made again from the price files: " +
+                         count_of(listed, "security", "securities") + " listed");
+        return listed;
+    }
+    if (put == ReplaceResult::unchanged) {
         delete_pair(work);
-        for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) dos_rename(it->second, it->first);
         show_message(MESSAGE_FILES_UNCHANGED);
         return -1;
     }
-    return listed;
+    append_comm_log("Include New Data Files: the new security list could not be put in place; the next start does it");
+    return -2;
 }
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 
 #include "maintenance/maintenance_screen.h"
 #include "platform/dos.h"
+#include "storage/account_removal.h"
 #include "storage/block_file.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
@@ -156,7 +157,7 @@ struct ListEditor {
         if (f.result[0] == 0) return true;
         DayNumber day = parse_date_text(f.result);
         if (day > market) {
-            beep();
+            refuse_value(day_refusal(day, day, market, "the market date", false));
             return false;
         }
         day = settle_on_trading_day(f, day);
@@ -183,21 +184,23 @@ struct ListEditor {
     void delete_record() {
         std::string k = key();
         if (k.empty()) return;
-        if (command('D', k, true) < 0) {
-            show_message(MESSAGE_FILES_UNCHANGED);
-            return;
-        }
-        // A file that stays would be taken over by the next record of the same key.
-        auto remove = [&](const std::string& path) {
-            if (!path.empty() && dos_file_exists(path) && dos_delete(path) != 0)
-                show_message(MESSAGE_FILE_NOT_DELETED);
-        };
         if (securities) {
-            remove(price_file_path(data_path, k));
-        } else if (const std::string base = portfolio_base_name(data_path, k); !base.empty()) {
-            // A code from a damaged list that is no file name leaves the files alone.
-            remove(base + ".DAT");
-            remove(base + ".IDX");
+            if (command('D', k, true) < 0) {
+                show_message(MESSAGE_FILES_UNCHANGED);
+                return;
+            }
+            // A file that stays would be taken over by the next record of the same key.
+            const std::string path = price_file_path(data_path, k);
+            if (!path.empty() && dos_file_exists(path) && dos_delete(path) != 0) show_message(MESSAGE_FILE_NOT_DELETED);
+        } else {
+            // The record and both transaction files go as one removal, which the next
+            // start finishes when it is cut short.
+            const AccountRemoval removed = remove_account(data_path, k);
+            if (removed == AccountRemoval::unchanged) {
+                show_message(MESSAGE_FILES_UNCHANGED);
+                return;
+            }
+            if (removed == AccountRemoval::files_stay) show_message(MESSAGE_FILE_NOT_DELETED);
         }
         window_remove(window, k);
         if (window.keys.empty()) window_last_page(window);

@@ -31,6 +31,15 @@ void maintenance_clear(int top, int left, int bottom, int right) {
     clear_window(0, colour_scheme.screen.fg, colour_scheme.screen.bg, top, left, bottom, right, 0);
 }
 
+std::string day_refusal(DayNumber day, DayNumber first, DayNumber last, const char* last_is, bool trading_only) {
+    // format_date_text answers in one buffer: each date is copied before the next.
+    const std::string typed = format_date_text(day);
+    if (day > last) return typed + " is after " + last_is + " " + format_date_text(last) + ".";
+    if (day < first) return typed + " is before the file's first date " + format_date_text(first) + ".";
+    if (trading_only && !is_trading_day(day)) return typed + " is not a trading day.";
+    return "";
+}
+
 DayNumber settle_on_trading_day(const FieldSpec& field, DayNumber day) {
     for (int guard = 0; guard < 64 && !is_trading_day(day); ++guard) {
         day = static_cast<DayNumber>(day - 1);

@@ -31,6 +31,11 @@ void maintenance_clear(int top, int left, int bottom, int right);
 // Moves a day back to a trading day, showing each day passed in the field. The day
 // reached.
 DayNumber settle_on_trading_day(const FieldSpec& field, DayNumber day);
+// Why a day typed into a date field is refused, said in full ("12/21/26 is after the
+// market date 12/19/26."); empty when it is taken. A day before `first` is before the
+// file's first date, one after `last` after what `last_is` names ("the market date",
+// "the file's last date"); with `trading_only` a weekend or a holiday is refused too.
+std::string day_refusal(DayNumber day, DayNumber first, DayNumber last, const char* last_is, bool trading_only);
 
 }  // namespace tw
 

@@ -125,9 +125,15 @@ void edit_days(FieldSpec* fields, int handle, const PriceHeader& header, DayNumb
         }
         const char* typed = is_price(f) ? field.initial : field.result;
         if (f == DATE) {
-            const DayNumber d = parse_date_text(typed);
-            if (d > market || d < header.first_date || weekday_of(d) > 4) {
+            if (typed[0] == '\0') {
+                // Nothing typed: no date to refuse, only the reminder that one is wanted.
                 beep();
+                continue;
+            }
+            const DayNumber d = parse_date_text(typed);
+            const std::string refused = day_refusal(d, header.first_date, market, "the market date", true);
+            if (!refused.empty()) {
+                refuse_value(refused);
                 continue;
             }
             current = d;
@@ -157,8 +163,11 @@ void edit_days(FieldSpec* fields, int handle, const PriceHeader& header, DayNumb
         } else {
             day.volume = static_cast<int32_t>(field.value);
         }
-        if (accepted && write_day_record(handle, header.first_date, current, day) < 0)
-            show_message(MESSAGE_FILES_UNCHANGED);
+        const bool written = accepted && write_day_record(handle, header.first_date, current, day) >= 0;
+        if (accepted && !written) show_message(MESSAGE_FILES_UNCHANGED);
+        if (written && f == VOLUME)
+            show_notice_line(std::string(header.ticker) + " " + format_date_text(current) +
+                             ": high, low, close and volume stored");
         f = f == VOLUME ? DATE : f + 1;
     }
 }

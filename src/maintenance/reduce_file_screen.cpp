@@ -29,8 +29,10 @@ const StepField REDUCE_FIELDS[COUNT] = {
 
 // The reduction of one security's price file to the first date `first`: nothing when the
 // file is missing; message 114 and no change when the data path's disk has no more free
-// space than the file takes. true when the file was reduced.
-bool reduce_price_file(const std::string& data_path, DayNumber first, const SecurityRecord& record) {
+// space than the file takes. true when the file was reduced; `days_kept` counts the days
+// the new file holds.
+bool reduce_price_file(const std::string& data_path, DayNumber first, const SecurityRecord& record,
+                       long& days_kept) {
     set_cursor_shape(1, 6, 7);
     maintenance_echo(11, 10, record.name);
     const std::string path = price_file_path(data_path, record.ticker);
@@ -42,22 +44,28 @@ bool reduce_price_file(const std::string& data_path, DayNumber first, const Secu
         show_message(MESSAGE_NO_SPACE);
         return false;
     }
-    const PriceRewrite done = reduce_price_file_days(data_path, price_header_of(record), first, [](DayNumber d) {
+    long days = 0;
+    const PriceRewrite done = reduce_price_file_days(data_path, price_header_of(record), first, [&days](DayNumber d) {
+        ++days;
         maintenance_echo(11, 53, format_date_text(d));
     });
+    days_kept = days;
     if (done == PriceRewrite::failed) show_message(MESSAGE_FILES_UNCHANGED);
     return done == PriceRewrite::done;
 }
 
-void reduce_all(const std::string& data_path, DayNumber first) {
+// The files reduced.
+long reduce_all(const std::string& data_path, DayNumber first) {
     SecurityRecord record;
+    long reduced = 0, days = 0;
     for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {
         PriceHeader header;
         if (record.status[0] == 'A' && read_price_file_header(data_path + record.ticker, header) &&
-            header.first_date <= first && first <= header.last_date)
-            reduce_price_file(data_path, first, record);
+            header.first_date <= first && first <= header.last_date && reduce_price_file(data_path, first, record, days))
+            ++reduced;
         if (esc_pressed() == 1) break;
     }
+    return reduced;
 }
 
 }  // namespace
@@ -95,19 +103,33 @@ void reduce_data_file_size(const std::string& data_path, DayNumber market) {
                 step = FIRST_DATE;
                 break;
             case FIRST_DATE:
+                if (f.result[0] == '\0') continue;
                 first = settle_on_trading_day(f, parse_date_text(f.result));
-                if (all ? first > market : (first < header.first_date || first > header.last_date)) continue;
+                if (const std::string refused =
+                        all ? day_refusal(first, first, market, "the market date", false)
+                            : day_refusal(first, header.first_date, header.last_date, "the file's last date", false);
+                    !refused.empty()) {
+                    refuse_value(refused);
+                    continue;
+                }
                 maintenance_label(9, 10, "Do you want to continue reduce files Y/N?");
                 step = CONFIRM;
                 break;
             case CONFIRM:
                 if (std::strcmp(f.result, "Y") == 0) {
+                    // format_date_text answers in one buffer: the date is copied first.
+                    const std::string from = format_date_text(first);
                     if (all) {
-                        reduce_all(data_path, first);
+                        const long reduced = reduce_all(data_path, first);
+                        show_notice_line("Reduced " + count_of(reduced, "file", "files") + " to first date " + from);
                     } else {
                         SecurityRecord record;
-                        if (find_security(ticker.c_str(), record) && record.status[0] == 'A')
-                            reduce_price_file(data_path, first, record);
+                        long days = 0;
+                        if (!find_security(ticker.c_str(), record) || record.status[0] != 'A')
+                            show_notice_line(ticker + " is not an active security: not reduced");
+                        else if (reduce_price_file(data_path, first, record, days))
+                            show_notice_line("Reduced " + ticker + ": first date " + from + ", " +
+                                             count_of(days, "day", "days") + " kept");
                     }
                 }
                 blank_cells(5, 25, 46);

@@ -25,9 +25,10 @@ const StepField STATUS_FIELDS[COUNT] = {
 
 // Every record and its price file header get the status. false when a header could not
 // be rewritten (the walk goes on with the others) or a record not stored (the walk
-// stops there).
-bool set_every_status(const std::string& data_path, char status) {
+// stops there). `changed` counts the records stored with the status.
+bool set_every_status(const std::string& data_path, char status, long& changed) {
     bool ok = true;
+    changed = 0;
     char key[KEYED_MAX_KEY + 1] = {};
     SecurityRecord record;
     for (int r = security_list_command('F', key, sizeof key, record); r > 0;
@@ -42,6 +43,7 @@ bool set_every_status(const std::string& data_path, char status) {
             ok = false;
             break;
         }
+        ++changed;
         if (update_price_header(data_path + record.ticker, price_header_of(record)) != 0) ok = false;
         if (esc_pressed() == 1) break;
     }
@@ -73,8 +75,12 @@ void change_security_status_code(const std::string& data_path) {
             step = CONFIRM;
             continue;
         }
-        if (std::strcmp(f.result, "Y") == 0 && !set_every_status(data_path, status))
-            show_message(MESSAGE_HEADER_NOT_REWRITTEN);
+        if (std::strcmp(f.result, "Y") == 0) {
+            long changed = 0;
+            if (!set_every_status(data_path, status, changed)) show_message(MESSAGE_HEADER_NOT_REWRITTEN);
+            show_notice_line(std::string("Status ") + (status == 'A' ? "Active" : "Inactive") + " given to " +
+                             count_of(changed, "security", "securities"));
+        }
         break;
     }
     close_keyed_list();

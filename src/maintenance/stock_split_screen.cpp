@@ -54,12 +54,21 @@ void fix_data_for_stock_split(const std::string& data_path) {
                 break;
             }
             case DATE:
+                if (f.result[0] == '\0') continue;
                 effective = settle_on_trading_day(f, parse_date_text(f.result));
-                if (effective < header.first_date || effective > header.last_date) continue;
+                if (const std::string refused =
+                        day_refusal(effective, header.first_date, header.last_date, "the file's last date", false);
+                    !refused.empty()) {
+                    refuse_value(refused);
+                    continue;
+                }
                 step = FACTOR;
                 break;
             case FACTOR:
-                if (parse_price_text(f.result, factor) != 0 || !(factor > 0)) continue;
+                if (parse_price_text(f.result, factor) != 0 || !(factor > 0)) {
+                    if (f.result[0] != '\0') refuse_value(std::string(f.result) + " is not a split factor: new shares for each old, above 0.");
+                    continue;
+                }
                 maintenance_label(9, 10, "Do you want to continue the stock split Y/N?");
                 step = CONFIRM;
                 break;
@@ -67,12 +76,21 @@ void fix_data_for_stock_split(const std::string& data_path) {
                 if (std::strcmp(f.result, "Y") == 0) {
                     set_cursor_shape(1, 6, 7);
                     maintenance_label(11, 10, "Working...");
+                    long days = 0;
                     long volumes_cut = 0;
                     const PriceRewrite done = split_price_file(
                         data_path, ticker, effective, factor,
-                        [](DayNumber d) { maintenance_echo(11, 26, format_date_text(d)); }, &volumes_cut);
-                    if (done != PriceRewrite::done) show_message(MESSAGE_FILES_UNCHANGED);
-                    else if (volumes_cut > 0) show_message(MESSAGE_SPLIT_VOLUMES_CUT);
+                        [&days](DayNumber d) {
+                            ++days;
+                            maintenance_echo(11, 26, format_date_text(d));
+                        },
+                        &volumes_cut);
+                    if (done != PriceRewrite::done) {
+                        show_message(MESSAGE_FILES_UNCHANGED);
+                    } else {
+                        if (volumes_cut > 0) show_message(MESSAGE_SPLIT_VOLUMES_CUT);
+                        show_notice_line("Split " + ticker + ": " + count_of(days, "day", "days") + " adjusted");
+                    }
                 }
                 maintenance_clear(3, 25, 7, 74);
                 maintenance_clear(9, 10, 11, 74);

@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/video.h"
+#include "platform/video_frame_store.h"
 
 namespace tw {
 namespace {
@@ -114,7 +115,9 @@ void display_frame_into(DisplayFrame& f) {
         f.rows = f.columns = 0;
         f.cells.clear();
         f.cursor.visible = false;
+        video_graphics_text_into(f.text);
     } else {
+        f.text.clear();
         fill_text(f);
     }
     fill_palette(f, adapter);

@@ -21,6 +21,19 @@ struct DisplayCursor {
     bool visible = true;
 };
 
+// The character cells of the screen's text grid in graphics modes (80 x 25 whatever the
+// resolution), where a back end that shows characters places the graphics text.
+constexpr int GRAPHICS_TEXT_COLUMNS = 80;
+constexpr int GRAPHICS_TEXT_ROWS = 25;
+
+// A cell of that grid that holds a character drawn through the graphics text service and
+// still shows it: the code page 437 code (0 for none) and the colour indices of its dots
+// and of the ground around them.
+struct GraphicsTextCell {
+    uint8_t code = 0, foreground = 0, background = 0;
+    bool operator==(const GraphicsTextCell&) const = default;
+};
+
 struct DisplayFrame {
     int mode = 3;           // BIOS mode; 20 for Hercules graphics
     bool graphics = false;  // pixels (below) instead of cells
@@ -30,6 +43,8 @@ struct DisplayFrame {
     // Graphics: width x height colour indices, row after row.
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
+    // Graphics: the text grid, row after row (empty in text modes).
+    std::vector<GraphicsTextCell> text;
     // The 16 palette registers as the adapter holds them (CGA and Hercules: the values
     // that would give their fixed colours), and what each colour index shows: in text
     // the 16 CGA colours of the cell look, in graphics the pixel colours of the mode.

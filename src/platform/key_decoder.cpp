@@ -193,6 +193,11 @@ DecodedKey decode_csi(std::string_view b, bool final, const KeyDecoderOptions& o
         Modifiers m = modifiers_of(p.count >= 2 ? static_cast<int>(p.value[1]) : 1);
         DecodedKey out;
         if (c == '~') {
+            if (p.count == 1 && (p.value[0] == 200 || p.value[0] == 201)) {
+                DecodedKey mark = ignore(used);
+                mark.paste = p.value[0] == 200 ? PasteMark::start : PasteMark::end;
+                return mark;
+            }
             if (p.count >= 3 && p.value[0] == 27)  // CSI 27;mod;code ~
                 return coded_key(p.value[2], modifiers_of(static_cast<int>(p.value[1])), used, options);
             if (p.count >= 1 && tilde_key(static_cast<int>(p.value[0]), m, used, out)) return out;

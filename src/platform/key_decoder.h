@@ -16,6 +16,8 @@
 // Ctrl-Backspace comes only from its alternatives: Alt-Backspace (ESC followed by BS or
 // DEL) and the modified-key forms. Ctrl-Enter is Ctrl-J (LF) or a modified-key form.
 // Ctrl-Break does not exist on a terminal; Ctrl-C and Ctrl-2 (NUL) stand for it.
+// Bracketed paste: the start and end marks are reported, and the text between them is
+// decoded as the keys it holds.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -34,10 +36,15 @@ enum class DecodeStatus {
     ignored,     // `consumed` bytes form a sequence without a key (drop them)
 };
 
+// The bracketed-paste marks (CSI 200 ~ and CSI 201 ~) a terminal puts around pasted
+// text once the program asks for them; they carry no key (status ignored).
+enum class PasteMark { none, start, end };
+
 struct DecodedKey {
     DecodeStatus status = DecodeStatus::incomplete;
     size_t consumed = 0;
     BiosKey key{};
+    PasteMark paste = PasteMark::none;
 };
 
 // Decodes the first key of `bytes`. `final` says no further bytes are coming soon

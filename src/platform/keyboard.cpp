@@ -21,11 +21,15 @@ std::deque<BiosKey>& queue() {
 
 }  // namespace
 
+void keyboard_refuse() {
+    port_out(0x61, static_cast<uint8_t>(port_in(0x61) | 0x03));
+    port_out(0x61, static_cast<uint8_t>(port_in(0x61) & ~0x03));
+}
+
 bool keyboard_push(BiosKey key) {
     if (queue().size() >= QUEUE_CAPACITY) {
         // A full buffer: the BIOS beeps and drops the key.
-        port_out(0x61, static_cast<uint8_t>(port_in(0x61) | 0x03));
-        port_out(0x61, static_cast<uint8_t>(port_in(0x61) & ~0x03));
+        keyboard_refuse();
         return false;
     }
     queue().push_back(key);
@@ -37,6 +41,8 @@ int keyboard_queued() { return static_cast<int>(queue().size()); }
 bool keyboard_full() { return queue().size() >= QUEUE_CAPACITY; }
 
 void keyboard_clear() { queue().clear(); }
+
+void keyboard_drop_typed() { backend_current().drop_typed(); }
 
 bool bios_key_waiting() {
     backend_current().poll();

@@ -16,11 +16,16 @@ struct BiosKey {
 // Places a key at the end of the queue (what the keyboard interrupt does). A full queue
 // drops the key and beeps, as the BIOS does. Returns false when dropped.
 bool keyboard_push(BiosKey key);
+// The beep of a key that cannot be taken (a full queue, a full back-end feed).
+void keyboard_refuse();
 // Keys in the queue now (no back-end poll).
 int keyboard_queued();
 // True when the queue is full (the back end holds further keys until there is room).
 bool keyboard_full();
 void keyboard_clear();
+// Drops every key typed and not yet read (the back end's and the queue's); the keys of
+// a key script stay. Used where a key typed a moment too late must not act.
+void keyboard_drop_typed();
 
 // int 16h AH=01: polls the back end for keys that arrived, then true when a key is
 // waiting; the key stays in the queue.

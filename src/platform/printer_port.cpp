@@ -36,6 +36,7 @@ struct PortZero {
     bool out_is_pipe = false;
     std::string job_path;      // host path of the current job file (spool and file sinks)
     std::string last_job_path;
+    std::string last_job_place;
 };
 
 PortZero g_port;
@@ -256,6 +257,21 @@ int printer_end_job() {
     g_port.out = nullptr;
     g_port.job_open = false;
     g_port.job_failed = false;
+    g_port.last_job_place.clear();
+    if (!lost) {
+        switch (g_port.kind) {
+            case SinkKind::memory: g_port.last_job_place = "the printer"; break;
+            case SinkKind::command: g_port.last_job_place = "the command " + g_port.target; break;
+            case SinkKind::spool:
+            case SinkKind::file: {
+                std::string place = g_port.job_path;
+                const std::string home = g_port.home.empty() || g_port.home.back() == '/' ? g_port.home : g_port.home + "/";
+                if (!home.empty() && place.compare(0, home.size(), home) == 0) place.erase(0, home.size());
+                g_port.last_job_place = place;
+                break;
+            }
+        }
+    }
     if (lost && g_port.kind == SinkKind::spool && !g_port.job_path.empty()) {
         set_aside_failed_job(g_port.job_path);
     } else if (!g_port.job_path.empty() && !lost) {
@@ -267,6 +283,10 @@ int printer_end_job() {
 }
 
 std::string printer_last_job_path() { return g_port.last_job_path; }
+
+bool printer_job_open() { return g_port.job_open; }
+
+std::string printer_last_job_place() { return g_port.last_job_place; }
 
 int printer_port_write(int port, uint8_t byte) {
     if (port < 0 || port > 2) return -1;

@@ -54,6 +54,13 @@ int printer_configure(const std::string& dest, bool pdf, const std::string& home
 int printer_end_job();
 // Host path of the last job file of a spool folder (empty for other sinks or when none).
 std::string printer_last_job_path();
+// Whether a job is open on port 0 (something was initialised or printed since the last
+// printer_end_job).
+bool printer_job_open();
+// Where the last job finished whole went, as the user names it: its spool file relative
+// to the home ("PRINT/20261219-002.prn", or the full path outside the home), the file
+// or device, "the command ..." or "the printer"; empty when no job was finished whole.
+std::string printer_last_job_place();
 
 // In-memory sink for tests: every byte of port 0 is kept in a buffer. With `fail`, the
 // sink behaves like a printer out of paper (nothing kept, PRINTER_STATUS_FAILED).

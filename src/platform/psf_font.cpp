@@ -94,9 +94,17 @@ std::map<char32_t, size_t> read_unicode_table(const uint8_t* data, size_t size, 
     return glyph_of;
 }
 
+// Characters that stand for a code whose own character the font does not list.
+struct Alternate {
+    int code;
+    char32_t ch;
+};
+constexpr Alternate ALTERNATES[] = {{0x10, U'\u25B6'}, {0x10, U'\u25B8'}, {0x11, U'\u25C0'}, {0x11, U'\u25C2'}};
+
 }  // namespace
 
-PsfResult decode_psf_cp437(const uint8_t* data, size_t size, int height, int codes, std::vector<uint8_t>& glyphs) {
+PsfResult decode_psf_cp437(const uint8_t* data, size_t size, int height, int codes, std::vector<uint8_t>& glyphs,
+                           std::vector<bool>* found) {
     glyphs.clear();
     if (!data) return PsfResult::not_psf;
     PsfLayout l;
@@ -110,12 +118,31 @@ PsfResult decode_psf_cp437(const uint8_t* data, size_t size, int height, int cod
     if (!glyph_of.count(U'A') || !glyph_of.count(U'z')) return PsfResult::no_unicode_table;
 
     glyphs.assign(static_cast<size_t>(codes) * static_cast<size_t>(height), 0);
+    if (found) found->assign(static_cast<size_t>(codes), false);
     for (int code = 1; code < codes; ++code) {
         auto it = glyph_of.find(cp437_to_unicode(static_cast<uint8_t>(code)));
+        // Fonts often list the pointers of 10 and 11 by their neighbours in Unicode.
+        for (const Alternate& a : ALTERNATES)
+            if (it == glyph_of.end() && a.code == code) it = glyph_of.find(a.ch);
         if (it == glyph_of.end()) continue;
+        if (found) (*found)[static_cast<size_t>(code)] = true;
         const uint8_t* src = data + l.glyph_offset + it->second * l.bytes_per_glyph;
         std::copy(src, src + height, glyphs.begin() + static_cast<std::ptrdiff_t>(code) * height);
     }
+    return PsfResult::ok;
+}
+
+PsfResult decode_psf_in_order(const uint8_t* data, size_t size, int height, int codes, std::vector<uint8_t>& glyphs) {
+    glyphs.clear();
+    if (!data) return PsfResult::not_psf;
+    PsfLayout l;
+    PsfResult r = read_layout(data, size, l);
+    if (r != PsfResult::ok) return r;
+    if (l.width != 8 || l.height != static_cast<size_t>(height) || l.bytes_per_glyph != l.height ||
+        l.glyph_count < static_cast<size_t>(codes))
+        return PsfResult::wrong_shape;
+    const uint8_t* first = data + l.glyph_offset;
+    glyphs.assign(first, first + static_cast<size_t>(codes) * l.bytes_per_glyph);
     return PsfResult::ok;
 }
 

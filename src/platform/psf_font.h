@@ -37,9 +37,15 @@ enum class PsfResult {
 };
 
 // Fills `glyphs` with `codes` glyphs of `height` bytes each, code 0 first, in code page
-// 437 order. Codes whose character the font lacks (and code 0) get an empty glyph.
+// 437 order. Codes whose character the font lacks (and code 0) get an empty glyph; with
+// `found`, (*found)[code] tells which codes the font has.
 [[nodiscard]] PsfResult decode_psf_cp437(const uint8_t* data, size_t size, int height, int codes,
-                                         std::vector<uint8_t>& glyphs);
+                                         std::vector<uint8_t>& glyphs, std::vector<bool>* found = nullptr);
+
+// Fills `glyphs` with the font's first `codes` glyphs in the order the file holds them,
+// for a font laid out in a code page's order (with or without a Unicode table).
+[[nodiscard]] PsfResult decode_psf_in_order(const uint8_t* data, size_t size, int height, int codes,
+                                            std::vector<uint8_t>& glyphs);
 
 const char* psf_result_text(PsfResult result);
 

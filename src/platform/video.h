@@ -134,4 +134,17 @@ uint8_t video_cga_colour_select();
 // (the BIOS mode byte reads 7). Other cards ignore it.
 void video_set_hercules_graphics(bool graphics);
 
+// A glyph the graphics text service drew, noted for the character cell of the screen's
+// 80 x 25 grid it lies in, so a back end that shows characters can show it as one. The
+// text began at dot column run_x; the glyph is the index-th pen step of it, its box
+// `height` rows from `top` at dot column x, its rows one byte each (bit 7 leftmost), its
+// dots written in colour k (stored as video_write_pixel stores it). A later glyph in the
+// same cell takes its place; setting a mode forgets them all.
+struct GraphicsGlyph {
+    int run_x = 0, index = 0, x = 0, top = 0, height = 0;
+    const uint8_t* rows = nullptr;
+    uint8_t code = 0, k = 0;
+};
+void video_note_graphics_glyph(const GraphicsGlyph& glyph);
+
 }  // namespace tw

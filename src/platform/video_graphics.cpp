@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/display_frame.h"
 #include "platform/video.h"
 #include "platform/video_frame_store.h"
 
@@ -20,11 +21,19 @@ namespace {
 
 enum class PixelRule { none, odd_lit, nonzero_lit, four_bits };
 
+// A glyph of the graphics text, as noted for its cell of the text grid (code 0: none).
+struct GlyphNote {
+    uint8_t code = 0, k = 0, height = 0;
+    int x = 0, top = 0;
+    uint8_t rows[16] = {};
+};
+
 struct FrameState {
     int width = 0, height = 0;
     int mode = 3;
     PixelRule rule = PixelRule::none;
     std::vector<uint8_t> pixels;
+    std::vector<GlyphNote> text;  // GRAPHICS_TEXT_ROWS x GRAPHICS_TEXT_COLUMNS
     uint8_t palette[16] = {};
     uint8_t colour_select = 0x30;  // CGA port 3D9
 };
@@ -90,6 +99,7 @@ void video_frame_reset(Adapter adapter, int frame_mode) {
         default: f.width = 0, f.height = 0, f.rule = PixelRule::none; break;
     }
     f.pixels.assign(static_cast<size_t>(f.width) * static_cast<size_t>(f.height), 0);
+    f.text.assign(f.rule == PixelRule::none ? 0 : GRAPHICS_TEXT_ROWS * GRAPHICS_TEXT_COLUMNS, GlyphNote{});
     load_default_palette(f, adapter, frame_mode);
 }
 
@@ -120,6 +130,80 @@ void video_write_span(int y, int x1, int x2, uint8_t k) {
     uint8_t* row = f.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(f.width);
     std::fill(row + x1, row + x2 + 1, stored(f, k));
     video_note_change();
+}
+
+void video_note_graphics_glyph(const GraphicsGlyph& g) {
+    FrameState& f = frame();
+    const bool blank = g.code == ' ';
+    if (f.text.empty() || (!blank && !g.rows) || g.code == 0 || g.height <= 0 || g.height > 16 || g.index < 0) return;
+    // The row the glyph box mostly lies in; the column where its text began, plus its
+    // place in the text (the text's pen steps are the grid's columns).
+    const int middle = g.top + g.height / 2;
+    if (middle < 0 || middle >= f.height) return;
+    const int row = middle * GRAPHICS_TEXT_ROWS / f.height;
+    const int column = (2 * g.run_x * GRAPHICS_TEXT_COLUMNS + f.width) / (2 * f.width) + g.index;
+    if (g.run_x < 0 || column >= GRAPHICS_TEXT_COLUMNS) return;
+    GlyphNote& n = f.text[static_cast<size_t>(row * GRAPHICS_TEXT_COLUMNS + column)];
+    // A blank draws nothing, so a glyph under it still shows.
+    if (blank) {
+        if (n.code == 0) n.code = ' ';
+        return;
+    }
+    n.code = g.code;
+    n.k = stored(f, g.k);
+    n.height = static_cast<uint8_t>(g.height);
+    n.x = g.x;
+    n.top = g.top;
+    std::copy(g.rows, g.rows + g.height, n.rows);
+}
+
+void video_graphics_text_into(std::vector<GraphicsTextCell>& cells) {
+    const FrameState& f = frame();
+    cells.assign(f.text.size(), GraphicsTextCell{});
+    for (size_t i = 0; i < f.text.size(); ++i) {
+        const GlyphNote& n = f.text[i];
+        if (n.code == 0 || n.code == ' ') continue;
+        // Drawing since may have covered the glyph: it counts only while every dot of it
+        // on the screen still has its colour.
+        int counts[16] = {};
+        bool intact = true;
+        int dots = 0;
+        for (int r = 0; r < n.height && intact; ++r) {
+            const int y = n.top + r;
+            if (y < 0 || y >= f.height) continue;
+            for (int d = 0; d < 8; ++d) {
+                const int x = n.x + d;
+                if (x < 0 || x >= f.width) continue;
+                const uint8_t k = f.pixels[static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(x)];
+                if (n.rows[r] & (0x80 >> d)) {
+                    intact = intact && k == n.k;
+                    ++dots;
+                } else {
+                    ++counts[k & 15];
+                }
+            }
+        }
+        if (!intact || dots == 0) continue;
+        int ground = 0;
+        for (int k = 1; k < 16; ++k)
+            if (counts[k] > counts[ground]) ground = k;
+        cells[i] = GraphicsTextCell{n.code, n.k, static_cast<uint8_t>(ground)};
+    }
+    // The blanks between shown characters of a line are text too (word gaps), in the
+    // colours of the character before them.
+    for (int row = 0; row < GRAPHICS_TEXT_ROWS && !cells.empty(); ++row) {
+        const size_t first = static_cast<size_t>(row * GRAPHICS_TEXT_COLUMNS);
+        for (int column = 1; column < GRAPHICS_TEXT_COLUMNS; ++column) {
+            if (cells[first + column - 1].code == 0 || f.text[first + column].code != ' ') continue;
+            int end = column;
+            while (end < GRAPHICS_TEXT_COLUMNS && f.text[first + end].code == ' ') ++end;
+            if (end == GRAPHICS_TEXT_COLUMNS || cells[first + end].code == 0) continue;
+            for (int blank = column; blank < end; ++blank) {
+                cells[first + blank] = cells[first + column - 1];
+                cells[first + blank].code = ' ';
+            }
+        }
+    }
 }
 
 void bios_set_palette_register(int index, uint8_t value) {

@@ -90,12 +90,23 @@ void update_portfolio(DayNumber market_date) {
     if (!choose_account(system_settings.data_path, choice)) return;
     clear_window(0, c.screen.fg, c.screen.bg, 3, 2, 22, 77, 0);
     UpdateCounts counts;
-    update_account_prices(system_settings.data_path, choice.code, market_date, counts,
-                          [&](const char* ticker, const char* name) {
-                              clear_window(1, c.screen.fg, c.screen.bg, 3, 2, 22, 77, 0);
-                              write_at(22, 2, c.field_display.fg, c.field_display.bg, ticker);
-                              write_at(22, 11, c.field_display.fg, c.field_display.bg, name);
-                          });
+    const bool opened = update_account_prices(system_settings.data_path, choice.code, market_date, counts,
+                                              [&](const char* ticker, const char* name) {
+                                                  clear_window(1, c.screen.fg, c.screen.bg, 3, 2, 22, 77, 0);
+                                                  write_at(22, 2, c.field_display.fg, c.field_display.bg, ticker);
+                                                  write_at(22, 11, c.field_display.fg, c.field_display.bg, name);
+                                              });
+    // What the update did, said on the menu's screen.
+    std::string said = "Portfolio " + choice.code + ": ";
+    if (!opened) {
+        said += "its transaction file could not be opened, nothing updated";
+    } else {
+        said += std::to_string(counts.updated) + " of " +
+                count_of(counts.transactions, "open transaction", "open transactions") + " updated";
+        if (counts.not_found > 0) said += ", " + std::to_string(counts.not_found) + " without a price file";
+        if (counts.failed > 0) said += ", " + std::to_string(counts.failed) + " not written";
+    }
+    show_notice_line(said);
 }
 
 }  // namespace tw

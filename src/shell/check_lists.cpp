@@ -1,6 +1,7 @@
 // The menu-free check and repair of the two lists.
 #include "shell/check_lists.h"
 
+#include "storage/interrupted_work.h"
 #include "storage/list_repair.h"
 #include "storage/system_parameters.h"
 
@@ -12,6 +13,9 @@ int check_lists_of_home(std::vector<std::string>& lines) {
     const std::string& data_path = system_settings.data_path;
     lines.push_back("Checking the lists in " + data_path);
     int code = 0;
+    bool complete = true;
+    for (const std::string& line : finish_interrupted_work(data_path, &complete)) lines.push_back(line);
+    if (!complete) code = 1;
     for (const ListCheckResult& r : check_and_repair_lists(data_path)) {
         lines.push_back(r.report);
         if (r.state == ListCheck::failed) code = 1;

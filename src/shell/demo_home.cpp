@@ -6,7 +6,6 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "demo/demogen.h"
-#include "maintenance/comm_messages.h"
 #include "maintenance/price_notation_setting.h"
 #include "shell/parameters.h"
 #include "shell/shell.h"
@@ -119,7 +118,7 @@ void prepare_demo_home() {
     generate_demo_data(data_path, last, DEMO_DAYS, DEMO_SEED);
     write_demo_inbox(last);
     if (!dos_file_exists(data_path + "ACCLIST.IDX")) generate_demo_portfolio(data_path, last);
-    if (!dos_file_exists(COMM_LOG_FILE)) generate_demo_comm_log();
+    // The communication log starts empty: it holds only runs the data update made here.
     // The demo's prices are decimal, so its home shows them in decimal notation (unless
     // the home already says otherwise).
     // A settings file that cannot be written leaves the demo in fractions, the default.

@@ -1,15 +1,19 @@
 // Start-up, main loop and shut-down of the program.
 #include "shell/shell.h"
 
+#include "maintenance/comm_messages.h"
 #include "maintenance/price_notation_setting.h"
 #include "platform/dos.h"
+#include "platform/keyboard.h"
 #include "platform/printer_port.h"
 #include "shell/demo_home.h"
 #include "shell/dispatch.h"
 #include "shell/handover.h"
 #include "shell/parameters.h"
+#include "storage/interrupted_work.h"
 #include "storage/keyed_file.h"
 #include "storage/security_list.h"
+#include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
 #include "tui/fields.h"
@@ -45,11 +49,21 @@ void tell_security_list_damaged() { show_message(MESSAGE_SECURITY_LIST_DAMAGED);
 constexpr int MESSAGE_PRINT_FAILED = 240;
 
 // After an operation: its print job ends, and its screen is cleared so that nothing of it
-// stays around the menus drawn over it. A job that could not be printed whole is reported.
-void finish_operation() {
+// stays around the menus drawn over it. A job that could not be printed whole is reported;
+// one printed is said on the prompt row ("Expert Analysis printed to PRINT/..."), and so
+// is what the operation's last action did.
+void finish_operation(const std::string& what) {
+    const bool printing = printer_job_open();
     const bool lost = printer_end_job() != 0;
+    const std::string said = take_notice_line();
     clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
-    if (lost) show_message(MESSAGE_PRINT_FAILED);
+    if (lost) {
+        show_message(MESSAGE_PRINT_FAILED);
+        return;
+    }
+    const std::string place = printer_last_job_place();
+    const std::string line = printing && !place.empty() && !what.empty() ? what + " printed to " + place : said;
+    if (!line.empty()) show_prompt_line(line.substr(0, 80).c_str(), colour_scheme.field_edit.fg, colour_scheme.field_edit.bg);
 }
 
 // The last trading day up to today, by the holiday table in force.
@@ -65,9 +79,34 @@ void make_inbox_folder() {
     if (!dos_directory_exists(INBOX_FOLDER)) dos_make_directory(INBOX_FOLDER);
 }
 
-void run_operation(int number) {
+// System Parameters, where the data path is mended, and the communication log live in
+// the home; every other operation works on the data folder.
+bool needs_data_folder(int number) { return number != 0 && number != 7; }
+
+// Said on the prompt row, instead of opening the screen, when the data folder cannot be
+// read: so the reports do not rate nothing and the screens refuse nothing without a word.
+bool data_folder_ready() {
+    if (data_folder_readable(system_settings.data_path)) return true;
+    clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
+    const std::string said = "The data folder " + system_settings.data_path +
+                             " cannot be read (see System Parameters).";
+    show_prompt_line(said.substr(0, 80).c_str(), colour_scheme.field_edit.fg, colour_scheme.field_edit.bg);
+    beep();
+    return false;
+}
+
+void run_operation(int number, const std::string& what) {
+    if (needs_data_folder(number) && !data_folder_ready()) return;
     run_menu_operation(number);
-    finish_operation();
+    finish_operation(what);
+}
+
+// The text of a menu item, as a result line names it.
+std::string item_text(const MenuRecord& menu) {
+    if (menu.selection < 0 || static_cast<size_t>(menu.selection) >= menu.items.size()) return "";
+    const std::string& text = menu.items[static_cast<size_t>(menu.selection)];
+    const size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -101,6 +140,8 @@ void shell_start_up(const StartArguments& arguments) {
     // Every price shown or typed from here on follows the notation of the run.
     install_price_notation(start_up_price_notation(arguments.prices));
     load_parameters(startup_video_mode);
+    // What a stopped program left half done is finished before anything reads the data.
+    for (const std::string& line : finish_interrupted_work(system_settings.data_path)) append_comm_log(line);
     // Settled again over the holidays just loaded, so that the Market Date box, the
     // reports from the menu and the unattended printout after a data update agree.
     market_date = todays_trading_date();
@@ -126,13 +167,17 @@ void shell_main_loop(const StartArguments& arguments) {
         const int item = arguments.number(2, -1);
         const std::string status = arguments.text(4);
         if ((item == TELE_COMPLETE_RUN || item == TELE_TIMED_RUN) && !status.empty() &&
-            status[0] == '0') {
+            status[0] == '0' && data_folder_ready()) {
             // One print job: the action list continues the job the expert analysis
             // started (it does not initialise the printer again).
             run_menu_operation(OPERATION_UNATTENDED_EXPERT_ANALYSIS);
             run_menu_operation(OPERATION_UNATTENDED_ACTION_LIST);
-            finish_operation();
+            finish_operation("Expert Analysis and Action List");
         }
+        // A key typed while the update's summary showed, or while the reports printed,
+        // was meant for an earlier screen: the menu that opens now does not act on it
+        // (an Enter a moment too late would start the update again).
+        keyboard_drop_typed();
     }
 
     for (;;) {
@@ -146,7 +191,7 @@ void shell_main_loop(const StartArguments& arguments) {
             continue;
         }
         if (choice == BAR_STOCK_PLOTS) {
-            run_operation(OPERATION_STOCK_PLOTS);
+            run_operation(OPERATION_STOCK_PLOTS, "");
             bar_mode = BAR_INTERACTIVE;
             continue;
         }
@@ -170,7 +215,7 @@ void shell_main_loop(const StartArguments& arguments) {
             if (g >= 30) {
                 hand_over(g - 30, startup_video_mode, communication_settings());
             } else {
-                run_operation(g);
+                run_operation(g, item_text(pull_down));
             }
             run_menu(BAR_DRAW_ONLY, bar, area);
         }

@@ -124,6 +124,14 @@ void remove_empty_leaf(Node& leaf) {
     merge(leaf, right, 1);
 }
 
+// Whether the key is absent from the tree as the disk holds it now: a fresh descent that
+// neither repairs nor follows a damaged node (an unreadable tree counts as "still there").
+bool key_gone(const char* key, int len) {
+    if (root_block() == 0) return true;
+    int rec = 0;
+    return descend(key_bytes(key), len, false, &rec) == D_NOT_FOUND;
+}
+
 }  // namespace
 
 int command_delete(const char* key, int len, const Layout& lay) {
@@ -147,7 +155,19 @@ int command_delete(const char* key, int len, const Layout& lay) {
         if (at == 0 && leaf.prev != 0) replace_separator(leaf.block, leaf.keys.front(), 1);
         if (leaf.end() <= SPLIT_OFFSET) try_merge(leaf.block, 1);
     }
+    // The record is freed only when no key reaches it any more; otherwise it stays in use
+    // (a record lost at worst, which the repair gives back), never free and used at once.
+    if (!key_gone(key, len)) {
+        g.leaf_block = 0;
+        finish_change(0);
+        return -1;
+    }
     if (lay.length >= 2 && lay.length <= MAX_RECORD_LENGTH) free_record(rec, lay.length);
+    // The key left the tree: that is the result, whatever tidying after it could not be
+    // written (a tree left unsound is found by the check and repaired).
+    g.leaf_block = 0;
+    if (g.header_unsaved) write_header();
+    g.failed = false;
     return finish_change(1);
 }
 

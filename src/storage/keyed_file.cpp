@@ -171,9 +171,10 @@ bool write_fields(int record_number, bool existing, const Layout& lay) {
 }
 
 int finish_change(int result) {
-    bool ok = reopen();
-    if (g.failed || !ok) return -1;
-    return result;
+    // The change is on disk whether or not the pair opens again; when it does not, the
+    // pair stays closed and the next command says so.
+    reopen();
+    return g.failed ? -1 : result;
 }
 
 // ---- Get and the cursor -------------------------------------------------------------------

@@ -43,10 +43,14 @@ void init_keyed_field_map();
 //   'G'  1 found (fields read), 0 not found.
 //   'S'  1 the key existed (record rewritten), 0 a new key, -1 nothing stored (empty or
 //        too long key, unreadable tree, a tree of ten levels with no room left, no open
-//        pair) or a write failed.
+//        pair) or a write failed before the key went in: a new key's record is then
+//        cleared again, so a repair never brings back what was reported not stored.
+//        Once the key is in its leaf the Store reports it stored, whatever tidying after
+//        it could not be written (the check finds and repairs that).
 //        Both files are closed and reopened afterwards.
-//   'D'  1 deleted, 0 not found, -1 the tree cannot be read on the way to the key or a
-//        write failed.
+//   'D'  1 deleted (the key left its leaf; its record is freed only then), 0 not found,
+//        -1 the tree cannot be read on the way to the key or the key's leaf could not
+//        be written (the key and its record stay).
 //   A tree cannot be read when its root is lost (a root word of 0 although records were
 //   handed out, or one outside the index) or a node on the way is damaged: Store and
 //   Delete then change nothing, so no record is dropped by a new tree.

@@ -146,6 +146,20 @@ int greatest_record_in_use() {
     return greatest;
 }
 
+// The last record from `from` on in the data file that holds anything (0 for none).
+int last_record_in_file(int record_length, int from) {
+    const long count = file_length(g.dat) / record_length;
+    if (from < 1) from = 1;
+    if (count < from || count >= MAX_BLOCK) return 0;
+    std::vector<uint8_t> buf(static_cast<size_t>(record_length));
+    for (long r = count; r >= from; --r) {
+        if (read_record(g.dat, r, buf.data(), record_length) != record_length) continue;
+        for (uint8_t b : buf)
+            if (b != 0) return static_cast<int>(r);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int allocate_record(int record_length) {
@@ -153,6 +167,10 @@ int allocate_record(int record_length) {
         // A header whose next-record number lags behind the keys would hand out records
         // in use: raise it past the greatest one the tree holds (once after each open).
         int greatest = root_block() != 0 ? greatest_record_in_use() : 0;
+        // Nor may it hand out a record the data file holds past that number (an index
+        // lost and begun again): those wait for the repair, never overwritten.
+        int in_file = last_record_in_file(record_length, h_get(H_NEXT_RECORD));
+        if (in_file > greatest) greatest = in_file;
         if (h_get(H_NEXT_RECORD) <= greatest) h_put(H_NEXT_RECORD, greatest + 1);
         check_free_records(record_length);
     }

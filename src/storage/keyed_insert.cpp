@@ -116,10 +116,9 @@ int split_node(Node& x, int left) {
         if (new_root == 0) return 0;
         x.parent = r.parent = new_root;
     }
-    if (!store(x) || !store(r)) return 0;
-    if (old_next != 0) set_node_word(old_next, N_PREV, rb);
-    if (!r.leaf())
-        for (int c : r.ptrs) set_node_word(c, N_PARENT, rb);
+    // The new nodes first (R, and a new root): until X is written nothing reaches them,
+    // so a failure there leaves the tree as it was (and blocks lost at worst).
+    if (!store(r)) return 0;
     if (was_root) {
         Node root;
         root.block = new_root;
@@ -128,8 +127,12 @@ int split_node(Node& x, int left) {
         root.ptrs.push_back(rb);
         root.p0 = x.block;
         if (!store(root)) return 0;
-        set_root(new_root);
     }
+    if (!store(x)) return 0;
+    if (old_next != 0) set_node_word(old_next, N_PREV, rb);
+    if (!r.leaf())
+        for (int c : r.ptrs) set_node_word(c, N_PARENT, rb);
+    if (was_root) set_root(new_root);
     return rb;
 }
 
@@ -216,14 +219,9 @@ void release_reserved() {
 // when not 0), closes and reopens the pair; gives -1.
 int release_and_fail(int rec, int record_length) {
     release_reserved();
-    if (rec > 0) {
-        if (rec == h_get(H_NEXT_RECORD) - 1) {
-            h_put(H_NEXT_RECORD, rec);
-            write_header();
-        } else {
-            free_record(rec, record_length);
-        }
-    }
+    // The record goes onto the free list, cleared: one left with its bytes past the
+    // next-record number would look like a record the index lost.
+    if (rec > 0) free_record(rec, record_length);
     finish_change(0);
     return -1;
 }
@@ -244,6 +242,7 @@ int command_store(const char* key, int len, const Layout& lay) {
         int b = allocate_block();
         if (b == 0) return finish_change(-1);
         set_root(b);
+        if (g.failed) return finish_change(-1);
     }
     int rec = 0;
     Descent d = descend(key_bytes(key), len, true, &rec);
@@ -282,6 +281,9 @@ int command_store(const char* key, int len, const Layout& lay) {
     rec = allocate_record(lay.length);
     if (rec == 0) return release_and_fail(0, lay.length);
     if (!write_fields(rec, false, lay)) return release_and_fail(rec, lay.length);
+    // A header that could not be written on the way (an allocation) would, if the key went
+    // in now, leave the disk saying the record or a block is free while the tree uses it.
+    if (g.failed) return release_and_fail(rec, lay.length);
     leaf.ptrs[static_cast<size_t>(at)] = rec;
     if (leaf.count() == 1 && leaf.block == root_block()) {  // an empty root starts afresh
         leaf.level = 0;
@@ -290,10 +292,20 @@ int command_store(const char* key, int len, const Layout& lay) {
     if (!place(leaf, at, 0, k + (at <= k ? 1 : 0), 0)) {
         g.failed = true;
         // Without splits the leaf is the only node written: when that failed, no key
-        // points to the new record.
-        if (need == 0) return release_and_fail(rec, lay.length);
+        // points to the new record. A split cut short may have left the key in a node
+        // the tree does not reach as it should: the record is cleared all the same, so
+        // the Store is what it says (not done), and the check drops the key that leads to
+        // a free record instead of bringing a record back that was reported not stored.
+        return release_and_fail(rec, lay.length);
     }
     release_reserved();
+    // The key is in the tree, and a descent finds it (a link or parent word that could not
+    // be rewritten on the way leaves work for the check, not a missing key). A header
+    // write that failed after that (a new root) is made again; when it fails again the
+    // tree reads as damaged until the check rebuilds it, with this key: stored either way.
+    g.failed = false;
+    if (g.header_unsaved) write_header();
+    g.failed = false;
     return finish_change(0);
 }
 

@@ -9,7 +9,8 @@ namespace tw::keyed {
 State g;
 
 void write_header() {
-    if (write_block(g.idx, 1, g.header) != BLOCK_SIZE) g.failed = true;
+    g.header_unsaved = write_block(g.idx, 1, g.header) != BLOCK_SIZE;
+    if (g.header_unsaved) g.failed = true;
 }
 
 void set_root(int block) {

@@ -71,6 +71,7 @@ struct State {
     int path_pos[MAX_DEPTH] = {};
     int depth = 0;
     bool failed = false;              // a write failed during this command
+    bool header_unsaved = false;      // the last header write failed (memory is ahead)
     int record_length = 0;            // the data record size the callers last gave
     std::vector<int> reserved;        // blocks set aside for the splits of one Store
 };

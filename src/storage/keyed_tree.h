@@ -52,8 +52,8 @@ struct Layout {
 
 void read_fields(int record_number, const Layout& lay);
 bool write_fields(int record_number, bool existing, const Layout& lay);
-// Closes and reopens both files after a change; -1 when a write failed or a file does not
-// open again, else `result`.
+// Closes and reopens both files after a change; -1 when a write failed, else `result`
+// (a pair that does not open again stays closed).
 int finish_change(int result);
 
 inline const uint8_t* key_bytes(const char* key) { return reinterpret_cast<const uint8_t*>(key); }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/dos.h"
+#include "storage/interrupted_work.h"
 
 namespace tw {
 
@@ -316,6 +317,20 @@ std::string price_file_path(const std::string& data_path, const std::string& tic
     return price_file_name(data_path + ticker);
 }
 
+namespace {
+
+// The size of a file, -1 when there is none.
+long file_size_of(const std::string& path) {
+    if (!dos_file_exists(path)) return -1;
+    const int handle = dos_open(path, DosAccess::read);
+    if (handle < 0) return -1;
+    const long size = dos_seek_end(handle);
+    dos_close(handle);
+    return size;
+}
+
+}  // namespace
+
 int create_price_file(const std::string& data_path, const std::string& ticker,
                       const std::string& name, DayNumber first_date, char type_code,
                       const std::string& market, const std::string& group, char options) {
@@ -323,14 +338,19 @@ int create_price_file(const std::string& data_path, const std::string& ticker,
     drop_read_ahead();
     std::string path = price_file_path(data_path, ticker);
     if (path.empty()) return -1;
-    // A file this call made and could not finish (a full disk) is removed again: an empty
-    // or headerless price file would later be extended into a broken one.
-    const bool existed = dos_file_exists(path);
-    int handle = dos_create(path);
+    // A new file is written whole under a work name and only then takes the ticker's
+    // name, so a process killed on the way leaves no empty or headerless price file (one
+    // would later be extended into a broken one). An empty file there counts as none.
+    if (dos_is_link(path)) return -1;  // a link is never replaced, nor written through
+    const std::string work = data_path + NEW_PRICE_WORK_FILE_NAME;
+    const long existing = file_size_of(path);
+    const bool in_place = existing > 0;
+    if (!in_place && dos_file_exists(work)) dos_delete(work);
+    int handle = in_place ? dos_create(path) : dos_create_truncate(work);
     if (handle < 0) return -1;
     auto give_up = [&]() {
         dos_close(handle);
-        if (!existed) dos_delete(path);
+        if (!in_place) dos_delete(work);
         return -1;
     };
     PriceHeader h;
@@ -349,6 +369,7 @@ int create_price_file(const std::string& data_path, const std::string& ticker,
     encode_price_header(h, blocks);
     if (dos_seek(handle, 0) < 0 || dos_write(handle, blocks, sizeof blocks) != static_cast<long>(sizeof blocks))
         return give_up();
+    if (!in_place && (dos_commit(handle) != 0 || dos_replace(work, path) != 0)) return give_up();
     return handle;
 }
 

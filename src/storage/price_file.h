@@ -123,7 +123,8 @@ std::string price_file_path(const std::string& data_path, const std::string& tic
 // with first date = last date, the marker, status "A" and the first date as text.
 // Returns the open handle (the caller closes it), or -1 (bad ticker, cannot open, a
 // failed write: then the handle is closed, and a file that did not exist before is
-// removed again).
+// removed again). A file that did not exist (or was empty) is written whole under a work
+// name first and appears under its own name only with its header.
 int create_price_file(const std::string& data_path, const std::string& ticker,
                       const std::string& name, DayNumber first_date, char type_code,
                       const std::string& market, const std::string& group, char options);

@@ -18,6 +18,13 @@ void (*g_damage_notice)() = nullptr;
 
 void set_damaged_security_list_notice(void (*notice)()) { g_damage_notice = notice; }
 
+bool data_folder_readable(const std::string& data_path) {
+    if (data_path.empty()) return false;
+    DosFindEntry entry;
+    // An empty folder reads as "no more files"; a missing or closed one does not read.
+    return dos_find_first(data_path + "*.*", entry) == 0 || dos_last_error() == DOS_NO_MORE_FILES;
+}
+
 bool open_existing_security_list(const std::string& data_path) {
     const std::string base = security_list_base_name(data_path);
     if (!dos_file_exists(base + ".IDX") || !dos_file_exists(base + ".DAT")) return false;

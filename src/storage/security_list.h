@@ -12,6 +12,9 @@ namespace tw {
 
 // Whether the security list of the data path exists (its ".IDX" file).
 bool security_list_exists(const std::string& data_path);
+// Whether the data folder (a DOS path ending in "\") exists and its names can be read.
+// The screens that need it say once, in words, when it cannot.
+[[nodiscard]] bool data_folder_readable(const std::string& data_path);
 // Opens the security list of the data path without creating it (a report must not leave
 // an empty list behind). false when either file is missing or cannot be opened. A list
 // whose tree cannot be read (keyed_tree_readable) opens, after the damage notice.

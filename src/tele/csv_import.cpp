@@ -420,6 +420,7 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
     std::string ticker = file_ticker;
     RowFields row;
     long line_number = 0;
+    long header_line = 0;
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
@@ -455,6 +456,7 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
             }
             column_count = names.size();
             have_header = true;
+            header_line = line_number;
             continue;
         }
 
@@ -512,6 +514,10 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
     csv_free(&parser);
     if (!have_header) {
         out.problems.push_back({0, "no header line"});
+        return -1;
+    }
+    if (out.rows == 0) {
+        out.problems.push_back({header_line, "a header and no rows, nothing to import"});
         return -1;
     }
     return 0;
@@ -605,8 +611,18 @@ int import_price_series(const CsvContents& contents, const std::string& source,
     int imported = 0;
     for (const CsvSeries& series : contents.series) {
         const std::string shown = printable(series.ticker, 10);
+        // Where a series is named in the log: the line of its first row, and how many
+        // rows the line stands for.
+        const auto series_at = [&] {
+            const long first = series.days.empty() ? 0 : series.days.front().line;
+            return first > 0 ? where + " line " + std::to_string(first) : where;
+        };
+        const auto rows_left = [&] {
+            const size_t n = series.days.size();
+            return n > 1 ? ", " + std::to_string(n) + " rows not imported" : std::string();
+        };
         if (!is_valid_ticker(series.ticker)) {
-            log(where + ": \"" + shown + "\" is not a valid ticker symbol");
+            log(series_at() + ": \"" + shown + "\" is not a valid ticker symbol" + rows_left());
             continue;
         }
         if (options.only && options.only->count(series.ticker) == 0) {
@@ -624,6 +640,9 @@ int import_price_series(const CsvContents& contents, const std::string& source,
                 log(at() + format_date_text(d.day) + " is a weekend");
                 continue;
             }
+            // A holiday's row is stored as any day (the table may change), but the
+            // analysis never reads it: said, so the day is not thought to count.
+            if (weekday_of(d.day) == 7) log(at() + format_date_text(d.day) + " stored, but a holiday: the analysis skips it");
             if (d.day > options.latest_day) {
                 log(at() + format_date_text(d.day) + " is after today");
                 continue;
@@ -672,7 +691,7 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         note_list_damage(list, options, counts);
         if (!listed && counts.security_list_damaged) continue;
         if (!listed && !options.add_new) {
-            log(where + ": " + series.ticker + " is not in the security list");
+            log(series_at() + ": " + series.ticker + " is not in the security list" + rows_left());
             continue;
         }
         if (!listed && !file_name_free(list, series.ticker, where, log)) continue;
@@ -680,6 +699,12 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         const std::string base = options.data_path + series.ticker;
         PriceHeader header;
         int handle = open_price_file(base, &header);
+        // An empty file (a creation cut short by an older program) counts as none, and
+        // the creation below replaces it.
+        if (handle >= 0 && dos_seek_end(handle) == 0) {
+            dos_close(handle);
+            handle = -1;
+        }
         if (handle >= 0 && !header_usable(header, handle, where + ": " + series.ticker, log)) continue;
         bool fresh = false;
         if (handle < 0) {
@@ -735,6 +760,10 @@ int import_price_series(const CsvContents& contents, const std::string& source,
             set_day_price(r, DayPrice::low, fixed_units_of(d.low));
             set_day_price(r, DayPrice::close, fixed_units_of(d.close));
             r.volume = static_cast<int32_t>(shares_to_hundreds(d.volume));
+            if (std::floor(d.volume / 100.0) > static_cast<double>(PRICE_VOLUME_MAX)) {
+                log(where + " line " + std::to_string(d.line) + ": " + series.ticker + " " +
+                    format_date_text(d.day) + " volume cut to 16,777,215 hundreds");
+            }
             write_day_buffered(handle, header.first_date, d.day, r);
             ++stored;
         }
@@ -829,7 +858,9 @@ int import_csv_file(const std::string& dos_path, const std::string& file_name,
     if (options.only && status == 0) {
         // A file that holds none of the chosen tickers is not this run's: it is left as
         // it is, with one line saying why, its other problems for the run that takes it.
-        bool chosen = false;
+        // A file without one readable row names no ticker of its own: its rows'
+        // problems are said, since the run cannot tell whose file it is.
+        bool chosen = contents.series.empty();
         for (const CsvSeries& s : contents.series) chosen = chosen || options.only->count(s.ticker) > 0;
         if (!chosen) {
             counts.series_passed_over += static_cast<int>(contents.series.size());
@@ -861,7 +892,7 @@ int export_price_csv(const std::string& data_path, const std::string& ticker, st
     PriceHeader header;
     const int handle = open_price_file(data_path + ticker, &header);
     if (handle < 0) return -1;
-    out = "Date,Open,High,Low,Close,Volume\r\n";
+    out = "Date,High,Low,Close,Volume\r\n";
     reset_price_cache();
     int rows = 0;
     for (DayNumber d = header.first_date; d <= header.last_date && d >= header.first_date; ++d) {
@@ -874,12 +905,10 @@ int export_price_csv(const std::string& data_path, const std::string& ticker, st
         split_day_number(d, month, mday, y);
         // The prices as stored, to the ten-thousandth (their floats cannot tell
         // neighbouring ten-thousandths apart above 2,048).
-        const std::string close = stored_price_text(r, DayPrice::close);
         char line[160];
-        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%s,%s,%s,%s,%ld\r\n", y + 1900, month, mday,
-                      close.c_str(), stored_price_text(r, DayPrice::high).c_str(),
-                      stored_price_text(r, DayPrice::low).c_str(), close.c_str(),
-                      static_cast<long>(r.volume) * 100);
+        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%s,%s,%s,%ld\r\n", y + 1900, month, mday,
+                      stored_price_text(r, DayPrice::high).c_str(), stored_price_text(r, DayPrice::low).c_str(),
+                      stored_price_text(r, DayPrice::close).c_str(), static_cast<long>(r.volume) * 100);
         out += line;
         ++rows;
         if (d == 32767) break;

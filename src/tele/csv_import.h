@@ -146,8 +146,9 @@ constexpr long IMPORT_LOG_LINES_PER_FILE = 200;
 int import_csv_file(const std::string& dos_path, const std::string& file_name,
                     const ImportOptions& options, ImportCounts& counts);
 
-// The stored days of one security as CSV text ("Date,Open,High,Low,Close,Volume", ISO
-// dates, volume in shares); days without data are left out. -1 when the price file
+// The stored days of one security as CSV text ("Date,High,Low,Close,Volume": the
+// columns a price file holds, no open is made up; ISO dates, volume in shares); days
+// without data are left out. -1 when the price file
 // cannot be opened.
 int export_price_csv(const std::string& data_path, const std::string& ticker, std::string& out);
 

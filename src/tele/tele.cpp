@@ -375,7 +375,9 @@ void other_services(const TeleCommand& command) {
                 const bool ok = h >= 0 && dos_write(h, csv.data(), static_cast<long>(csv.size())) ==
                                               static_cast<long>(csv.size());
                 if (h >= 0) dos_close(h);
-                prompt(ok ? "Exported into the inbox. Press any key." : "The export could not be written. Press any key.");
+                const std::string said = ticker + ": " + count_of(rows, "day", "days") + " exported to INBOX\\" +
+                                         ticker + ".CSV. Press any key.";
+                prompt(ok ? said.c_str() : "The export could not be written. Press any key.");
                 if (!ok) log_line(ticker + ": export could not be written");
             }
             wait_key();
@@ -569,7 +571,9 @@ TeleResult run_tele_item(const TeleCommand& command) {
                     return result;
                 }
                 target = time_of_day(when);
-                if (target < 0) beep();
+                if (target >= 0) break;
+                if (when.empty()) beep();  // nothing typed: only the reminder
+                else refuse_value(printable(when, 8) + " is not a time of day (HH:MM, 00:00 to 23:59).");
             }
             if (!wait_until(target)) return result;
             g_row = 6;  // the start time stays in view above the run's lines

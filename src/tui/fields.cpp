@@ -486,7 +486,9 @@ int field_editor_open(FieldEditor& ed, FieldSpec& field, char type, int width,
     }
     ed.pos = 0;
     ed.insert = false;
-    show_prompt_line(field.prompt ? field.prompt : "", colour_scheme.field_edit.fg,
+    // A notice of what was just done or refused stays in view in place of the prompt.
+    const std::string notice = take_notice_line();
+    show_prompt_line(!notice.empty() ? notice.c_str() : field.prompt ? field.prompt : "", colour_scheme.field_edit.fg,
                      colour_scheme.field_edit.bg);
     if (type == FIELD_DATE && is_empty_text(field.template_text)) field.template_text = DATE_TEMPLATE;
     field_editor_redisplay(ed);

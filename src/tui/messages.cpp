@@ -130,6 +130,12 @@ void prompt(const char* text) {
 }
 
 const char PROMPT_ONE_PAGE[] = "Press any key to exit help message.";
+// A notice or an error is no help message: its box says so. The message file's headers
+// name their kind in front ("Message 202", "Help 80"); any other header keeps the help
+// prompt, so a message file of other making reads as before.
+const char PROMPT_NOTICE[] = "Press any key to go on.";
+
+bool is_notice(const Message& m) { return m.header.rfind("Message ", 0) == 0; }
 const char PROMPT_FIRST[] = "Press PgDn key to go to next page or any other key to exit.";
 const char PROMPT_LAST[] = "Press PgUp key to go to previous page or any other key to exit.";
 const char PROMPT_MIDDLE[] = "Press PgDn key to go to next page or PgUp to go to previous page.";
@@ -164,7 +170,7 @@ void run_box(const Message& m) {
     const size_t h = static_cast<size_t>(g.page_height);
     int code = 0;
     if (count <= h) {
-        prompt(PROMPT_ONE_PAGE);
+        prompt(is_notice(m) ? PROMPT_NOTICE : PROMPT_ONE_PAGE);
         read_key(code);
     } else {
         const size_t pages = count / h + (count % h ? 1 : 0);

@@ -261,4 +261,38 @@ void clear_prompt_line() {
     put_cells(80, ' ', colour_scheme.screen.fg, colour_scheme.screen.bg);
 }
 
+namespace {
+std::string& pending_notice() {
+    static std::string text;
+    return text;
+}
+}  // namespace
+
+void show_notice_line(const std::string& text) {
+    const std::string shown = text.substr(0, 80);
+    show_prompt_line(shown.c_str(), colour_scheme.field_edit.fg, colour_scheme.field_edit.bg);
+    pending_notice() = shown;
+}
+
+std::string take_notice_line() {
+    std::string text;
+    text.swap(pending_notice());
+    return text;
+}
+
+std::string count_of(long n, const char* singular, const char* plural) {
+    const std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string grouped = n < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped + " " + (n == 1 ? singular : plural);
+}
+
+void refuse_value(const std::string& why) {
+    beep();
+    show_notice_line(why);
+}
+
 }  // namespace tw

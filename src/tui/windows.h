@@ -5,6 +5,7 @@
 // column) with rows 0 to 24 and columns 0 to 79; colours are (foreground, background)
 // pairs as the cell writers of screen.h take them.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tw {
@@ -63,5 +64,18 @@ void restore_region(const SavedRegion& region);
 // clear_prompt_line clears it again in the screen pair of the colour scheme.
 void show_prompt_line(const char* text, int fg, int bg);
 void clear_prompt_line();
+
+// A line on row 24 saying what an action did or why a typed value was refused, in the
+// field-entry pair. It stays while the next field is edited: the next field editor shows
+// it in place of its own prompt. An operation that ends with one leaves it on the
+// menu's screen, and the menu takes it.
+void show_notice_line(const std::string& text);
+// The notice waiting for the next field editor, taken; empty when there is none.
+std::string take_notice_line();
+// A refused value: the beep, and the reason as a notice line.
+void refuse_value(const std::string& why);
+// A count as notices write it: digits grouped by commas and the noun in its number
+// ("3,412 days", "1 day").
+std::string count_of(long n, const char* singular, const char* plural);
 
 }  // namespace tw

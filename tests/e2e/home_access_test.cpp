@@ -27,6 +27,9 @@ struct Case {
 };
 
 TEST(HomeAccess, AHomeOrFileThatCannotBeWrittenIsReportedAndNothingIsWritten) {
+    std::string why;
+    for (const char* program : {"trendwright", "tele.exe"})
+        if (tw::testing::unprivileged_program(BUILD / program, &why).empty()) GTEST_SKIP() << why;
     const Case cases[] = {
         {"trendwright", nullptr, fs::perms::none, fs::perms(0555), "the home folder '"},
         {"tele.exe", nullptr, fs::perms::none, fs::perms(0555), "the home folder '"},

@@ -197,6 +197,33 @@ TEST(Program, ADamagedSecurityListIsReportedAndRepairedByCheckLists) {
     EXPECT_NE(again.out.find("SECLIST: sound, 50 records"), std::string::npos) << again.out;
 }
 
+TEST(Program, TheStartFinishesWhatAStoppedProgramLeftHalfDone) {
+    TempDir home;
+    prepare_home(BUILD / "trendwright", home.path);
+    const fs::path data = home.path / "ORV/DATA";
+    // A rewrite's work file, a list rebuild's work pair, and an account removal that was
+    // written down but not done.
+    write_host_file(data / "REWRITE.TMP", std::string(512, 'x'));
+    fs::copy_file(data / "SECLIST.IDX", data / "~SECLIST.IDX");
+    fs::copy_file(data / "SECLIST.DAT", data / "~SECLIST.DAT");
+    write_host_file(data / "ACCOUNT.JOB", "code IRA\nend\n");
+    ASSERT_TRUE(fs::exists(data / "PFTIRA.IDX"));
+    const fs::path dump = home.path / "screen.txt";
+    EXPECT_EQ(run_program(BUILD / "trendwright", headless(home.path, "<Esc>", dump)).code, 0);
+    for (const char* name : {"REWRITE.TMP", "~SECLIST.IDX", "~SECLIST.DAT", "ACCOUNT.JOB", "PFTIRA.IDX", "PFTIRA.DAT"})
+        EXPECT_FALSE(fs::exists(data / name)) << name;
+    const std::string log = read_host_file(home.path / "COMM.ER");
+    EXPECT_NE(log.find("An account removal cut short: finished"), std::string::npos) << log;
+    EXPECT_NE(log.find("Work file REWRITE.TMP left by a stopped program: deleted"), std::string::npos) << log;
+    // The check then finds the lists and the other account's transactions sound.
+    const RunResult check = run_program(BUILD / "trendwright", {"--home", home.path.string(), "--check-lists"});
+    EXPECT_EQ(check.code, 0) << check.out;
+    EXPECT_NE(check.out.find("SECLIST: sound, 50 records"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find(": sound, "), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("ACCLIST: sound, 1 records"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("PFTIRA"), std::string::npos) << check.out;
+}
+
 TEST(Program, HandOverReplacesTheProgramWithTeleExe) {
     Installation install(
         "#!/bin/sh\n"
@@ -321,6 +348,8 @@ TEST(Program, CommandLineHelpAndRefusals) {
     EXPECT_NE(made.err.find("created the home folder '" + home.string() + "'"), std::string::npos) << made.err;
     EXPECT_TRUE(fs::exists(home / "s.txt"));
     // A dump into a folder its user cannot write is refused at the start.
+    std::string why;
+    if (tw::testing::unprivileged_program(BUILD / "trendwright", &why).empty()) GTEST_SKIP() << why;
     fs::permissions(dir.path, fs::perms(0755));
     fs::create_directory(dir.path / "locked");
     fs::permissions(dir.path / "locked", fs::perms(0555));
@@ -371,9 +400,13 @@ TEST(Program, UnattendedReportsLeaveNothingBesideTheMenus) {
     const auto lines = screen_lines(read_host_file(dump));
     ASSERT_GE(lines.size(), 9u);
     EXPECT_EQ(at(lines, 10, 48, 12), "Complete Run");
-    // The printing box stood left of the pull-down and below it.
-    for (int row = 7; row < static_cast<int>(lines.size()); ++row)
+    // The printing box stood left of the pull-down and below it; the prompt row says
+    // where the job went.
+    for (int row = 7; row < static_cast<int>(lines.size()) && row < 24; ++row)
         EXPECT_EQ(at(lines, row, 0, 46).find_first_not_of(' '), std::string::npos) << row;
+    ASSERT_GE(lines.size(), 25u);
+    EXPECT_NE(at(lines, 24, 0, 80).find("Expert Analysis and Action List printed to PRINT/"), std::string::npos)
+        << at(lines, 24, 0, 80);
 }
 
 TEST(Program, StockPlotsReturnsToTheMenuIntact) {

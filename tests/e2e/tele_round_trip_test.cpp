@@ -152,6 +152,8 @@ TEST(TeleRoundTrip, TheDemoInboxBringsInTodaysDayAtOnce) {
     args.insert(args.end(), {"--demo", "--keys", "<Esc>"});
     ASSERT_EQ(run_program(BUILD / "trendwright", args).code, 0);
     const std::string log_before = read_host_file(home.path / "COMM.ER");
+    // A new demo home's log holds no run it did not make.
+    EXPECT_EQ(log_before, "");
     // The data end on the Friday; the inbox holds Monday's day in four files.
     const char* const securities[] = {"ALDN", "BRKW", "CALV", "INDU", "ZEPH"};
     for (const char* s : securities) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -259,6 +260,82 @@ TEST_F(TerminalProgram, TwentyFourBitColourGivesThePcsOwnColours) {
         EXPECT_EQ(capture.find("47m") != std::string::npos, !direct) << capture;
         s.keys("Escape");
         EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+    }
+}
+
+// Sixty keys through the maintenance, portfolio and menu screens: each as tmux names it
+// and as a terminal sends it. The menus and fields empty the type-ahead when they open,
+// so keys that come in one write must still reach them one at a time.
+struct TypedKey {
+    const char* name;
+    const char* bytes;
+};
+std::vector<TypedKey> sixty_keys() {
+    std::vector<TypedKey> keys;
+    // A letter is its own name and its own byte.
+    static char letters_store[128][2] = {};
+    const auto text = [&](const char* letters) {
+        for (const char* c = letters; *c; ++c) {
+            char* one = letters_store[static_cast<unsigned char>(*c) & 0x7F];
+            one[0] = *c;
+            keys.push_back({one, one});
+        }
+    };
+    const TypedKey enter{"Enter", "\r"}, esc{"Escape", "\x1b"}, down{"Down", "\x1b[B"}, up{"Up", "\x1b[A"},
+        right{"Right", "\x1b[C"}, pgdn{"NPage", "\x1b[6~"}, f1{"F1", "\x1bOP"};
+    text("FM");
+    keys.insert(keys.end(), {pgdn, down, down, down, up, esc});
+    text("PALDN");
+    keys.push_back(enter);
+    text("121826");
+    keys.insert(keys.end(), {enter, esc, esc, esc, right, down, down, down, right, down, esc});
+    text("PC");
+    keys.push_back(f1);
+    text("xGROW");
+    keys.insert(keys.end(), {enter, down, down, up, esc});
+    text("IRA");
+    keys.insert(keys.end(), {enter, esc, esc});
+    text("PSGROW");
+    keys.insert(keys.end(), {enter, down, down, up});
+    return keys;
+}
+
+TEST_F(TerminalProgram, KeysPastedInOneWriteActAsKeysTypedOneByOne) {
+    const std::vector<TypedKey> keys = sixty_keys();
+    ASSERT_EQ(keys.size(), 60u);
+    std::string bytes;
+    for (const TypedKey& k : keys) bytes += k.bytes;
+
+    // Typed one at a time, each after the screen has settled from the one before.
+    std::string typed;
+    {
+        TempDir copy("twtyped");
+        fs::copy(home.path, copy.path, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        tw::testing::TmuxSession s(program_on_terminal(copy.path));
+        ASSERT_TRUE(s.started());
+        ASSERT_TRUE(s.wait_for("Maintenance")) << s.last();
+        for (const TypedKey& k : keys) {
+            s.keys(tw::testing::shell_quoted(k.name));
+            ASSERT_TRUE(s.wait_until_still()) << k.name;
+        }
+        typed = s.last();
+    }
+    ASSERT_NE(typed.find("Stop Loss Analysis"), std::string::npos) << typed;
+    ASSERT_NE(typed.find("1006 11/10/26 B NRTH"), std::string::npos) << typed;
+
+    // The same keys in one write: a plain burst, and a bracketed paste.
+    for (const bool bracketed : {false, true}) {
+        SCOPED_TRACE(bracketed ? "bracketed paste" : "one write");
+        TempDir copy("twpasted");
+        fs::copy(home.path, copy.path, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        tw::testing::TmuxSession s(program_on_terminal(copy.path));
+        ASSERT_TRUE(s.started());
+        ASSERT_TRUE(s.wait_for("Maintenance")) << s.last();
+        ASSERT_TRUE(s.wait_until_still());
+        s.paste(bytes, bracketed);
+        ASSERT_TRUE(s.wait_for("1006 11/10/26 B NRTH")) << s.last();
+        ASSERT_TRUE(s.wait_until_still());
+        EXPECT_EQ(s.last(), typed);
     }
 }
 

@@ -215,6 +215,33 @@ PictureRun run_picture(const std::string& environment, const std::string& argume
     return run;
 }
 
+// The bytes as the terminal tmux runs in receives them: each ESC P tmux; ... ESC \ gives
+// its content with the doubled ESCs made single.
+static std::string unwrapped(const std::string& bytes) {
+    static const std::string START = "\x1bPtmux;";
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        const size_t start = bytes.find(START, at);
+        if (start == std::string::npos) break;
+        out.append(bytes, at, start - at);
+        size_t i = start + START.size();
+        for (; i + 1 < bytes.size(); ++i) {
+            if (bytes[i] == '\x1b' && bytes[i + 1] == '\x1b') {
+                out += '\x1b';
+                ++i;
+            } else if (bytes[i] == '\x1b' && bytes[i + 1] == '\\') {
+                break;
+            } else {
+                out += bytes[i];
+            }
+        }
+        at = i + 2;
+    }
+    if (at < bytes.size()) out.append(bytes, at, std::string::npos);
+    return out;
+}
+
 TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
     TW_REQUIRE_TOOL(have_tmux(), "tmux is not installed");
     struct Case {
@@ -238,9 +265,18 @@ TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.arguments) + " " + c.environment);
-        const PictureRun run = run_picture(c.environment[0] ? std::string("env ") + c.environment : "", c.arguments);
-        EXPECT_NE(run.picture.find(c.shows), std::string::npos) << run.picture.substr(0, 200);
+        PictureRun run = run_picture(c.environment[0] ? std::string("env ") + c.environment : "", c.arguments);
         const bool symbols = std::string(c.shows) == "\xe2\x96";
+        // The pane is tmux's: pictures of pixels come wrapped for its passthrough, and are
+        // looked at as the terminal behind tmux gets them.
+        if (!symbols) {
+            EXPECT_EQ(run.picture.find("\x1bPtmux;\x1b\x1b"), run.picture.find("\x1bPtmux;")) << "not wrapped";
+            EXPECT_NE(run.picture.find("\x1bPtmux;"), std::string::npos) << "not wrapped";
+            for (std::string* part : {&run.picture, &run.after_key, &run.after_change, &run.leaving}) *part = unwrapped(*part);
+        } else {
+            EXPECT_EQ(run.picture.find("\x1bPtmux;"), std::string::npos);
+        }
+        EXPECT_NE(run.picture.find(c.shows), std::string::npos) << run.picture.substr(0, 200);
         for (const char* other : {"\x1b_G", "\x1bP", "\x1b]1337"}) {
             if (symbols || std::string(c.shows).rfind(other, 0) != 0) {
                 EXPECT_EQ(run.picture.find(other), std::string::npos) << other;

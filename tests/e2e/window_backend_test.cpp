@@ -268,6 +268,23 @@ TEST(WindowBackend, ShowsTheHeadlessPictureTakesKeysAndClosesLikeEsc) {
             shown = centre(x.capture(window), expected.width, expected.height);
         }
         EXPECT_TRUE(shown == expected) << "the window does not show the headless picture";
+        if (!c.demo) {
+            // The menu bar's frame starts with ╒ and ═ in row 3 (8 x 16 cells): two
+            // horizontal lines with a dark row between, and the vertical line of ╒
+            // between them, where ┌ and ─ would show one line.
+            auto rgb = [&](int x, int y) {
+                const size_t at = 3 * (static_cast<size_t>(y) * static_cast<size_t>(shown.width) + static_cast<size_t>(x));
+                return std::vector<uint8_t>(shown.rgb.begin() + static_cast<std::ptrdiff_t>(at),
+                                            shown.rgb.begin() + static_cast<std::ptrdiff_t>(at + 3));
+            };
+            ASSERT_GE(shown.width, 640);
+            // Against the grey of the blank top left corner.
+            auto lit = [&](int column, int y, int x) { return rgb(column * 8 + x, 3 * 16 + y) != rgb(0, 0); };
+            for (int x = 0; x < 8; ++x) {
+                EXPECT_TRUE(lit(1, 5, x) && lit(1, 7, x) && !lit(1, 6, x)) << "═ dot " << x;
+            }
+            EXPECT_TRUE(lit(0, 6, 3) && lit(0, 6, 4) && !lit(0, 6, 5)) << "╒";
+        }
 
         // The close box: the program leaves as Esc from the menus makes it, with code 0.
         x.close_window(window);

@@ -247,7 +247,8 @@ void note_printing_screen() {
 void no_bell(int) {}
 const Backend WATCHING_BACKEND = {note_printing_screen, testing::scripted_wait, testing::scripted_nothing,
                                   testing::scripted_nothing, no_bell, testing::scripted_nothing,
-                                  testing::scripted_nothing, testing::scripted_nothing};
+                                  testing::scripted_nothing, testing::scripted_nothing,
+                                  testing::scripted_nothing};
 
 TEST_F(StockChart, ScreenSaysWhatIsPrinting) {
     write_chart_security("CHRT", "Chart Fixture Works", FIXTURE_DAYS);

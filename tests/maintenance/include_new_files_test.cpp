@@ -6,7 +6,9 @@
 #include "maintenance/comm_messages.h"
 #include "maintenance/maintenance_fixture.h"
 #include "support/armed_fault.h"
+#include "support/fault_sweep.h"
 #include "support/screen_cells.h"
+#include "support/sound_home.h"
 
 namespace tw {
 namespace {
@@ -128,6 +130,60 @@ TEST_F(IncludeNewFiles, AFailedRebuildKeepsTheOldList) {
     EXPECT_EQ(listed_tickers(), std::vector<std::string>{"OLD1"});
     EXPECT_TRUE(data_exists("AAA.DAT"));  // its rename was taken back
     EXPECT_FALSE(data_exists("NEWT.DAT"));
+}
+
+TEST_F(IncludeNewFiles, TheNewListGoesInPlaceAsOneWhateverStopsIt) {
+    // The old list and the price files disagree: CONE is listed, the files hold other
+    // securities, and one file takes its ticker's name with the new list.
+    list({security("CONE", "01/04/88"), security("OLD1", "01/04/88")});
+    price_file(security("CON", "01/04/88"), {});
+    price_file(security("NVDA", "01/04/88"), {});
+    price_file_named("AAA.DAT", "NEWT");
+    std::string keys;  // one for each notice a failed run shows
+    for (int i = 0; i < 600; ++i) keys += "<Enter>";
+    start(keys);
+    const testing::FolderSnapshot snapshot(home.file("ORV/DATA"));
+    auto state = [&] {
+        // Every key with the ticker its record holds, and the price files there.
+        std::map<std::string, std::string> keys = testing::pair_keys(data + "SECLIST", 128, 8);
+        for (const char* file : {"AAA.DAT", "NEWT.DAT"})
+            if (data_exists(file)) keys[file] = "";
+        return keys;
+    };
+    snapshot.restore();
+    const auto before = state();
+    testing::Sweep sweep;
+    sweep.reset = [&] {
+        close_keyed_list();
+        snapshot.restore();
+    };
+    sweep.operation = [&] {
+        const int listed = include_new_data_files(data);
+        return listed == 3 || listed == -2;  // -2: put off to the next start, and said so
+    };
+    std::map<std::string, std::string> after;
+    sweep.check = [&](const testing::SweepRun& run, bool reported) {
+        testing::restart_and_check(data);
+        const auto now = state();
+        if (run.undisturbed()) after = now;
+        for (const auto& [key, record] : now) {
+            if (!key.ends_with(".DAT")) {
+                EXPECT_EQ(std::string(record.c_str()), key) << "a key reads another's record";
+            }
+        }
+        if (run.fault != testing::SweepFault::stop && !reported) {
+            EXPECT_EQ(now, before);
+        } else if (reported) {
+            EXPECT_EQ(now, after);
+        } else {
+            EXPECT_TRUE(now == before || now == after);
+        }
+    };
+    EXPECT_GT(testing::sweep_every_change(
+                  sweep, {testing::SweepFault::stop, testing::SweepFault::fail_once, testing::SweepFault::fail_on}),
+              10);
+    EXPECT_EQ(after.count("NEWT.DAT"), 1u);
+    EXPECT_EQ(after.count("CON"), 1u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "maintenance/maintenance_fixture.h"
 #include "maintenance/maintenance_screen.h"
 #include "support/armed_fault.h"
@@ -17,6 +19,13 @@ using testing::text;
 
 class SecurityListScreen : public testing::MaintenanceTest {
 protected:
+    // The keys of the open list.
+    static std::vector<std::string> listed_tickers_open() {
+        std::vector<std::string> out;
+        SecurityRecord r;
+        for (bool more = walk_security_list('F', r); more; more = walk_security_list('N', r)) out.push_back(r.ticker);
+        return out;
+    }
     // Runs the list with every change of IBM.DAT failing (it can be neither written nor
     // deleted).
     void run_with_ibm_file_stuck() {
@@ -186,6 +195,40 @@ TEST_F(SecurityListScreen, AStoreThatFailsLeavesNoPriceFileBehind) {
     EXPECT_EQ(platform_remaining_keys(), "");  // message 200 took a key
     EXPECT_FALSE(data_exists("IBM.DAT"));
     EXPECT_TRUE(listed_tickers().empty());
+}
+
+TEST_F(SecurityListScreen, ADeleteWhoseWriteFailsNeverLeavesARecordFreeAndUsed) {
+    // Ctrl-Backspace on ZION with each of the delete's first writes failing in turn; then
+    // a new security. Whatever the screen said, every key reads its own record.
+    for (long n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        dos_delete(data + "SECLIST.IDX");
+        dos_delete(data + "SECLIST.DAT");
+        list({security("AAPL", "01/04/88"), security("ZION", "01/04/88"), security("MSFT", "01/04/88")});
+        DosFault fault = list_write_fault();
+        fault.after += n;
+        fault.persistent = false;
+        start("ZION<C-Bksp><Esc><Esc>");
+        {
+            testing::ArmedFault armed(fault);
+            master_security_list(data, market);
+        }
+        const std::vector<std::string> left = listed_tickers();
+        const bool kept = std::find(left.begin(), left.end(), "ZION") != left.end();
+        // The notice that nothing changed took the first Esc exactly when ZION stayed.
+        EXPECT_EQ(platform_remaining_keys(), kept ? "" : "<Esc>");
+        list({security("NEWS", "01/04/88")});
+        ASSERT_TRUE(open_existing_security_list(data));
+        // A record lost at worst (the repair gives it back), never one shared or free and used.
+        std::string problem;
+        if (keyed_file_check(&problem, SECURITY_RECORD_LENGTH) != 0) {
+            EXPECT_TRUE(problem.ends_with(" lost")) << problem;
+        }
+        SecurityRecord r;
+        for (const std::string& t : listed_tickers_open())
+            EXPECT_TRUE(find_security(t.c_str(), r) && t == r.ticker) << t << " reads " << r.ticker;
+        close_keyed_list();
+    }
 }
 
 TEST_F(SecurityListScreen, WithoutASecurityListMessage22) {

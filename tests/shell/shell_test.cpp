@@ -334,6 +334,42 @@ TEST_F(MainLoopTest, TeleStartAfterACompleteRunPrintsBothReportsFirst) {
     }
 }
 
+// A key typed while the reports of a "TELE" start print (or while the update's summary
+// showed) is dropped before the restarted menu reads keys: an Enter a moment too late
+// would otherwise start the update again. The key script's own keys stay. The typed key
+// is held as a terminal's key feed holds it: given when the program next waits.
+int g_typed_held = 0;
+void typed_during_the_reports() {
+    g_calls.push_back(42);
+    g_keys.push_front(BiosKey{13, 0x1C});
+    ++g_typed_held;
+}
+void drop_typed_keys() {
+    g_calls.push_back(-1);
+    for (; g_typed_held > 0; --g_typed_held) g_keys.pop_front();
+    keyboard_clear();
+}
+TEST_F(MainLoopTest, ATeleRestartDropsKeysTypedBeforeItsMenuShows) {
+    Backend dropping = SCRIPTED;
+    dropping.drop_typed = drop_typed_keys;
+    backend_install(&dropping);
+    set_menu_operation(41, unattended_expert);
+    set_menu_operation(42, typed_during_the_reports);
+    for (const char* status : {"0", "1"}) {
+        SCOPED_TRACE(status);
+        g_calls.clear();
+        g_screens.clear();
+        g_typed_held = 0;
+        EXPECT_EQ(run({"TELE", "2", "3", status}, {ESC, ESC}), 0);
+        const std::vector<int> calls = status[0] == '0' ? std::vector<int>{41, 42, -1} : std::vector<int>{-1};
+        EXPECT_EQ(g_calls, calls);
+        // The menu's first key is the script's Esc: no hand-over was tried for an Enter.
+        ASSERT_EQ(g_screens.size(), 2u);
+        EXPECT_EQ(g_screens[1].find("No communications program."), std::string::npos);
+    }
+    backend_install(&SCRIPTED);
+}
+
 TEST_F(MainLoopTest, GraphicsModeAtStartIsSwitchedToText) {
     set_bios_mode(6);
     EXPECT_EQ(run({}, {ESC}), 0);

@@ -87,9 +87,79 @@ RunResult run_program(const fs::path& program, const std::vector<std::string>& a
     return run(program, args, env, false);
 }
 
+namespace {
+
+// Whether the unprivileged user can start `program`: every folder above it open to it and
+// the file executable. Asked in a child that has become that user.
+bool reachable_unprivileged(const fs::path& program) {
+    if (::geteuid() != 0) return ::access(program.c_str(), X_OK) == 0;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) ::_exit(2);
+        ::_exit(::access(program.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Copies of programs in a folder every user can enter, removed when the tests end.
+struct ReachableCopies {
+    fs::path folder;
+    ~ReachableCopies() {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+};
+
+}  // namespace
+
+fs::path unprivileged_program(const fs::path& program, std::string* why) {
+    if (reachable_unprivileged(program)) return program;
+    static ReachableCopies copies;
+    std::error_code ec;
+    if (copies.folder.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "tw-unprivileged-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            if (why) *why = "no folder for a copy of the program in " + fs::temp_directory_path().string();
+            return {};
+        }
+        copies.folder = pattern;
+        fs::permissions(copies.folder, fs::perms(0755), ec);
+    }
+    // The program with the files it reads from its own folder.
+    const fs::path copy = copies.folder / program.filename();
+    if (!fs::exists(copy)) {
+        fs::copy_file(program, copy, ec);
+        if (!ec) fs::permissions(copy, fs::perms(0755), ec);
+        const fs::path messages = program.parent_path() / "KLV.MSG";
+        if (!ec && fs::exists(messages) && !fs::exists(copies.folder / "KLV.MSG")) {
+            fs::copy_file(messages, copies.folder / "KLV.MSG", ec);
+            if (!ec) fs::permissions(copies.folder / "KLV.MSG", fs::perms(0644), ec);
+        }
+        if (ec) {
+            if (why) *why = "cannot copy " + program.string() + " to " + copies.folder.string() + ": " + ec.message();
+            return {};
+        }
+    }
+    if (!reachable_unprivileged(copy)) {
+        if (why) *why = "the user nobody can reach neither " + program.string() + " nor its copy in " + copies.folder.string();
+        return {};
+    }
+    return copy;
+}
+
 RunResult run_program_unprivileged(const fs::path& program, const std::vector<std::string>& args,
                                    const std::map<std::string, std::string>& env) {
-    return run(program, args, env, true);
+    std::string why;
+    const fs::path reachable = unprivileged_program(program, &why);
+    if (reachable.empty()) {
+        RunResult r;
+        r.code = 127;
+        r.err = "cannot run the program as the unprivileged user: " + why;
+        return r;
+    }
+    return run(reachable, args, env, true);
 }
 
 unsigned unprivileged_uid() { return ::geteuid() == 0 ? NOBODY : ::geteuid(); }

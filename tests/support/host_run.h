@@ -33,8 +33,14 @@ struct RunResult {
 // environment are removed and `env` is added; standard output and error are captured.
 RunResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {});
+// The program as the unprivileged user can start it: itself, or, when a folder above it is
+// closed to that user (a checkout in root's home), a copy with its message file in a
+// folder every user can enter. Empty, with the reason in *why, when neither can be had:
+// a test then skips and prints the reason.
+std::filesystem::path unprivileged_program(const std::filesystem::path& program, std::string* why);
 // As run_program, but a test running as root runs the program as the user "nobody"
-// (user and group 65534), whom mode bits bind as they bind any user.
+// (user and group 65534), whom mode bits bind as they bind any user. The program is
+// the one unprivileged_program gives (exit code 127 and the reason when there is none).
 RunResult run_program_unprivileged(const std::filesystem::path& program, const std::vector<std::string>& args,
                                    const std::map<std::string, std::string>& env = {});
 // The uid run_program_unprivileged runs as (the test's own one when it is not root).

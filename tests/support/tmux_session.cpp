@@ -75,6 +75,35 @@ std::string TmuxSession::screen(bool escapes) const {
 
 void TmuxSession::keys(const std::string& names) const { tmux("send-keys -t t " + names); }
 
+void TmuxSession::paste(const std::string& bytes, bool bracketed) const {
+    const std::string file = socket_ + ".paste";
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    tmux("load-buffer -b paste " + shell_quoted(file));
+    tmux(std::string("paste-buffer -d -b paste -t t") + (bracketed ? " -p" : ""));
+    std::remove(file.c_str());
+}
+
+bool TmuxSession::wait_until_still(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    last_ = screen();
+    auto since = std::chrono::steady_clock::now();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const std::string now = screen();
+        const auto t = std::chrono::steady_clock::now();
+        if (now != last_) {
+            last_ = now;
+            since = t;
+        } else if (t - since >= quiet) {
+            return true;
+        }
+        if (t >= until) return false;
+    }
+}
+
 void TmuxSession::resize(int columns, int rows) const {
     tmux("resize-window -t t -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }

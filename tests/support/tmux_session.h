@@ -36,6 +36,13 @@ public:
     std::string screen(bool escapes = false) const;
     // Key names as tmux send-keys takes them ("F1", "Escape", "C-Left", "x").
     void keys(const std::string& names) const;
+    // Writes `bytes` to the program in one write, as a paste does; `bracketed` puts the
+    // paste marks around them when the program has asked for bracketed paste.
+    void paste(const std::string& bytes, bool bracketed) const;
+    // Polls the pane until it has not changed for `quiet`; false when `timeout` passes
+    // first. The last screen is in last().
+    bool wait_until_still(std::chrono::milliseconds quiet = std::chrono::milliseconds(150),
+                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void resize(int columns, int rows) const;
     // From now on, appends every byte the program writes to the pane to `file`, before
     // tmux reads it (escape sequences tmux itself would not show included).
@@ -49,6 +56,10 @@ public:
     // Waits for the end of the command; its exit code, or -1 when it has not ended in time.
     int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     const std::string& last() const { return last_; }
+    // The server's socket, for a client attached to it (support/tmux_client.h).
+    const std::string& socket() const { return socket_; }
+    // A tmux command on this server ("set -g allow-passthrough on"); its output.
+    std::string command(const std::string& arguments) const { return tmux(arguments); }
     // Calls `done` every 30 ms until it is true (true) or `timeout` passes (false).
     template <class Done>
     static bool poll_until(Done done, std::chrono::milliseconds timeout) {

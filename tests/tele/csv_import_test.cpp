@@ -6,6 +6,7 @@
 
 #include "maintenance/comm_messages.h"
 #include "platform/dos.h"
+#include "storage/interrupted_work.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
@@ -239,7 +240,9 @@ TEST_F(ImportFixture, NewTickerThenNewDaysOnly) {
                      "2024-03-12,10,10.5,9.5,10.25,100\n"   // out of order: sorted
                      "2024-03-14,10,12,10,11.5,99999999999\n"),
               1);
-    EXPECT_TRUE(log.empty()) << log[0];
+    // The one volume too large for the file is stored cut, and said.
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "IBM.CSV line 4: IBM 03/14/24 volume cut to 16,777,215 hundreds");
     PriceHeader h;
     DayRecord r = day("IBM", ymd(2024, 3, 13), &h);
     EXPECT_EQ(h.first_date, ymd(2024, 3, 12));
@@ -369,16 +372,25 @@ TEST_F(ImportFixture, ExportGivesBackTheStoredDays) {
     ASSERT_EQ(import("Date,High,Low,Close,Volume\n2024-03-12,2.5,1,1.5,1000\n2024-03-14,3,2,2.5,200\n"), 1);
     std::string csv;
     ASSERT_EQ(export_price_csv("C:\\DATA\\", "IBM", csv), 2);
-    EXPECT_EQ(csv, "Date,Open,High,Low,Close,Volume\r\n"
-                   "2024-03-12,1.5000,2.5000,1.0000,1.5000,1000\r\n"
-                   "2024-03-14,2.5000,3.0000,2.0000,2.5000,200\r\n");
+    // The columns the price file holds: no open column made of the close.
+    EXPECT_EQ(csv, "Date,High,Low,Close,Volume\r\n"
+                   "2024-03-12,2.5000,1.0000,1.5000,1000\r\n"
+                   "2024-03-14,3.0000,2.0000,2.5000,200\r\n");
     EXPECT_EQ(export_price_csv("C:\\DATA\\", "NONE", csv), -1);
     EXPECT_EQ(export_price_csv("C:\\DATA\\", "../X", csv), -1);
 }
 
+TEST_F(ImportFixture, AnEmptyPriceFileCountsAsNoneAndIsReplaced) {
+    home.write_file("DATA/IBM.DAT", "");
+    EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n"), 1);
+    EXPECT_FALSE(logged("damaged"));
+    EXPECT_FLOAT_EQ(day("IBM", ymd(2024, 3, 12)).close, 1.5f);
+}
+
 TEST_F(ImportFixture, AFullDiskLeavesNoEmptyPriceFile) {
     {
-        testing::ArmedFault full({DosFaultKind::disk_full, DosFaultCalls::writes, 0, true, 100, "IBM.DAT"});
+        // A new price file is written under its work name before it takes its own.
+        testing::ArmedFault full({DosFaultKind::disk_full, DosFaultCalls::writes, 0, true, 100, NEW_PRICE_WORK_FILE_NAME});
         EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n"), 0);
     }
     EXPECT_FALSE(home.exists("DATA/IBM.DAT"));
@@ -479,7 +491,7 @@ namespace {
 TEST_F(ImportFixture, DecimalPricesAreStoredAsWrittenAndExportedSo) {
     const auto& cases = testing::exact_price_cases();
     std::string csv = "Date,High,Low,Close\n";
-    std::string expected = "Date,Open,High,Low,Close,Volume\r\n";
+    std::string expected = "Date,High,Low,Close,Volume\r\n";
     DayNumber d = ymd(2024, 3, 4);  // a Monday: one case a day
     for (const auto& c : cases) {
         int month, mday, year;
@@ -487,8 +499,8 @@ TEST_F(ImportFixture, DecimalPricesAreStoredAsWrittenAndExportedSo) {
         char line[96];
         std::snprintf(line, sizeof line, "%04d-%02d-%02d,%s,%s,%s\n", year + 1900, month, mday, c.text, c.text, c.text);
         csv += line;
-        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%d.%04d,%d.%04d,%d.%04d,%d.%04d,0\r\n", year + 1900, month,
-                      mday, c.whole, c.fraction, c.whole, c.fraction, c.whole, c.fraction, c.whole, c.fraction);
+        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%d.%04d,%d.%04d,%d.%04d,0\r\n", year + 1900, month, mday,
+                      c.whole, c.fraction, c.whole, c.fraction, c.whole, c.fraction);
         expected += line;
         do d = static_cast<DayNumber>(d + 1);
         while (!is_weekday(d));

@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "demo/demogen.h"
@@ -117,20 +115,6 @@ TEST(DemoGenerator, WritesTheListAndThePriceFiles) {
 
 namespace tw {
 namespace {
-
-// The sample log reads as the data update writes one: a run's line with its date, time
-// and item, then one line for each problem, naming its file.
-TEST(DemoGenerator, TheCommunicationLogStartsWithARunLine) {
-    testing::TempHome home;
-    generate_demo_comm_log();
-    std::istringstream log(home.read_file("COMM.ER"));
-    std::string line;
-    ASSERT_TRUE(std::getline(log, line));
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(--- \d\d/\d\d/\d{4} \d\d:\d\d:\d\d Data Base ---\r)"))) << line;
-    int problems = 0;
-    for (; std::getline(log, line); ++problems) EXPECT_TRUE(std::regex_search(line, std::regex(R"(^[A-Z0-9]+\.CSV( line \d+)?: )"))) << line;
-    EXPECT_GE(problems, 2);
-}
 
 // The demo accounts: two accounts with different protect percentages holding a dozen
 // long and short positions, some of which call for action, whatever the market date.

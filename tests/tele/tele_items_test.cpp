@@ -9,8 +9,10 @@
 #include "platform/dos_names.h"
 #include "platform/platform.h"
 #include "portfolio/transaction_file.h"
+#include "storage/calendar.h"
 #include "storage/records.h"
 #include "storage/system_parameters.h"
+#include "support/scripted_backend.h"
 #include "support/temp_home.h"
 #include "tele/tele.h"
 #include "tui/colours.h"
@@ -125,6 +127,114 @@ TEST_F(TeleItems, EveryFileNotImportedGetsALineAndAFilesLinesComeInLineOrder) {
     for (const char* kept : {"INBOX/PIC.BIN", "INBOX/TWO.CSV", "INBOX/ZZZ.CSV"}) EXPECT_TRUE(home.exists(kept)) << kept;
 }
 
+// Each kind of bad file and row, in each item: one line with the file name, the line
+// number and the reason. (The Portfolio item imports through the same run as Data Base,
+// with the held tickers as its choice.)
+TEST_F(TeleItems, EveryItemLogsEachBadFileAndRowWithItsLine) {
+    start();
+    struct Item {
+        int number;
+        const char* name;
+        bool only_listed, add_new, overwrite;
+    } items[] = {{0, "Data Base", true, false, false},  {1, "Portfolio", true, false, false},
+                 {2, "Complete Run", false, true, false}, {4, "Reload Update", true, false, true},
+                 {5, "Single Security", true, true, false}};
+    holiday_table.day[0] = parse_date_text("03/14/24");
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.name);
+        std::filesystem::remove_all(home.file("DATA"));
+        std::filesystem::remove_all(home.file("INBOX"));
+        std::filesystem::create_directories(home.file("DATA"));
+        std::filesystem::create_directories(home.file("INBOX"));
+        home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+        command.item = 2;
+        ASSERT_TRUE(import_inbox(command, nullptr, true, false).completed);
+        std::filesystem::remove(home.file("COMM.ER"));
+
+        home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-12,x,1,1.5\n");
+        home.write_file("INBOX/HDR.CSV", "Date,High,Low,Close\n");
+        home.write_file("INBOX/HOL.CSV", "Symbol,Date,High,Low,Close\nAAA,2024-03-14,2,1,1.5\n");
+        home.write_file("INBOX/MULTI.CSV",
+                        "Symbol,Date,High,Low,Close\nAAA,2024-03-15,2,1,1.5\nA$B,2024-03-15,2,1,1.5\n");
+        home.write_file("INBOX/VOL.CSV", "Symbol,Date,High,Low,Close,Volume\nAAA,2024-03-18,2,1,1.5,99999999999\n");
+        command.item = item.number;
+        const std::set<std::string> chosen{"AAA"};
+        import_inbox(command, item.only_listed ? &chosen : nullptr, item.add_new, item.overwrite);
+        EXPECT_EQ(home.read_file("COMM.ER"),
+                  "AAA.CSV line 2: unreadable row\r\n"
+                  "HDR.CSV line 1: a header and no rows, nothing to import\r\n"
+                  "HOL.CSV line 2: AAA 03/14/24 stored, but a holiday: the analysis skips it\r\n"
+                  "MULTI.CSV line 3: \"A$B\" is not a valid ticker symbol\r\n"
+                  "VOL.CSV line 2: AAA 03/18/24 volume cut to 16,777,215 hundreds\r\n");
+        // What was not imported stays for a look; the rest is filed away.
+        for (const char* kept : {"INBOX/AAA.CSV", "INBOX/HDR.CSV"}) EXPECT_TRUE(home.exists(kept)) << kept;
+        for (const char* done : {"INBOX/DONE/HOL.CSV", "INBOX/DONE/MULTI.CSV", "INBOX/DONE/VOL.CSV"})
+            EXPECT_TRUE(home.exists(done)) << done;
+    }
+    holiday_table.day[0] = 0;
+}
+
+// A ticker of a file of several that the list does not hold, in an item that adds none:
+// named with the line of its first row and the rows it stands for.
+TEST_F(TeleItems, ATickerNotListedInAFileOfSeveralIsNamedWithItsLine) {
+    start();
+    home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+    ASSERT_TRUE(import_inbox(command, nullptr, true, false).completed);
+    std::filesystem::remove(home.file("COMM.ER"));
+    home.write_file("INBOX/MIX.CSV", "Symbol,Date,High,Low,Close\nAAA,2024-03-12,2,1,1.5\n"
+                                     "NEW,2024-03-12,2,1,1.5\nNEW,2024-03-13,2,1,1.5\n");
+    command.item = 0;
+    import_inbox(command, nullptr, false, false);
+    EXPECT_EQ(home.read_file("COMM.ER"), "MIX.CSV line 3: NEW is not in the security list, 2 rows not imported\r\n");
+}
+
+// What the program was asked at each key: the prompt row of every screen the scripted
+// back end noted.
+std::vector<std::string> prompt_rows() {
+    std::vector<std::string> rows;
+    for (const std::string& screen : testing::scripted_keys().screens) {
+        std::string row = screen.substr(24 * 81, 80);
+        const size_t a = row.find_first_not_of(' '), b = row.find_last_not_of(' ');
+        rows.push_back(a == std::string::npos ? "" : row.substr(a, b - a + 1));
+    }
+    return rows;
+}
+
+void script(const std::vector<BiosKey>& keys) {
+    testing::ScriptedKeys& s = testing::scripted_keys();
+    s = testing::ScriptedKeys{};
+    s.keys.assign(keys.begin(), keys.end());
+    backend_install(&testing::SCRIPTED_BACKEND);
+}
+
+BiosKey typed(char c) { return {static_cast<uint8_t>(c), 0}; }
+constexpr BiosKey ENTER_KEY{13, 0x1C}, ESC_KEY{27, 0x01};
+
+TEST_F(TeleItems, ATimeThatIsNoTimeIsRefusedWithItsReason) {
+    start();
+    // The full field ends the edit without Enter.
+    script({typed('2'), typed('5'), typed(':'), typed('9'), typed('9'), ESC_KEY});
+    command.item = 3;
+    EXPECT_FALSE(run_tele_item(command).completed);
+    const std::vector<std::string> rows = prompt_rows();
+    ASSERT_FALSE(rows.empty());
+    // Asked for the Esc: the time typed is refused, and why.
+    EXPECT_EQ(rows.back(), "25:99 is not a time of day (HH:MM, 00:00 to 23:59).");
+}
+
+TEST_F(TeleItems, TheExportSaysHowManyDaysWentWhere) {
+    start();
+    home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n2024-03-12,3,2,2.5\n");
+    ASSERT_TRUE(import_inbox(command, nullptr, true, false).completed);
+    std::filesystem::remove(home.file("INBOX/DONE/AAA.CSV"));
+    script({typed('E'), typed('A'), typed('A'), typed('A'), ENTER_KEY, typed('x'), ESC_KEY});
+    command.item = 6;
+    EXPECT_TRUE(run_tele_item(command).completed);
+    const std::vector<std::string> rows = prompt_rows();
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows[5], "AAA: 2 days exported to INBOX\\AAA.CSV. Press any key.");
+}
+
 TEST_F(TeleItems, ExportNeverReplacesAFileOfTheInbox) {
     start("EAAA<Enter>x<Esc>");
     home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
@@ -145,7 +255,7 @@ TEST_F(TeleItems, ExportNeverReplacesAFileOfTheInbox) {
     start("EAAA<Enter>x<Esc>");
     EXPECT_TRUE(run_tele_item(command).completed);
     EXPECT_EQ(home.read_file("INBOX/AAA.CSV"),
-              "Date,Open,High,Low,Close,Volume\r\n2024-03-11,1.5000,2.0000,1.0000,1.5000,0\r\n");
+              "Date,High,Low,Close,Volume\r\n2024-03-11,2.0000,1.0000,1.5000,0\r\n");
 }
 
 TEST_F(TeleItems, SingleSecurityWithNothingInTheInboxSaysSo) {

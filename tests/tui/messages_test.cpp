@@ -247,6 +247,9 @@ protected:
         f.chain({3}, stream_of({"Notice:         Only line"}));
         f.entry(1, 7, 4, 1, 20, 30, 10, 70, 1);
         f.chain({4}, stream_of({"Header", "off the screen"}));
+        // Message 8: a notice, as the message file names its kind in the header.
+        f.entry(1, 8, 5, 1, 10, 12, 20, 60, 1);
+        f.chain({5}, stream_of({"Message 202     List Not Opened", "The list could not be opened."}));
         write(f.bytes);
         dump = home.file("dump.txt");
     }
@@ -336,6 +339,18 @@ TEST_F(MessageBox, OneLineMessageWaitsForAnyKey) {
     EXPECT_NE(rows[11].find("Notice:         Only line"), std::string::npos) << rows[11];
     EXPECT_NE(rows[10].find("Only line"), std::string::npos) << "the line is also the title";
     EXPECT_EQ(trimmed(rows[24]), "Press any key to exit help message.");
+}
+
+TEST_F(MessageBox, ANoticeSaysGoOnNotExitHelp) {
+    EXPECT_EXIT(
+        {
+            start("");
+            show_message(8);
+        },
+        ::testing::ExitedWithCode(EXIT_SCRIPT_EXHAUSTED), "");
+    auto rows = dumped_rows();
+    EXPECT_NE(rows[11].find("The list could not be opened."), std::string::npos) << rows[11];
+    EXPECT_EQ(trimmed(rows[24]), "Press any key to go on.");
 }
 
 TEST_F(MessageBox, ClosingRestoresTheScreenExactly) {

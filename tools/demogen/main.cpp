@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "demogen: cannot write the security list\n");
         return 1;
     }
-    tw::generate_demo_comm_log();
     std::printf("%d securities written\n", n);
     return 0;
 }

@@ -15,7 +15,7 @@ void no_bell(int) {}
 void no_keys() { backend_exit(EXIT_SCRIPT_EXHAUSTED); }
 void (*g_exit_hook)(int) = nullptr;
 
-const Backend NULL_BACKEND = {nothing, no_keys, nothing, nothing, no_bell, nothing, nothing, nothing};
+const Backend NULL_BACKEND = {nothing, no_keys, nothing, nothing, no_bell, nothing, nothing, nothing, nothing};
 const Backend* g_backend = &NULL_BACKEND;
 
 }  // namespace
@@ -35,11 +35,32 @@ const Backend& backend_current() { return *g_backend; }
 
 void backend_video_changed() { g_backend->changed(); }
 
-void ScriptFeed::push_ahead() {
+bool KeyFeed::add_burst(const std::vector<BiosKey>& keys, bool continues) {
+    if (used_up()) {
+        // Nothing held: the consumed keys go, so a long session does not grow the feed.
+        keys_.clear();
+        next_ = 0;
+        script_end_ = 0;
+    }
+    bool all = true;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (held() >= MAX_HELD) {
+            all = false;
+            break;
+        }
+        ScriptKey k;
+        k.key = keys[i];
+        k.ahead = i == 0 && !continues && used_up();
+        keys_.push_back(k);
+    }
+    return all;
+}
+
+void KeyFeed::push_ahead() {
     while (next_ < keys_.size() && keys_[next_].ahead && !keyboard_full()) keyboard_push(keys_[next_++].key);
 }
 
-bool ScriptFeed::push_next() {
+bool KeyFeed::push_next() {
     if (used_up()) return false;
     keyboard_push(keys_[next_++].key);
     return true;

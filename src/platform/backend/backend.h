@@ -11,6 +11,9 @@
 //   present()    shows the state now.
 //   bell(freq)   a tone started.
 //   suspend()/resume()  around program replacement; stop() at the end.
+//   drop_typed() called where nothing typed so far may act (the menu after a data
+//                update): drops the keys typed and not yet read, in the terminal or
+//                window and in the key queue; a key script keeps its keys.
 // Back ends read the screen through the display seam (platform/display_frame.h) only.
 //
 // Each back end is one file here and its own library, tw_backend_<name>, which defines
@@ -37,6 +40,7 @@ struct Backend {
     void (*suspend)();
     void (*resume)();
     void (*stop)();
+    void (*drop_typed)();
 };
 
 // What platform_start asks of the back end it opens; each takes what concerns it.
@@ -64,7 +68,7 @@ extern const char* const MODULE_BACKENDS[];
 // display seam), so a module is used only by the programs of its own build: the
 // interface number changes whenever Backend or BackendRequest changes, and the version
 // is the program's.
-constexpr int BACKEND_MODULE_INTERFACE = 1;
+constexpr int BACKEND_MODULE_INTERFACE = 2;  // 2: Backend::drop_typed
 struct BackendModule {
     int interface;
     const char* name;
@@ -72,19 +76,38 @@ struct BackendModule {
     BackendOpener open;
 };
 
-// The key script a back end delivers (headless, and the window before typed keys):
-// keys marked typed-ahead go into the key queue as soon as it has room, the others one
-// at a time when the program waits for a key.
-class ScriptFeed {
+// The keys a back end holds until the program takes them: the key script (headless, and
+// the window before typed keys) and the keys a terminal or a window delivers. Keys
+// marked typed-ahead go into the key queue as soon as it has room, the others one at a
+// time when the program waits for a key. Keys that arrive together (one read of the
+// terminal, one text event of the window, a paste) are added as a burst: the first is
+// typed ahead when nothing is held before it, so a long run that looks for a key sees
+// it; the rest are given as the program asks for them, as though typed one by one, so
+// a menu that empties the type-ahead when it opens does not drop them.
+class KeyFeed {
 public:
+    // The most keys held: beyond it a key is refused (beep), as a full queue refuses it.
+    static constexpr size_t MAX_HELD = 65536;
+
     void start(const std::vector<ScriptKey>& keys) {
         keys_ = keys;
         next_ = 0;
+        script_end_ = keys.size();
     }
+    // Adds keys that arrived together; `continues` says they go on an earlier burst (a
+    // paste split over reads), so none of them is typed ahead. False when some were
+    // refused (feed full).
+    [[nodiscard]] bool add_burst(const std::vector<BiosKey>& keys, bool continues = false);
     bool used_up() const { return next_ >= keys_.size(); }
+    size_t held() const { return keys_.size() - next_; }
+    // Drops the typed keys held (added by add_burst); the rest of the key script stays.
+    void drop_typed() {
+        if (next_ < script_end_) keys_.resize(script_end_);
+        else next_ = keys_.size();
+    }
     // Queues the typed-ahead keys that come next, while the queue has room.
     void push_ahead();
-    // Queues the next key; false when the script is used up.
+    // Queues the next key; false when nothing is held.
     bool push_next();
     // Script text of the keys from the `queued` last delivered (still in the queue) on.
     std::string remaining(size_t queued) const {
@@ -94,6 +117,7 @@ public:
 private:
     std::vector<ScriptKey> keys_;
     size_t next_ = 0;
+    size_t script_end_ = 0;  // keys_[0, script_end_) came from the script
 };
 
 // Ends the process for a back end (a used-up key script, a lost terminal): the hook set

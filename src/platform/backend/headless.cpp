@@ -15,7 +15,7 @@
 namespace tw {
 namespace {
 
-ScriptFeed g_script;
+KeyFeed g_script;
 std::string g_dump;
 bool g_dump_attributes = false;
 
@@ -36,7 +36,8 @@ void stop() {
         std::fprintf(stderr, "screen dump: cannot write '%s'\n", g_dump.c_str());
 }
 
-const Backend HEADLESS = {poll, wait_key, nothing, nothing, no_bell, nothing, nothing, stop};
+// Nothing is typed on the headless back end: the script's keys all keep their meaning.
+const Backend HEADLESS = {poll, wait_key, nothing, nothing, no_bell, nothing, nothing, stop, nothing};
 
 // Writes `text` to `path` (which may be a device such as /dev/stdout).
 bool write_text(const std::string& path, const std::string& text) {

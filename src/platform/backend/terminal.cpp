@@ -19,7 +19,11 @@
 // without colours the monochrome rules apply: underline, bright, reverse, invisible.
 //
 // Keys: raw bytes, decoded by decode_terminal_key; the erase character comes from the
-// terminal settings (VERASE) when the back end starts.
+// terminal settings (VERASE) when the back end starts. The keys of one read (a paste, or
+// keys typed faster than they are read) go into the key feed and reach the program one
+// by one as it asks, so none is lost to a full queue or to a menu that empties the
+// type-ahead. Bracketed paste is switched on: pasted text is typed as keys, its line
+// ends as Enter.
 #define NCURSES_WIDECHAR 1
 #include "platform/backend/terminal.h"
 
@@ -54,8 +58,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int ROWS = 25;
 constexpr int COLUMNS = 80;
 constexpr auto PRESENT_INTERVAL = std::chrono::milliseconds(30);
-// Keys kept at most while they wait for the screen to be seen.
-constexpr size_t MAX_HELD_KEYS = 64;
+// Bracketed paste on and off (DEC private mode 2004).
+constexpr const char* PASTE_ON = "\x1b[?2004h";
+constexpr const char* PASTE_OFF = "\x1b[?2004l";
 
 struct TerminalState {
     SCREEN* screen = nullptr;
@@ -68,7 +73,9 @@ struct TerminalState {
     bool direct_colour = false;  // 24-bit colour: the PC's own colour values
     ScreenPlacement placement;   // where the 80 x 25 screen sits in the terminal
     bool notice_up = false;      // the terminal is too small: keys wait until it is not
-    std::vector<BiosKey> held;   // the keys typed meanwhile, in order
+    KeyFeed feed;                // keys read and not yet in the key queue, in order
+    bool in_paste = false;       // between the bracketed-paste marks
+    bool paste_cr = false;       // the last pasted byte was a CR (a CR LF is one Enter)
     bool grow_asked = false;     // the request to grow has been sent
     int border_attr = -1;        // the attribute the border around the screen shows; -1 not drawn
     KeyDecoderOptions decoder;
@@ -264,8 +271,6 @@ void present_picture(const DisplayFrame& frame) {
     }
 }
 
-void release_held_keys();
-
 void present_now() {
     TerminalState& s = ts();
     if (!s.active || s.suspended) return;
@@ -287,8 +292,9 @@ void present_now() {
         return;
     }
     if (s.notice_up) {
+        // The keys typed meanwhile now reach the program.
         s.notice_up = false;
-        release_held_keys();
+        s.feed.push_ahead();
     }
     if (placement.top != s.placement.top || placement.left != s.placement.left) s.full_repaint = true;
     s.placement = placement;
@@ -363,15 +369,32 @@ void suspend_to_shell() {
     resume();
 }
 
-// Moves decoded keys from the pending bytes into the key queue.
-void decode_pending(bool final) {
+// Decodes the pending bytes into `keys`; a lone ESC or an unfinished sequence waits
+// unless `final`.
+void decode_pending(bool final, std::vector<BiosKey>& keys) {
     TerminalState& s = ts();
-    while (!s.pending.empty() && !keyboard_full()) {
+    while (!s.pending.empty()) {
         DecodedKey d = decode_terminal_key(s.pending, final, s.decoder);
         if (d.status == DecodeStatus::incomplete) return;
         s.pending.erase(0, d.consumed);
         s.pending_since = Clock::now();
+        if (d.paste != PasteMark::none) {
+            s.in_paste = d.paste == PasteMark::start;
+            s.paste_cr = false;
+        }
         if (d.status != DecodeStatus::key) continue;
+        if (s.in_paste) {
+            // Pasted text: its line ends are Enter, and control characters are text,
+            // never a repaint or a suspension.
+            const bool lf = d.key == bios_keys::CTRL_ENTER;
+            const bool after_cr = s.paste_cr;
+            s.paste_cr = d.key == bios_keys::ENTER;
+            if (lf && after_cr) continue;
+            if (lf) d.key = bios_keys::ENTER;
+            if (d.key.character == 0x0C || d.key.character == 0x1A) continue;
+            keys.push_back(d.key);
+            continue;
+        }
         if (d.key.character == 0x0C) {  // Ctrl-L: repaint the whole screen
             s.full_repaint = true;
             continue;
@@ -380,21 +403,17 @@ void decode_pending(bool final) {
             suspend_to_shell();
             continue;
         }
-        if (s.notice_up) {
-            // Nothing acts on a key while the screen cannot be seen: it waits.
-            if (s.held.size() < MAX_HELD_KEYS) s.held.push_back(d.key);
-            continue;
-        }
-        keyboard_push(d.key);
+        keys.push_back(d.key);
     }
 }
 
-// The keys that waited behind the notice, now that the screen shows.
-void release_held_keys() {
+// Keys for the key queue: the typed-ahead ones at once, the next one when the program
+// waits for a key. Nothing acts on a key while the screen cannot be seen.
+void feed_keys(bool waiting) {
     TerminalState& s = ts();
-    size_t given = 0;
-    while (given < s.held.size() && !keyboard_full()) keyboard_push(s.held[given++]);
-    s.held.erase(s.held.begin(), s.held.begin() + static_cast<long>(given));
+    if (s.notice_up) return;
+    s.feed.push_ahead();
+    if (waiting && keyboard_queued() == 0) s.feed.push_next();
 }
 
 // True when standard input has hung up or closed, so a blocking read returns at once.
@@ -408,6 +427,7 @@ bool input_lost() {
 // (-1 = until something arrives).
 void read_input(int timeout_ms) {
     TerminalState& s = ts();
+    const bool paste_going_on = s.in_paste;
     timeout(timeout_ms);
     for (bool first = true;; first = false) {
         int ch = getch();
@@ -429,14 +449,18 @@ void read_input(int timeout_ms) {
     }
     bool timed_out = !s.pending.empty() &&
                      Clock::now() - s.pending_since >= std::chrono::milliseconds(s.esc_delay_ms);
-    decode_pending(false);
-    if (timed_out) decode_pending(true);
+    std::vector<BiosKey> keys;
+    decode_pending(false, keys);
+    if (timed_out) decode_pending(true, keys);
+    // The keys of one read arrived together; a paste goes on over reads.
+    if (!keys.empty() && !s.feed.add_burst(keys, paste_going_on)) keyboard_refuse();
 }
 
 void poll() {
     TerminalState& s = ts();
     if (!s.active || s.suspended) return;
     read_input(0);
+    feed_keys(false);
     present_if_due(false);
 }
 
@@ -446,6 +470,7 @@ void wait_key() {
         backend_exit(3);
     }
     present_if_due(true);
+    feed_keys(true);
     while (keyboard_queued() == 0) {
         int wait = -1;
         if (!s.pending.empty()) {
@@ -455,6 +480,7 @@ void wait_key() {
         }
         read_input(wait);
         present_if_due(true);
+        feed_keys(true);
     }
 }
 
@@ -471,6 +497,7 @@ void suspend() {
     if (!s.active || s.suspended) return;
     write_raw(s.picture.leave());
     if (s.reset_cursor_style) putp(s.reset_cursor_style);
+    putp(PASTE_OFF);
     curs_set(1);
     endwin();
     s.suspended = true;
@@ -484,6 +511,7 @@ void resume() {
     s.cursor_style = -1;
     s.full_repaint = true;
     refresh();
+    putp(PASTE_ON);
     present_now();
 }
 
@@ -493,6 +521,7 @@ void stop() {
     if (!s.suspended) {
         write_raw(s.picture.leave());
         if (s.reset_cursor_style) putp(s.reset_cursor_style);
+        putp(PASTE_OFF);
         curs_set(1);
         endwin();
     }
@@ -502,7 +531,20 @@ void stop() {
     s.suspended = false;
 }
 
-const Backend TERMINAL = {poll, wait_key, changed, present, bell, suspend, resume, stop};
+// What the terminal has sent and the program has not read: gone, in the terminal's
+// input, in the bytes not yet decoded, in the key feed and in the key queue.
+void drop_typed() {
+    TerminalState& s = ts();
+    if (!s.active || s.suspended) return;
+    flushinp();
+    s.pending.clear();
+    s.in_paste = false;
+    s.paste_cr = false;
+    s.feed.drop_typed();
+    keyboard_clear();
+}
+
+const Backend TERMINAL = {poll, wait_key, changed, present, bell, suspend, resume, stop, drop_typed};
 
 bool locale_is_utf8() {
     const char* name = std::setlocale(LC_CTYPE, nullptr);
@@ -597,8 +639,11 @@ const Backend* open_terminal_backend(const BackendRequest& options, std::string*
     s.last_lines = s.last_cols = -1;
     s.placement = ScreenPlacement{};
     s.notice_up = false;
-    s.held.clear();
+    s.feed.start({});
+    s.in_paste = false;
+    s.paste_cr = false;
     s.grow_asked = false;
+    putp(PASTE_ON);
     TerminalColours colours = TerminalColours::eight;
     if (offers_direct) colours = TerminalColours::direct;
     else if (s.colours && COLORS >= 256) colours = TerminalColours::indexed_256;

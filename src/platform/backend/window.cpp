@@ -7,13 +7,13 @@
 // both back ends deliver the same BIOS pairs. The close box leaves the program as Esc
 // from the menu bar does: Esc keys are fed until the program has ended by its own
 // shut-down (or, if it has not within a few seconds, the process ends with code 1). A key
-// script (TW_KEYS) is delivered before the keys typed in the window.
+// script (TW_KEYS) is delivered before the keys typed in the window: both go through one
+// key feed, the keys of one text event (a paste by the input method) as one burst.
 #include <SDL.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 #include <string>
 
 #include "platform/backend/backend.h"
@@ -52,8 +52,7 @@ struct WindowState {
     bool blink_on = true;
     Clock::time_point blink_since = Clock::now();
     Clock::time_point presented = Clock::time_point{};
-    ScriptFeed script;
-    std::deque<BiosKey> pending;  // keys typed while the queue was full
+    KeyFeed feed;  // the key script, then the keys typed in the window
     bool closing = false;
     Clock::time_point closing_since{}, close_esc_at{};
     // The speaker.
@@ -173,20 +172,8 @@ void present_if_due(bool now) {
     if (now || Clock::now() - s.presented >= PRESENT_INTERVAL) present_now();
 }
 
-// Moves held keys into the BIOS queue while it has room.
-void deliver_pending() {
-    WindowState& s = ws();
-    // The key script comes first: keys typed in the window wait until it is used up.
-    if (!s.script.used_up()) return;
-    while (!s.pending.empty() && !keyboard_full()) {
-        keyboard_push(s.pending.front());
-        s.pending.pop_front();
-    }
-}
-
 void queue_keys(const std::vector<BiosKey>& keys) {
-    for (const BiosKey& k : keys) ws().pending.push_back(k);
-    deliver_pending();
+    if (!keys.empty() && !ws().feed.add_burst(keys)) keyboard_refuse();
 }
 
 void handle_event(const SDL_Event& e) {
@@ -242,9 +229,8 @@ void feed_close_esc(bool waiting) {
 void poll() {
     WindowState& s = ws();
     if (!s.window) return;
-    s.script.push_ahead();
     pump_events();
-    deliver_pending();
+    s.feed.push_ahead();
     feed_close_esc(false);
     present_if_due(false);
 }
@@ -254,10 +240,10 @@ void wait_key() {
     if (!s.window) backend_exit(1);
     poll();
     if (keyboard_queued() > 0) return;
-    if (s.script.push_next()) return;
+    if (s.feed.push_next()) return;
     for (;;) {
-        deliver_pending();
-        if (keyboard_queued() > 0) return;
+        s.feed.push_ahead();
+        if (keyboard_queued() > 0 || s.feed.push_next()) return;
         feed_close_esc(true);
         if (keyboard_queued() > 0) return;
         present_if_due(true);
@@ -354,7 +340,17 @@ void stop() {
     SDL_Quit();
 }
 
-const Backend WINDOW = {poll, wait_key, changed, present, bell, suspend, resume, stop};
+// Keys typed in the window and not yet read go; the rest of a key script stays, and so
+// do the queued keys while the script still runs (they are its own).
+void drop_typed() {
+    WindowState& s = ws();
+    if (!s.window) return;
+    pump_events();
+    s.feed.drop_typed();
+    if (s.feed.used_up()) keyboard_clear();
+}
+
+const Backend WINDOW = {poll, wait_key, changed, present, bell, suspend, resume, stop, drop_typed};
 
 }  // namespace
 
@@ -365,8 +361,7 @@ const Backend* open_window_backend(const BackendRequest& request, std::string* e
         return nullptr;
     }
     WindowState& s = ws();
-    s.script.start(request.keys);
-    s.pending.clear();
+    s.feed.start(request.keys);
     s.closing = false;
     if (!open_window(error)) return nullptr;
     present_now();

@@ -7,7 +7,7 @@ namespace {
 
 void nothing() {}
 void no_bell(int) {}
-const tw::Backend TEST_BACKEND = {nothing, nothing, nothing, nothing, no_bell, nothing, nothing, nothing};
+const tw::Backend TEST_BACKEND = {nothing, nothing, nothing, nothing, no_bell, nothing, nothing, nothing, nothing};
 
 const tw::Backend* open_test(const tw::BackendRequest&, std::string*) { return &TEST_BACKEND; }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/backend/terminal/tmux_passthrough.h"
 #include "platform/display_frame.h"
 
 namespace tw {
@@ -20,16 +21,22 @@ enum class GraphicsProtocol { symbols, sixel, kitty, iterm };
 const char* graphics_protocol_name(GraphicsProtocol protocol);
 
 // What detection looks at: the environment (TERM, TMUX, KITTY_WINDOW_ID, TERM_PROGRAM,
-// COLORTERM) and the terminal's answer to the primary device attributes query ("" when
-// it gave none).
+// COLORTERM), the terminal's answer to the primary device attributes query ("" when
+// it gave none) and, inside tmux, what tmux says of the terminal it runs in.
 struct TerminalFacts {
     std::map<std::string, std::string> environment;
     std::string device_attributes;
+    TmuxFacts tmux;
 };
-// The best protocol of that terminal. Symbols inside tmux or screen (which pass no
-// pictures on) and on the Linux console; kitty and iTerm by their own variables; sixel
-// when the terminal lists it among its device attributes.
+// The best protocol of that terminal. Inside tmux with allow-passthrough on, the form of
+// the terminal tmux runs in (kitty for xterm-kitty, iTerm for WezTerm, sixel where tmux
+// lists the feature or the terminal is a known sixel one), passed through; symbols inside
+// tmux otherwise, inside screen (which passes no pictures on) and on the Linux console;
+// kitty and iTerm by their own variables; sixel when the terminal lists it among its
+// device attributes.
 GraphicsProtocol detect_graphics_protocol(const TerminalFacts& facts);
+// Whether the program runs inside tmux (TMUX is set), so pictures go out wrapped.
+bool inside_tmux(const TerminalFacts& facts);
 // True when detection needs the device attributes (the environment alone does not decide).
 bool graphics_detection_needs_query(const TerminalFacts& facts);
 
@@ -58,12 +65,22 @@ public:
 
     GraphicsProtocol protocol() const { return protocol_; }
     // The bytes that draw the frame's pixels into `area` (cursor moves included), for
-    // cells of cell_width x cell_height pixels.
+    // cells of cell_width x cell_height pixels. Symbols in an area of the text grid's
+    // 80 x 25 cells show the frame's graphics text as characters in their colours.
     std::string draw(const DisplayFrame& frame, const PictureArea& area, int cell_width, int cell_height);
     // The bytes that remove pictures the terminal keeps apart from its text (kitty).
     std::string clear() const;
+    // Pictures of pixels go out wrapped for tmux's passthrough (`on`), placed in the outer
+    // terminal by the pane's place in it.
+    void set_tmux_passthrough(bool on, int pane_top, int pane_left);
 
 private:
+    // A sequence as it goes out: as it is, or wrapped for tmux.
+    std::string outgoing(const std::string& sequence) const;
+    std::string text_cells(const DisplayFrame& frame, const PictureArea& area) const;
+    std::string sgr_colours(Rgb foreground, Rgb background) const;
+    bool tmux_ = false;
+    int pane_top_ = 0, pane_left_ = 0;
     std::string png_picture(const DisplayFrame& frame, const PictureArea& area) const;
     struct Chafa;
     GraphicsProtocol protocol_;

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -29,6 +30,7 @@ TerminalFacts terminal_facts_of_environment() {
     for (const char* name : {"TERM", "TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "COLORTERM"}) {
         if (const char* value = std::getenv(name)) facts.environment[name] = value;
     }
+    if (inside_tmux(facts)) facts.tmux = query_tmux();
     return facts;
 }
 
@@ -66,6 +68,8 @@ bool PictureScreen::configure(const std::string& name, bool ascii, std::string* 
         return false;
     }
     detected_ = !automatic_;
+    const char* tmux = std::getenv("TMUX");
+    in_tmux_ = tmux && *tmux;
     const char* term = std::getenv("TERM");
     symbols_ = ascii ? SymbolSet::ascii
                      : (term && std::string(term) == "linux" ? SymbolSet::console : SymbolSet::unicode);
@@ -81,13 +85,21 @@ void PictureScreen::set_colours(TerminalColours colours) {
 
 std::string PictureScreen::present(const DisplayFrame& frame, bool repaint, bool changed, int in_fd, int out_fd,
                                    std::string* typed) {
+    bool asked_tmux = false;
     if (!detected_) {
         TerminalFacts facts = terminal_facts_of_environment();
         if (graphics_detection_needs_query(facts)) facts.device_attributes = query_device_attributes(in_fd, out_fd, typed);
         protocol_ = detect_graphics_protocol(facts);
+        tmux_ = facts.tmux;
+        asked_tmux = true;
         detected_ = true;
     }
     if (!picture_) picture_ = std::make_unique<FramePicture>(protocol_, colours_, symbols_);
+    // Inside tmux a picture of pixels is passed through, placed by where the pane lies
+    // in the outer terminal, which is asked again whenever the picture is drawn afresh.
+    const bool passed_through = in_tmux_ && protocol_ != GraphicsProtocol::symbols;
+    if (passed_through && !asked_tmux && (repaint || !shown_)) tmux_ = query_tmux();
+    picture_->set_tmux_passthrough(passed_through, tmux_.pane_top, tmux_.pane_left);
     winsize ws{};
     if (ioctl(out_fd, TIOCGWINSZ, &ws) != 0) ws = winsize{};
     int columns = 80, lines = 25;
@@ -99,7 +111,16 @@ std::string PictureScreen::present(const DisplayFrame& frame, bool repaint, bool
     cell_size(ws, columns, lines, cell_width, cell_height);
     // A picture of pixels that reached the last line would scroll the screen up.
     const int usable = protocol_ == GraphicsProtocol::symbols ? lines : std::max(1, lines - 1);
-    const PictureArea area = fit_picture(columns, usable, cell_width, cell_height);
+    PictureArea area = fit_picture(columns, usable, cell_width, cell_height);
+    // A screen with graphics text takes the text screen's 80 x 25 cells in symbols, where
+    // the terminal holds them, so its text shows as characters, one in each cell, as the
+    // text modes show theirs; a picture without text fills what the terminal has.
+    const bool has_text = std::any_of(frame.text.begin(), frame.text.end(),
+                                      [](const GraphicsTextCell& c) { return c.code != 0; });
+    if (protocol_ == GraphicsProtocol::symbols && has_text && columns >= GRAPHICS_TEXT_COLUMNS &&
+        lines >= GRAPHICS_TEXT_ROWS)
+        area = {(columns - GRAPHICS_TEXT_COLUMNS) / 2, (lines - GRAPHICS_TEXT_ROWS) / 2, GRAPHICS_TEXT_COLUMNS,
+                GRAPHICS_TEXT_ROWS};
     if (shown_ && !repaint && !changed && area == area_) return {};
     area_ = area;
     shown_ = true;

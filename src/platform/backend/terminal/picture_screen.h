@@ -1,7 +1,8 @@
 #pragma once
 // The terminal back end in a graphics mode: which protocol it draws pictures with
-// (forced, or detected on the first picture), where the picture goes, and when it is
-// drawn again (after a change of the pixels or the colours, or of the terminal's size).
+// (forced, or detected on the first picture; inside tmux passed through to the terminal
+// tmux runs in), where the picture goes, and when it is drawn again (after a change of
+// the pixels or the colours, or of the terminal's size).
 #include <memory>
 #include <string>
 
@@ -38,6 +39,8 @@ private:
     std::unique_ptr<FramePicture> picture_;
     PictureArea area_;
     bool shown_ = false;
+    bool in_tmux_ = false;
+    TmuxFacts tmux_;
 };
 
 // The environment of this process, as detection reads it.

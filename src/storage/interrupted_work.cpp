@@ -1,0 +1,60 @@
+// The clean-up after a killed process.
+#include "storage/interrupted_work.h"
+
+#include "platform/dos.h"
+#include "storage/account_removal.h"
+#include "storage/pair_replace.h"
+#include "storage/price_rewrite.h"
+#include "storage/records.h"
+#include "storage/symbol_change.h"
+#include "storage/work_note.h"
+
+namespace tw {
+
+std::vector<std::string> finish_interrupted_work(const std::string& data_path, bool* complete) {
+    std::vector<std::string> lines;
+    bool all = true;
+    bool done = false;
+    const bool replaced = finish_list_replace(data_path, done);
+    if (done || !replaced)
+        lines.push_back(replaced ? "A list put in place of another when the program stopped: finished"
+                                 : "A list put in place of another when the program stopped: could not be finished");
+    all = all && replaced;
+    const bool symbol = finish_symbol_change(data_path, done);
+    if (done || !symbol)
+        lines.push_back(symbol ? "A ticker symbol change cut short: finished"
+                               : "A ticker symbol change cut short: could not be finished");
+    all = all && symbol;
+    const bool account = finish_account_removal(data_path, done);
+    if (done || !account)
+        lines.push_back(account ? "An account removal cut short: finished"
+                                : "An account removal cut short: could not be finished");
+    all = all && account;
+
+    // Work files: a work file of a whole-file rewrite or of a new price file is never the
+    // only copy of anything; the work pairs of a list rebuild are not yet any list (a
+    // replace in progress would still have its note, and its pairs stay).
+    std::vector<std::string> leftovers = {PRICE_WORK_FILE_NAME, NEW_PRICE_WORK_FILE_NAME, WORK_NOTE_SCRATCH_NAME};
+    if (replaced) {
+        for (const char* base : {INCLUDE_WORK_LIST_NAME, INCLUDE_OLD_LIST_NAME, "SECLNEW", "ACCLNEW"})
+            for (const char* ext : {".IDX", ".DAT"}) leftovers.push_back(std::string(base) + ext);
+        for (const char* ext : {".IDX", ".DAT"}) {
+            DosFindEntry entry;
+            std::vector<std::string> found;
+            for (int r = dos_find_first(data_path + "PFN*" + ext, entry); r == 0; r = dos_find_next(entry))
+                if (!entry.is_directory && is_valid_account_code(entry.name.substr(3, entry.name.size() - 7)))
+                    found.push_back(entry.name);
+            leftovers.insert(leftovers.end(), found.begin(), found.end());
+        }
+    }
+    for (const std::string& name : leftovers) {
+        const std::string path = data_path + name;
+        if (!dos_file_exists(path)) continue;
+        lines.push_back(dos_delete(path) == 0 ? "Work file " + name + " left by a stopped program: deleted"
+                                              : "Work file " + name + " left by a stopped program: could not be deleted");
+    }
+    if (complete) *complete = all;
+    return lines;
+}
+
+}  // namespace tw

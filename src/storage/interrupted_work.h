@@ -1,0 +1,22 @@
+#pragma once
+// What a killed process leaves in the data path, dealt with at the next start (and by
+// --check-lists before it checks): the changes its work notes name are finished (a list
+// put in place, a symbol change, an account removal), and the work files that hold
+// nothing of value any more are deleted.
+#include <string>
+#include <vector>
+
+namespace tw {
+
+// The work pair that Include New Data Files fills before it takes the list's place.
+constexpr const char* INCLUDE_WORK_LIST_NAME = "~SECLIST";
+// Where the old security list moves while the new one takes its place.
+constexpr const char* INCLUDE_OLD_LIST_NAME = "~SECLOLD";
+// The file a new price file is written as before it takes its ticker's name.
+constexpr const char* NEW_PRICE_WORK_FILE_NAME = "NEWPRICE.TMP";
+
+// One line for each thing done (none when there was nothing to do). `complete` is false
+// when a change could not be finished (its note stays for the next start).
+std::vector<std::string> finish_interrupted_work(const std::string& data_path, bool* complete = nullptr);
+
+}  // namespace tw

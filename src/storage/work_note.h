@@ -1,0 +1,33 @@
+#pragma once
+// Work notes: a change that takes several file operations (a list put in place of
+// another, a symbol change, an account removed with its files) first writes down what it
+// is about to do in a small note in the data path, and removes the note when it is done.
+// A note that is still there at the next start means the change was cut short; the start
+// (or --check-lists) reads it and finishes the change (see interrupted_work.h).
+//
+// A note is a text file of lines "name value" (the value runs to the end of the line and
+// holds no control codes; binary values go as hexadecimal). It appears under its name in
+// one step: written to a scratch file, written through to the disk, then renamed over.
+#include <map>
+#include <string>
+
+namespace tw {
+
+// The scratch file a note is written through; one left behind holds nothing of value.
+constexpr const char* WORK_NOTE_SCRATCH_NAME = "WORKNOTE.TMP";
+
+using WorkNote = std::map<std::string, std::string>;
+
+// Writes the note `name` (a file name in the data path). false when it did not reach the
+// disk whole (the note is then absent, as before).
+[[nodiscard]] bool write_work_note(const std::string& data_path, const std::string& name, const WorkNote& note);
+// Reads a note; false when there is none (a note cut short reads as absent).
+bool read_work_note(const std::string& data_path, const std::string& name, WorkNote& note);
+// Removes a note; true when it is gone.
+bool remove_work_note(const std::string& data_path, const std::string& name);
+
+// Bytes as hexadecimal text and back ("" or false for text that is not).
+std::string hex_of(const unsigned char* bytes, int count);
+bool bytes_of_hex(const std::string& text, unsigned char* bytes, int count);
+
+}  // namespace tw
