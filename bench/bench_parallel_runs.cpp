@@ -34,37 +34,12 @@ namespace {
 constexpr tw::DayNumber FIRST = 3290;  // Monday 01/02/89
 constexpr int CALENDAR_DAYS = 400;
 
-struct Home {
-    std::string path;
-    std::vector<std::string> tickers;
-    tw::DayNumber market = 0;
-
-    explicit Home(int securities) {
-        char pattern[] = "/tmp/twbench-parallel-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        path = pattern;
-        tw::dos_set_drive('C', path);
-        tw::dos_make_directory("C:\\ORV");
-        tw::dos_make_directory("C:\\ORV\\DATA");
-        tw::system_settings.data_path = "C:\\ORV\\DATA\\";
-        market = tw::testing::write_bench_security_list(securities, 'P', FIRST, CALENDAR_DAYS, tickers);
-    }
-    ~Home() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string data_folder() const { return path + "/ORV/DATA"; }
-};
+using Home = tw::testing::BenchListHome;
 
 Home& home(int securities) {
-    tw::testing::start_bench_platform();
+    Home& h = tw::testing::bench_list_home(securities, 'P', FIRST, CALENDAR_DAYS);
     tw::printer_use_memory_sink();
-    static std::map<int, std::unique_ptr<Home>> homes;
-    auto& h = homes[securities];
-    if (!h) h = std::make_unique<Home>(securities);
-    tw::dos_set_drive('C', h->path);
-    tw::system_settings.data_path = "C:\\ORV\\DATA\\";
-    return *h;
+    return h;
 }
 
 // Rounds of the plain pass and then `side`, timed apart; the ratio of the sums.
@@ -114,6 +89,12 @@ void BM_LoadAndRateOverPlainPass(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndRateOverPlainPass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// {securities, jobs}: 1,000 and 10,000 securities, one job and one per processor (0).
+void sizes_and_jobs(benchmark::internal::Benchmark* b) {
+    for (const int securities : {1000, 10000})
+        for (const int jobs : {1, 0}) b->Args({securities, jobs});
+}
+
 // Both reports of the unattended run, as the restart after a complete run prints them.
 // {securities, jobs}; jobs 0 is one per processor.
 void BM_UnattendedOverPlainPass(benchmark::State& state) {
@@ -128,10 +109,7 @@ void BM_UnattendedOverPlainPass(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_UnattendedOverPlainPass)
-    ->Args({1000, 1})
-    ->Args({1000, 0})
-    ->Args({10000, 1})
-    ->Args({10000, 0})
+    ->Apply(sizes_and_jobs)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -144,10 +122,7 @@ void BM_TwdumpAllOverPlainPass(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_TwdumpAllOverPlainPass)
-    ->Args({1000, 1})
-    ->Args({1000, 0})
-    ->Args({10000, 1})
-    ->Args({10000, 0})
+    ->Apply(sizes_and_jobs)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -26,35 +26,11 @@ constexpr tw::DayNumber FIRST = 3290;  // Monday 01/02/89
 // Room for the 166-day history of the first rated day, 250 rated days and 60 after them.
 constexpr int CALENDAR_DAYS = 700;
 
-struct Home {
-    std::string path;
-    std::vector<std::string> tickers;
-    tw::DayNumber market = 0;
-
-    explicit Home(int securities) {
-        char pattern[] = "/tmp/twbench-track-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        path = pattern;
-        tw::dos_set_drive('C', path);
-        tw::dos_make_directory("C:\\ORV");
-        tw::dos_make_directory("C:\\ORV\\DATA");
-        tw::system_settings.data_path = "C:\\ORV\\DATA\\";
-        market = tw::testing::write_bench_security_list(securities, 'T', FIRST, CALENDAR_DAYS, tickers);
-    }
-    ~Home() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using Home = tw::testing::BenchListHome;
 
 Home& home(int securities) {
-    tw::testing::start_bench_platform();
-    static std::map<int, std::unique_ptr<Home>> homes;
-    auto& h = homes[securities];
-    if (!h) h = std::make_unique<Home>(securities);
-    tw::dos_set_drive('C', h->path);
-    tw::system_settings.data_path = "C:\\ORV\\DATA\\";
-    return *h;
+    Home& h = tw::testing::bench_list_home(securities, 'T', FIRST, CALENDAR_DAYS);
+    return h;
 }
 
 void per_pair(benchmark::State& state, long pairs) {

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +21,7 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
+#include "platform/dos.h"
 #include "storage/keyed_file.h"
 #include "storage/records.h"
 #include "storage/system_parameters.h"
@@ -107,6 +111,46 @@ inline DayNumber write_bench_security_list(int count, char prefix, DayNumber fir
     char none[2] = {};
     keyed_file_command('C', none, sizeof none, 0, nullptr, nullptr, keyed_field_map, 0);
     return market;
+}
+
+// A home of the benchmarks in a temporary folder (removed at the end), with a security
+// list as write_bench_security_list makes it: `securities` stocks of `calendar_days`
+// days from `first`, tickers `prefix` and a number.
+struct BenchListHome {
+    std::string path;
+    std::vector<std::string> tickers;
+    DayNumber market = 0;
+
+    BenchListHome(int securities, char prefix, DayNumber first, int calendar_days) {
+        char pattern[] = "/tmp/twbench-list-XXXXXX";
+        if (!::mkdtemp(pattern)) std::abort();
+        path = pattern;
+        select();
+        dos_make_directory("C:\\ORV");
+        dos_make_directory("C:\\ORV\\DATA");
+        market = write_bench_security_list(securities, prefix, first, calendar_days, tickers);
+    }
+    ~BenchListHome() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    // Drive C and the data path of this home.
+    void select() const {
+        dos_set_drive('C', path);
+        system_settings.data_path = "C:\\ORV\\DATA\\";
+    }
+    std::string data_folder() const { return path + "/ORV/DATA"; }
+};
+
+// The home of `securities` for a benchmark program, made at its first use and kept for
+// the program's other benchmarks; the platform started once for all.
+inline BenchListHome& bench_list_home(int securities, char prefix, DayNumber first, int calendar_days) {
+    start_bench_platform();
+    static std::map<int, std::unique_ptr<BenchListHome>> homes;
+    auto& h = homes[securities];
+    if (!h) h = std::make_unique<BenchListHome>(securities, prefix, first, calendar_days);
+    h->select();
+    return *h;
 }
 
 // The floor of the analysis reports: each security read and rated once (load,
