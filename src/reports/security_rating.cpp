@@ -94,10 +94,12 @@ void rate_loaded(History& h, SecurityRating& r) {
 // One security's rating on a worker: the price file's bytes were read on the run's
 // thread; `whole` is set when they were too few and the file has to be read whole.
 struct RatingJob {
+    WorkerPriceFile file;
     PriceFileWindow window;
     SecurityRating rating;
     bool from_store = false;
-    bool whole = false;
+    bool whole = false;    // the bytes were too few for the walk
+    bool on_main = false;  // the file did not open as spelt: the DOS way, on the run's thread
 };
 
 }  // namespace
@@ -122,12 +124,20 @@ RatingSnapshot rating_snapshot(DayNumber market) {
     return s;
 }
 
-bool read_rating_window(const char* ticker, const RatingSnapshot& s, PriceFileWindow& window) {
-    if (!is_valid_ticker(ticker)) return false;
+WorkerPriceFile worker_price_file(const char* ticker) {
+    WorkerPriceFile f;
+    if (!is_valid_ticker(ticker)) return f;
+    f.named = true;
+    f.base = system_settings.data_path + ticker;
+    f.host_path = price_window_host_path(f.base);
+    return f;
+}
+
+PriceWindowRequest rating_window_request(DayNumber market) {
     PriceWindowRequest request;
-    request.newest = s.market;
+    request.newest = market;
     request.records_back = history_records_back(ANALYSIS_DAYS);
-    return read_price_window(system_settings.data_path + ticker, request, window) == PriceWindowRead::ok;
+    return request;
 }
 
 SecurityRating rate_security_window(History& h, const PriceFileWindow& window, const RatingSnapshot& s,
@@ -174,20 +184,28 @@ bool visit_security_ratings(DayNumber market,
                 return false;
             }
         }
-        if (!read_rating_window(record.ticker, snapshot, job.window)) {
+        job.file = worker_price_file(record.ticker);
+        if (!job.file.named) {
             job.rating.load_result = LOAD_NO_FILE;
             return false;
         }
         return true;
     };
+    const PriceWindowRequest request = rating_window_request(market);
     jobs.work = [&](RatingJob& job, int worker) {
+        if (read_price_window_shared(job.file.host_path, request, snapshot.holidays, job.window) != PriceWindowRead::ok) {
+            job.on_main = true;
+            return;
+        }
         job.rating = rate_security_window(histories.fresh(worker), job.window, snapshot, job.whole);
     };
     jobs.finish = [&](const SecurityRecord& record, RatingJob& job) {
         if (!job.from_store) {
-            if (job.whole) {
+            if (job.whole || job.on_main) {
                 History h{};
                 job.rating = rate_security(h, record.ticker, market);
+            } else {
+                finish_price_window(job.file.base, job.window);
             }
             ++g_computed;
             uint64_t key = 0;

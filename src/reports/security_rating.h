@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "storage/calendar.h"
@@ -63,10 +64,17 @@ struct RatingSnapshot {
     int price_height = 0;
 };
 RatingSnapshot rating_snapshot(DayNumber market);
-// Reads what rate_security_window needs of a ticker's price file (on the run's thread,
-// through the DOS services). false when the ticker names no file or the file does not
-// open (LOAD_NO_FILE).
-[[nodiscard]] bool read_rating_window(const char* ticker, const RatingSnapshot& snapshot, PriceFileWindow& window);
+// A ticker's price file as a worker reads it: the base name (data path and ticker) and
+// the host path as spelt, both worked out on the run's thread. `named` is false when the
+// ticker cannot name a price file (LOAD_NO_FILE).
+struct WorkerPriceFile {
+    bool named = false;
+    std::string base;
+    std::string host_path;
+};
+WorkerPriceFile worker_price_file(const char* ticker);
+// What a rating reads of a price file.
+PriceWindowRequest rating_window_request(DayNumber market);
 // rate_security from those bytes, touching nothing but its arguments (a worker runs it).
 // whole_needed: the bytes were too few for the walk, rate_security must do it instead.
 SecurityRating rate_security_window(History& h, const PriceFileWindow& window, const RatingSnapshot& snapshot,

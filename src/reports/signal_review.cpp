@@ -223,9 +223,11 @@ namespace {
 
 // One security of the review on a worker; `whole`: the bytes read were too few.
 struct ReviewJob {
+    WorkerPriceFile file;
     PriceFileWindow window;
     ReviewedSecurity review;
-    bool whole = false;
+    bool whole = false;    // the bytes were too few for the walk
+    bool on_main = false;  // the file did not open as spelt: the DOS way, on the run's thread
 };
 
 ReviewedSecurity review_window(History& h, const PriceFileWindow& window, const RatingSnapshot& snapshot,
@@ -271,14 +273,23 @@ int run_signal_review(DayNumber market) {
     const int workers = rating_jobs();
     WorkerHistories histories(workers);
     ListJobs<ReviewJob> jobs;
+    const PriceWindowRequest request = rating_window_request(market);
     jobs.prepare = [&](const SecurityRecord& record, ReviewJob& job) {
-        return read_rating_window(record.ticker, snapshot, job.window);
+        job.file = worker_price_file(record.ticker);
+        return job.file.named;
     };
     jobs.work = [&](ReviewJob& job, int worker) {
+        if (read_price_window_shared(job.file.host_path, request, snapshot.holidays, job.window) != PriceWindowRead::ok) {
+            job.on_main = true;
+            return;
+        }
         job.review = review_window(histories.fresh(worker), job.window, snapshot, job.whole);
     };
     jobs.finish = [&](const SecurityRecord& record, ReviewJob& job) {
-        if (job.whole) job.review = review_here(record.ticker, market);
+        if (job.whole || job.on_main)
+            job.review = review_here(record.ticker, market);
+        else if (job.file.named)
+            finish_price_window(job.file.base, job.window);
         const ReviewedSecurity& r = job.review;
         report_blank(rows.row, 2, 78);
         report_text(rows.row, 2, record.ticker);

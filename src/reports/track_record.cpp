@@ -153,9 +153,10 @@ namespace {
 // thread; `whole`: a date's walk needed more of the file than was read.
 struct TrackJob {
     std::string ticker;
+    WorkerPriceFile file;
     PriceFileWindow window;
     std::vector<TrackRecordRow> rows;
-    bool whole = false;
+    bool whole = false;  // a date's walk needed more of the file, or it did not open as spelt
 };
 
 // What every job of a run shares, read-only: the dates, the trading days from the first
@@ -185,17 +186,24 @@ TrackPlan track_plan(const TrackRecordRange& range, DayNumber market) {
     return plan;
 }
 
-bool read_track_window(const std::string& ticker, const TrackPlan& plan, PriceFileWindow& window) {
-    if (plan.dates.empty() || !is_valid_ticker(ticker)) return false;
+// What a security's pairs read of its price file: the history of the first date, every
+// date, and the closes up to the market date.
+PriceWindowRequest track_window_request(const TrackPlan& plan) {
     PriceWindowRequest request;
+    if (plan.dates.empty()) return request;
     request.newest = plan.dates.back();
     request.records_back = static_cast<long>(trading_index(plan.dates.back())) - trading_index(plan.dates.front()) +
                            history_records_back(ANALYSIS_DAYS);
     request.read_through = plan.market;
-    return read_price_window(system_settings.data_path + ticker, request, window) == PriceWindowRead::ok;
+    return request;
 }
 
-void track_window(TrackJob& job, History& h, const TrackPlan& plan) {
+void track_window(TrackJob& job, History& h, const TrackPlan& plan, const PriceWindowRequest& request) {
+    if (read_price_window_shared(job.file.host_path, request, plan.snapshot.holidays, job.window) !=
+        PriceWindowRead::ok) {
+        job.whole = true;
+        return;
+    }
     const PriceHeader& header = job.window.header;
     const DayNumber last = std::min(header.last_date, plan.market);
     std::vector<float> closes;
@@ -241,6 +249,7 @@ TrackRecordResult compute_track_record(const TrackRecordRange& range, DayNumber 
     close_keyed_list();
 
     const TrackPlan plan = track_plan(range, market);
+    const PriceWindowRequest request = track_window_request(plan);
     const int workers = rating_jobs();
     WorkerHistories histories(workers);
     // The jobs outlive the pool, whose end waits for those still running.
@@ -254,9 +263,12 @@ TrackRecordResult compute_track_record(const TrackRecordRange& range, DayNumber 
             auto job = std::make_unique<TrackJob>();
             job->ticker = tickers[next];
             long task = -1;
-            if (read_track_window(job->ticker, plan, job->window)) {
+            job->file = worker_price_file(job->ticker.c_str());
+            if (job->file.named && !plan.dates.empty()) {
                 TrackJob* j = job.get();
-                task = pool.submit([j, &plan, &histories](int worker) { track_window(*j, histories.fresh(worker), plan); });
+                task = pool.submit([j, &plan, &histories, &request](int worker) {
+                    track_window(*j, histories.fresh(worker), plan, request);
+                });
             }
             jobs.emplace_back(task, std::move(job));
         }
@@ -270,6 +282,8 @@ TrackRecordResult compute_track_record(const TrackRecordRange& range, DayNumber 
         if (job->whole) {
             History h{};
             job->rows = track_security(h, job->ticker.c_str(), plan.dates, market);
+        } else if (task >= 0) {
+            finish_price_window(job->file.base, job->window);
         }
         rows.insert(rows.end(), std::make_move_iterator(job->rows.begin()), std::make_move_iterator(job->rows.end()));
     }

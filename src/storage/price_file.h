@@ -167,6 +167,9 @@ struct PriceFileWindow {
     long first_block = 0;  // the first record block held (2 or later; 0: none)
     long block_count = 0;  // record blocks held
     std::vector<uint8_t> blocks;  // block_count x BLOCK_SIZE bytes
+    // The shared read cannot write: the block the file is to be extended up to (0: none),
+    // which finish_price_window does on the run's thread.
+    long extend_block = 0;
     // The record bytes of record `record` (from 1), or nullptr when its block is not held.
     const uint8_t* record_bytes(long record) const {
         if (record < 1) return nullptr;
@@ -200,6 +203,17 @@ enum class PriceWindowRead { ok, no_file, failed };
 constexpr int PRICE_WINDOW_FIRST_READ = 16;
 [[nodiscard]] PriceWindowRead read_price_window(const std::string& base, const PriceWindowRequest& request,
                                                 PriceFileWindow& window);
+
+// The same read on a worker thread, through the shared read path of the virtual PC (no
+// DOS state), with the holidays of `holidays`. The run's thread names the file
+// (price_window_host_path: the host path as spelt, no lookup) and afterwards calls
+// finish_price_window, which extends a short file as read_price_window would have. no_file
+// when the file does not open as spelt: the run's thread then reads it with
+// read_price_window, whose lookup ignores case.
+std::string price_window_host_path(const std::string& base);
+[[nodiscard]] PriceWindowRead read_price_window_shared(const std::string& host_path, const PriceWindowRequest& request,
+                                                       const HolidayTable& holidays, PriceFileWindow& window);
+void finish_price_window(const std::string& base, const PriceFileWindow& window);
 
 // Writes one day into its block (read, extended when short, changed, written back),
 // leaving the read cache alone, and raises the header's last date to the day when the

@@ -167,4 +167,34 @@ TEST(RatingJobs, TwdumpWritesTheSameRowsWithOneJobAndWithEight) {
     }
 }
 
+// Files the workers do not read themselves: one stored under a name in small letters (the
+// DOS way finds it ignoring case) and one that ends before the market date's block (the
+// load extends it with zero blocks). Both are rated as with one job, and the files end up
+// byte for byte the same.
+TEST(RatingJobs, FilesFoundIgnoringCaseAndShortFilesAreTheSameWithEightJobs) {
+    TempDir dir("twjobs-files");
+    std::vector<std::string> outputs;
+    std::vector<std::string> short_files;
+    for (const char* jobs : {"1", "8"}) {
+        const fs::path home = dir.path / (std::string("home-") + jobs);
+        fs::copy(demo_home(), home, fs::copy_options::recursive);
+        const fs::path data = home / "ORV" / "DATA";
+        fs::rename(data / "ALDN.DAT", data / "aldn.dat");
+        // ARCL keeps its header and its first three record blocks only.
+        fs::resize_file(data / "ARCL.DAT", 4 * 512 + 100);
+        const RunResult r = run_program(BUILD / "twdump", {"--home", home.string(), "--market", "12/18/2026", "--all",
+                                                           "--jobs", jobs});
+        ASSERT_EQ(r.code, 0) << r.err;
+        outputs.push_back(r.out);
+        short_files.push_back(read_host_file(data / "ARCL.DAT"));
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    const size_t aldn = outputs[0].find("\nALDN,");
+    ASSERT_NE(aldn, std::string::npos);
+    EXPECT_NE(outputs[0].substr(aldn, outputs[0].find('\n', aldn + 1) - aldn).find(",ok,"), std::string::npos);
+    EXPECT_GT(short_files[0].size(), 4u * 512 + 100);  // extended up to the market date's block
+    EXPECT_EQ(short_files[0].size() % 512, 0u);
+    EXPECT_EQ(short_files[0], short_files[1]);
+}
+
 }  // namespace

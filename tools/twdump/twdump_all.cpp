@@ -37,10 +37,12 @@ namespace {
 // History it left computed (one pass of the indicators), on a worker; `whole`: the bytes
 // read were too few for the walk.
 struct ListJob {
+    WorkerPriceFile file;
     PriceFileWindow window;
     SecurityRating rated;
     ReviewedSecurity review;
-    bool whole = false;
+    bool whole = false;    // the bytes were too few for the walk
+    bool on_main = false;  // the file did not open as spelt: the DOS way, on this thread
 };
 
 void rate_job(ListJob& job, History& h, const RatingSnapshot& snapshot) {
@@ -165,13 +167,21 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
     jobs.stop_on_esc = false;
     jobs.prepare = [&](const SecurityRecord& record, ListJob& job) {
         if (!is_analysed_security(record)) return false;
-        if (!read_rating_window(record.ticker, snapshot, job.window)) {
+        job.file = worker_price_file(record.ticker);
+        if (!job.file.named) {
             job.rated.load_result = LOAD_NO_FILE;
             return false;
         }
         return true;
     };
-    jobs.work = [&](ListJob& job, int worker) { rate_job(job, histories.fresh(worker), snapshot); };
+    const PriceWindowRequest request = rating_window_request(market);
+    jobs.work = [&](ListJob& job, int worker) {
+        if (read_price_window_shared(job.file.host_path, request, snapshot.holidays, job.window) != PriceWindowRead::ok) {
+            job.on_main = true;
+            return;
+        }
+        rate_job(job, histories.fresh(worker), snapshot);
+    };
     jobs.finish = [&](const SecurityRecord& record, ListJob& job) {
         ListResult r;
         r.ticker = record.ticker;
@@ -181,7 +191,10 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
         if (!is_analysed_security(record)) {
             r.load = "not analysed";
         } else {
-            if (job.whole) rate_here(job, record.ticker, market);
+            if (job.whole || job.on_main)
+                rate_here(job, record.ticker, market);
+            else if (job.file.named)
+                finish_price_window(job.file.base, job.window);
             fill_row(r, record, job);
         }
         results.push_back(std::move(r));
