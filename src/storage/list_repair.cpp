@@ -284,6 +284,24 @@ std::vector<std::string> keys_without_record(const ListKind& kind, const std::st
     return stray;
 }
 
+// Whether a record that a key of the tree reaches is on the free record list (from
+// `head`) as well. Only a record with the bytes of a free one can be (a bare short key's),
+// so the list is rebuilt, the tree deciding that the record is in use.
+bool tree_record_on_free_list(const ListKind& kind, const std::string& bytes,
+                              const std::map<std::string, int>& in_tree, int head) {
+    const long count = static_cast<long>(bytes.size() / static_cast<size_t>(kind.record_length));
+    std::vector<bool> on_list(static_cast<size_t>(count + 1), false);
+    for (long r = head; r >= 1 && r <= count && !on_list[static_cast<size_t>(r)];) {
+        const unsigned char* rec = record_at(bytes, kind.record_length, r);
+        if (!free_record(rec, kind.record_length)) break;
+        on_list[static_cast<size_t>(r)] = true;
+        r = get_u16(rec, 0);
+    }
+    for (const auto& [key, r] : in_tree)
+        if (r >= 1 && r <= count && on_list[static_cast<size_t>(r)]) return true;
+    return false;
+}
+
 // Whether the data file holds records numbered past what the index has handed out: an
 // index that was lost and begun again.
 bool records_past_index(const ListKind& kind, const std::string& bytes, int next_record) {
@@ -308,15 +326,19 @@ ListCheckResult check_list(const ListKind& kind, const std::string& data_path) {
     bool readable = false, must_rebuild = false;
     int stray_removed = 0;
     if (have_index && have_data && open_pair(base, kind.record_length)) {
+        const KeyedFileInfo opened = keyed_file_info();
         in_tree = tree_records(kind.record_length);
         const std::string bytes = data_file_bytes(base + ".DAT");
         const std::vector<std::string> stray = keys_without_record(kind, bytes, in_tree);
-        if (records_past_index(kind, bytes, keyed_file_info().next_record)) {
+        if (records_past_index(kind, bytes, opened.next_record)) {
             result.problem = "the data file holds records its index does not know";
             must_rebuild = true;
         } else if (!stray.empty() && kind.key_of) {
             // Keys that read other keys' records: the index belongs to other data.
             result.problem = "key \"" + stray.front() + "\" reads a record that is not its own";
+            must_rebuild = true;
+        } else if (kind.key_of && tree_record_on_free_list(kind, bytes, in_tree, opened.free_record)) {
+            result.problem = "a record held by a key is on the free list as well";
             must_rebuild = true;
         } else if (keyed_file_check(&result.problem, kind.record_length) == 0 && stray.empty()) {
             result.state = ListCheck::sound;

@@ -150,5 +150,49 @@ TEST(ShortKeyRepair, OneRepairLeavesASoundListWithEveryRecordUnderItsOwnKey) {
     }
 }
 
+// A bare short ticker's record on the free list as well (a record both free and used):
+// its bytes pass for a free record's, so only the tree tells it is in use. The repair
+// rebuilds the list with the record under its key, and the next check finds it sound.
+TEST(ShortKeyRepair, ARecordBothFreeAndHeldByAShortKeyIsRepairedWithItsKey) {
+    testing::TempHome home;
+    dos_make_directory("C:\\DATA");
+    std::string key = "C:\\DATA\\SECLIST";
+    Entry e;
+    ASSERT_GE(list_command(false, 'O', key, e), 0);
+    const std::vector<std::string> named = many(90);
+    key = "S";  // record 1; its bytes read as a link to record 83 ('S')
+    e = {"S", ""};
+    ASSERT_EQ(list_command(false, 'S', key, e), 0);
+    for (const std::string& t : named) {
+        key = t;
+        e = {t, "Named " + t};
+        ASSERT_EQ(list_command(false, 'S', key, e), 0);
+    }
+    key = named[81];  // record 83, the free list's only (last) record
+    ASSERT_EQ(list_command(false, 'D', key, e), 1);
+    close_keyed_list();
+    std::string idx = home.read_file("DATA/SECLIST.IDX");
+    ASSERT_EQ(static_cast<unsigned char>(idx[24]) | static_cast<unsigned char>(idx[25]) << 8, 83);
+    idx[24] = 1;  // the free list now starts at record 1, then record 83
+    idx[25] = 0;
+    home.write_file("DATA/SECLIST.IDX", idx);
+
+    const ListCheckResult first = check_and_repair_lists("C:\\DATA\\")[0];
+    EXPECT_EQ(first.state, ListCheck::rebuilt) << first.report;
+    EXPECT_EQ(first.records, 90) << first.report;
+    const ListCheckResult second = check_and_repair_lists("C:\\DATA\\")[0];
+    EXPECT_EQ(second.state, ListCheck::sound) << second.report;
+    EXPECT_EQ(second.records, 90) << second.report;
+    key = "C:\\DATA\\SECLIST";
+    ASSERT_GE(list_command(false, 'O', key, e), 0);
+    key = "S";
+    EXPECT_EQ(list_command(false, 'G', key, e), 1);
+    EXPECT_EQ(e.key, "S");
+    key = named[81];
+    EXPECT_EQ(list_command(false, 'G', key, e), 0);
+    EXPECT_EQ(keyed_file_check(nullptr, SECURITY_RECORD_LENGTH), 0);
+    close_keyed_list();
+}
+
 }  // namespace
 }  // namespace tw
