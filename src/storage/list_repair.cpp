@@ -136,7 +136,8 @@ std::string data_file_bytes(const std::string& path) {
 
 // A free record holds the next free record's number in bytes 0-1 and zeros after them.
 // A security or an account whose key is one or two characters and whose other fields
-// are empty has the same bytes, so for those lists this alone never decides.
+// are empty has the same bytes, so for those lists the tree and the free list's links
+// decide with it (record_matches, free_chain_records, tree_record_on_free_list).
 bool free_record(const unsigned char* bytes, int length) {
     for (int i = 2; i < length; ++i)
         if (bytes[i] != 0) return false;
@@ -150,9 +151,8 @@ const unsigned char* record_at(const std::string& bytes, int length, long r) {
 
 // Whether key `key` may stand for record `r`: the record is there, holds a record of the
 // kind, and names this key (where records name their key: a record that names the key
-// the tree reaches it by is that key's, even when its bytes look like a free record's;
-// one on the free list as well is a record both free and used, which the tree check
-// finds), else is no free record.
+// the tree reaches it by is that key's, even when its bytes look like a free record's),
+// else is no free record.
 bool record_matches(const ListKind& kind, const std::string& bytes, const std::string& key, int r) {
     const unsigned char* rec = record_at(bytes, kind.record_length, r);
     if (!rec || !kind.holds(rec)) return false;
