@@ -363,4 +363,36 @@ TEST_F(TerminalProgram, StockPlotsGiveBackTheMenuIntact) {
     EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
 }
 
+TEST_F(TerminalProgram, EntersTypedAsTheUpdateSummaryGoesBackStartNoSecondUpdate) {
+    // Complete Run, then Enter to leave its summary and three more Enters a moment later,
+    // as a user does who presses it again because the summary seemed not to go: the
+    // restarted menu, on Complete Run, must not act on them.
+    tw::testing::TmuxSession s(program_on_terminal(home.path));
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for("Maintenance")) << s.last();
+    ASSERT_TRUE(s.wait_until_still());
+    s.keys("T");
+    ASSERT_TRUE(s.wait_for("Complete Run")) << s.last();
+    s.keys("C");
+    ASSERT_TRUE(s.wait_for("press any key to return now", false, std::chrono::seconds(20))) << s.last();
+    for (int i = 0; i < 4; ++i) {
+        s.keys("Enter");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_TRUE(s.wait_for("Other Services", false, std::chrono::seconds(20))) << s.last();
+    ASSERT_TRUE(s.wait_until_still(std::chrono::milliseconds(1500), std::chrono::seconds(20))) << s.last();
+    EXPECT_NE(s.last().find("Other Services"), std::string::npos) << s.last();
+
+    size_t jobs = 0;
+    for (const auto& e : fs::directory_iterator(home.path / "PRINT")) jobs += e.path().extension() == ".prn";
+    EXPECT_EQ(jobs, 1u) << "one update, one unattended printout";
+    const std::string log = tw::testing::read_host_file(home.path / "COMM.ER");
+    size_t runs = 0;
+    for (size_t at = log.find("--- "); at != std::string::npos; at = log.find("\n--- ", at + 1)) ++runs;
+    EXPECT_EQ(runs, 1u) << log;
+    s.keys("Escape");
+    s.keys("Escape");
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+}
+
 }  // namespace

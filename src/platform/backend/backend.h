@@ -13,7 +13,9 @@
 //   suspend()/resume()  around program replacement; stop() at the end.
 //   drop_typed() called where nothing typed so far may act (the menu after a data
 //                update): drops the keys typed and not yet read, in the terminal or
-//                window and in the key queue; a key script keeps its keys.
+//                window and in the key queue, and those typed in the second after (a key
+//                meant for the screen before, typed a moment too late); a key script
+//                keeps its keys.
 // Back ends read the screen through the display seam (platform/display_frame.h) only.
 //
 // Each back end is one file here and its own library, tw_backend_<name>, which defines

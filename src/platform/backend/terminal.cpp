@@ -58,6 +58,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int ROWS = 25;
 constexpr int COLUMNS = 80;
 constexpr auto PRESENT_INTERVAL = std::chrono::milliseconds(30);
+// An Enter typed a moment too late for the screen before (the data update's summary goes
+// back by itself) reaches the terminal while the program starts again: what arrives in
+// this moment after a drop is dropped too.
+constexpr auto DROP_TYPED_GRACE = std::chrono::milliseconds(1000);
 // Bracketed paste on and off (DEC private mode 2004).
 constexpr const char* PASTE_ON = "\x1b[?2004h";
 constexpr const char* PASTE_OFF = "\x1b[?2004l";
@@ -536,6 +540,10 @@ void stop() {
 void drop_typed() {
     TerminalState& s = ts();
     if (!s.active || s.suspended) return;
+    for (const auto until = Clock::now() + DROP_TYPED_GRACE; Clock::now() < until;) {
+        flushinp();
+        napms(20);
+    }
     flushinp();
     s.pending.clear();
     s.in_paste = false;

@@ -38,6 +38,8 @@ constexpr auto CLOSE_GRACE = std::chrono::seconds(5);
 // ... and while it runs without waiting for a key, it finds an Esc this often.
 constexpr auto CLOSE_ESC_INTERVAL = std::chrono::milliseconds(100);
 // A tone of the speaker lasts this long.
+// The moment after a drop of typed keys in which what arrives is dropped too.
+constexpr Uint32 DROP_TYPED_GRACE_MS = 1000;
 constexpr int TONE_MS = 120;
 constexpr int AUDIO_RATE = 44100;
 
@@ -340,11 +342,17 @@ void stop() {
     SDL_Quit();
 }
 
-// Keys typed in the window and not yet read go; the rest of a key script stays, and so
-// do the queued keys while the script still runs (they are its own).
+// Keys typed in the window and not yet read go, and so do those that arrive in the moment
+// after (an Enter typed a moment too late for the screen before); the rest of a key
+// script stays, and so do the queued keys while the script still runs (they are its own).
 void drop_typed() {
     WindowState& s = ws();
     if (!s.window) return;
+    for (const Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < DROP_TYPED_GRACE_MS;) {
+        pump_events();
+        s.feed.drop_typed();
+        SDL_Delay(20);
+    }
     pump_events();
     s.feed.drop_typed();
     if (s.feed.used_up()) keyboard_clear();
