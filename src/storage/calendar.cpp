@@ -60,13 +60,17 @@ const char* format_date_text(DayNumber day) {
     return text;
 }
 
-int weekday_of(DayNumber day) {
-    for (DayNumber h : holiday_table.day)
+int weekday_of(DayNumber day, const HolidayTable& holidays) {
+    for (DayNumber h : holidays.day)
         if (h > 0 && h == day) return 7;
     int r = day % 7;
     if (r < 0) r += 7;
     return r;
 }
+
+int weekday_of(DayNumber day) { return weekday_of(day, holiday_table); }
+
+bool is_trading_day(DayNumber day, const HolidayTable& holidays) { return weekday_of(day, holidays) <= 4; }
 
 bool is_trading_day(DayNumber day) { return weekday_of(day) <= 4; }
 
