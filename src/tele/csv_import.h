@@ -45,8 +45,9 @@ struct CsvContents {
 // Date, Open, High, Low, Close, Adj Close, Volume, and optionally Symbol or Ticker and
 // Name; the delimiter is a comma or, when the header has more semicolons than commas, a
 // semicolon. Without a Symbol/Ticker column every row belongs to `file_ticker`.
-// Returns 0 when a header was found (rows may still have problems), -1 when the file is
-// empty, binary or has no usable header (a problem says which).
+// Returns 0 when a header and at least one row were found (rows may still have problems),
+// -1 when the file is empty, binary, has no usable header or a header and no rows (a
+// problem says which).
 int read_price_csv(const std::string& bytes, const std::string& file_ticker, CsvContents& out);
 
 // "2024-03-15", "2024/03/15", "03/15/2024", "3/15/24", "20240315": the day number, or

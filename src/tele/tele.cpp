@@ -520,6 +520,13 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     options.latest_day = today_day_number();
     options.log = log_and_show;
     if (!dos_directory_exists(command.data_path)) dos_make_directory(command.data_path);
+    if (!dos_directory_exists(command.data_path)) {
+        // The folder is made one level deep only: a missing parent is the user's to make,
+        // and without the folder no list can be opened, so nothing is read or moved.
+        ++result.counts.problems;
+        log_and_show("Data folder " + printable_text(command.data_path, 24) + " cannot be made: nothing imported");
+        return result;
+    }
     const bool move_imported = done_folder_usable(result.counts);
     // One list open for the whole run, one look at the inbox.
     ImportSecurityList list(command.data_path);

@@ -174,6 +174,27 @@ TEST_F(TeleItems, EveryItemLogsEachBadFileAndRowWithItsLine) {
     holiday_table.day[0] = 0;
 }
 
+// A data path whose parent folder is missing cannot be made one level deep: every item
+// says so in one line and leaves the inbox as it is, instead of calling the list damaged.
+TEST_F(TeleItems, ADataFolderThatCannotBeMadeIsSaidAndNothingIsImported) {
+    start();
+    home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
+    command.data_path = "C:\\NOPE\\DATA\\";
+    for (const int item : {0, 2, 4, 5}) {
+        SCOPED_TRACE(item);
+        std::filesystem::remove(home.file("COMM.ER"));
+        command.item = item;
+        const std::set<std::string> chosen{"AAA"};
+        const TeleResult r = import_inbox(command, item == 2 ? nullptr : &chosen, item != 0, item == 4);
+        EXPECT_FALSE(r.completed);
+        EXPECT_EQ(r.counts.problems, 1);
+        EXPECT_EQ(home.read_file("COMM.ER"),
+                  "Data folder C:\\NOPE\\DATA\\ cannot be made: nothing imported\r\n");
+        EXPECT_TRUE(home.exists("INBOX/AAA.CSV"));
+        EXPECT_FALSE(home.exists("NOPE"));
+    }
+}
+
 // A ticker of a file of several that the list does not hold, in an item that adds none:
 // named with the line of its first row and the rows it stands for.
 TEST_F(TeleItems, ATickerNotListedInAFileOfSeveralIsNamedWithItsLine) {
