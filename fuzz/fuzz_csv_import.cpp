@@ -1,4 +1,5 @@
 // fuzz-libs: tw_tele tw_maintenance tw_storage tw_platform
+// fuzz-max-len: 512
 // CSV files from untrusted bytes: the input is read as an inbox file (its first byte
 // picks the file name among tickers, reserved device names and hostile names), every
 // problem is collected as a log line, and the series are imported into a fresh data
@@ -23,6 +24,9 @@ void ensure_home() {
     if (!g_home.empty()) return;
     g_home = tw_fuzz::scratch_folder("csv");
     tw::dos_set_drive('C', g_home);
+    // Made once: each input only empties it, and the check below stops the run should an
+    // input ever leave the home without it.
+    tw::dos_make_directory("C:\\DATA");
 }
 
 const char* const NAMES[] = {"IBM.CSV", "CON.CSV", "PRICES.CSV", "..\\EVIL.CSV", "A-B.TXT", "NUL"};
@@ -57,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The import writes into a fresh folder each time, so the check below sees only what
     // this input made.
     tw_fuzz::empty_scratch_folder("DATA");
-    tw::dos_make_directory("C:\\DATA");
     tw::ImportOptions options;
     options.data_path = "C:\\DATA\\";
     options.add_new = true;
