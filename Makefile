@@ -4,6 +4,8 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
+# Fuzzing processes per target (libFuzzer's fork mode); 1 runs each target in one process.
+FUZZ_JOBS ?= $(JOBS)
 
 # What `make demo` runs: the program, the data-update program it hands over to, the
 # message file, and prnview for the PDFs of the README's first steps. Tests, fuzz
@@ -38,12 +40,13 @@ asan-test: build-asan
 
 test: unit-test asan-test
 
-# Every fuzz target under libFuzzer (clang), libraries instrumented, FUZZ_SECONDS each.
+# Every fuzz target under libFuzzer (clang), libraries instrumented, FUZZ_SECONDS each
+# with FUZZ_JOBS processes; prints each target's runs and edges.
 fuzz: setup
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_FUZZ=ON -DTW_BENCH=OFF \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
-	scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

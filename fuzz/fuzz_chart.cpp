@@ -1,8 +1,9 @@
 // fuzz-libs: tw_graphics tw_analysis tw_tui tw_storage tw_platform
 // The stock chart drawn from whatever a price file can hold: the input's bytes become the
 // raw 32-bit prices and volumes of the 264 positions (NaN, infinities, huge and negative
-// values included), the range and the days; every panel image and the month letters are
-// made, and now and then the whole page is printed into memory. Nothing may crash or
+// values included), the range and the days, and a last byte picks one indicator series;
+// the price panel, that series' images and the month letters are made, and now and then
+// the whole page is printed into memory. Nothing may crash or
 // overflow, and every page has all of its strips.
 #include <cstdint>
 #include <cstring>
@@ -41,27 +42,29 @@ size_t count(const std::string& s, const std::string& what) {
 }  // namespace
 
 extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
-    if (index > 1) return 0;
-    // A plain rising series, and one with no positive low.
+    if (index > 7) return 0;
+    // A plain rising series for each indicator, one with no positive low, and one that
+    // prints the page.
     out->clear();
     auto put = [out](uint32_t v) {
         for (int i = 3; i >= 0; --i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    float f = 0;
-    uint32_t bits = 0;
+    auto put_float = [&put](float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        put(bits);
+    };
     put(0);
     for (int k = 0; k < tw::CHART_DAYS; ++k) {
-        f = 10.0f + k * 0.125f;
-        std::memcpy(&bits, &f, sizeof bits);
-        const float high = f + 0.25f, low = index == 0 ? f - 0.25f : 0.0f;
-        uint32_t hb, lb;
-        std::memcpy(&hb, &high, sizeof hb);
-        std::memcpy(&lb, &low, sizeof lb);
-        put(hb);
-        put(lb);
-        put(bits);
+        const float f = 10.0f + k * 0.125f;
+        put_float(f + 0.25f);
+        put_float(index == 6 ? 0.0f : f - 0.25f);
+        put_float(f);
         put(1000 + static_cast<uint32_t>(k));
     }
+    put_float(1.0E10f);
+    put_float(0.99f);
+    out->push_back(index == 7 ? 0x7F : static_cast<uint8_t>(index));
     return out->size();
 }
 
@@ -80,30 +83,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The range as the loader sets it, or from the input when it has bytes left.
     h.range_low = p < end ? as_float(take(p, end)) : 1.0E10f;
     h.range_high = p < end ? as_float(take(p, end)) : 0.99f;
+    // The byte after the range picks the work of this input: one indicator series with
+    // its three panel images (all six cost a run six times as much and reach nothing
+    // more), and one input in 64 the whole printed page besides.
+    const uint8_t pick = p < end ? *p : 0;
 
-    // Every panel's image and the month letters.
+    // The price panel, the month letters and the picked series' images.
     const tw::ChartImage price = tw::price_panel_image(h);
-    tw::ChartSeries series[6];
-    tw::chart_accumulation_series(h, series[0]);
-    tw::chart_volume_oscillator_series(h, series[1]);
-    tw::chart_relative_strength_series(h, series[2]);
-    tw::chart_price_phase_series(h, series[3]);
-    tw::chart_stochastic_series(h, series[4]);
-    tw::chart_on_balance_volume_series(h, series[5]);
-    for (const tw::ChartSeries& s : series) {
-        const tw::ChartImage histogram = tw::histogram_panel_image(s);
-        const tw::ChartImage fixed = tw::line_panel_image(s, tw::LinePanelKind::fixed_percent, 26, 63);
-        const tw::ChartImage scaled = tw::line_panel_image(s, tw::LinePanelKind::scaled, 0, 0);
-        if (histogram.rows() != tw::INDICATOR_PANEL_ROWS || fixed.rows() != scaled.rows()) __builtin_trap();
+    tw::ChartSeries s;
+    switch (pick % 6) {
+        case 0: tw::chart_accumulation_series(h, s); break;
+        case 1: tw::chart_volume_oscillator_series(h, s); break;
+        case 2: tw::chart_relative_strength_series(h, s); break;
+        case 3: tw::chart_price_phase_series(h, s); break;
+        case 4: tw::chart_stochastic_series(h, s); break;
+        default: tw::chart_on_balance_volume_series(h, s); break;
     }
+    const tw::ChartImage histogram = tw::histogram_panel_image(s);
+    const tw::ChartImage fixed = tw::line_panel_image(s, tw::LinePanelKind::fixed_percent, 26, 63);
+    const tw::ChartImage scaled = tw::line_panel_image(s, tw::LinePanelKind::scaled, 0, 0);
+    if (histogram.rows() != tw::INDICATOR_PANEL_ROWS || fixed.rows() != scaled.rows()) __builtin_trap();
     for (tw::PrinterKind kind : {tw::PrinterKind::dot_matrix, tw::PrinterKind::laserjet})
         if (tw::month_line_text(kind, h, h.day[tw::CHART_REFERENCE_POSITION]).size() != tw::MONTH_LINE_WIDTH)
             __builtin_trap();
     if (price.rows() != tw::PRICE_PANEL_ROWS) __builtin_trap();
 
     // Now and then the whole page, in the family the input picks.
-    if (size > 0 && data[0] % 64 == 0) {
-        const tw::PrinterKind kind = data[size - 1] & 1 ? tw::PrinterKind::laserjet : tw::PrinterKind::dot_matrix;
+    if ((pick & 0x3F) == 0x3F) {
+        const tw::PrinterKind kind = pick & 0x40 ? tw::PrinterKind::laserjet : tw::PrinterKind::dot_matrix;
         tw::printer_use_memory_sink();
         tw::set_printer_kind(kind);
         if (!tw::print_chart_page(h, "FUZZ", "Fuzzed Prices")) __builtin_trap();

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The import writes into a fresh folder each time, so the check below sees only what
     // this input made.
-    std::error_code ec;
-    std::filesystem::remove_all(g_home + "/DATA", ec);
+    tw_fuzz::empty_scratch_folder("DATA");
     tw::dos_make_directory("C:\\DATA");
     tw::ImportOptions options;
     options.data_path = "C:\\DATA\\";
@@ -70,12 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tw::ImportCounts counts;
     tw::import_price_series(contents, name, options, counts);
     if (tw::dos_open_handle_count() != 0) std::abort();
-    for (const auto& e : std::filesystem::directory_iterator(g_home)) {
-        if (e.path().filename() != "DATA") std::abort();
-    }
-    for (const auto& e : std::filesystem::recursive_directory_iterator(g_home + "/DATA")) {
-        if (e.is_directory()) std::abort();
-        const std::string file = e.path().filename().string();
+    std::vector<std::string> names;
+    tw::host_files::list_folder(g_home.c_str(), names);
+    if (names != std::vector<std::string>{"DATA"}) std::abort();
+    tw::host_files::list_folder((g_home + "/DATA").c_str(), names);
+    for (const std::string& file : names) {
+        struct stat st {};
+        if (tw::host_files::stat((g_home + "/DATA/" + file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) std::abort();
         if (file.find('\\') != std::string::npos || file.find("..") != std::string::npos) std::abort();
     }
     return 0;

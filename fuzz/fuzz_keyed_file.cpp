@@ -1,5 +1,6 @@
 // Opens a keyed pair made of the input bytes and walks, reads, stores and deletes on it.
-// Input: two bytes giving the index file's length, the index bytes, then the data bytes.
+// Input: two bytes giving the index file's length, the index bytes, then the data bytes (the
+// header's block and record counts held near what the files hold: bounded_pair_input).
 // fuzz-libs: tw_storage tw_platform
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,8 @@ struct Pair {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tw::dos_set_drive('C', folder());
-    tw_fuzz::write_pair_input(data, size, "FZ.IDX", "FZ.DAT");
+    const std::vector<uint8_t> input = tw_fuzz::bounded_pair_input(data, size);
+    tw_fuzz::write_pair_input(input.data(), input.size(), "FZ.IDX", "FZ.DAT");
 
     Pair p;
     if (p.run('O', "C:\\FZ") < 0) return 0;
@@ -68,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
     if (index > 1) return 0;
     tw::dos_set_drive('C', folder());
-    std::remove((folder() + "/SEED.IDX").c_str());
-    std::remove((folder() + "/SEED.DAT").c_str());
+    tw_fuzz::remove_scratch("SEED.IDX");
+    tw_fuzz::remove_scratch("SEED.DAT");
     Pair p;
     if (p.run('O', "C:\\SEED") < 0) return 0;
-    int count = index == 0 ? 12 : 700;
+    int count = index == 0 ? 12 : 150;  // one leaf; a root over six leaves
     for (int i = 0; i < count; ++i) {
         char k[32];
         std::snprintf(k, sizeof k, "%c%05d-%d", 'A' + i % 26, i * 7919 % 10007, i % 3);

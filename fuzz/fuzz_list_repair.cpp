@@ -1,6 +1,7 @@
 // fuzz-libs: tw_storage tw_platform
 // The check and repair of the security list on a pair made of untrusted bytes. Input:
-// two bytes giving the index file's length, the index bytes, then the data bytes. The
+// two bytes giving the index file's length, the index bytes, then the data bytes (the
+// header's block and record counts held near what the files hold: bounded_pair_input). The
 // repair must end, leave no handle open, and leave a list that a second check finds
 // sound (unless it said it could not repair it).
 #include <cstddef>
@@ -23,7 +24,7 @@ std::string folder() { return tw_fuzz::scratch_folder("lists"); }
 void clear_folder() {
     for (const char* name : {"SECLIST.IDX", "SECLIST.DAT", "SECLBAD.IDX", "SECLBAD.DAT", "SECLNEW.IDX",
                              "SECLNEW.DAT"})
-        std::remove((folder() + "/" + name).c_str());
+        tw_fuzz::remove_scratch(name);
 }
 
 }  // namespace
@@ -31,7 +32,8 @@ void clear_folder() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tw::dos_set_drive('C', folder());
     clear_folder();
-    tw_fuzz::write_pair_input(data, size, "SECLIST.IDX", "SECLIST.DAT");
+    const std::vector<uint8_t> input = tw_fuzz::bounded_pair_input(data, size);
+    tw_fuzz::write_pair_input(input.data(), input.size(), "SECLIST.IDX", "SECLIST.DAT");
 
     const tw::ListCheckResult first = tw::check_and_repair_lists("C:\\")[0];
     if (tw::dos_open_handle_count() != 0) std::abort();

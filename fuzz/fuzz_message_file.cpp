@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/scratch_folder.h"
 #include "msgc/message_source.h"
 #include "platform/dos.h"
 #include "tui/messages.h"
@@ -16,11 +17,9 @@ namespace {
 
 const std::string& home() {
     static std::string folder = [] {
-        char pattern[] = "/tmp/tw_fuzz_msg_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
+        const std::string made = tw_fuzz::scratch_folder("msg");
         tw::dos_set_drive('C', made);
-        return std::string(made);
+        return made;
     }();
     return folder;
 }
@@ -52,11 +51,8 @@ extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = home() + "/KLV.MSG";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    home();
+    tw_fuzz::write_scratch("KLV.MSG", data, size);
 
     int handle = tw::dos_open("KLV.MSG", tw::DosAccess::read);
     if (handle < 0) return 0;

@@ -16,13 +16,13 @@
 
 extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
     if (index > 0) return 0;
-    tw_fuzz::use_price_home("rewrite", true);
+    tw_fuzz::use_price_home("rewrite");
     *out = tw_fuzz::seed_price_file(120, 1000);
     return out->size();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    tw_fuzz::use_price_home("rewrite", true);
+    tw_fuzz::use_price_home("rewrite");
     tw::holiday_table = {};
     if (!tw_fuzz::write_price_input(data, size)) return 0;
     tw::reset_price_cache();

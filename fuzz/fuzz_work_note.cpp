@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,13 +24,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::string DATA = "C:\\DATA\\";
 const char* const NOTES[] = {tw::LIST_REPLACE_NOTE, tw::SYMBOL_CHANGE_NOTE, tw::ACCOUNT_REMOVAL_NOTE};
 
 // In memory: every note is written through to the disk.
-std::string folder() { return tw_fuzz::scratch_folder("notes", true); }
+std::string folder() { return tw_fuzz::scratch_folder("notes"); }
 
 void write(const std::string& dos_path, const std::string& bytes) {
     const int h = tw::dos_create_truncate(dos_path);
@@ -86,14 +83,14 @@ void make_home() {
 }
 
 void reset_home() {
-    for (const auto& entry : fs::directory_iterator(folder() + "/DATA")) fs::remove_all(entry.path());
+    tw_fuzz::empty_scratch_folder("DATA");
     for (const auto& [name, bytes] : home_files()) write(DATA + name, bytes);
 }
 
 std::set<std::string> outside_data() {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder())) names.insert(entry.path().filename().string());
-    return names;
+    std::vector<std::string> names;
+    tw::host_files::list_folder(folder().c_str(), names);
+    return std::set<std::string>(names.begin(), names.end());
 }
 
 }  // namespace

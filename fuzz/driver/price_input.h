@@ -13,10 +13,10 @@
 namespace tw_fuzz {
 
 // Makes drive C the scratch folder `name` on first use (see scratch_folder).
-inline void use_price_home(const char* name, bool in_memory = false) {
+inline void use_price_home(const char* name) {
     static bool done = false;
     if (done) return;
-    tw::dos_set_drive('C', scratch_folder(name, in_memory));
+    tw::dos_set_drive('C', scratch_folder(name));
     done = true;
 }
 

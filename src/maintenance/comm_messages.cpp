@@ -7,6 +7,7 @@
 #include "graphics/printer.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
+#include "storage/printable_text.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
 #include "tui/fields.h"
@@ -95,6 +96,8 @@ int append_comm_log(const std::string& text) {
     // One message is one line: a line break inside the text would start a false one.
     const size_t cut = line.find_first_of("\r\n");
     if (cut != std::string::npos) line.resize(cut);
+    // Nor may any other control byte reach the log, which is shown and printed.
+    line = printable_text(line);
     const int handle = dos_create(COMM_LOG_FILE, true);
     if (handle < 0) return 1;
     int result = 1;

@@ -12,8 +12,8 @@ constexpr int COMM_LOG_PIECE = 79;      // lines are read in pieces of at most t
 constexpr int COMM_PRINT_HELP = 48;
 constexpr int COMM_DELETE_HELP = 49;
 
-// Appends the text (cut to 80 characters; a line break inside it ends it there) and a
-// line break to "COMM.ER", creating the file when missing. 0 when the whole line was
+// Appends the text (cut to 80 characters; a line break inside it ends it there; any
+// other byte outside printable ASCII written as "?") and a line break to "COMM.ER", creating the file when missing. 0 when the whole line was
 // written, 1 otherwise (also when the file cannot be opened: then nothing is written).
 int append_comm_log(const std::string& text);
 

@@ -16,6 +16,7 @@
 #include "storage/interrupted_work.h"
 #include "storage/pair_replace.h"
 #include "storage/price_file.h"
+#include "storage/printable_text.h"
 #include "storage/records.h"
 #include "storage/security_list.h"
 #include "tui/colours.h"
@@ -41,14 +42,15 @@ void capitals_only(const char* from, int width, char* to) {
 SecurityRecord record_from_header(const PriceHeader& h) {
     SecurityRecord r;
     std::snprintf(r.ticker, sizeof r.ticker, "%.8s", h.ticker);
-    std::snprintf(r.name, sizeof r.name, "%.35s", h.name);
+    // Header texts come from outside: their control bytes go, as in the CSV import.
+    std::snprintf(r.name, sizeof r.name, "%.35s", printable_field_text(h.name).c_str());
     const char type[2] = {h.type_code, 0};
     const char options[2] = {h.options, 0};
     capitals_only(type, 1, r.type);
     capitals_only(h.market, 2, r.market);
     capitals_only(h.group, 2, r.group);
     capitals_only(options, 1, r.options);
-    r.status[0] = h.status;
+    std::snprintf(r.status, sizeof r.status, "%.1s", printable_field_text(std::string(1, h.status)).c_str());
     std::snprintf(r.first_date, sizeof r.first_date, "%.8s", h.first_date_text);
     return r;
 }
@@ -113,6 +115,7 @@ int include_new_data_files(const std::string& data_path) {
     replace.list = SECURITY_LIST_NAME;
     replace.aside = INCLUDE_OLD_LIST_NAME;
     for (const std::string& name : names) {
+        const std::string shown = printable_text(name, 24);
         PriceHeader header;
         if (!read_header(data_path + name, header)) continue;
         const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
@@ -121,7 +124,7 @@ int include_new_data_files(const std::string& data_path) {
         // letters could never be typed to reach its record.
         const std::string ticker = ascii_upper(record.ticker);
         if (!is_valid_ticker(ticker)) {
-            append_comm_log(name + ": the ticker of its header cannot be a file name; not listed");
+            append_comm_log(shown + ": the ticker of its header cannot be a file name; not listed");
             continue;
         }
         std::string key = base;
@@ -135,12 +138,12 @@ int include_new_data_files(const std::string& data_path) {
             if (!dos_file_exists(target) && !taken) {
                 replace.renames.emplace_back(name, target_name);
             } else if (dos_host_path(target) != dos_host_path(data_path + name)) {
-                append_comm_log(name + ": " + ticker + " already has the price file " + target_name + "; not listed");
+                append_comm_log(shown + ": " + ticker + " already has the price file " + target_name + "; not listed");
                 continue;
             }
         }
         if (!is_valid_ticker(key)) {
-            append_comm_log(name + ": its name is no ticker; not listed");
+            append_comm_log(shown + ": its name is no ticker; not listed");
             continue;
         }
         std::snprintf(record.ticker, sizeof record.ticker, "%s", key.c_str());

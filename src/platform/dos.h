@@ -43,9 +43,12 @@ std::string dos_host_path(const std::string& dos_path);
 // Opens an existing file. Text mode turns CR LF into LF on reading and LF into CR LF on
 // writing, and reading stops at Ctrl-Z.
 int dos_open(const std::string& dos_path, DosAccess access, bool text_mode = false);
+// Files and folders the services create are their owner's only (0600 and 0700): a home
+// holds a portfolio and passwords.
+
 // Opens a file for reading and writing, creating it when missing; never truncates.
-// `owner_only` creates it readable and writable by its owner only (files that hold
-// passwords).
+// `owner_only` also narrows an existing file to its owner (files that hold passwords,
+// even when an older copy was readable by others).
 int dos_create(const std::string& dos_path, bool text_mode = false, bool owner_only = false);
 // Opens a file for writing and truncates it to nothing (DOS "create" of a fresh file).
 int dos_create_truncate(const std::string& dos_path, bool text_mode = false);

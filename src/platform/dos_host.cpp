@@ -1,15 +1,16 @@
 // Host implementation of the DOS file services: drive letters map onto folders, names are
-// matched case-insensitively, errno becomes a DOS error code.
+// matched case-insensitively, errno becomes a DOS error code. Every host file call goes
+// through host_files.h.
 #include "platform/ascii_case.h"
 #include "platform/dos.h"
 #include "platform/dos_faults.h"
 #include "platform/dos_names.h"
+#include "platform/home_lock.h"
+#include "platform/host_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,10 @@ extern char** environ;
 
 namespace tw {
 namespace {
+
+// A home holds a portfolio and passwords: what the services make is its owner's alone.
+constexpr mode_t PRIVATE_FILE_MODE = 0600;
+constexpr mode_t PRIVATE_FOLDER_MODE = 0700;
 
 int g_last_error = 0;
 std::map<char, std::string> g_drives;
@@ -144,8 +149,8 @@ int open_flags(bool writes) { return O_CLOEXEC | O_NONBLOCK | (writes ? O_NOFOLL
 // a socket, a folder) is closed again and refused. True when `fd` may be used.
 bool keep_only_plain_file(int fd) {
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return true;
-    ::close(fd);
+    if (host_files::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return true;
+    host_files::close(fd);
     g_last_error = DOS_ACCESS_DENIED;
     return false;
 }
@@ -158,7 +163,7 @@ int to_handle(int fd, bool text, const std::string& host_path) {
             break;
         }
     if (!slot) {
-        ::close(fd);
+        host_files::close(fd);
         return fail(DOS_TOO_MANY_OPEN_FILES);
     }
     int h = g_next_handle++;
@@ -230,7 +235,7 @@ std::string dos_host_path(const std::string& dos_path) {
     {
         std::string direct = direct_host_path(dos_path);
         struct stat st{};
-        if (!direct.empty() && ::lstat(direct.c_str(), &st) == 0) return direct;
+        if (!direct.empty() && host_files::lstat(direct.c_str(), &st) == 0) return direct;
     }
     char drive;
     std::vector<std::string> parts;
@@ -257,11 +262,11 @@ int dos_open(const std::string& dos_path, DosAccess access, bool text_mode) {
     // the case-insensitive walk.
     int fd = -1;
     std::string direct = direct_host_path(dos_path);
-    if (!direct.empty()) fd = ::open(direct.c_str(), flags);
+    if (!direct.empty()) fd = host_files::open(direct.c_str(), flags);
     if (fd < 0) {
         direct = dos_host_path(dos_path);
         if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
-        fd = ::open(direct.c_str(), flags);
+        fd = host_files::open(direct.c_str(), flags);
         if (fd < 0) return fail(error_from_errno(errno));
     }
     if (!keep_only_plain_file(fd)) return -1;
@@ -273,20 +278,20 @@ int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
     // costs one open; only a new or differently spelt name pays for the walk.
     int fd = -1;
     std::string direct = direct_host_path(dos_path);
-    if (!direct.empty()) fd = ::open(direct.c_str(), O_RDWR | open_flags(true));
+    if (!direct.empty()) fd = host_files::open(direct.c_str(), O_RDWR | open_flags(true));
     if (fd < 0) {
         direct = dos_host_path(dos_path);
         if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
         if (change_refused(direct)) return -1;
         dos_names::before_change(direct);
-        fd = ::open(direct.c_str(), O_RDWR | O_CREAT | open_flags(true), owner_only ? 0600 : 0644);
+        fd = host_files::open(direct.c_str(), O_RDWR | O_CREAT | open_flags(true), PRIVATE_FILE_MODE);
         if (fd < 0) return fail(error_from_errno(errno));
         dos_names::added_path(direct);
     }
     if (!keep_only_plain_file(fd)) return -1;
     // A file that holds secrets is narrowed to its owner even when an older copy was
     // readable by others.
-    if (owner_only) ::fchmod(fd, 0600);
+    if (owner_only) host_files::fchmod(fd, 0600);
     return to_handle(fd, text_mode, direct);
 }
 
@@ -296,9 +301,9 @@ int dos_create_truncate(const std::string& dos_path, bool text_mode) {
     if (change_refused(host)) return -1;
     // A FIFO or device is refused before the truncation could touch it.
     struct stat st{};
-    if (::lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(DOS_ACCESS_DENIED);
+    if (host_files::lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(DOS_ACCESS_DENIED);
     dos_names::before_change(host);
-    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | open_flags(true), 0644);
+    int fd = host_files::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | open_flags(true), PRIVATE_FILE_MODE);
     if (fd < 0) return fail(error_from_errno(errno));
     dos_names::added_path(host);
     if (!keep_only_plain_file(fd)) return -1;
@@ -313,7 +318,7 @@ long dos_read(int handle, void* buffer, long count) {
         long total = 0;
         auto* out = static_cast<char*>(buffer);
         while (total < count) {
-            ssize_t n = ::pread(f->fd, out + total, static_cast<size_t>(count - total), f->pos);
+            ssize_t n = host_files::pread(f->fd, out + total, static_cast<size_t>(count - total), f->pos);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return fail(error_from_errno(errno));
@@ -329,7 +334,7 @@ long dos_read(int handle, void* buffer, long count) {
     long total = 0;
     while (total < count) {
         char c;
-        ssize_t n = ::pread(f->fd, &c, 1, f->pos);
+        ssize_t n = host_files::pread(f->fd, &c, 1, f->pos);
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(error_from_errno(errno));
@@ -338,7 +343,7 @@ long dos_read(int handle, void* buffer, long count) {
         ++f->pos;
         if (c == '\r') {
             char next;
-            if (::pread(f->fd, &next, 1, f->pos) == 1 && next == '\n') {
+            if (host_files::pread(f->fd, &next, 1, f->pos) == 1 && next == '\n') {
                 c = '\n';
                 ++f->pos;
             }
@@ -369,7 +374,7 @@ long dos_write(int handle, const void* buffer, long count) {
     if (write_refused(*f, reach, fault_error) && fault_error == DOS_WRITE_FAULT) return fail(DOS_WRITE_FAULT);
     g_last_error = 0;
     while (total < reach) {
-        ssize_t n = ::pwrite(f->fd, data + total, static_cast<size_t>(reach - total), f->pos);
+        ssize_t n = host_files::pwrite(f->fd, data + total, static_cast<size_t>(reach - total), f->pos);
         if (n < 0) {
             if (errno == EINTR) continue;
             g_last_error = error_from_errno(errno);
@@ -395,7 +400,7 @@ long dos_seek_end(int handle) {
     OpenFile* f = lookup(handle);
     if (!f) return fail(DOS_INVALID_HANDLE);
     struct stat st{};
-    if (::fstat(f->fd, &st) < 0) return fail(error_from_errno(errno));
+    if (host_files::fstat(f->fd, &st) < 0) return fail(error_from_errno(errno));
     f->pos = st.st_size;
     return static_cast<long>(st.st_size);
 }
@@ -403,7 +408,7 @@ long dos_seek_end(int handle) {
 int dos_close(int handle) {
     OpenSlot* s = find_slot(handle);
     if (!s) return fail(DOS_INVALID_HANDLE);
-    int r = ::close(s->file.fd);
+    int r = host_files::close(s->file.fd);
     *s = OpenSlot{};
     --g_open_count;
     if (r < 0) return fail(error_from_errno(errno));
@@ -413,7 +418,7 @@ int dos_close(int handle) {
 int dos_commit(int handle) {
     OpenFile* f = lookup(handle);
     if (!f) return fail(DOS_INVALID_HANDLE);
-    if (::fsync(f->fd) < 0) return fail(error_from_errno(errno));
+    if (host_files::fsync(f->fd) < 0) return fail(error_from_errno(errno));
     return 0;
 }
 
@@ -424,7 +429,7 @@ int dos_delete(const std::string& dos_path) {
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
     if (change_refused(host)) return -1;
     dos_names::before_change(host);
-    if (::unlink(host.c_str()) < 0) return fail(error_from_errno(errno));
+    if (host_files::unlink(host.c_str()) < 0) return fail(error_from_errno(errno));
     dos_names::removed_path(host);
     return 0;
 }
@@ -441,7 +446,7 @@ bool into_linked_folder(const std::string& a, const std::string& b) {
     const bool same_folder = from_slash != std::string::npos && a.compare(0, from_slash, to_folder) == 0 &&
                              from_slash == to_folder.size();
     struct stat st{};
-    return !same_folder && !to_folder.empty() && ::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return !same_folder && !to_folder.empty() && host_files::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // The host rename of a DOS rename or replace, with the folder name cache kept right.
@@ -449,7 +454,7 @@ int rename_host(const std::string& a, const std::string& b) {
     if (change_refused(a)) return -1;
     dos_names::before_change(a);
     dos_names::before_change(b);
-    if (::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
+    if (host_files::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
     dos_names::removed_path(a);
     dos_names::added_path(b);
     return 0;
@@ -461,7 +466,7 @@ int dos_rename(const std::string& from, const std::string& to) {
     std::string a = dos_host_path(from), b = dos_host_path(to);
     if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
     struct stat st{};
-    if (::lstat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
+    if (host_files::lstat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
     if (into_linked_folder(a, b)) return fail(DOS_ACCESS_DENIED);
     return rename_host(a, b);
 }
@@ -478,20 +483,20 @@ unsigned long dos_change_count() { return dos_names::changes(); }
 bool dos_file_exists(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     struct stat st{};
-    return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !host.empty() && host_files::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool dos_is_link(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     while (host.size() > 1 && host.back() == '/') host.pop_back();
     struct stat st{};
-    return !host.empty() && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return !host.empty() && host_files::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool dos_directory_exists(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     struct stat st{};
-    return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !host.empty() && host_files::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int dos_make_directory(const std::string& dos_path) {
@@ -499,7 +504,7 @@ int dos_make_directory(const std::string& dos_path) {
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
     if (change_refused(host)) return -1;
     dos_names::before_change(host);
-    if (::mkdir(host.c_str(), 0755) < 0) return fail(error_from_errno(errno));
+    if (host_files::mkdir(host.c_str(), PRIVATE_FOLDER_MODE) < 0) return fail(error_from_errno(errno));
     dos_names::added_path(host);
     return 0;
 }
@@ -517,21 +522,29 @@ int dos_find_first(const std::string& pattern, DosFindEntry& entry) {
     }
     std::string host = dos_host_path(folder.empty() ? std::string(".") : folder);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
-    DIR* d = ::opendir(host.c_str());
-    if (!d) return fail(DOS_PATH_NOT_FOUND);
+    // A name without wildcards is one lookup in the folder name cache, not a read of the
+    // whole folder: finding each file of a large folder in turn stays linear.
+    if (name_pattern.find_first_of("*?") == std::string::npos && !name_pattern.empty()) {
+        struct stat folder_st{};
+        if (host_files::stat(host.c_str(), &folder_st) != 0 || !S_ISDIR(folder_st.st_mode)) return fail(DOS_PATH_NOT_FOUND);
+        const std::string name = match_in_folder(host, name_pattern);
+        struct stat st{};
+        if (!name.empty() && host_files::stat((host + "/" + name).c_str(), &st) == 0)
+            g_find.entries.push_back(DosFindEntry{ascii_upper(name), static_cast<long>(st.st_size), S_ISDIR(st.st_mode)});
+        return dos_find_next(entry);
+    }
+    std::vector<std::string> names;
+    if (host_files::list_folder(host.c_str(), names) != 0) return fail(DOS_PATH_NOT_FOUND);
     std::string up_pattern = ascii_upper(name_pattern);
     // DOS "*.*" also matches names without a dot.
     bool any = up_pattern == "*.*" || up_pattern == "*";
-    while (dirent* e = ::readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
+    for (const std::string& name : names) {
         std::string up = ascii_upper(name);
         if (!any && ::fnmatch(up_pattern.c_str(), up.c_str(), 0) != 0) continue;
         struct stat st{};
-        if (::stat((host + "/" + name).c_str(), &st) != 0) continue;
+        if (host_files::stat((host + "/" + name).c_str(), &st) != 0) continue;
         g_find.entries.push_back(DosFindEntry{up, static_cast<long>(st.st_size), S_ISDIR(st.st_mode)});
     }
-    ::closedir(d);
     std::sort(g_find.entries.begin(), g_find.entries.end(),
               [](const DosFindEntry& a, const DosFindEntry& b) { return a.name < b.name; });
     return dos_find_next(entry);
@@ -548,21 +561,20 @@ long long dos_free_space(int drive_number) {
     char drive = drive_number == 0 ? dos_current_drive() : static_cast<char>('A' + drive_number - 1);
     auto it = g_drives.find(drive);
     if (it == g_drives.end()) return fail(DOS_PATH_NOT_FOUND);
-    struct statvfs sv{};
-    if (::statvfs(it->second.c_str(), &sv) != 0) return fail(error_from_errno(errno));
-    return static_cast<long long>(sv.f_bavail) * static_cast<long long>(sv.f_frsize);
+    const long long bytes = host_files::free_bytes(it->second.c_str());
+    return bytes < 0 ? fail(error_from_errno(errno)) : bytes;
 }
 
 long long dos_free_space_of(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
-    struct statvfs sv{};
-    while (::statvfs(host.c_str(), &sv) != 0) {
+    long long bytes;
+    while ((bytes = host_files::free_bytes(host.c_str())) < 0) {
         const size_t slash = host.find_last_of('/');
         if (errno != ENOENT || slash == std::string::npos || slash == 0) return fail(error_from_errno(errno));
         host.resize(slash);
     }
-    return static_cast<long long>(sv.f_bavail) * static_cast<long long>(sv.f_frsize);
+    return bytes;
 }
 
 void dos_set_program_folder(const std::string& host_folder) { g_program_folder = host_folder; }
@@ -592,7 +604,12 @@ int dos_exec(const std::string& program, const std::vector<std::string>& argumen
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The next program goes on holding this one's lock of the home.
+    home_lock_pass_on();
     ::execve(host.c_str(), argv.data(), environ);
+    const int why = errno;
+    home_lock_pass_on_failed();
+    errno = why;
     return fail(errno == ENOMEM || errno == E2BIG ? DOS_NOT_ENOUGH_MEMORY : DOS_FILE_NOT_FOUND);
 }
 

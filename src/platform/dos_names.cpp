@@ -2,10 +2,12 @@
 #include "platform/ascii_case.h"
 #include "platform/dos_names.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <unordered_map>
+#include <vector>
+
+#include "platform/host_files.h"
 
 namespace tw::dos_names {
 namespace {
@@ -26,7 +28,7 @@ struct Stamp {
 
 bool stamp_of(const std::string& dir, Stamp& stamp) {
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (host_files::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     stamp.dev = st.st_dev;
     stamp.ino = st.st_ino;
     stamp.mtime = st.st_mtim;
@@ -55,20 +57,16 @@ Folder* current(const std::string& dir) {
     }
     auto it = g_folders.find(dir);
     if (it != g_folders.end() && it->second.stamp == now) return &it->second;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) {
+    std::vector<std::string> names;
+    if (host_files::list_folder(dir.c_str(), names) != 0) {
         if (it != g_folders.end()) g_folders.erase(it);
         return nullptr;
     }
     ++g_reads;
     Folder folder;
     folder.stamp = now;  // taken before the read: a change during it shows next time
-    while (dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
+    for (const std::string& name : names)
         if (!folder.names.emplace(ascii_upper(name), name).second) folder.case_twins = true;
-    }
-    ::closedir(d);
     Folder& stored = g_folders[dir];
     stored = std::move(folder);
     return &stored;
@@ -112,7 +110,7 @@ void removed(const std::string& dir, const std::string& name) {
 
 std::string find(const std::string& dir, const std::string& name) {
     struct stat st {};
-    if (::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+    if (host_files::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
     Folder* folder = current(dir);
     if (!folder) return {};
     auto it = folder->names.find(ascii_upper(name));

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "platform/backend/backend.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/home_lock.h"
 #include "platform/installation.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
@@ -92,7 +94,20 @@ void install_message_file(const fs::path& install, const fs::path& home) {
     const fs::path source = installed_message_file(install);
     if (source.empty()) return;
     std::error_code error;
-    fs::copy_file(source, home / "KLV.MSG", error);
+    if (fs::copy_file(source, home / "KLV.MSG", error))
+        fs::permissions(home / "KLV.MSG", fs::perms::owner_read | fs::perms::owner_write, error);
+}
+
+// Makes a missing home folder (and the folders above it) with the home itself its owner's
+// only (0700). True when the home was made.
+bool make_private_folder(const fs::path& home, std::error_code& error) {
+    if (fs::exists(home, error)) return false;
+    const fs::path above = home.parent_path();
+    if (!above.empty()) fs::create_directories(above, error);
+    if (error) return false;
+    if (::mkdir(home.c_str(), 0700) == 0) return true;
+    if (errno != EEXIST) error = std::error_code(errno, std::generic_category());
+    return false;
 }
 
 }  // namespace
@@ -217,7 +232,7 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
     };
     if (!dump_in_new_home && dump_refused()) return EXIT_USAGE;
 
-    if (fs::create_directories(home, create_error)) {
+    if (make_private_folder(home, create_error)) {
         std::fprintf(stderr, "%s: created the home folder '%s'\n", program, home.c_str());
     }
     if (!fs::is_directory(home, error)) {
@@ -235,6 +250,17 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
     if (!check_home_access(home.string(), o.home_files, &problem)) {
         std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
         return EXIT_USAGE;
+    }
+    // One program at a time in a home: taken before the first write into it.
+    HomeLockHolder holder;
+    switch (home_lock_take(home.string(), program, &holder, &problem)) {
+        case HomeLock::taken: break;
+        case HomeLock::in_use:
+            std::fprintf(stderr, "%s: %s\n", program, home_in_use_text(home.string(), holder).c_str());
+            return EXIT_HOME_IN_USE;
+        case HomeLock::failed:
+            std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
+            return EXIT_USAGE;
     }
     dos_set_program_folder(install.string());
     install_message_file(install, home);

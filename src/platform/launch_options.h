@@ -39,6 +39,8 @@ struct LaunchOptions {
 // The exit code of a command line that cannot be used (an unknown option, a value
 // outside its choices), and of a start that cannot go on (bad clock, home, dump).
 constexpr int EXIT_USAGE = 2;
+// The exit code of a start refused because another program works on the home.
+constexpr int EXIT_HOME_IN_USE = 75;
 
 // Parses argv. Returns -1 to go on, else the exit code to end with (help or version
 // shown: 0; a bad command line: EXIT_USAGE after a message and a usage line on standard
@@ -47,7 +49,9 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
                  LaunchOptions& options);
 // Sets the clock, reads the key file, makes the home folder and maps it as drive C, sets
 // the program folder, copies the message file into the home, configures the printer and
-// starts the platform. 0, or the exit code (2) after a message on stderr.
+// starts the platform. The home is locked for this program (home_lock.h) before anything
+// is written into it. 0, or the exit code (EXIT_USAGE, EXIT_HOME_IN_USE) after a message
+// on stderr.
 int launch_start(LaunchOptions& options, const char* program, const char* argv0);
 // The TW_* settings the next program of a hand-over needs (TW_KEYS is added at the
 // moment of the hand-over from the unread keys).

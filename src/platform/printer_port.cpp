@@ -59,30 +59,35 @@ bool make_folders(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash)))
         return false;
-    return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 // Opens the next free job file "YYYYMMDD-NNN.prn" of the spool folder, without ever
-// overwriting an existing one.
-FILE* open_spool_job(const std::string& folder, std::string& path) {
+// overwriting an existing one; the job is its owner's only (0600). The spool folder of the
+// home is never reached through a symbolic link (`in_home`), so a link left there cannot
+// send a job outside the home; a folder the user named is taken as named.
+FILE* open_spool_job(const std::string& folder, bool in_home, std::string& path) {
     if (!make_folders(folder)) return nullptr;
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (in_home ? O_NOFOLLOW : 0));
+    if (dir < 0) return nullptr;
     ClockDate d = clock_today();
     char stem[32];
     std::snprintf(stem, sizeof stem, "%04d%02d%02d", d.year % 10000, d.month % 100, d.day % 100);
+    FILE* job = nullptr;
     for (int seq = 1; seq <= 99999; ++seq) {
         char name[48];
         std::snprintf(name, sizeof name, "%s-%03d.prn", stem, seq);
-        std::string candidate = folder + "/" + name;
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            path = candidate;
-            FILE* f = ::fdopen(fd, "wb");
-            if (!f) ::close(fd);
-            return f;
+            path = folder + "/" + name;
+            job = ::fdopen(fd, "wb");
+            if (!job) ::close(fd);
+            break;
         }
-        if (errno != EEXIST) return nullptr;
+        if (errno != EEXIST) break;
     }
-    return nullptr;
+    ::close(dir);
+    return job;
 }
 
 std::string spool_folder() {
@@ -110,10 +115,10 @@ void start_job() {
             if (g_port.memory_fail) g_port.job_failed = true;
             return;
         case SinkKind::spool:
-            g_port.out = open_spool_job(spool_folder(), g_port.job_path);
+            g_port.out = open_spool_job(spool_folder(), g_port.target.empty(), g_port.job_path);
             break;
         case SinkKind::file: {
-            int fd = ::open(g_port.target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            int fd = ::open(g_port.target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 g_port.out = ::fdopen(fd, "ab");
                 if (!g_port.out) ::close(fd);
@@ -150,6 +155,7 @@ void render_pdf(const std::string& job) {
     std::fflush(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
+        ::umask(077);  // the PDF of a job is as private as the job
         int null_fd = ::open("/dev/null", O_RDWR);
         if (null_fd >= 0) {
             ::dup2(null_fd, 0);

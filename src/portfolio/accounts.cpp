@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "storage/printable_text.h"
 #include "storage/security_list.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
@@ -40,12 +41,6 @@ ProtectSettings protect_settings_of(const AccountRecord& record) {
     s.profit_protect = protect_fraction(record.profit_protect);
     s.protect_trigger = protect_fraction(record.protect_trigger);
     return s;
-}
-
-std::string printable_code(const char* code, size_t width) {
-    std::string out;
-    for (const char* p = code; *p && out.size() < width; ++p) out += (*p >= 32 && *p < 127) ? *p : '?';
-    return out;
 }
 
 std::string skipped_account_line(const std::string& printable) {
@@ -111,7 +106,7 @@ bool next_account(const std::string& data_path, const std::string& previous, Acc
     // after `previous` count.
     std::string last = previous;
     while (r > 0 && std::string(key) > last && !is_valid_account_code(key)) {
-        if (skipped) skipped(printable_code(key));
+        if (skipped) skipped(printable_field(key, 5));
         last = key;
         r = account_list_command('N', key, sizeof key, record);
     }

@@ -46,9 +46,6 @@ bool next_account(const std::string& data_path, const std::string& previous, Acc
 bool for_each_account(const std::string& data_path, const std::function<bool(const AccountRecord& account)>& visit,
                       const std::function<void(const std::string& code)>& skipped = {});
 
-// The printable form of a code read from a file (an account code, a ticker), at most
-// `width` characters, for messages about a bad one.
-std::string printable_code(const char* code, size_t width = 5);
 // The communication-log line for an account passed over because of its code.
 std::string skipped_account_line(const std::string& printable);
 

@@ -3,6 +3,7 @@
 
 #include "portfolio/accounts.h"
 #include "portfolio/transaction_texts.h"
+#include "storage/printable_text.h"
 #include "tui/colours.h"
 #include "tui/windows.h"
 
@@ -33,7 +34,7 @@ void draw_transaction_row(int row, PortfolioMode mode, const char* number, const
     auto put = [&](int column, const char* text) { write_at(row, column, pair.fg, pair.bg, text); };
     blank_cells(row, 2, 76);
     const TransactionTexts t = transaction_texts(record, settings, market_date);
-    put(2, printable_code(number, 4).c_str());
+    put(2, printable_field(number, 4).c_str());
     put(7, t.date);
     put(16, t.side);
     switch (mode) {

@@ -8,6 +8,7 @@
 #include "portfolio/accounts.h"
 #include "portfolio/transaction_file.h"
 #include "portfolio/transactions.h"
+#include "storage/printable_text.h"
 #include "storage/block_file.h"
 #include "storage/price_file.h"
 #include "storage/system_parameters.h"
@@ -48,7 +49,7 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
         const int handle = is_valid_ticker(r.ticker) ? open_price_file(data_path + r.ticker, &header) : -1;
         if (handle < 0) {
             ++counts.not_found;
-            append_comm_log(printable_code(r.ticker, 8) + " not found during portfolio update.");
+            append_comm_log(printable_field(r.ticker, 8) + " not found during portfolio update.");
             return true;
         }
         if (processed) processed(r.ticker, header.name);
@@ -68,7 +69,7 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
             put_transaction_price(bytes, TRANSACTION_LOWEST_PRICE_OFFSET, close);
         if (file.store(key, bytes) == StoreResult::failed) {
             ++counts.failed;
-            append_comm_log(printable_code(r.ticker, 8) + ": transaction " + key +
+            append_comm_log(printable_field(r.ticker, 8) + ": transaction " + key +
                             " could not be written during portfolio update.");
             return true;
         }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "portfolio/accounts.h"
+#include "storage/printable_text.h"
 #include "storage/block_file.h"
 
 namespace tw {
@@ -33,7 +34,7 @@ TransactionTexts transaction_texts(const TransactionRecord& r, const ProtectSett
     std::snprintf(t.date, sizeof t.date, "%s", format_date_text(r.trade_date));
     t.side[0] = r.side >= 32 && r.side < 127 ? r.side : ' ';
     t.open_close[0] = r.open_close >= 32 && r.open_close < 127 ? r.open_close : ' ';
-    std::snprintf(t.ticker, sizeof t.ticker, "%s", printable_code(r.ticker, 8).c_str());
+    std::snprintf(t.ticker, sizeof t.ticker, "%s", printable_field(r.ticker, 8).c_str());
     std::snprintf(t.quantity, sizeof t.quantity, "%d", r.quantity);
     format_price_column(r.entry_price, PRICE_COLUMN_WIDTH, t.price);
     money_column(r.amount, 10, t.amount);

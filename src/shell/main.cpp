@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     options.home_files = tw::home_rewritten_files();
     tw::set_demo_run(options.demo);
     if (options.check_lists) options.backend = "headless";  // a report on stdout, no screen
-    if (tw::launch_start(options, "trendwright", argv[0]) != 0) return 2;
+    if (const int code = tw::launch_start(options, "trendwright", argv[0]); code != 0) return code;
     if (options.check_lists) {
         std::vector<std::string> lines;
         const int code = tw::check_lists_of_home(lines);

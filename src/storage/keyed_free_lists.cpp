@@ -11,8 +11,14 @@ namespace tw::keyed {
 // ---- Free lists ---------------------------------------------------------------------------
 
 bool zero_after_link(const uint8_t* b, int size) {
-    for (int i = 2; i < size; ++i)
-        if (b[i] != 0) return false;
+    // One comparison with zeros instead of a test per byte: a repair checks every free
+    // block and record of a list this way.
+    static const uint8_t ZEROS[MAX_RECORD_LENGTH > BLOCK_SIZE ? MAX_RECORD_LENGTH : BLOCK_SIZE] = {};
+    for (int at = 2; at < size;) {
+        const int n = size - at < static_cast<int>(sizeof ZEROS) ? size - at : static_cast<int>(sizeof ZEROS);
+        if (std::memcmp(b + at, ZEROS, static_cast<size_t>(n)) != 0) return false;
+        at += n;
+    }
     return true;
 }
 

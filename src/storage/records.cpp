@@ -14,16 +14,6 @@ std::string account_list_base_name(const std::string& data_path) {
     return data_path + ACCOUNT_LIST_NAME;
 }
 
-std::string printable_field_text(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 32 && u != 127) out += c;
-    }
-    return out;
-}
-
 void security_fields(SecurityRecord& r, char* f[SECURITY_FIELD_COUNT + 1]) {
     f[0] = nullptr;
     f[1] = r.ticker;

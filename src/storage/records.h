@@ -52,11 +52,6 @@ bool is_valid_account_code(const std::string& code);
 constexpr const char* PORTFOLIO_FILE_PREFIX = "PFT";
 std::string portfolio_base_name(const std::string& data_path, const std::string& code);
 
-// A text field taken from an outside file (a CSV name, a header of a price file written
-// elsewhere) with its control codes (0 to 31 and 127) dropped: an ESC sequence, a form
-// feed or a bell in a name would otherwise reach the printer. Code page 437 letters and
-// graphics (128 to 255) stay.
-std::string printable_field_text(const std::string& text);
 
 // Fills fields[1..n] with the record's buffers (fields[0] = nullptr).
 void security_fields(SecurityRecord& record, char* fields[SECURITY_FIELD_COUNT + 1]);

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "platform/dos.h"
+#include "storage/printable_text.h"
 #include "storage/block_file.h"
 #include "storage/keyed_file.h"
 #include "storage/list_repair.h"
@@ -58,18 +59,6 @@ int column_kind(const std::string& name) {
     if (n == "symbol" || n == "ticker") return COL_SYMBOL;
     if (n == "name" || n == "security" || n == "description") return COL_NAME;
     return -1;
-}
-
-// Printable ASCII only, cut to `width`: file names and texts from outside go into the
-// one-line log messages.
-std::string printable(const std::string& text, size_t width) {
-    std::string out;
-    for (char c : text) {
-        if (out.size() >= width) break;
-        out += (c >= 32 && c < 127) ? c : '?';
-    }
-    if (text.size() > width) out.back() = '~';
-    return out;
 }
 
 // Collects the fields of one record from libcsv.
@@ -266,7 +255,7 @@ private:
 std::string not_chosen_line(const std::string& where, const CsvContents& contents, const char* reason) {
     const std::string why = reason && *reason ? reason : "among the tickers this run takes";
     if (contents.series.size() == 1) {
-        return where + ": not imported, " + printable(contents.series[0].ticker, 10) + " is not " + why;
+        return where + ": not imported, " + printable_text(contents.series[0].ticker, 10) + " is not " + why;
     }
     return where + ": not imported, none of its " + std::to_string(contents.series.size()) + " tickers is " + why;
 }
@@ -571,7 +560,7 @@ void note_list_damage(ImportSecurityList& list, const ImportOptions& options, Im
     counts.security_list_damaged = !list.readable();
     if (!counts.security_list_damaged) return;
     Logger log{options, counts};
-    log(printable(security_list_base_name(options.data_path), 24) + " is damaged: no securities added");
+    log(printable_text(security_list_base_name(options.data_path), 24) + " is damaged: no securities added");
     log(std::string("  (") + SECURITY_LIST_DAMAGED_ADVICE + ")");
 }
 
@@ -594,10 +583,10 @@ bool file_name_free(ImportSecurityList& list, const std::string& ticker, const s
 int import_price_series(const CsvContents& contents, const std::string& source,
                         const ImportOptions& options, ImportCounts& counts) {
     Logger log{options, counts};
-    const std::string where = printable(source, 16);
+    const std::string where = printable_text(source, 16);
     int imported = 0;
     for (const CsvSeries& series : contents.series) {
-        const std::string shown = printable(series.ticker, 10);
+        const std::string shown = printable_text(series.ticker, 10);
         // Where a series is named in the log: the line of its first row, and how many
         // rows the line stands for.
         const auto series_at = [&] {
@@ -820,7 +809,7 @@ int add_unlisted_price_files(const ImportOptions& options, ImportCounts& counts)
 
 int import_csv_file(const std::string& dos_path, const std::string& file_name,
                     const ImportOptions& given, ImportCounts& counts) {
-    const std::string where = printable(file_name, 16);
+    const std::string where = printable_text(file_name, 16);
     FileLog file_log(given, where);
     ImportOptions options = given;
     if (given.log) options.log = [&file_log](const std::string& text) { file_log.add(text); };

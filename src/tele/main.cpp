@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         options);
     if (parsed >= 0) return parsed;
     options.home_files = tw::home_rewritten_files();
-    if (tw::launch_start(options, "tele.exe", argv[0]) != 0) return 2;
+    if (const int code = tw::launch_start(options, "tele.exe", argv[0]); code != 0) return code;
 
     // The command text arrives as one argument; typed by hand it may come in pieces.
     std::string text;

@@ -7,6 +7,7 @@
 #include "maintenance/comm_messages.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "storage/printable_text.h"
 #include "storage/block_file.h"
 #include "portfolio/every_account.h"
 #include "tele/portfolio_item.h"
@@ -76,14 +77,6 @@ bool safe_file_name(const std::string& name) {
     return true;
 }
 
-std::string printable(const std::string& text, size_t width) {
-    std::string out;
-    for (char c : text) {
-        if (out.size() >= width) break;
-        out += (c >= 32 && c < 127) ? c : '?';
-    }
-    return out;
-}
 
 void log_line(const std::string& text) { append_comm_log(text); }
 
@@ -159,7 +152,7 @@ void screen_line(const std::string& text) {
     }
     // The row may still hold a question and its answer: blanked before the line goes on.
     clear_window(0, s.screen.fg, s.screen.bg, g_row, 2, g_row, 77, 0);
-    write_at(g_row++, 3, s.screen.fg, s.screen.bg, printable(text, 74).c_str());
+    write_at(g_row++, 3, s.screen.fg, s.screen.bg, printable_text(text, 74).c_str());
 }
 
 void prompt(const char* text) {
@@ -318,7 +311,7 @@ void other_services(const TeleCommand& command) {
             for (const InboxFile& f : inbox_files()) {
                 char line[96];
                 if (!safe_file_name(f.name)) {
-                    std::snprintf(line, sizeof line, "%-20.20s name not usable", printable(f.name, 20).c_str());
+                    std::snprintf(line, sizeof line, "%-20.20s name not usable", printable_text(f.name, 20).c_str());
                     screen_line(line);
                     continue;
                 }
@@ -343,7 +336,7 @@ void other_services(const TeleCommand& command) {
                     }
                     std::string first_text = format_date_text(first);
                     std::snprintf(line, sizeof line, "%-20.20s %-9.9s %-9s %-9s %6zu", f.name.c_str(),
-                                  printable(series.ticker, 9).c_str(), first_text.c_str(),
+                                  printable_text(series.ticker, 9).c_str(), first_text.c_str(),
                                   format_date_text(last), series.days.size());
                     screen_line(line);
                 }
@@ -360,7 +353,7 @@ void other_services(const TeleCommand& command) {
             const int rows = export_price_csv(command.data_path, ticker, csv);
             if (rows < 0) {
                 prompt("No price file for that symbol. Press any key.");
-                log_line(printable(ticker, 8) + ": export failed, no price file");
+                log_line(printable_text(ticker, 8) + ": export failed, no price file");
             } else {
                 if (!dos_directory_exists(TELE_INBOX)) dos_make_directory(TELE_INBOX);
                 const std::string name = std::string(TELE_INBOX) + ticker + ".CSV";
@@ -485,7 +478,7 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
         progress.show_next();
         if (!safe_file_name(f.name)) {
             ++result.counts.problems;
-            log_line("INBOX: \"" + printable(f.name, 24) + "\" name not usable, left alone");
+            log_line("INBOX: \"" + printable_text(f.name, 24) + "\" name not usable, left alone");
             continue;
         }
         screen_line("Reading " + f.name);
@@ -494,13 +487,13 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
         if (imported > 0 && result.counts.series_passed_over > passed_over) {
             // The file also holds tickers this item did not take: it stays in the inbox
             // for a later run (the days taken now are skipped then as already stored).
-            options.log(printable(f.name, 24) + ": holds tickers this item does not take, kept in the inbox");
+            options.log(printable_text(f.name, 24) + ": holds tickers this item does not take, kept in the inbox");
         } else if (imported > 0 && move_imported) {
             if (move_to_done(f.name)) {
                 ++result.counts.files_moved;
             } else {
                 ++result.counts.problems;
-                log_line(printable(f.name, 24) + ": imported, but could not be moved to DONE");
+                log_line(printable_text(f.name, 24) + ": imported, but could not be moved to DONE");
             }
         }
     }
@@ -515,7 +508,7 @@ TeleResult import_portfolio(const TeleCommand& command) {
     if (!files_found) {
         TeleResult result;
         ++result.counts.problems;
-        const std::string text = "Portfolio: no portfolio files in " + printable(command.data_path, 24) +
+        const std::string text = "Portfolio: no portfolio files in " + printable_text(command.data_path, 24) +
                                  ", nothing imported";
         log_line(text);
         screen_line(text);
@@ -570,7 +563,7 @@ TeleResult run_tele_item(const TeleCommand& command) {
                 target = time_of_day(when);
                 if (target >= 0) break;
                 if (when.empty()) beep();  // nothing typed: only the reminder
-                else refuse_value(printable(when, 8) + " is not a time of day (HH:MM, 00:00 to 23:59).");
+                else refuse_value(printable_text(when, 8) + " is not a time of day (HH:MM, 00:00 to 23:59).");
             }
             if (!wait_until(target)) return result;
             g_row = 6;  // the start time stays in view above the run's lines
@@ -592,7 +585,7 @@ TeleResult run_tele_item(const TeleCommand& command) {
             g_row = 6;  // the ticker asked for stays in view above the run's lines
             result = import_inbox(command, &chosen, true, false);
             if (result.counts.days_stored == 0 && result.counts.problems == 0) {
-                const std::string text = printable(ticker, 8) + ": no new days in the inbox";
+                const std::string text = printable_text(ticker, 8) + ": no new days in the inbox";
                 log_line(text);
                 screen_line(text);
             }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -241,6 +242,27 @@ TEST_F(PrinterSink, AFailedSpoolJobIsNotLeftAsAFinishedOne) {
             EXPECT_EQ(home.read_file("PRINT/" + c.left[0]).size(), c.kept);
         }
     }
+}
+
+// The home's spool folder is never followed through a symbolic link: a PRINT that points
+// elsewhere fails the job (paper out) and nothing is written where it points. A spool
+// folder the user names on purpose is used as named, link or not; jobs are private.
+TEST_F(PrinterSink, ALinkedSpoolFolderOfTheHomeIsRefused) {
+    testing::TempHome outside;
+    ASSERT_EQ(::symlink(outside.path().c_str(), home.file("PRINT").c_str()), 0);
+    ASSERT_EQ(printer_configure("", false, home.path()), 0);
+    EXPECT_NE(printer_init(0) & PRINTER_PAPER_OUT, 0);
+    print("the portfolio");
+    EXPECT_EQ(printer_end_job(), -1);
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+
+    ASSERT_EQ(printer_configure(home.file("PRINT") + "/", false, home.path()), 0);
+    EXPECT_EQ(printer_init(0), PRINTER_STATUS_READY);
+    print("asked for");
+    EXPECT_EQ(printer_end_job(), 0);
+    EXPECT_EQ(outside.read_file("20260305-001.prn"), "asked for");
+    const auto mode = std::filesystem::status(outside.file("20260305-001.prn")).permissions();
+    EXPECT_EQ(mode, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(PrinterSink, UnwritableSinksReportPaperOut) {

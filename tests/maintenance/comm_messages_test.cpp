@@ -42,6 +42,15 @@ struct CommScreen : ::testing::Test {
     }
 };
 
+// Whatever a message carries, the log gets one line of printable text: a line break ends
+// the message, every other control byte is written as "?".
+TEST(CommLog, EveryMessageIsOnePrintableLine) {
+    testing::TempHome home;
+    EXPECT_EQ(append_comm_log("X\x1b]52;c;aGk=\x07Y\tZ\x7f\r\nforged line"), 0);
+    EXPECT_EQ(append_comm_log(std::string(100, 'L')), 0);
+    EXPECT_EQ(home.read_file(COMM_LOG_FILE), "X?]52;c;aGk=?Y?Z?\r\n" + std::string(80, 'L') + "\r\n");
+}
+
 TEST_F(CommScreen, FortyLinesStopTwiceThenPrintAndDelete) {
     write_log(40);
     // Two page stops, the last prompt, "Y" to print, "Y" to delete.

@@ -87,6 +87,30 @@ TEST_F(IncludeNewFiles, CodesKeepOnlyTheirLeadingCapitals) {
     EXPECT_STREQ(r.options, "Y");
 }
 
+// Header texts and file names come from outside: no control byte of theirs reaches the
+// list, the screen or the communication log (an ESC sequence there could write to the
+// terminal's clipboard, a line break split a log line).
+TEST_F(IncludeNewFiles, ControlBytesOfHeadersAndFileNamesGoNoFurther) {
+    price_file(security("IBM", "01/04/88"), {});
+    std::string bytes = data_file("IBM.DAT");
+    const std::string name = "Evil\x1b]52;c;aGk=\x07" "Co\r\n\x1b[2J";
+    bytes.replace(8, 36, (name + std::string(36, '\0')).substr(0, 36));
+    bytes[59] = '\x1b';  // status
+    home.write_file("ORV/DATA/IBM.DAT", bytes);
+    price_file_with_ticker_bytes("A\x1b[1mB\nC.DAT", "BAD TICK");
+    start("");
+    EXPECT_EQ(include_new_data_files(data), 1);
+    SecurityRecord r;
+    ASSERT_TRUE(listed("IBM", r));
+    EXPECT_STREQ(r.name, "Evil]52;c;aGk=Co[2J");
+    EXPECT_STREQ(r.status, "");
+    EXPECT_EQ(text(3, 11, 20), "Evil]52;c;aGk=Co[2J ");
+    const std::string log = home.read_file(COMM_LOG_FILE);
+    EXPECT_NE(log.find("A?[1MB?C.DAT: the ticker of its header"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    for (char c : log) EXPECT_TRUE(c == '\r' || c == '\n' || (c >= 32 && c < 127)) << int(c);
+}
+
 TEST_F(IncludeNewFiles, ATickerInSmallLettersIsListedInCapitals) {
     price_file_with_ticker_bytes("OLD.DAT", "ibm");
     start("");

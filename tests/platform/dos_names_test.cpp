@@ -39,6 +39,28 @@ TEST(DosNames, OneFolderReadServesLookupsAndOwnChanges) {
     EXPECT_EQ(dos_names::folder_reads() - reads, 1);
 }
 
+// A search for one name (as the reduction makes for each file it sizes) is answered from
+// the cache: a folder of many files is not read again for every file.
+TEST(DosNames, ASearchForOneNameIsALookup) {
+    testing::TempHome home;
+    ASSERT_EQ(dos_make_directory("C:\\DATA"), 0);
+    for (int i = 0; i < 50; ++i) home.write_file("DATA/f" + std::to_string(i) + ".dat", std::string(i, 'x'));
+    DosFindEntry entry;
+    const long reads = dos_names::folder_reads();
+    for (int i = 0; i < 50; i += 7) {
+        ASSERT_EQ(dos_find_first("C:\\DATA\\F" + std::to_string(i) + ".DAT", entry), 0) << i;
+        EXPECT_EQ(entry.name, "F" + std::to_string(i) + ".DAT");
+        EXPECT_EQ(entry.size, i);
+        EXPECT_FALSE(entry.is_directory);
+        EXPECT_EQ(dos_find_next(entry), -1);
+    }
+    EXPECT_EQ(dos_find_first("C:\\DATA\\NONE.DAT", entry), -1);
+    EXPECT_EQ(dos_last_error(), DOS_NO_MORE_FILES);
+    EXPECT_EQ(dos_find_first("C:\\NOPE\\F1.DAT", entry), -1);
+    EXPECT_EQ(dos_last_error(), DOS_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_names::folder_reads() - reads, 1);  // the folder once, for all of them
+}
+
 TEST(DosNames, ChangesByOthersAreSeen) {
     testing::TempHome home;
     ASSERT_EQ(dos_make_directory("C:\\INBOX"), 0);

@@ -44,10 +44,11 @@ namespace {
 
 constexpr uid_t NOBODY = 65534;
 
-RunResult run(const fs::path& program, const std::vector<std::string>& args,
-              const std::map<std::string, std::string>& env, bool unprivileged) {
-    TempDir io("twrun");
-    const std::string out = (io.path / "out").string(), err = (io.path / "err").string();
+RunningProgram start(const fs::path& program, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env, bool unprivileged) {
+    RunningProgram running;
+    running.io = std::make_unique<TempDir>("twrun");
+    const std::string out = (running.io->path / "out").string(), err = (running.io->path / "err").string();
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::vector<std::string> names;
@@ -71,20 +72,37 @@ RunResult run(const fs::path& program, const std::vector<std::string>& args,
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    RunResult r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read_host_file(out);
-    r.err = read_host_file(err);
-    return r;
+    running.pid = pid;
+    return running;
 }
 
 }  // namespace
 
+RunningProgram::~RunningProgram() {
+    if (pid > 0) wait_program(*this);
+}
+
+RunningProgram start_program(const fs::path& program, const std::vector<std::string>& args,
+                             const std::map<std::string, std::string>& env) {
+    return start(program, args, env, false);
+}
+
+RunResult wait_program(RunningProgram& running) {
+    RunResult r;
+    if (running.pid <= 0) return r;
+    int status = 0;
+    ::waitpid(running.pid, &status, 0);
+    running.pid = -1;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = read_host_file(running.io->path / "out");
+    r.err = read_host_file(running.io->path / "err");
+    return r;
+}
+
 RunResult run_program(const fs::path& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env) {
-    return run(program, args, env, false);
+    RunningProgram running = start(program, args, env, false);
+    return wait_program(running);
 }
 
 namespace {
@@ -159,7 +177,8 @@ RunResult run_program_unprivileged(const fs::path& program, const std::vector<st
         r.err = "cannot run the program as the unprivileged user: " + why;
         return r;
     }
-    return run(reachable, args, env, true);
+    RunningProgram running = start(reachable, args, env, true);
+    return wait_program(running);
 }
 
 unsigned unprivileged_uid() { return ::geteuid() == 0 ? NOBODY : ::geteuid(); }

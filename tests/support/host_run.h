@@ -3,6 +3,7 @@
 // folders, whole-file reads and writes, and a program run with its output captured.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,19 @@ struct RunResult {
 // environment are removed and `env` is added; standard output and error are captured.
 RunResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {});
+// A program started and not yet waited for (several can run at once); waited for at the
+// end of its scope at the latest.
+struct RunningProgram {
+    int pid = -1;
+    std::unique_ptr<TempDir> io;  // where its output is caught
+    RunningProgram() = default;
+    RunningProgram(RunningProgram&& other) noexcept : pid(other.pid), io(std::move(other.io)) { other.pid = -1; }
+    ~RunningProgram();
+};
+// As run_program, without waiting; wait_program waits and gives the result.
+RunningProgram start_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                             const std::map<std::string, std::string>& env = {});
+RunResult wait_program(RunningProgram& running);
 // The program as the unprivileged user can start it: itself, or, when a folder above it is
 // closed to that user (a checkout in root's home), a copy with its message file in a
 // folder every user can enter. Empty, with the reason in *why, when neither can be had:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/clock.h"
@@ -49,6 +50,21 @@ TEST_F(HostileHome, AFifoInTheInboxIsLoggedAndTheNextFileImported) {
     EXPECT_EQ(home.read_file("COMM.ER"), "AAA.CSV: not a plain file, left alone\r\n");
     EXPECT_TRUE(home.exists("INBOX/DONE/BBB.CSV"));
     EXPECT_TRUE(fs::is_fifo(home.file("INBOX/AAA.CSV")));
+}
+
+// Inbox files named with control bytes: each gets its one log line with "?" in their
+// place, never the bytes themselves (an ESC sequence would reach the
+// terminal of whoever lists the log, a line break would split the line).
+TEST_F(HostileHome, FileNamesWithControlBytesAreLoggedPrintable) {
+    for (const char* name : {"A\x1b]52;c;aGk=\x07.CSV", "B\aC.CSV", "C\nD.CSV", "\x1b[2J.CSV"})
+        home.write_file(std::string("INBOX/") + name, DAY_FILE);
+    const TeleResult r = import_inbox(command, nullptr, true, false);
+    EXPECT_TRUE(r.completed);
+    const std::string log = home.read_file("COMM.ER");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;
+    for (const char* shown : {"A?]52;C;AGK=?.CSV", "B?C.CSV", "C?D.CSV", "?[2J.CSV"})
+        EXPECT_NE(log.find(shown), std::string::npos) << shown << "\n" << log;
+    for (char c : log) EXPECT_TRUE(c == '\r' || c == '\n' || (c >= 32 && c < 127)) << int(c);
 }
 
 TEST_F(HostileHome, ALinkedDoneFolderMovesNothingOutOfTheHome) {

@@ -168,13 +168,23 @@ TEST_F(TwdumpAll, CsvQuotesWhatNeedsIt) {
     EXPECT_NE(text.find("ALPHA,\"Smith, \"\"Jr\"\" & Co\",S,A,ok,"), std::string::npos) << text;
 }
 
+// Control bytes of a stored name or code never reach the terminal or file the export goes
+// to: each is written as "?", in both forms.
 TEST_F(TwdumpAll, NamesInCodePage437ComeOutAsUtf8) {
     results.resize(1);
     results[0].name = "Soci\x82t\x82 G\x82n\x82rale\x01";  // e-acute is 0x82 on the PC
-    EXPECT_NE(written(results, DumpFormat::csv).find(",Soci\u00e9t\u00e9 G\u00e9n\u00e9rale\x01,"),
+    EXPECT_NE(written(results, DumpFormat::csv).find(",Soci\u00e9t\u00e9 G\u00e9n\u00e9rale?,"),
               std::string::npos);
-    EXPECT_NE(written(results, DumpFormat::json).find("\"name\":\"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale\\u0001\""),
+    EXPECT_NE(written(results, DumpFormat::json).find("\"name\":\"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale?\""),
               std::string::npos);
+    results[0].name = "Evil\x1b]52;c;aGk=\x07" "Co\n";
+    results[0].status = "\x1b";
+    for (DumpFormat format : {DumpFormat::csv, DumpFormat::json}) {
+        const std::string text = written(results, format);
+        EXPECT_NE(text.find("Evil?]52;c;aGk=?Co?"), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), format == DumpFormat::csv ? 2 : 1) << text;
+        for (char c : text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << int(c);
+    }
 }
 
 // The program itself, as a script runs it: JSON lines that a standard parser reads, with

@@ -3,11 +3,16 @@
 
 #include <cmath>
 
+#include "storage/printable_text.h"
+
 namespace tw {
 
 namespace {
 
-void put_csv_cell(std::FILE* out, const std::string& text) {
+// Cells hold names and codes read from the lists: no control byte of theirs may reach
+// the terminal or the file the export goes to.
+void put_csv_cell(std::FILE* out, const std::string& cell) {
+    const std::string text = printable_utf8(cell);
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
         std::fputs(text.c_str(), out);
         return;
@@ -20,18 +25,11 @@ void put_csv_cell(std::FILE* out, const std::string& text) {
     std::fputc('"', out);
 }
 
-void put_json_string(std::FILE* out, const std::string& text) {
+void put_json_string(std::FILE* out, const std::string& cell) {
     std::fputc('"', out);
-    for (unsigned char ch : text) {
-        if (ch == '"' || ch == '\\') {
-            std::fputc('\\', out);
-            std::fputc(ch, out);
-        } else if (ch < 0x20 || ch == 0x7F) {
-            // Control characters are escaped; the text is UTF-8 otherwise.
-            std::fprintf(out, "\\u%04x", ch);
-        } else {
-            std::fputc(ch, out);
-        }
+    for (unsigned char ch : printable_utf8(cell)) {
+        if (ch == '"' || ch == '\\') std::fputc('\\', out);
+        std::fputc(ch, out);
     }
     std::fputc('"', out);
 }
