@@ -74,6 +74,10 @@ int dos_commit(int handle);
 // (a count that only grows): whatever was worked out from files stays good while it is
 // the same and their contents were not written.
 unsigned long dos_change_count();
+// Writes of file contents through any handle since start-up (a count that only grows):
+// with dos_change_count, whatever was read from files stays good while neither moves
+// except through the reader's own writes.
+unsigned long dos_write_count();
 bool dos_file_exists(const std::string& dos_path);
 bool dos_directory_exists(const std::string& dos_path);
 // True when the path's last name is a symbolic link (dangling or not).

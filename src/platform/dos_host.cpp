@@ -50,6 +50,7 @@ struct OpenSlot {
 };
 OpenSlot g_files[MAX_OPEN_FILES];
 int g_open_count = 0;
+unsigned long g_write_calls = 0;  // dos_write calls since start-up
 int g_next_handle = 5;  // 0..4 are the DOS standard handles
 
 struct FindState {
@@ -357,6 +358,7 @@ long dos_write(int handle, const void* buffer, long count) {
     OpenFile* f = lookup(handle);
     if (!f) return fail(DOS_INVALID_HANDLE);
     if (count <= 0) return 0;
+    ++g_write_calls;
     std::string converted;
     const char* data = static_cast<const char*>(buffer);
     long size = count;
@@ -479,6 +481,8 @@ int dos_replace(const std::string& from, const std::string& to) {
 }
 
 unsigned long dos_change_count() { return dos_names::changes(); }
+
+unsigned long dos_write_count() { return g_write_calls; }
 
 bool dos_file_exists(const std::string& dos_path) {
     std::string host = dos_host_path(dos_path);
