@@ -6,8 +6,9 @@
 // the home while this one runs). The services count every write and every create, rename,
 // replacement and delete; a pair whose counts moved by anything but its own writes looks
 // at its files again before it answers:
-// - after a create, rename, replacement or delete anywhere, both files are opened again by
-//   name (they may now be other files) and nothing cached is kept;
+// - after a create, rename, replacement or delete of either file or of a folder above
+//   them, both files are opened again by name (they may now be other files) and nothing
+//   cached is kept;
 // - after other writes, the header is read again: every change to the tree, and every
 //   record handed out or freed, rewrites it, so a header as this pair left it means the
 //   index blocks are as cached; the records are read again all the same.
@@ -158,8 +159,13 @@ bool OpenPair::reread_header() {
     return false;
 }
 
+unsigned long OpenPair::file_changes() const {
+    const unsigned long a = dos_changes_at(idx_host_), b = dos_changes_at(dat_host_);
+    return a > b ? a : b;
+}
+
 void OpenPair::check_cache() {
-    const unsigned long changes = dos_change_count();
+    const unsigned long changes = file_changes();
     const unsigned long writes = dos_write_count();
     if (changes == seen_changes_ && writes == seen_writes_) return;
     if (changes != seen_changes_) {
@@ -174,7 +180,7 @@ void OpenPair::check_cache() {
 }
 
 void OpenPair::note_counts() {
-    seen_changes_ = dos_change_count();
+    seen_changes_ = file_changes();
     seen_writes_ = dos_write_count();
 }
 

@@ -68,6 +68,8 @@ bool OpenPair::open_files() {
         close_files();
         return false;
     }
+    dat_host_ = dos_host_path(base_ + ".DAT");
+    idx_host_ = dos_host_path(base_ + ".IDX");
     open_ = true;
     return true;
 }

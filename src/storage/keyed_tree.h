@@ -110,9 +110,10 @@ public:
     // keeping), so the steps read nothing.
     void load_records(int length);
     void drop_cache();
-    // Before each command: when anything in this program wrote, created, renamed or
-    // deleted a file since this pair's last command, the pair is checked against the
-    // files (see keyed_cache.cpp) and what may be stale is read again.
+    // Before each command: when anything in this program wrote a file, or created,
+    // renamed, replaced or deleted one of the pair's files (or a folder above them), since
+    // this pair's last command, the pair is checked against the files (see
+    // keyed_cache.cpp) and what may be stale is read again.
     void check_cache();
     // After each command: the counts this pair's own writes leave.
     void note_counts();
@@ -187,13 +188,15 @@ private:
 
     // keyed_cache.cpp
     bool reread_header();
+    unsigned long file_changes() const;           // of the pair's two paths (dos_changes_at)
+    std::string idx_host_, dat_host_;             // the pair's host paths, taken at each open
     mutable std::vector<uint8_t> block_cache_;   // block b at (b - 2) * BLOCK_SIZE
     mutable std::vector<char> block_held_;
     mutable std::vector<uint8_t> record_cache_;  // record r at (r - 1) * cache_length_
     mutable std::vector<char> record_held_;
     mutable int cache_length_ = 0;               // record size the record cache is for
     bool records_loaded_ = false;                // the whole data file was read for a walk
-    unsigned long seen_changes_ = 0;             // dos_change_count after our last command
+    unsigned long seen_changes_ = 0;             // file_changes after our last command
     unsigned long seen_writes_ = 0;              // dos_write_count after our last command
 };
 
