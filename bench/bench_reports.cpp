@@ -14,10 +14,10 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
-#include "graphics/printer.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "reports/expert_analysis.h"
 #include "reports/security_rating.h"
 #include "storage/keyed_file.h"

@@ -19,10 +19,10 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
-#include "graphics/printer.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
 #include "reports/security_rating.h"

@@ -6,9 +6,9 @@
 
 #include "analysis/history.h"
 #include "graphics/chart_panels.h"
-#include "graphics/printer.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "storage/price_file.h"
 #include "tui/colours.h"
 #include "tui/fields.h"

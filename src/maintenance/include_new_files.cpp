@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "maintenance/comm_messages.h"
 #include "maintenance/list_screens.h"
 #include "maintenance/maintenance_screen.h"
 #include "platform/ascii_case.h"
 #include "platform/dos.h"
 #include "storage/block_file.h"
+#include "storage/comm_log.h"
 #include "storage/interrupted_work.h"
 #include "storage/pair_replace.h"
 #include "storage/price_file.h"

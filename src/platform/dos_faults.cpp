@@ -1,9 +1,10 @@
 // The armed fault of the DOS file services and its call count.
-#include "platform/ascii_case.h"
 #include "platform/dos_faults.h"
 
 #include <algorithm>
 #include <cctype>
+
+#include "platform/ascii_case.h"
 
 namespace tw {
 namespace {

@@ -1,5 +1,4 @@
 // The per-folder name cache of the DOS services.
-#include "platform/ascii_case.h"
 #include "platform/dos_names.h"
 
 #include <sys/stat.h>
@@ -7,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/host_files.h"
 
 namespace tw::dos_names {

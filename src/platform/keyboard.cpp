@@ -49,6 +49,12 @@ bool bios_key_waiting() {
     return !queue().empty();
 }
 
+bool bios_peek_key(BiosKey& key) {
+    if (!bios_key_waiting()) return false;
+    key = queue().front();
+    return true;
+}
+
 BiosKey bios_read_key() {
     if (queue().empty()) backend_current().poll();
     while (queue().empty()) backend_current().wait_key();

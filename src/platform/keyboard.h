@@ -30,6 +30,8 @@ void keyboard_drop_typed();
 // int 16h AH=01: polls the back end for keys that arrived, then true when a key is
 // waiting; the key stays in the queue.
 bool bios_key_waiting();
+// int 16h AH=01 with the key it reports: true and the next key, which stays in the queue.
+bool bios_peek_key(BiosKey& key);
 // int 16h AH=00: the next key; when the queue is empty, the back end waits for one
 // (a headless run whose script is used up ends the process with exit code 3).
 BiosKey bios_read_key();

@@ -152,6 +152,9 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
                    "price notation of this run: fractions or decimal (default: the home's setting)")
         ->envname("TW_PRICES")
         ->check(CLI::IsMember({"fractions", "decimal"}));
+    app.add_option("--data-url", o.data_url,
+                   "data service address template for this run, in place of the home's data_url")
+        ->envname("TW_DATA_URL");
     if (std::string(program) == "trendwright")
         app.add_flag("--check-lists", o.check_lists,
                      "check the security list and the account list, repair them, and exit");
@@ -300,6 +303,7 @@ std::vector<std::pair<std::string, std::string>> launch_environment(const Launch
         {"TW_PRINT_PDF", o.print_pdf ? "1" : ""},
         {"TW_GRAPHICS", o.graphics},
         {"TW_PRICES", o.prices},
+        {"TW_DATA_URL", o.data_url},
     };
 }
 

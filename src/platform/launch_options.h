@@ -28,6 +28,7 @@ struct LaunchOptions {
     std::string graphics;
     std::string prices;  // the price notation asked for: "fractions", "decimal" or empty
     bool check_lists = false;  // trendwright: check and repair the lists, no menus
+    std::string data_url;      // the data service's address template for this run (tele.exe)
     // Files of the home that must be readable and writable when present (checked before
     // anything else is done in the home).
     std::vector<HomeFile> home_files;

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/printer.h"
-#include "maintenance/comm_messages.h"
 #include "portfolio/accounts.h"
 #include "portfolio/transaction_file.h"
 #include "portfolio/transaction_texts.h"
-#include "reports/report_common.h"
+#include "printing/print_page.h"
+#include "printing/printer.h"
+#include "storage/comm_log.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/windows.h"

@@ -3,14 +3,14 @@
 
 #include <cstdio>
 
-#include "maintenance/comm_messages.h"
 #include "platform/dos.h"
 #include "portfolio/accounts.h"
 #include "portfolio/transaction_file.h"
 #include "portfolio/transactions.h"
-#include "storage/printable_text.h"
 #include "storage/block_file.h"
+#include "storage/comm_log.h"
 #include "storage/price_file.h"
+#include "storage/printable_text.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/screen.h"

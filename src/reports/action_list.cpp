@@ -3,11 +3,11 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
-#include "graphics/printer.h"
+#include "printing/printer.h"
 #include "reports/expert_analysis.h"
 #include "reports/report_common.h"
-#include "storage/security_list.h"
 #include "storage/price_file.h"
+#include "storage/security_list.h"
 #include "tui/colours.h"
 #include "tui/price_text.h"
 #include "tui/screen.h"

@@ -6,11 +6,11 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
-#include "graphics/printer.h"
+#include "printing/printer.h"
 #include "reports/report_common.h"
 #include "reports/security_rating.h"
-#include "storage/security_list.h"
 #include "storage/price_file.h"
+#include "storage/security_list.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
 #include "tui/windows.h"

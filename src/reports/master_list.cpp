@@ -1,10 +1,10 @@
 // The master security list report.
 #include "reports/master_list.h"
 
-#include "graphics/printer.h"
+#include "printing/printer.h"
 #include "reports/report_common.h"
-#include "storage/security_list.h"
 #include "storage/records.h"
+#include "storage/security_list.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
 #include "tui/windows.h"

@@ -1,6 +1,5 @@
 // The Stock Plots screen: the ticker prompt, the first drawing of a security and the
 // cursor loop.
-#include "platform/ascii_case.h"
 #include "reports/plot_screen.h"
 
 #include <cctype>
@@ -12,6 +11,7 @@
 #include "analysis/volume_indicators.h"
 #include "graphics/graphics.h"
 #include "graphics/rom_fonts.h"
+#include "platform/ascii_case.h"
 #include "reports/report_common.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"

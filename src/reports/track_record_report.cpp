@@ -9,9 +9,9 @@
 
 #include "graphics/chart_image.h"
 #include "graphics/graphics.h"
-#include "graphics/printer.h"
 #include "graphics/rom_fonts.h"
 #include "platform/clock.h"
+#include "printing/printer.h"
 #include "reports/report_common.h"
 #include "storage/security_list.h"
 #include "storage/system_parameters.h"

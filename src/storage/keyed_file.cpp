@@ -74,22 +74,22 @@ bool OpenPair::open_files() {
     return true;
 }
 
-void OpenPair::put_today(int offset) {
-    const ClockDate d = clock_today();
+void OpenPair::put_two_digit_triple(int offset, int a, int b, int c, char separator) {
     char t[12];
-    format_uint2(d.month % 100, t, 1, '/');
-    format_uint2(d.day % 100, t + 3, 1, '/');
-    format_uint2(d.year % 100, t + 6, 0, 0);
+    format_uint2(a % 100, t, 1, separator);
+    format_uint2(b % 100, t + 3, 1, separator);
+    format_uint2(c % 100, t + 6, 0, 0);
     std::memcpy(header_ + offset, t, 8);
 }
 
+void OpenPair::put_today(int offset) {
+    const ClockDate d = clock_today();
+    put_two_digit_triple(offset, d.month, d.day, d.year, '/');
+}
+
 void OpenPair::put_time(int offset) {
-    const ClockTime tm = clock_time_of_day();
-    char t[12];
-    format_uint2(tm.hour % 100, t, 1, ':');
-    format_uint2(tm.minute % 100, t + 3, 1, ':');
-    format_uint2(tm.second % 100, t + 6, 0, 0);
-    std::memcpy(header_ + offset, t, 8);
+    const ClockTime t = clock_time_of_day();
+    put_two_digit_triple(offset, t.hour, t.minute, t.second, ':');
 }
 
 int OpenPair::command_open(const char* base) {

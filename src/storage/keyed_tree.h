@@ -126,6 +126,8 @@ private:
     // keyed_file.cpp
     void close_files();
     bool open_files();
+    // "AA/BB/CC" (or with another separator) at `offset` of the header, two digits each.
+    void put_two_digit_triple(int offset, int a, int b, int c, char separator);
     void put_today(int offset);
     void put_time(int offset);
     int command_open(const char* base);

@@ -1,10 +1,10 @@
-#include "platform/ascii_case.h"
 #include "storage/price_file.h"
 
 #include <cctype>
 #include <cstring>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/dos.h"
 #include "storage/interrupted_work.h"
 

@@ -1,5 +1,4 @@
 // The CSV reader and the import of daily prices into the price files.
-#include "platform/ascii_case.h"
 #include "tele/csv_import.h"
 
 #include <csv.h>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/ascii_case.h"
 #include "platform/dos.h"
 #include "storage/printable_text.h"
 #include "storage/block_file.h"

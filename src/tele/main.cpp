@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "maintenance/comm_messages.h"
-#include "platform/dos.h"
 #include "maintenance/home_files.h"
+#include "platform/dos.h"
 #include "platform/launch_options.h"
 #include "platform/platform.h"
 #include "storage/calendar.h"
+#include "storage/comm_log.h"
+#include "storage/home_settings.h"
 #include "storage/system_parameters.h"
 #include "tele/tele.h"
 #include "tui/colours.h"
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
     tw::LaunchOptions options;
     const int parsed = tw::launch_parse(
         argc, argv, "tele.exe",
-        "tele.exe: imports daily prices from CSV files in the home's INBOX folder.\n"
+        "tele.exe: downloads daily prices from the home's data service (data_url in SETTINGS.TXT)\n"
+        "and imports them, with the CSV files of the home's INBOX folder.\n"
         "DOS argument: the hand-over command text \"DS item mode network phone port baud path "
         "\\\"$TW_CREDENTIALS\\\"\" (the credentials in TW_CREDENTIALS)",
         options);
@@ -54,9 +56,17 @@ int main(int argc, char** argv) {
         for (int i = 0; i < tw::HOLIDAY_SLOTS; ++i) tw::holiday_table.day[i] = params.holidays[i];
     }
 
+    // The data service, when the home names one (or TW_DATA_URL does for this run).
+    tw::HomeSettings settings;
+    const bool settings_read = tw::load_home_settings(settings);
+    tw::DataService service = tw::data_service_from(settings, options.data_url);
+    if (!settings_read) {
+        service.problems.push_back(std::string(tw::HOME_SETTINGS_FILE) + " cannot be read: its settings are not used");
+    }
+
     tw::TeleResult result;
     if (usable) {
-        result = tw::run_tele_item(command);
+        result = tw::run_tele_item(command, service);
     } else {
         tw::log_tele_run_start(-1);
         tw::append_comm_log("tele.exe: command text not usable (" + problem + ")");

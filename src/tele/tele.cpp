@@ -4,18 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "maintenance/comm_messages.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
-#include "storage/printable_text.h"
-#include "storage/block_file.h"
+#include "platform/keyboard.h"
 #include "portfolio/every_account.h"
-#include "tele/portfolio_item.h"
+#include "storage/block_file.h"
 #include "storage/calendar.h"
+#include "storage/comm_log.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
+#include "storage/printable_text.h"
 #include "storage/records.h"
 #include "storage/system_parameters.h"
+#include "tele/data_service_screen.h"
+#include "tele/portfolio_item.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
 #include "tui/screen.h"
@@ -133,13 +135,14 @@ std::vector<InboxFile> inbox_files() {
 
 int g_row = 4;
 
-void screen_start(int item) {
+void screen_start(int item, bool downloads = false) {
     const ColourScheme& s = colour_scheme;
     clear_screen(s.screen.fg, s.screen.bg);
     draw_box(1, 23, 0, 79, 3, s.screen_box_border.fg, s.screen_box_border.bg,
              s.screen_box_title_fg, " Telephone Update ");
     char title[64];
-    std::snprintf(title, sizeof title, "%s from the inbox", item >= 0 && item <= 6 ? ITEM_TITLES[item] : "");
+    std::snprintf(title, sizeof title, "%s from the %s", item >= 0 && item <= 6 ? ITEM_TITLES[item] : "",
+                  downloads ? "data service and the inbox" : "inbox");
     write_at(2, 3, s.field_display.fg, s.field_display.bg, title);
     g_row = 4;
 }
@@ -294,17 +297,66 @@ private:
     uint32_t shown_ = 0;
 };
 
+// The downloads of an item, with their progress on the screen: the count, the bytes, the
+// ticker at work; Esc stops them after the ones under way. False when Esc stopped them.
+bool fetch_before_import(const TeleCommand& command, const DataService& service,
+                         const std::vector<std::string>& tickers) {
+    if (service.url_template.empty()) return true;
+    const ColourScheme& s = colour_scheme;
+    DownloadRun run;
+    run.data_path = command.data_path;
+    run.market_date = portfolio_update_day();
+    run.key = data_service_key(command.credentials);
+    run.log = log_and_show;
+    uint32_t shown = 0;
+    bool first = true;
+    run.progress = [&](const DownloadProgress& p) {
+        const uint32_t now = clock_ticks();
+        if (first || now - shown >= 3) {
+            first = false;
+            shown = now;
+            char text[80];
+            std::snprintf(text, sizeof text, "Downloading %d of %d, %lld bytes, %s", p.done, p.total, p.bytes,
+                          p.ticker.c_str());
+            blank_cells(PROGRESS_ROW, 2, 76);
+            write_at(PROGRESS_ROW, 3, s.field_display.fg, s.field_display.bg, text);
+        }
+        BiosKey key;
+        if (bios_peek_key(key) && key.character == KEY_ESC) {
+            bios_read_key();
+            return false;
+        }
+        return true;
+    };
+    prompt("Downloading from the data service; press ESCape to stop after the current ones.");
+    const DownloadCounts c = download_missing_days(service, tickers, run);
+    blank_cells(PROMPT_ROW, 0, 80);
+    blank_cells(PROGRESS_ROW, 2, 76);
+    char text[96];
+    std::snprintf(text, sizeof text, "Data service: %d of %d downloaded, %lld bytes, %d up to date%s", c.downloaded,
+                  c.fetched, c.bytes, c.up_to_date, c.stopped ? ", stopped by ESCape" : "");
+    screen_line(text);
+    if (c.stopped) log_line("Data service: downloads stopped by ESCape, " + std::to_string(c.downloaded) + " of " +
+                            std::to_string(c.fetched) + " downloaded");
+    return !c.stopped;
+}
+
 // Item 6: the inbox listing and the export.
-void other_services(const TeleCommand& command) {
+void other_services(const TeleCommand& command, const DataService& service) {
     const ColourScheme& s = colour_scheme;
     for (;;) {
         screen_start(6);
         write_at(4, 3, s.screen.fg, s.screen.bg, "L  List the inbox");
         write_at(5, 3, s.screen.fg, s.screen.bg, "E  Export a security into the inbox");
-        write_at(6, 3, s.screen.fg, s.screen.bg, "Esc  Back to the main program");
-        prompt("Press L, E or ESCape.");
+        write_at(6, 3, s.screen.fg, s.screen.bg, "D  Data service (the address the update downloads from)");
+        write_at(7, 3, s.screen.fg, s.screen.bg, "Esc  Back to the main program");
+        prompt("Press L, E, D or ESCape.");
         const int key = wait_key();
         if (key == KEY_ESC) return;
+        if (key == 'D' || key == 'd') {
+            edit_data_service(service);
+            continue;
+        }
         if (key == 'L' || key == 'l') {
             screen_start(6);
             screen_line("file                 ticker    first     last        rows");
@@ -529,10 +581,11 @@ void log_tele_run_start(int item) {
     log_line(text);
 }
 
-TeleResult run_tele_item(const TeleCommand& command) {
+TeleResult run_tele_item(const TeleCommand& command, const DataService& service) {
     TeleResult result;
     log_tele_run_start(command.item);
-    screen_start(command.item);
+    screen_start(command.item, !service.url_template.empty() && command.item != 4 && command.item != 6);
+    for (const std::string& line : service.problems) log_line(line);
     // Whatever the item, a price file that an earlier run made but could not list first
     // gets its entry, so the item's own choice of tickers already sees it.
     ImportCounts adopted;
@@ -541,15 +594,21 @@ TeleResult run_tele_item(const TeleCommand& command) {
     adopting.log = log_and_show;
     add_unlisted_price_files(adopting, adopted);
     std::set<std::string> chosen;
+    bool fetched = true;  // false: the downloads were stopped
     switch (command.item) {
         case 0:
+            fetched = fetch_before_import(command, service, active_security_tickers(command.data_path));
             chosen = security_list_tickers(command.data_path);
             result = import_inbox(command, &chosen, false, false);
             break;
-        case 1:
+        case 1: {
+            const std::set<std::string> held = portfolio_tickers(command.data_path);
+            fetched = fetch_before_import(command, service, {held.begin(), held.end()});
             result = import_portfolio(command);
             break;
+        }
         case 2:
+            fetched = fetch_before_import(command, service, active_security_tickers(command.data_path));
             result = import_inbox(command, nullptr, true, false);
             break;
         case 3: {
@@ -567,6 +626,7 @@ TeleResult run_tele_item(const TeleCommand& command) {
             }
             if (!wait_until(target)) return result;
             g_row = 6;  // the start time stays in view above the run's lines
+            fetched = fetch_before_import(command, service, active_security_tickers(command.data_path));
             result = import_inbox(command, nullptr, true, false);
             break;
         }
@@ -583,6 +643,7 @@ TeleResult run_tele_item(const TeleCommand& command) {
             }
             chosen.insert(ticker);
             g_row = 6;  // the ticker asked for stays in view above the run's lines
+            fetched = fetch_before_import(command, service, {ticker});
             result = import_inbox(command, &chosen, true, false);
             if (result.counts.days_stored == 0 && result.counts.problems == 0) {
                 const std::string text = printable_text(ticker, 8) + ": no new days in the inbox";
@@ -592,7 +653,7 @@ TeleResult run_tele_item(const TeleCommand& command) {
             break;
         }
         case 6:
-            other_services(command);
+            other_services(command, service);
             result.completed = true;
             return result;
         default:
@@ -600,6 +661,7 @@ TeleResult run_tele_item(const TeleCommand& command) {
     }
     result.counts.securities_added += adopted.securities_added;
     result.counts.problems += adopted.problems;
+    if (!fetched) result.completed = false;
     show_summary(result);
     linger_on_summary();
     return result;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tele/csv_import.h"
+#include "tele/data_download.h"
 
 namespace tw {
 
@@ -47,8 +48,10 @@ struct TeleResult {
 void log_tele_run_start(int item);
 
 // Runs the item with its own screen (its run line logged first). Item 5 asks for a ticker, item 3 for a time of
-// day, item 6 shows its own small menu. Every problem goes to "COMM.ER".
-TeleResult run_tele_item(const TeleCommand& command);
+// day, item 6 shows its own small menu. Every problem goes to "COMM.ER". With a data
+// service, the items that take prices (0, 1, 2, 3, 5) first download the missing days of
+// their tickers into the inbox; a download stopped with Esc leaves the run not completed.
+TeleResult run_tele_item(const TeleCommand& command, const DataService& service = {});
 
 // The imports of the items on their own (no screen), for tests and the benchmark.
 // `tickers` restricts the import (Data Base, Portfolio, Single Security); empty: every

@@ -1,7 +1,6 @@
 // The form-field editor: buffers for a screen's fields, the key loop that edits one
 // field under the rules of its type, the date rules of "MM/DD/YY" fields, the clamping
 // of numeric fields and the display form of money fields.
-#include "platform/ascii_case.h"
 #include "tui/fields.h"
 
 #include <charconv>
@@ -9,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "storage/calendar.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
@@ -160,20 +160,23 @@ void set_field_buffer_allocator(FieldBufferAllocator allocator) {
     buffer_allocator = allocator ? allocator : default_allocator;
 }
 
+void lay_out_field(FieldSpec& f, const FormField& form, int row) {
+    f.row = static_cast<int16_t>(row);
+    f.column = static_cast<int16_t>(form.column);
+    f.width = static_cast<uint16_t>(form.width);
+    f.type = form.type;
+    f.required = static_cast<int16_t>(form.required);
+    f.help = static_cast<int16_t>(form.help);
+    f.prompt = form.prompt;
+    f.allowed = form.allowed;
+    f.maximum = form.maximum;
+    f.minimum = form.minimum;
+}
+
 void set_form_fields(FieldSpec* fields, const FormField* form, int count, int row) {
     for (int i = 0; i < count; ++i) {
-        FieldSpec& f = fields[i];
-        f = FieldSpec{};
-        f.row = static_cast<int16_t>(row);
-        f.column = static_cast<int16_t>(form[i].column);
-        f.width = static_cast<uint16_t>(form[i].width);
-        f.type = form[i].type;
-        f.required = static_cast<int16_t>(form[i].required);
-        f.help = static_cast<int16_t>(form[i].help);
-        f.prompt = form[i].prompt;
-        f.allowed = form[i].allowed;
-        f.maximum = form[i].maximum;
-        f.minimum = form[i].minimum;
+        fields[i] = FieldSpec{};
+        lay_out_field(fields[i], form[i], row);
     }
 }
 

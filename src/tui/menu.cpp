@@ -1,10 +1,10 @@
 // The menu engine: layout, drawing, highlight movement, type-ahead and F1 help.
-#include "platform/ascii_case.h"
 #include "tui/menu.h"
 
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ascii_case.h"
 #include "tui/colours.h"
 #include "tui/messages.h"
 #include "tui/screen.h"

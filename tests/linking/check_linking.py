@@ -2,12 +2,12 @@
 """How the programs are put together, read from the build itself.
 
   flags   compile_commands.json: every include path and macro that a host library's
-          pkg-config flags bring (ncursesw, chafa and glib, SDL2, libpng, cairo) is on
+          pkg-config flags bring (ncursesw, chafa and glib, SDL2, libpng, cairo, libcurl) is on
           the compile lines of that library's own users only, never on a file above
           the platform.
   needed  the dynamic sections: each program and module names only the shared
-          libraries it calls (no SDL2, ncurses or chafa in a program; the C++ runtime
-          inside the programs where the build carries it).
+          libraries it calls (no SDL2, ncurses or chafa in a program, libcurl in
+          tele.exe only; the C++ runtime inside the programs where the build carries it).
   symbols each back-end module finds every symbol of the project it calls in each
           program that opens it.
 
@@ -112,11 +112,12 @@ def needed(path):
 
 def check_needed(build_dir, static_runtime, modules):
     host_libraries = {"SDL2": r"^libSDL2", "ncurses": r"^libncurses", "tinfo": r"^libtinfo",
-                      "chafa": r"^libchafa", "glib": r"^libglib", "cairo": r"^libcairo"}
+                      "chafa": r"^libchafa", "glib": r"^libglib", "cairo": r"^libcairo",
+                      "curl": r"^libcurl"}
     # program or module: the host libraries it may name, and those it must name.
     table = {
         "trendwright": ([], []),
-        "tele.exe": ([], []),
+        "tele.exe": (["curl"], ["curl"]),
         "twdump": ([], []),
         "demogen": ([], []),
         "msgc": ([], []),

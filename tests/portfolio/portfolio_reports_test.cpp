@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/printer.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
 #include "portfolio/portfolio_reports.h"
 #include "portfolio_fixture.h"
+#include "printing/printer.h"
 #include "support/golden_file.h"
 #include "support/headless_printing.h"
 #include "support/temp_home.h"

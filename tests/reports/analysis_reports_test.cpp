@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "analysis/history.h"
-#include "graphics/printer.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "report_fixture.h"
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/printer.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "storage/keyed_file.h"
 #include "storage/records.h"
 #include "storage/system_parameters.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "printing/printer.h"
 #include "report_fixture.h"
-#include "graphics/printer.h"
 #include "reports/expert_analysis.h"
 #include "reports/track_record_report.h"
-#include "support/headless_printing.h"
 #include "support/golden_file.h"
+#include "support/headless_printing.h"
 
 namespace tw {
 namespace {
