@@ -165,22 +165,30 @@ unsigned long OpenPair::file_changes() const {
 }
 
 void OpenPair::check_cache() {
-    const unsigned long changes = file_changes();
+    // The usual case, nothing changed anywhere, costs two counter reads; the pair's own
+    // paths are looked up only when some file was created, renamed or deleted.
+    const unsigned long changes = dos_change_count();
     const unsigned long writes = dos_write_count();
-    if (changes == seen_changes_ && writes == seen_writes_) return;
-    if (changes != seen_changes_) {
+    if (changes == seen_all_changes_ && writes == seen_writes_) return;
+    if (changes != seen_all_changes_ && file_changes() != seen_changes_) {
         drop_cache();
         if (!reopen()) return;
-    } else {
-        record_cache_.clear();
-        record_held_.clear();
-        records_loaded_ = false;
+        reread_header();
+        return;
     }
+    if (writes == seen_writes_) return;
+    record_cache_.clear();
+    record_held_.clear();
+    records_loaded_ = false;
     reread_header();
 }
 
 void OpenPair::note_counts() {
-    seen_changes_ = file_changes();
+    const unsigned long changes = dos_change_count();
+    if (changes != seen_all_changes_) {
+        seen_changes_ = file_changes();
+        seen_all_changes_ = changes;
+    }
     seen_writes_ = dos_write_count();
 }
 

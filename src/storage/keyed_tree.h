@@ -199,6 +199,7 @@ private:
     mutable int cache_length_ = 0;               // record size the record cache is for
     bool records_loaded_ = false;                // the whole data file was read for a walk
     unsigned long seen_changes_ = 0;             // file_changes after our last command
+    unsigned long seen_all_changes_ = ~0UL;      // dos_change_count after our last command
     unsigned long seen_writes_ = 0;              // dos_write_count after our last command
 };
 
