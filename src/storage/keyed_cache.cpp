@@ -35,6 +35,25 @@ bool record_cacheable(int record, int length) {
 
 }  // namespace
 
+void OpenPair::hold_block(size_t at, const uint8_t* buf) const {
+    if (at >= block_held_.size()) {
+        block_held_.resize(at + 1, 0);
+        block_cache_.resize((at + 1) * BLOCK_SIZE);
+    }
+    std::memcpy(block_cache_.data() + at * BLOCK_SIZE, buf, BLOCK_SIZE);
+    block_held_[at] = 1;
+}
+
+void OpenPair::hold_record(size_t at, const uint8_t* buf) const {
+    const size_t length = static_cast<size_t>(cache_length_);
+    if (at >= record_held_.size()) {
+        record_held_.resize(at + 1, 0);
+        record_cache_.resize((at + 1) * length);
+    }
+    std::memcpy(record_cache_.data() + at * length, buf, length);
+    record_held_[at] = 1;
+}
+
 long OpenPair::read_index(int block, uint8_t* buf) const {
     if (block < 2) return read_block(idx_, block, buf);
     const size_t at = static_cast<size_t>(block - 2);
@@ -43,14 +62,7 @@ long OpenPair::read_index(int block, uint8_t* buf) const {
         return BLOCK_SIZE;
     }
     const long got = read_block(idx_, block, buf);
-    if (got == BLOCK_SIZE) {
-        if (at >= block_held_.size()) {
-            block_held_.resize(at + 1, 0);
-            block_cache_.resize((at + 1) * BLOCK_SIZE);
-        }
-        std::memcpy(block_cache_.data() + at * BLOCK_SIZE, buf, BLOCK_SIZE);
-        block_held_[at] = 1;
-    }
+    if (got == BLOCK_SIZE) hold_block(at, buf);
     return got;
 }
 
@@ -62,12 +74,7 @@ long OpenPair::write_index(int block, const uint8_t* buf) {
         if (at < block_held_.size()) block_held_[at] = 0;
         return put;
     }
-    if (at >= block_held_.size()) {
-        block_held_.resize(at + 1, 0);
-        block_cache_.resize((at + 1) * BLOCK_SIZE);
-    }
-    std::memcpy(block_cache_.data() + at * BLOCK_SIZE, buf, BLOCK_SIZE);
-    block_held_[at] = 1;
+    hold_block(at, buf);
     return put;
 }
 
@@ -83,14 +90,7 @@ long OpenPair::read_data(int record, uint8_t* buf, int length) const {
         return length;
     }
     const long got = read_record(dat_, record, buf, length);
-    if (got == length && record_cacheable(record, length)) {
-        if (at >= record_held_.size()) {
-            record_held_.resize(at + 1, 0);
-            record_cache_.resize((at + 1) * static_cast<size_t>(length));
-        }
-        std::memcpy(record_cache_.data() + at * static_cast<size_t>(length), buf, static_cast<size_t>(length));
-        record_held_[at] = 1;
-    }
+    if (got == length && record_cacheable(record, length)) hold_record(at, buf);
     return got;
 }
 
@@ -106,12 +106,7 @@ long OpenPair::write_data(int record, const uint8_t* buf, int length) {
         if (record >= 1 && at < record_held_.size()) record_held_[at] = 0;
         return put;
     }
-    if (at >= record_held_.size()) {
-        record_held_.resize(at + 1, 0);
-        record_cache_.resize((at + 1) * static_cast<size_t>(length));
-    }
-    std::memcpy(record_cache_.data() + at * static_cast<size_t>(length), buf, static_cast<size_t>(length));
-    record_held_[at] = 1;
+    hold_record(at, buf);
     return put;
 }
 

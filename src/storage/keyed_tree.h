@@ -190,6 +190,10 @@ private:
 
     // keyed_cache.cpp
     bool reread_header();
+    // Copies a block (index from block 2) or a record (index from record 1, of
+    // cache_length_ bytes) into the cache, growing it as needed.
+    void hold_block(size_t at, const uint8_t* buf) const;
+    void hold_record(size_t at, const uint8_t* buf) const;
     unsigned long file_changes() const;           // of the pair's two paths (dos_changes_at)
     std::string idx_host_, dat_host_;             // the pair's host paths, taken at each open
     mutable std::vector<uint8_t> block_cache_;   // block b at (b - 2) * BLOCK_SIZE
