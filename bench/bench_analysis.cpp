@@ -183,6 +183,27 @@ void BM_LoadOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond);
 
+// The walk the loads took before they read the window in one or two calls: day by day
+// through read_day_record's one-block cache (the stock charts still walk this way).
+void BM_LoadThroughDayCache(benchmark::State& state) {
+    Folder& f = folder();
+    tw::History history{};
+    tw::PriceHeader header;
+    for (auto _ : state) {
+        for (const auto& base : f.bases) {
+            const int h = tw::open_price_file(base, &header);
+            tw::WindowExtremes extremes;
+            if (h < 0 || !tw::fill_history_days(history, h, header.first_date, f.market, tw::ANALYSIS_DAYS, extremes)) {
+                state.SkipWithError("load failed");
+                return;
+            }
+            tw::dos_close(h);
+        }
+    }
+    per_security(state);
+}
+BENCHMARK(BM_LoadThroughDayCache)->Unit(benchmark::kMillisecond);
+
 // The computation alone on a loaded window: indicators and the rating of position 165.
 void BM_IndicatorsAndRating(benchmark::State& state) {
     Folder& f = folder();

@@ -38,37 +38,12 @@ namespace {
 constexpr tw::DayNumber FIRST = 3290;  // Monday 01/02/89
 constexpr int CALENDAR_DAYS = 400;
 
-struct Home {
-    std::string path;
-    std::vector<std::string> tickers;
-    tw::DayNumber market = 0;
+using Home = tw::testing::BenchListHome;
 
-    explicit Home(int securities) {
-        char pattern[] = "/tmp/twbench-unattended-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        path = pattern;
-        tw::dos_set_drive('C', path);
-        tw::dos_make_directory("C:\\ORV");
-        tw::dos_make_directory("C:\\ORV\\DATA");
-        tw::system_settings.data_path = "C:\\ORV\\DATA\\";
-        market = tw::testing::write_bench_security_list(securities, 'U', FIRST, CALENDAR_DAYS, tickers);
-    }
-    ~Home() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-// The homes, made once each; the platform started once for all.
 Home& home(int securities) {
-    tw::testing::start_bench_platform();
+    Home& h = tw::testing::bench_list_home(securities, 'U', FIRST, CALENDAR_DAYS);
     tw::printer_use_memory_sink();
-    static std::map<int, std::unique_ptr<Home>> homes;
-    auto& h = homes[securities];
-    if (!h) h = std::make_unique<Home>(securities);
-    tw::dos_set_drive('C', h->path);
-    tw::system_settings.data_path = "C:\\ORV\\DATA\\";
-    return *h;
+    return h;
 }
 
 void per_security(benchmark::State& state, int securities) {

@@ -3,7 +3,7 @@
 // two bytes giving the index file's length, the index bytes, then the data bytes (the
 // header's block and record counts held near what the files hold: bounded_pair_input). The
 // repair must end, leave no handle open, and leave a list that a second check finds
-// sound (unless it said it could not repair it).
+// sound with the same records (unless it said it could not repair it).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -38,9 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const tw::ListCheckResult first = tw::check_and_repair_lists("C:\\")[0];
     if (tw::dos_open_handle_count() != 0) std::abort();
     const tw::ListCheckResult second = tw::check_and_repair_lists("C:\\")[0];
-    if (first.state != tw::ListCheck::failed && second.state != tw::ListCheck::sound &&
-        second.state != tw::ListCheck::absent)
-        std::abort();  // a repair that leaves a list the check still finds unsound
+    if (first.state == tw::ListCheck::absent) {
+        if (second.state != tw::ListCheck::absent) std::abort();
+    } else if (first.state != tw::ListCheck::failed) {
+        // One repair settles it: the next check finds nothing to repair, and the records
+        // the repair left are all still there.
+        if (second.state != tw::ListCheck::sound) std::abort();
+        if (second.records != first.records) std::abort();
+    }
     if (tw::dos_open_handle_count() != 0) std::abort();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "storage/block_file.h"
 #include "storage/price_file.h"
 #include "storage/system_parameters.h"
 
@@ -36,8 +37,8 @@ struct HolidayWalk {
     int count = 0;
     int next = 0;  // the first holiday not after the day last asked about
 
-    HolidayWalk() {
-        for (DayNumber h : holiday_table.day)
+    explicit HolidayWalk(const HolidayTable& table) {
+        for (DayNumber h : table.day)
             if (h > 0) day[count++] = h;
         std::sort(day, day + count, [](DayNumber a, DayNumber b) { return a > b; });
     }
@@ -48,6 +49,16 @@ struct HolidayWalk {
     }
 };
 
+// The plot range from the extremes of the window.
+void set_plot_range(History& h, const WindowExtremes& extremes, int price_height) {
+    const double margin = (static_cast<double>(extremes.highest_high) - extremes.lowest_low) * 0.1 + 0.5;
+    h.range_low = extremes.lowest_low;
+    h.range_high = static_cast<float>(extremes.highest_high + margin);
+    h.max_volume = extremes.highest_volume;
+    const int height = price_height > 0 ? price_height : PLOT_PRICE_HEIGHT;
+    h.price_scale = static_cast<float>((static_cast<double>(h.range_high) - h.range_low) / height);
+}
+
 }  // namespace
 
 bool fill_history_days(History& h, int handle, DayNumber first, DayNumber market, int days,
@@ -56,7 +67,7 @@ bool fill_history_days(History& h, int handle, DayNumber first, DayNumber market
     if (days > CHART_DAYS) days = CHART_DAYS;
     reset_price_cache();
     extremes = WindowExtremes{};
-    HolidayWalk holidays;
+    HolidayWalk holidays(holiday_table);
     int d = market + 1;
     int weekday = plain_weekday(d);
     int k = days;
@@ -89,47 +100,105 @@ bool fill_history_days(History& h, int handle, DayNumber first, DayNumber market
     return true;
 }
 
-int16_t load_history_from(History& h, const char* file_name, DayNumber market, DayNumber& first_date_out,
-                          DayNumber& last_date_out, char* name_out, int days, int price_height) {
-    PriceHeader header;
-    int handle = open_price_file(file_name ? file_name : "", &header);
-    if (handle < 0) return LOAD_NO_FILE;
-    const DayNumber first = header.first_date;
-    const DayNumber last = header.last_date;
-    if (market < first) {
-        dos_close(handle);
-        return LOAD_NO_DATA_DATE;
+WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, DayNumber market, int days,
+                                   const HolidayTable& holiday_days, WindowExtremes& extremes) {
+    if (days < 1) days = 1;
+    if (days > CHART_DAYS) days = CHART_DAYS;
+    extremes = WindowExtremes{};
+    const DayNumber first = window.header.first_date;
+    const int first_index = trading_index(first);
+    HolidayWalk holidays(holiday_days);
+    int d = market + 1;
+    int weekday = plain_weekday(d);
+    long record = -1;  // the record of the last weekday walked (-1: none yet)
+    int k = days;
+    while (k > 0) {
+        --d;
+        weekday = weekday == 0 ? 6 : weekday - 1;
+        if (d < first && k == days) return WindowFill::no_data;
+        if (d < INT16_MIN) return WindowFill::no_data;
+        if (weekday >= 5) continue;
+        // Every weekday, a holiday too, has a record: one back from the last.
+        const auto day = static_cast<DayNumber>(d);
+        record = record < 0 ? static_cast<long>(trading_index(day)) - first_index + 1 : record - 1;
+        if (holidays.is_holiday(d)) continue;
+        if (d < first) {
+            --k;
+            store_day(h, k, day, 0, 0, 0, 0);
+            continue;
+        }
+        const uint8_t* bytes = window.record_bytes(record);
+        if (bytes == nullptr) {
+            // Past the blocks held at the top only a file's missing end lies (zeros);
+            // below them the window was too short for this walk.
+            if ((record - 1) / DAY_RECORDS_PER_BLOCK + 2 < window.first_block) return WindowFill::short_window;
+            continue;
+        }
+        const float close = get_fixed_plain(bytes, 8);
+        if (!(close > 0)) continue;
+        --k;
+        float high = get_fixed_plain(bytes, 0);
+        float low = get_fixed_plain(bytes, 4);
+        auto volume = static_cast<int32_t>(get_u24(bytes, 12));
+        float stored_close = close;
+        if (is_blank_record(high)) high = low = stored_close = 0, volume = 0;
+        store_day(h, k, day, high, low, stored_close, volume);
+        if (k >= WINDOW_START) {
+            if (low > 0 && low < extremes.lowest_low) extremes.lowest_low = low;
+            if (volume > extremes.highest_volume) extremes.highest_volume = volume;
+            if (high > extremes.highest_high) extremes.highest_high = high;
+        }
     }
-    if (first == last) {
-        dos_close(handle);
-        return LOAD_NO_DATA;
-    }
+    return WindowFill::filled;
+}
+
+int16_t history_from_window(History& h, const PriceFileWindow& window, DayNumber market, const HolidayTable& holidays,
+                            DayNumber& first_date_out, DayNumber& last_date_out, char* name_out, int days,
+                            int price_height, WindowFill* fill) {
+    if (fill) *fill = WindowFill::filled;
+    const DayNumber first = window.header.first_date;
+    const DayNumber last = window.header.last_date;
+    if (market < first) return LOAD_NO_DATA_DATE;
+    if (first == last) return LOAD_NO_DATA;
     if (name_out) {
         // At most 35 characters and the NUL, even when the header's field is full.
-        size_t n = std::strlen(header.name);
+        size_t n = std::strlen(window.header.name);
         if (n > PRICE_NAME_WIDTH - 1) n = PRICE_NAME_WIDTH - 1;
-        std::memcpy(name_out, header.name, n);
+        std::memcpy(name_out, window.header.name, n);
         name_out[n] = '\0';
     }
     first_date_out = first;
     last_date_out = last < market ? last : market;
     WindowExtremes extremes;
-    if (!fill_history_days(h, handle, first, market, days, extremes)) {
-        dos_close(handle);
-        return LOAD_NO_DATA_DATE;
-    }
-    const float lowest_low = extremes.lowest_low;
-    const float highest_high = extremes.highest_high;
-    const int32_t highest_volume = extremes.highest_volume;
-
-    const double margin = (static_cast<double>(highest_high) - lowest_low) * 0.1 + 0.5;
-    h.range_low = lowest_low;
-    h.range_high = static_cast<float>(highest_high + margin);
-    h.max_volume = highest_volume;
-    const int height = price_height > 0 ? price_height : PLOT_PRICE_HEIGHT;
-    h.price_scale = static_cast<float>((static_cast<double>(h.range_high) - h.range_low) / height);
-    dos_close(handle);
+    const WindowFill filled = fill_history_from_window(h, window, market, days, holidays, extremes);
+    if (fill) *fill = filled;
+    if (filled == WindowFill::no_data) return LOAD_NO_DATA_DATE;
+    if (filled == WindowFill::short_window) return LOAD_NO_DATA_DATE;
+    set_plot_range(h, extremes, price_height);
     return LOAD_OK;
+}
+
+long history_records_back(int days) {
+    // The days asked for, the holidays among them (ten a year at most) and a block's
+    // worth of room for days without data; a walk that needs more reads the whole file.
+    return days + (days / 250 + 1) * HOLIDAY_SLOTS + DAY_RECORDS_PER_BLOCK;
+}
+
+int16_t load_history_from(History& h, const char* file_name, DayNumber market, DayNumber& first_date_out,
+                          DayNumber& last_date_out, char* name_out, int days, int price_height) {
+    PriceWindowRequest request;
+    request.newest = market;
+    request.records_back = history_records_back(days);
+    PriceFileWindow window;
+    for (;;) {
+        if (read_price_window(file_name ? file_name : "", request, window) != PriceWindowRead::ok) return LOAD_NO_FILE;
+        WindowFill fill = WindowFill::filled;
+        const int16_t result = history_from_window(h, window, market, holiday_table, first_date_out, last_date_out,
+                                                   name_out, days, price_height, &fill);
+        // A window with too many days without data for its length: once more, whole.
+        if (fill != WindowFill::short_window || request.whole) return result;
+        request.whole = true;
+    }
 }
 
 int16_t load_history(History& h, const std::string& data_path, const char* ticker, DayNumber market, DayNumber& first_date_out,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "storage/calendar.h"
+#include "storage/price_file.h"
 
 namespace tw {
 
@@ -93,6 +94,22 @@ struct WindowExtremes {
 // with the file left open, when the walk reaches a day before `first` with nothing stored.
 [[nodiscard]] bool fill_history_days(History& h, int handle, DayNumber first, DayNumber market, int days,
                                      WindowExtremes& extremes);
+
+// The same walk over the bytes of a price file read before (read_price_window), with the
+// holidays of `holidays`: nothing outside its arguments is touched, so a worker thread may
+// run it. short_window when the walk needs records below the blocks held (the window has
+// too many days without data): it has to be read whole.
+enum class WindowFill { filled, no_data, short_window };
+[[nodiscard]] WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, DayNumber market,
+                                                  int days, const HolidayTable& holidays, WindowExtremes& extremes);
+// The whole load from such bytes, with the results of load_history (LOAD_NO_FILE is the
+// reader's); *fill (when given) tells a walk that needs the whole file.
+int16_t history_from_window(History& h, const PriceFileWindow& window, DayNumber market, const HolidayTable& holidays,
+                            DayNumber& first_date_out, DayNumber& last_date_out, char* name_out,
+                            int days = ANALYSIS_DAYS, int price_height = PLOT_PRICE_HEIGHT,
+                            WindowFill* fill = nullptr);
+// How many records before the newest a load of `days` positions reads.
+long history_records_back(int days);
 
 // Loads `ticker` for the market date `market` into `days` positions of h: ANALYSIS_DAYS
 // for analysis, CHART_DAYS for the charts; price_scale is worked out for a plot whose

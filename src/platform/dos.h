@@ -35,6 +35,9 @@ char dos_current_drive();
 // The host path for a DOS path, resolving existing components case-insensitively and
 // upper-casing the ones that do not exist yet. Empty when the drive is not mapped.
 std::string dos_host_path(const std::string& dos_path);
+// The host path of a DOS path with every name as written: no lookup and no system call
+// (what an open tries first). Empty when the drive is not mapped or the path leaves it.
+std::string dos_direct_host_path(const std::string& dos_path);
 
 // Only plain files open: a FIFO, device, socket or folder is refused (error 5) without the
 // open ever blocking. A file opened for writing, created or truncated is never reached

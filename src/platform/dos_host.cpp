@@ -7,6 +7,7 @@
 #include "platform/dos_names.h"
 #include "platform/home_lock.h"
 #include "platform/host_files.h"
+#include "platform/host_open.h"
 
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -144,7 +145,7 @@ bool write_refused(const OpenFile& f, long& size, int& error) {
 // that is written is never reached through a symbolic link (O_NOFOLLOW), so a link left
 // in a folder the user fills cannot send a write outside the home. Reading through a link
 // stays allowed.
-int open_flags(bool writes) { return O_CLOEXEC | O_NONBLOCK | (writes ? O_NOFOLLOW : 0); }
+int open_flags(bool writes) { return host_open::flags(writes); }
 
 // Only plain files are files here: anything else that an open reached (a FIFO, a device,
 // a socket, a folder) is closed again and refused. True when `fd` may be used.
@@ -230,6 +231,8 @@ void dos_set_drive(char drive, const std::string& host_folder) {
 }
 
 char dos_current_drive() { return 'C'; }
+
+std::string dos_direct_host_path(const std::string& dos_path) { return direct_host_path(dos_path); }
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The Linux-level options of the installation's programs and their start-up.
 #include "platform/launch_options.h"
+#include "platform/worker_pool.h"
 
 #include <CLI/CLI.hpp>
 
@@ -155,6 +156,10 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
     app.add_option("--data-url", o.data_url,
                    "data service address template for this run, in place of the home's data_url")
         ->envname("TW_DATA_URL");
+    app.add_option("--jobs", o.jobs,
+                   "jobs that rate the securities of the list at once (default: one per processor)")
+        ->envname("TW_JOBS")
+        ->check(CLI::Range(1, MAX_JOBS));
     if (std::string(program) == "trendwright")
         app.add_flag("--check-lists", o.check_lists,
                      "check the security list and the account list, repair them, and exit");
@@ -183,6 +188,7 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
         std::fprintf(stderr, "%s: %s\n", program, no_backend.c_str());
         return EXIT_USAGE;
     }
+    if (o.jobs > 0) set_rating_jobs(o.jobs);
     // The virtual clock.
     if (!o.today.empty()) {
         int d[3];
@@ -304,6 +310,7 @@ std::vector<std::pair<std::string, std::string>> launch_environment(const Launch
         {"TW_GRAPHICS", o.graphics},
         {"TW_PRICES", o.prices},
         {"TW_DATA_URL", o.data_url},
+        {"TW_JOBS", o.jobs > 0 ? std::to_string(o.jobs) : ""},
     };
 }
 

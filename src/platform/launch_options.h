@@ -29,6 +29,7 @@ struct LaunchOptions {
     std::string prices;  // the price notation asked for: "fractions", "decimal" or empty
     bool check_lists = false;  // trendwright: check and repair the lists, no menus
     std::string data_url;      // the data service's address template for this run (tele.exe)
+    int jobs = 0;  // the jobs the runs over the security list use; 0: one per processor
     // Files of the home that must be readable and writable when present (checked before
     // anything else is done in the home).
     std::vector<HomeFile> home_files;

@@ -152,14 +152,14 @@ int run_action_list(const std::string& data_path, int interactive, DayNumber mar
     rows.line_columns[0] = 13;
     rows.line_columns[1] = 51;
 
-    const bool stopped = opened && !visit_analysed_securities([&](const SecurityRecord& record) {
+    const bool stopped = opened && !visit_security_ratings(data_path, market, [&](const SecurityRecord& record,
+                                                                       const SecurityRating& rated) {
         const int row = rows.row;
         blank_cells(row, 2, 45);
         report_frame_char(row, 13, 0xB3);
         report_text(row, 2, record.ticker);
         report_text(row, 11, record.options);
         report_text(row, 15, record.name);
-        const SecurityRating& rated = shared_security_rating(data_path, record.ticker, market);
         if (rated.loaded) {
             if (rated.last > report_date) report_date = rated.last;
             const ActionSignal& s = rated.action;

@@ -308,11 +308,11 @@ int run_expert_analysis(const std::string& data_path, int long_list, int interac
     rows.line_columns[0] = 12;
     rows.line_columns[1] = 51;
 
-    const bool stopped = opened && !visit_analysed_securities([&](const SecurityRecord& record) {
+    const bool stopped = opened && !visit_security_ratings(data_path, market, [&](const SecurityRecord& record,
+                                                                       const SecurityRating& r) {
         advance_progress_row(rows);
         report_text(rows.row, 2, record.ticker);
         report_text(rows.row, 14, record.name);
-        const SecurityRating& r = shared_security_rating(data_path, record.ticker, market);
         if (r.loaded) {
             show_percent(rows.row, 55, r.up);
             show_percent(rows.row, 66, r.down);

@@ -2,12 +2,15 @@
 #include "reports/security_rating.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
 #include "platform/dos.h"
+#include "platform/worker_pool.h"
+#include "reports/list_jobs.h"
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
 #include "reports/report_common.h"
@@ -69,15 +72,11 @@ StoreContext current_context(const std::string& data_path, DayNumber market) {
 
 }  // namespace
 
-SecurityRating rate_security(History& h, const std::string& data_path, const char* ticker, DayNumber market) {
-    SecurityRating r;
-    DayNumber first = 0, last = 0;
-    char name[PRICE_NAME_WIDTH + 1] = {};
-    r.load_result = load_history(h, data_path, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height());
-    if (r.load_result != LOAD_OK) return r;
+namespace {
+
+// The analysis of a history just loaded into h.
+void rate_loaded(History& h, SecurityRating& r) {
     r.loaded = true;
-    r.first = first;
-    r.last = last;
     run_standard_indicators(h);
     const Posterior p = expert_rating(h, LAST_DAY);
     r.up = p.up;
@@ -89,8 +88,132 @@ SecurityRating rate_security(History& h, const std::string& data_path, const cha
     r.accumulation_pct = h.accumulation_pct[LAST_DAY];
     r.rsi = h.rsi[LAST_DAY];
     r.close = h.close[LAST_DAY];
-    r.action = rated_action_signal(h, LAST_DAY, signal_search_days(first, last));
+    r.action = rated_action_signal(h, LAST_DAY, signal_search_days(r.first, r.last));
+}
+
+// One security's rating on a worker: the price file's bytes were read on the run's
+// thread; `whole` is set when they were too few and the file has to be read whole.
+struct RatingJob {
+    WorkerPriceFile file;
+    PriceFileWindow window;
+    SecurityRating rating;
+    bool from_store = false;
+    bool whole = false;    // the bytes were too few for the walk
+    bool on_main = false;  // the file did not open as spelt: the DOS way, on the run's thread
+};
+
+}  // namespace
+
+SecurityRating rate_security(History& h, const std::string& data_path, const char* ticker, DayNumber market) {
+    SecurityRating r;
+    DayNumber first = 0, last = 0;
+    char name[PRICE_NAME_WIDTH + 1] = {};
+    r.load_result = load_history(h, data_path, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height());
+    if (r.load_result != LOAD_OK) return r;
+    r.first = first;
+    r.last = last;
+    rate_loaded(h, r);
     return r;
+}
+
+RatingSnapshot rating_snapshot(DayNumber market) {
+    RatingSnapshot s;
+    s.market = market;
+    s.holidays = holiday_table;
+    s.price_height = report_price_height();
+    return s;
+}
+
+WorkerPriceFile worker_price_file(const std::string& data_path, const char* ticker) {
+    WorkerPriceFile f;
+    if (!is_valid_ticker(ticker)) return f;
+    f.named = true;
+    f.base = data_path + ticker;
+    f.host_path = price_window_host_path(f.base);
+    return f;
+}
+
+PriceWindowRequest rating_window_request(DayNumber market) {
+    PriceWindowRequest request;
+    request.newest = market;
+    request.records_back = history_records_back(ANALYSIS_DAYS);
+    return request;
+}
+
+SecurityRating rate_security_window(History& h, const PriceFileWindow& window, const RatingSnapshot& s,
+                                    bool& whole_needed) {
+    SecurityRating r;
+    WindowFill fill = WindowFill::filled;
+    r.load_result = history_from_window(h, window, s.market, s.holidays, r.first, r.last, nullptr, ANALYSIS_DAYS,
+                                        s.price_height, &fill);
+    whole_needed = fill == WindowFill::short_window;
+    if (r.load_result != LOAD_OK || whole_needed) {
+        r.first = r.last = 0;
+        return r;
+    }
+    rate_loaded(h, r);
+    return r;
+}
+
+WorkerHistories::WorkerHistories(int workers) {
+    for (int w = 0; w < workers; ++w) histories_.push_back(std::make_unique<History>());
+}
+WorkerHistories::~WorkerHistories() = default;
+
+History& WorkerHistories::fresh(int worker) {
+    History& h = *histories_[static_cast<size_t>(worker)];
+    // Zeroed, so the positions no computation writes read 0 for every security alike.
+    std::memset(&h, 0, sizeof h);
+    return h;
+}
+
+bool visit_security_ratings(const std::string& data_path, DayNumber market,
+                            const std::function<void(const SecurityRecord&, const SecurityRating&)>& take) {
+    begin_security_ratings(data_path, market);
+    const RatingSnapshot snapshot = rating_snapshot(market);
+    const int workers = rating_jobs();
+    WorkerHistories histories(workers);
+    ListJobs<RatingJob> jobs;
+    jobs.prepare = [&](const SecurityRecord& record, RatingJob& job) {
+        uint64_t key = 0;
+        if (packed_ticker(record.ticker, key)) {
+            auto it = g_store.ratings.find(key);
+            if (it != g_store.ratings.end()) {
+                job.rating = it->second;
+                job.from_store = true;
+                return false;
+            }
+        }
+        job.file = worker_price_file(data_path, record.ticker);
+        if (!job.file.named) {
+            job.rating.load_result = LOAD_NO_FILE;
+            return false;
+        }
+        return true;
+    };
+    const PriceWindowRequest request = rating_window_request(market);
+    jobs.work = [&](RatingJob& job, int worker) {
+        if (read_price_window_shared(job.file.host_path, request, snapshot.holidays, job.window) != PriceWindowRead::ok) {
+            job.on_main = true;
+            return;
+        }
+        job.rating = rate_security_window(histories.fresh(worker), job.window, snapshot, job.whole);
+    };
+    jobs.finish = [&](const SecurityRecord& record, RatingJob& job) {
+        if (!job.from_store) {
+            if (job.whole || job.on_main) {
+                History h{};
+                job.rating = rate_security(h, data_path, record.ticker, market);
+            } else {
+                finish_price_window(job.file.base, job.window);
+            }
+            ++g_computed;
+            uint64_t key = 0;
+            if (packed_ticker(record.ticker, key)) g_store.ratings.emplace(key, job.rating);
+        }
+        take(record, job.rating);
+    };
+    return run_list_jobs(workers, jobs);
 }
 
 int signal_search_days(DayNumber first, DayNumber last) {

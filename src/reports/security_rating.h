@@ -6,9 +6,14 @@
 // action list, or both run from the menu) share these results through a store, so each
 // price file is read and analysed once.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "storage/calendar.h"
+#include "storage/price_file.h"
+#include "storage/records.h"
 
 namespace tw {
 
@@ -50,6 +55,48 @@ int signal_search_days(DayNumber first, DayNumber last);
 // indicators and rates it: the whole analysis of one security. h is left loaded and
 // computed (when it loaded), for a caller that goes on reading it.
 SecurityRating rate_security(History& h, const std::string& data_path, const char* ticker, DayNumber market);
+
+// What a rating on a worker needs of the run's settings, taken on the run's thread as
+// the run starts: the market date, the holidays and the plot's price height.
+struct RatingSnapshot {
+    DayNumber market = 0;
+    HolidayTable holidays;
+    int price_height = 0;
+};
+RatingSnapshot rating_snapshot(DayNumber market);
+// A ticker's price file as a worker reads it: the base name (data path and ticker) and
+// the host path as spelt, both worked out on the run's thread. `named` is false when the
+// ticker cannot name a price file (LOAD_NO_FILE).
+struct WorkerPriceFile {
+    bool named = false;
+    std::string base;
+    std::string host_path;
+};
+WorkerPriceFile worker_price_file(const std::string& data_path, const char* ticker);
+// What a rating reads of a price file.
+PriceWindowRequest rating_window_request(DayNumber market);
+// rate_security from those bytes, touching nothing but its arguments (a worker runs it).
+// whole_needed: the bytes were too few for the walk, rate_security must do it instead.
+SecurityRating rate_security_window(History& h, const PriceFileWindow& window, const RatingSnapshot& snapshot,
+                                    bool& whole_needed);
+
+// One History for each worker of a run, handed out zeroed for each security.
+class WorkerHistories {
+public:
+    explicit WorkerHistories(int workers);
+    ~WorkerHistories();
+    History& fresh(int worker);
+
+private:
+    std::vector<std::unique_ptr<History>> histories_;
+};
+
+// The ratings of the analysed securities of the open security list, in list order, each
+// handed to `take` on this thread: taken from the store when it holds them, otherwise
+// computed on rating_jobs() workers and stored. Esc is looked for after every record of
+// the list; false when it stopped the walk.
+bool visit_security_ratings(const std::string& data_path, DayNumber market,
+                            const std::function<void(const SecurityRecord&, const SecurityRating&)>& take);
 
 // Called as a report run starts: the store holds while the market date, the data path
 // and the folder it names, the holidays, the plot geometry and the files stay as they

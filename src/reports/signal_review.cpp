@@ -5,8 +5,10 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
+#include "platform/worker_pool.h"
 #include "printing/printer.h"
 #include "reports/expert_analysis.h"
+#include "reports/list_jobs.h"
 #include "reports/report_common.h"
 #include "reports/security_rating.h"
 #include "storage/price_file.h"
@@ -83,10 +85,14 @@ std::string short_date_text(DayNumber day) {
 }
 
 ConfirmedSignal search_confirmed_signal(History& h, int count) {
+    run_standard_indicators(h);
+    return search_computed_signal(h, count);
+}
+
+ConfirmedSignal search_computed_signal(const History& h, int count) {
     ConfirmedSignal result;
     int16_t phase_turn = 0;
     double threshold_probability = 0;
-    run_standard_indicators(h);
     int t = ANALYSIS_DAYS - count;
     if (t < WINDOW_START + 1) t = WINDOW_START + 1;
     for (; t <= LAST_DAY; ++t) {
@@ -193,11 +199,64 @@ void show_signal_review(DayNumber date, int confirmed, const char* effectiveness
     if (key == 'P') print_signal_review(date, confirmed, effectiveness, list);
 }
 
+ReviewedSecurity review_loaded_security(const History& h, DayNumber first, DayNumber last) {
+    ReviewedSecurity r;
+    r.loaded = true;
+    r.first = first;
+    r.last = last;
+    r.signal = search_computed_signal(h, signal_search_days(first, last));
+    if (r.signal.direction == 0) return r;
+    r.signal_date = h.day[r.signal.signal_day];
+    r.signal_close = h.close[r.signal.signal_day];
+    if (r.signal.confirm_day != 0) {
+        r.confirm_date = h.day[r.signal.confirm_day];
+        r.confirm_close = h.close[r.signal.confirm_day];
+    }
+    r.current_close = h.close[LAST_DAY];
+    r.has_gain = review_gain(h, r.signal.confirm_day != 0 ? r.signal.confirm_day : r.signal.signal_day,
+                             r.signal.direction, r.gain);
+    return r;
+}
+
+namespace {
+
+// One security of the review on a worker; `whole`: the bytes read were too few.
+struct ReviewJob {
+    WorkerPriceFile file;
+    PriceFileWindow window;
+    ReviewedSecurity review;
+    bool whole = false;    // the bytes were too few for the walk
+    bool on_main = false;  // the file did not open as spelt: the DOS way, on the run's thread
+};
+
+ReviewedSecurity review_window(History& h, const PriceFileWindow& window, const RatingSnapshot& snapshot,
+                               bool& whole) {
+    ReviewedSecurity r;
+    DayNumber first = 0, last = 0;
+    WindowFill fill = WindowFill::filled;
+    const int16_t result = history_from_window(h, window, snapshot.market, snapshot.holidays, first, last, nullptr,
+                                               ANALYSIS_DAYS, snapshot.price_height, &fill);
+    whole = fill == WindowFill::short_window;
+    if (result != LOAD_OK || whole) return r;
+    run_standard_indicators(h);
+    return review_loaded_security(h, first, last);
+}
+
+// The review of one security in a History of this thread (the whole file read).
+ReviewedSecurity review_here(const std::string& data_path, const char* ticker, DayNumber market) {
+    History h{};
+    DayNumber first = 0, last = 0;
+    if (!load_report_history(h, data_path, ticker, market, first, last)) return {};
+    run_standard_indicators(h);
+    return review_loaded_security(h, first, last);
+}
+
+}  // namespace
+
 int run_signal_review(const std::string& data_path, DayNumber market) {
     hide_report_cursor();
     draw_run_screen();
 
-    History history{};  // the run's own, loaded for one security after the other
     std::vector<ReviewEntry> list;
     DayNumber report_date = REPORT_DATE_NONE;
     bool any_loaded = false;
@@ -209,17 +268,37 @@ int run_signal_review(const std::string& data_path, DayNumber market) {
     rows.last = 22;
     rows.row = 5;
 
-    const bool stopped = opened && !visit_analysed_securities([&](const SecurityRecord& record) {
+    const RatingSnapshot snapshot = rating_snapshot(market);
+    const int workers = rating_jobs();
+    WorkerHistories histories(workers);
+    ListJobs<ReviewJob> jobs;
+    const PriceWindowRequest request = rating_window_request(market);
+    jobs.prepare = [&](const SecurityRecord& record, ReviewJob& job) {
+        job.file = worker_price_file(data_path, record.ticker);
+        return job.file.named;
+    };
+    jobs.work = [&](ReviewJob& job, int worker) {
+        if (read_price_window_shared(job.file.host_path, request, snapshot.holidays, job.window) != PriceWindowRead::ok) {
+            job.on_main = true;
+            return;
+        }
+        job.review = review_window(histories.fresh(worker), job.window, snapshot, job.whole);
+    };
+    jobs.finish = [&](const SecurityRecord& record, ReviewJob& job) {
+        if (job.whole || job.on_main)
+            job.review = review_here(data_path, record.ticker, market);
+        else if (job.file.named)
+            finish_price_window(job.file.base, job.window);
+        const ReviewedSecurity& r = job.review;
         report_blank(rows.row, 2, 78);
         report_text(rows.row, 2, record.ticker);
-        DayNumber first = 0, last = 0;
-        if (load_report_history(history, data_path, record.ticker, market, first, last)) {
-            if (!any_loaded || last > report_date) {
-                report_date = last;
+        if (r.loaded) {
+            if (!any_loaded || r.last > report_date) {
+                report_date = r.last;
                 report_text(2, 35, format_date_text(report_date));
             }
             any_loaded = true;
-            const ConfirmedSignal s = search_confirmed_signal(history, signal_search_days(first, last));
+            const ConfirmedSignal& s = r.signal;
             if (s.direction != 0) {
                 const int row = rows.row;
                 ReviewEntry e;
@@ -228,22 +307,21 @@ int run_signal_review(const std::string& data_path, DayNumber market) {
                 report_text(row, 11, e.direction);
                 e.rating_text = decimal_text(s.rating);
                 report_text(row, 18, e.rating_text);
-                e.signal_date = short_date_text(history.day[s.signal_day]);
+                e.signal_date = short_date_text(r.signal_date);
                 report_text(row, 24, e.signal_date);
-                e.signal_price = price_text(history.close[s.signal_day]);
+                e.signal_price = price_text(r.signal_close);
                 report_text(row, 33, e.signal_price);
                 if (s.confirm_day != 0) {
-                    e.confirm_date = short_date_text(history.day[s.confirm_day]);
+                    e.confirm_date = short_date_text(r.confirm_date);
                     report_text(row, 44, e.confirm_date);
-                    e.confirm_price = price_text(history.close[s.confirm_day]);
+                    e.confirm_price = price_text(r.confirm_close);
                     report_text(row, 53, e.confirm_price);
                     ++confirmed;
                 }
-                e.current_price = price_text(history.close[LAST_DAY]);
+                e.current_price = price_text(r.current_close);
                 report_text(row, 64, e.current_price);
-                int gain = 0;
-                const int from = s.confirm_day != 0 ? s.confirm_day : s.signal_day;
-                if (review_gain(history, from, s.direction, gain)) {
+                if (r.has_gain) {
+                    const int gain = r.gain;
                     e.gain_text = (gain < 0 ? "-" : " ") + decimal_text(gain < 0 ? -static_cast<long>(gain) : gain);
                     if (s.confirm_day != 0 && gain >= 0) ++effective;
                 }
@@ -253,7 +331,8 @@ int run_signal_review(const std::string& data_path, DayNumber market) {
             }
         }
         report_blank(rows.row, 2, 78);
-    });
+    };
+    const bool stopped = opened && !run_list_jobs(workers, jobs);
 
     if (!stopped) {
         std::string effectiveness = "None";

@@ -35,6 +35,23 @@ struct ConfirmedSignal {
 
 // Scans the last `count` days of the loaded h (runs its standard indicators first).
 ConfirmedSignal search_confirmed_signal(History& h, int count);
+// The same scan of an h whose standard indicators have been run.
+ConfirmedSignal search_computed_signal(const History& h, int count);
+
+// What the review takes from one security: its signal with the days and closes the
+// report shows (worked out where the History is, so the report needs no History).
+struct ReviewedSecurity {
+    bool loaded = false;
+    DayNumber first = 0, last = 0;
+    ConfirmedSignal signal;
+    DayNumber signal_date = 0, confirm_date = 0;
+    float signal_close = 0, confirm_close = 0, current_close = 0;
+    bool has_gain = false;
+    int gain = 0;
+};
+// The review of a loaded h whose standard indicators have been run; `first` and `last`
+// are the load's dates.
+ReviewedSecurity review_loaded_security(const History& h, DayNumber first, DayNumber last);
 // Month abbreviation, blank, day of month without a leading zero ("Aug 3").
 std::string short_date_text(DayNumber day);
 // The gain in percent from h.close[from] to h.close[165], turned for a down signal; false

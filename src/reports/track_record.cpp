@@ -3,9 +3,13 @@
 #include "reports/track_record.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <utility>
 
 #include "platform/dos.h"
+#include "platform/worker_pool.h"
+#include "storage/block_file.h"
 #include "reports/report_common.h"
 #include "reports/security_rating.h"
 #include "storage/price_file.h"
@@ -142,6 +146,97 @@ std::vector<TrackRecordRow> track_security(History& h, const std::string& data_p
     return rows;
 }
 
+namespace {
+
+// One security's pairs on a worker, from the bytes of its price file read on the run's
+// thread; `whole`: a date's walk needed more of the file than was read.
+struct TrackJob {
+    std::string ticker;
+    WorkerPriceFile file;
+    PriceFileWindow window;
+    std::vector<TrackRecordRow> rows;
+    bool whole = false;  // a date's walk needed more of the file, or it did not open as spelt
+};
+
+// What every job of a run shares, read-only: the dates, the trading days from the first
+// date to the market date (the forward closes' days) and where each date lies in them.
+struct TrackPlan {
+    std::vector<DayNumber> dates;
+    std::vector<DayNumber> days;
+    std::vector<size_t> at;
+    RatingSnapshot snapshot;  // the market date is set per date
+    DayNumber market = 0;
+};
+
+TrackPlan track_plan(const TrackRecordRange& range, DayNumber market) {
+    TrackPlan plan;
+    plan.market = market;
+    plan.snapshot = rating_snapshot(market);
+    for (const DayNumber date : track_record_dates(range))
+        if (date <= market) plan.dates.push_back(date);
+    if (plan.dates.empty()) return plan;
+    for (int day = plan.dates.front(); day <= market; ++day)
+        if (is_trading_day(static_cast<DayNumber>(day))) plan.days.push_back(static_cast<DayNumber>(day));
+    size_t i = 0;
+    for (const DayNumber date : plan.dates) {
+        while (i < plan.days.size() && plan.days[i] < date) ++i;
+        plan.at.push_back(i);
+    }
+    return plan;
+}
+
+// What a security's pairs read of its price file: the history of the first date, every
+// date, and the closes up to the market date.
+PriceWindowRequest track_window_request(const TrackPlan& plan) {
+    PriceWindowRequest request;
+    if (plan.dates.empty()) return request;
+    request.newest = plan.dates.back();
+    request.records_back = static_cast<long>(trading_index(plan.dates.back())) - trading_index(plan.dates.front()) +
+                           history_records_back(ANALYSIS_DAYS);
+    request.read_through = plan.market;
+    return request;
+}
+
+void track_window(TrackJob& job, History& h, const TrackPlan& plan, const PriceWindowRequest& request) {
+    if (read_price_window_shared(job.file.host_path, request, plan.snapshot.holidays, job.window) !=
+        PriceWindowRead::ok) {
+        job.whole = true;
+        return;
+    }
+    const PriceHeader& header = job.window.header;
+    const DayNumber last = std::min(header.last_date, plan.market);
+    std::vector<float> closes;
+    closes.reserve(plan.days.size());
+    for (const DayNumber day : plan.days) {
+        float close = 0;
+        if (day >= header.first_date && day <= last) {
+            const uint8_t* bytes = job.window.record_bytes(price_record_address(header.first_date, day).record);
+            if (bytes != nullptr) close = get_fixed_plain(bytes, 8);
+        }
+        closes.push_back(close > 0 ? close : 0.0f);
+    }
+    RatingSnapshot snapshot = plan.snapshot;
+    for (size_t i = 0; i < plan.dates.size(); ++i) {
+        snapshot.market = plan.dates[i];
+        bool whole = false;
+        const SecurityRating rated = rate_security_window(h, job.window, snapshot, whole);
+        if (whole) {
+            job.whole = true;
+            return;
+        }
+        if (!rated.loaded) continue;
+        TrackRecordRow row;
+        row.ticker = job.ticker;
+        row.date = plan.dates[i];
+        row.upside = truncate_int(rating_value(rated.up));
+        row.downside = truncate_int(rating_value(rated.down));
+        row.forward = forward_changes(closes, plan.at[i]);
+        job.rows.push_back(std::move(row));
+    }
+}
+
+}  // namespace
+
 TrackRecordResult compute_track_record(const std::string& data_path, const TrackRecordRange& range, DayNumber market,
                                        std::vector<TrackRecordRow>& rows, const TrackRecordProgress& progress) {
     rows.clear();
@@ -152,12 +247,44 @@ TrackRecordResult compute_track_record(const std::string& data_path, const Track
         if (is_analysed_security(record)) tickers.emplace_back(record.ticker);
     close_keyed_list();
 
-    const std::vector<DayNumber> dates = track_record_dates(range);
-    const auto h = std::make_unique<History>();
+    const TrackPlan plan = track_plan(range, market);
+    const PriceWindowRequest request = track_window_request(plan);
+    const int workers = rating_jobs();
+    WorkerHistories histories(workers);
+    // The jobs outlive the pool, whose end waits for those still running.
+    std::deque<std::pair<long, std::unique_ptr<TrackJob>>> jobs;
+    WorkerPool pool(workers);
+    const size_t ahead = static_cast<size_t>(pool.workers()) * 4;
+    size_t next = 0;
     for (size_t i = 0; i < tickers.size(); ++i) {
-        if (progress && !progress(i, tickers.size(), tickers[i])) return TrackRecordResult::stopped;
-        std::vector<TrackRecordRow> security = track_security(*h, data_path, tickers[i].c_str(), dates, market);
-        rows.insert(rows.end(), std::make_move_iterator(security.begin()), std::make_move_iterator(security.end()));
+        // The files are read here, in list order, a few securities ahead of the one shown.
+        for (; next < tickers.size() && jobs.size() < ahead; ++next) {
+            auto job = std::make_unique<TrackJob>();
+            job->ticker = tickers[next];
+            long task = -1;
+            job->file = worker_price_file(data_path, job->ticker.c_str());
+            if (job->file.named && !plan.dates.empty()) {
+                TrackJob* j = job.get();
+                task = pool.submit([j, &plan, &histories, &request](int worker) {
+                    track_window(*j, histories.fresh(worker), plan, request);
+                });
+            }
+            jobs.emplace_back(task, std::move(job));
+        }
+        if (progress && !progress(i, tickers.size(), tickers[i])) {
+            pool.cancel();
+            return TrackRecordResult::stopped;
+        }
+        auto [task, job] = std::move(jobs.front());
+        jobs.pop_front();
+        if (task >= 0) pool.wait(task);
+        if (job->whole) {
+            History h{};
+            job->rows = track_security(h, data_path, job->ticker.c_str(), plan.dates, market);
+        } else if (task >= 0) {
+            finish_price_window(job->file.base, job->window);
+        }
+        rows.insert(rows.end(), std::make_move_iterator(job->rows.begin()), std::make_move_iterator(job->rows.end()));
     }
     if (progress) progress(tickers.size(), tickers.size(), {});
     return TrackRecordResult::done;

@@ -40,10 +40,6 @@ long write_block(int handle, long block_number, const void* buffer) {
     return write_record(handle, block_number, buffer, BLOCK_SIZE);
 }
 
-uint16_t get_u16(const uint8_t* buf, int offset) {
-    return static_cast<uint16_t>(buf[offset] + 256 * buf[offset + 1]);
-}
-
 int16_t get_s16(const uint8_t* buf, int offset) {
     int b0 = buf[offset], b1 = buf[offset + 1];
     if (b1 <= 0x7F) return static_cast<int16_t>(b0 + 256 * b1);
@@ -62,10 +58,6 @@ void put_s16(uint8_t* buf, int offset, int value) {
     }
 }
 
-uint32_t get_u24(const uint8_t* buf, int offset) {
-    return buf[offset] + 256u * buf[offset + 1] + 65536u * buf[offset + 2];
-}
-
 void put_u24(uint8_t* buf, int offset, uint32_t value) {
     buf[offset] = static_cast<uint8_t>(value);
     buf[offset + 1] = static_cast<uint8_t>(value >> 8);
@@ -78,12 +70,6 @@ uint32_t get_u32(const uint8_t* buf, int offset) {
 
 void put_u32(uint8_t* buf, int offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) buf[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-float get_fixed_plain(const uint8_t* buf, int offset) {
-    int16_t t = static_cast<int16_t>(get_u16(buf, offset));
-    int16_t f = static_cast<int16_t>(get_u16(buf, offset + 2));
-    return static_cast<float>(t + f / 10000.0);
 }
 
 void put_fixed_plain(uint8_t* buf, int offset, float value) {

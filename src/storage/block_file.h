@@ -20,11 +20,16 @@ long write_block(int handle, long block_number, const void* buffer);
 long read_record(int handle, long record_number, void* buffer, int record_size);
 long write_record(int handle, long record_number, const void* buffer, int record_size);
 
-uint16_t get_u16(const uint8_t* buf, int offset);
+// The readers the history loads call for every day are inline.
+inline uint16_t get_u16(const uint8_t* buf, int offset) {
+    return static_cast<uint16_t>(buf[offset] + 256 * buf[offset + 1]);
+}
 // Sign-and-magnitude by bytes: a high byte of 0x80 or more marks a negative number.
 int16_t get_s16(const uint8_t* buf, int offset);
 void put_s16(uint8_t* buf, int offset, int value);
-uint32_t get_u24(const uint8_t* buf, int offset);
+inline uint32_t get_u24(const uint8_t* buf, int offset) {
+    return buf[offset] + 256u * buf[offset + 1] + 65536u * buf[offset + 2];
+}
 void put_u24(uint8_t* buf, int offset, uint32_t value);
 uint32_t get_u32(const uint8_t* buf, int offset);
 void put_u32(uint8_t* buf, int offset, uint32_t value);
@@ -33,7 +38,11 @@ void put_u32(uint8_t* buf, int offset, uint32_t value);
 // fraction carrying the sign of the integer part (-1.25 is -1 and -2500). A value is
 // written as its nearest ten-thousandth (halves away from zero), worked out in double:
 // 12.7 is 12 and 7000, never 6999 from the single-precision 12.6999998.
-float get_fixed_plain(const uint8_t* buf, int offset);
+inline float get_fixed_plain(const uint8_t* buf, int offset) {
+    const auto t = static_cast<int16_t>(get_u16(buf, offset));
+    const auto f = static_cast<int16_t>(get_u16(buf, offset + 2));
+    return static_cast<float>(t + f / 10000.0);
+}
 void put_fixed_plain(uint8_t* buf, int offset, float value);
 // The same value as a whole count of ten-thousandths ("units"): integer part x 10000 +
 // fraction, both fields read as signed 16-bit numbers. Exact for every stored value,

@@ -78,11 +78,15 @@ int plain_weekday(int32_t day) {
     return r < 0 ? r + 7 : r;
 }
 
-int weekday_of(DayNumber day) {
-    for (DayNumber h : holiday_table.day)
+int weekday_of(DayNumber day, const HolidayTable& holidays) {
+    for (DayNumber h : holidays.day)
         if (h > 0 && h == day) return 7;
     return plain_weekday(day);
 }
+
+int weekday_of(DayNumber day) { return weekday_of(day, holiday_table); }
+
+bool is_trading_day(DayNumber day, const HolidayTable& holidays) { return weekday_of(day, holidays) <= 4; }
 
 bool is_trading_day(DayNumber day) { return weekday_of(day) <= 4; }
 

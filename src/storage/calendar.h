@@ -41,6 +41,10 @@ int plain_weekday(int32_t day);
 // 0 Monday .. 6 Sunday, 7 for a day in the holiday table.
 int weekday_of(DayNumber day);
 bool is_trading_day(DayNumber day);
+// The same with the holidays of `holidays` (a copy of the table that a worker thread
+// may read while the process-wide one is left alone).
+int weekday_of(DayNumber day, const HolidayTable& holidays);
+bool is_trading_day(DayNumber day, const HolidayTable& holidays);
 // Monday to Friday, holidays included: the days that have a record in a price file.
 bool is_weekday(DayNumber day);
 DayNumber previous_trading_day_or_same(DayNumber day);

@@ -134,6 +134,10 @@ std::string data_file_bytes(const std::string& path) {
     return bytes;
 }
 
+// A free record holds the next free record's number in bytes 0-1 and zeros after them.
+// A security or an account whose key is one or two characters and whose other fields
+// are empty has the same bytes, so for those lists the tree and the free list's links
+// decide with it (record_matches, free_chain_records, tree_record_on_free_list).
 bool free_record(const unsigned char* bytes, int length) {
     for (int i = 2; i < length; ++i)
         if (bytes[i] != 0) return false;
@@ -146,11 +150,49 @@ const unsigned char* record_at(const std::string& bytes, int length, long r) {
 }
 
 // Whether key `key` may stand for record `r`: the record is there, holds a record of the
-// kind, and (where records name their key) names this key.
+// kind, and names this key (where records name their key: a record that names the key
+// the tree reaches it by is that key's, even when its bytes look like a free record's),
+// else is no free record.
 bool record_matches(const ListKind& kind, const std::string& bytes, const std::string& key, int r) {
     const unsigned char* rec = record_at(bytes, kind.record_length, r);
-    if (!rec || free_record(rec, kind.record_length) || !kind.holds(rec)) return false;
-    return !kind.stored_key || kind.stored_key(rec) == key;
+    if (!rec || !kind.holds(rec)) return false;
+    if (kind.stored_key) return !key.empty() && kind.stored_key(rec) == key;
+    return !free_record(rec, kind.record_length);
+}
+
+// For each record (index = number), whether it may be a free one: it looks free, and the
+// links from it lead through records that look free to the list's last free record (an
+// all-zero one, link 0) without a loop. A bare short key's bytes read as a link that
+// leads elsewhere (past the file's end, or to a record in use).
+std::vector<bool> free_chain_records(const std::string& bytes, int length) {
+    const long count = static_cast<long>(bytes.size() / static_cast<size_t>(length));
+    enum : char { unknown, yes, no, on_path };
+    std::vector<char> state(static_cast<size_t>(count + 1), unknown);
+    std::vector<long> path;
+    for (long r = 1; r <= count; ++r) {
+        path.clear();
+        long at = r;
+        char ends = no;
+        for (;;) {
+            const unsigned char* rec = record_at(bytes, length, at);
+            if (!rec || state[static_cast<size_t>(at)] == on_path || !free_record(rec, length)) break;
+            if (state[static_cast<size_t>(at)] != unknown) {
+                ends = state[static_cast<size_t>(at)];
+                break;
+            }
+            state[static_cast<size_t>(at)] = on_path;
+            path.push_back(at);
+            at = get_u16(rec, 0);
+            if (at == 0) {
+                ends = yes;
+                break;
+            }
+        }
+        for (long p : path) state[static_cast<size_t>(p)] = ends;
+    }
+    std::vector<bool> may_be_free(static_cast<size_t>(count + 1), false);
+    for (long r = 1; r <= count; ++r) may_be_free[static_cast<size_t>(r)] = state[static_cast<size_t>(r)] == yes;
+    return may_be_free;
 }
 
 void remove_pair(const std::string& base) {
@@ -159,7 +201,10 @@ void remove_pair(const std::string& base) {
 }
 
 // The records to keep, by key. Records that name their key: the one the tree reaches
-// under that key, else the one numbered highest. Records without a key (transactions):
+// under that key, else the one numbered highest; one that looks like a free record is
+// left out only when the tree does not reach it under the key it names and it may be a
+// free one (free_chain_records), so a free record whose link reads as a short key does
+// not come back as a record. Records without a key (transactions):
 // those the tree reaches keep their numbers, the others take new numbers after the
 // greatest, in the order they were stored.
 std::map<std::string, int> records_to_keep(const ListKind& kind, const std::string& bytes,
@@ -184,14 +229,16 @@ std::map<std::string, int> records_to_keep(const ListKind& kind, const std::stri
         }
         return keep;
     }
+    const std::vector<bool> may_be_free = free_chain_records(bytes, kind.record_length);
     for (long r = 1; r <= count && r < 65536; ++r) {
         const unsigned char* rec = record_at(bytes, kind.record_length, r);
-        if (free_record(rec, kind.record_length)) continue;
         const std::string key = kind.key_of(rec);
         if (key.empty()) continue;
         const auto tree = in_tree.find(key);
+        const bool tree_reaches_this = tree != in_tree.end() && tree->second == r;
+        if (may_be_free[static_cast<size_t>(r)] && !tree_reaches_this) continue;
         const bool tree_keeps_own = tree != in_tree.end() && record_matches(kind, bytes, key, tree->second);
-        if (!tree_keeps_own || tree->second == r) keep[key] = static_cast<int>(r);
+        if (!tree_keeps_own || tree_reaches_this) keep[key] = static_cast<int>(r);
     }
     return keep;
 }
@@ -237,6 +284,24 @@ std::vector<std::string> keys_without_record(const ListKind& kind, const std::st
     return stray;
 }
 
+// Whether a record that a key of the tree reaches is on the free record list (from
+// `head`) as well. Only a record with the bytes of a free one can be (a bare short key's),
+// so the list is rebuilt, the tree deciding that the record is in use.
+bool tree_record_on_free_list(const ListKind& kind, const std::string& bytes,
+                              const std::map<std::string, int>& in_tree, int head) {
+    const long count = static_cast<long>(bytes.size() / static_cast<size_t>(kind.record_length));
+    std::vector<bool> on_list(static_cast<size_t>(count + 1), false);
+    for (long r = head; r >= 1 && r <= count && !on_list[static_cast<size_t>(r)];) {
+        const unsigned char* rec = record_at(bytes, kind.record_length, r);
+        if (!free_record(rec, kind.record_length)) break;
+        on_list[static_cast<size_t>(r)] = true;
+        r = get_u16(rec, 0);
+    }
+    for (const auto& [key, r] : in_tree)
+        if (r >= 1 && r <= count && on_list[static_cast<size_t>(r)]) return true;
+    return false;
+}
+
 // Whether the data file holds records numbered past what the index has handed out: an
 // index that was lost and begun again.
 bool records_past_index(const ListKind& kind, const std::string& bytes, int next_record) {
@@ -261,15 +326,19 @@ ListCheckResult check_list(const ListKind& kind, const std::string& data_path) {
     bool readable = false, must_rebuild = false;
     int stray_removed = 0;
     if (have_index && have_data && open_pair(base, kind.record_length)) {
+        const KeyedFileInfo opened = keyed_file_info();
         in_tree = tree_records(kind.record_length);
         const std::string bytes = data_file_bytes(base + ".DAT");
         const std::vector<std::string> stray = keys_without_record(kind, bytes, in_tree);
-        if (records_past_index(kind, bytes, keyed_file_info().next_record)) {
+        if (records_past_index(kind, bytes, opened.next_record)) {
             result.problem = "the data file holds records its index does not know";
             must_rebuild = true;
         } else if (!stray.empty() && kind.key_of) {
             // Keys that read other keys' records: the index belongs to other data.
             result.problem = "key \"" + stray.front() + "\" reads a record that is not its own";
+            must_rebuild = true;
+        } else if (kind.key_of && tree_record_on_free_list(kind, bytes, in_tree, opened.free_record)) {
+            result.problem = "a record held by a key is on the free list as well";
             must_rebuild = true;
         } else if (keyed_file_check(&result.problem, kind.record_length) == 0 && stray.empty()) {
             result.state = ListCheck::sound;

@@ -1,11 +1,13 @@
 #include "storage/price_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <utility>
 
 #include "platform/ascii_case.h"
 #include "platform/dos.h"
+#include "platform/shared_read.h"
 #include "storage/interrupted_work.h"
 
 namespace tw {
@@ -461,6 +463,114 @@ int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_
     }
     decode_day_record(c.data + a.offset, day);
     return 1;
+}
+
+namespace {
+
+// The read of a load through `read_at(offset, buffer, count)` (bytes read, fewer at the
+// end of the file, or -1). `extend_block` is set to the block the file must be extended
+// up to (0: none).
+template <class ReadAt>
+PriceWindowRead read_window_through(ReadAt&& read_at, const PriceWindowRequest& request, const HolidayTable& holidays,
+                                    PriceFileWindow& window, long& extend_block) {
+    extend_block = 0;
+    // The header and the first record blocks in one call.
+    constexpr long FIRST_BYTES = static_cast<long>(PRICE_WINDOW_FIRST_READ) * BLOCK_SIZE;
+    uint8_t first[FIRST_BYTES];
+    const long got = read_at(0, first, FIRST_BYTES);
+    if (got < 0) return PriceWindowRead::no_file;  // a header that cannot be read does not open
+    std::memset(first + got, 0, static_cast<size_t>(FIRST_BYTES - got));
+    decode_price_header(first, window.header);
+    const DayNumber first_date = window.header.first_date;
+    const DayNumber last_date = window.header.last_date;
+    if (request.newest < first_date || first_date == last_date) return PriceWindowRead::ok;  // no day is read
+    // The newest record a load reads: that of the newest trading day from the first
+    // date on; ten holidays and a weekend hold no more than a few weeks.
+    DayNumber newest = request.newest;
+    for (int guard = 0; guard < 64 && newest > first_date && !is_trading_day(newest, holidays); ++guard)
+        newest = static_cast<DayNumber>(newest - 1);
+    const long newest_record =
+        is_trading_day(newest, holidays) ? price_record_address(first_date, newest).record : 0;
+    long top_record = newest_record;
+    const DayNumber through = std::min(request.read_through, last_date);
+    if (through > request.newest && through >= first_date)
+        top_record = std::max(top_record, price_record_address(first_date, through).record);
+    if (top_record < 1) return PriceWindowRead::ok;
+    const long bottom_record = request.whole ? 1 : std::max(1L, newest_record - request.records_back);
+    const long first_block = (bottom_record - 1) / DAY_RECORDS_PER_BLOCK + 2;
+    const long last_block = (top_record - 1) / DAY_RECORDS_PER_BLOCK + 2;
+    window.first_block = first_block;
+    window.block_count = last_block - first_block + 1;
+    window.blocks.assign(static_cast<size_t>(window.block_count) * BLOCK_SIZE, 0);
+
+    // What the first call brought, then the rest of the run in one more call.
+    long file_bytes = got < FIRST_BYTES ? got : -1;  // -1: longer than the first call
+    const long in_first = std::min(last_block, static_cast<long>(PRICE_WINDOW_FIRST_READ));
+    for (long b = first_block; b <= in_first; ++b)
+        std::memcpy(window.blocks.data() + (b - first_block) * BLOCK_SIZE, first + (b - 1) * BLOCK_SIZE,
+                    BLOCK_SIZE);
+    if (file_bytes < 0 && last_block > PRICE_WINDOW_FIRST_READ) {
+        const long from = std::max(first_block, static_cast<long>(PRICE_WINDOW_FIRST_READ) + 1);
+        const long want = (last_block - from + 1) * BLOCK_SIZE;
+        long more = read_at((from - 1) * BLOCK_SIZE, window.blocks.data() + (from - first_block) * BLOCK_SIZE, want);
+        if (more < 0) more = 0;  // read as days without data, as a failed block read is
+        if (more < want) file_bytes = (from - 1) * BLOCK_SIZE + more;
+    }
+    // A file that ends before the newest block read is extended up to it with zero
+    // blocks, as read_day_record extends it; the bytes held are those it then holds.
+    if (file_bytes >= 0 && file_bytes < last_block * BLOCK_SIZE) extend_block = last_block;
+    return PriceWindowRead::ok;
+}
+
+}  // namespace
+
+PriceWindowRead read_price_window(const std::string& base, const PriceWindowRequest& request,
+                                  PriceFileWindow& window) {
+    window = PriceFileWindow{};
+    const std::string path = price_file_name(base);
+    if (path.empty()) return PriceWindowRead::no_file;
+    const int handle = dos_open(path, DosAccess::read_write);
+    if (handle < 0) return PriceWindowRead::no_file;
+    long extend = 0;
+    const PriceWindowRead result = read_window_through(
+        [handle](long offset, void* buffer, long count) {
+            return dos_seek(handle, offset) < 0 ? -1L : dos_read(handle, buffer, count);
+        },
+        request, holiday_table, window, extend);
+    if (extend > 0) {
+        Block scratch = {};
+        (void)extend_to_block(handle, extend, scratch, -1);
+    }
+    dos_close(handle);
+    return result;
+}
+
+std::string price_window_host_path(const std::string& base) {
+    const std::string path = price_file_name(base);
+    return path.empty() ? std::string() : dos_direct_host_path(path);
+}
+
+PriceWindowRead read_price_window_shared(const std::string& host_path, const PriceWindowRequest& request,
+                                         const HolidayTable& holidays, PriceFileWindow& window) {
+    window = PriceFileWindow{};
+    SharedFileReader file;
+    if (!file.open(host_path)) return PriceWindowRead::no_file;
+    return read_window_through([&file](long offset, void* buffer, long count) { return file.read_at(offset, buffer, count); },
+                               request, holidays, window, window.extend_block);
+}
+
+void finish_price_window(const std::string& base, const PriceFileWindow& window) {
+    if (window.extend_block < 1) return;
+    const std::string path = price_file_name(base);
+    if (path.empty()) return;
+    const int handle = dos_open(path, DosAccess::read_write);
+    if (handle < 0) return;
+    const long length = dos_seek_end(handle);
+    if (length >= 0 && length < window.extend_block * BLOCK_SIZE) {
+        Block scratch = {};
+        (void)extend_to_block(handle, window.extend_block, scratch, -1);
+    }
+    dos_close(handle);
 }
 
 long write_day_record(int handle, DayNumber first_date, DayNumber day_number,

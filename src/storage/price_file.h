@@ -33,6 +33,7 @@
 // position; the extension of a short file keeps the bytes of a partial last block.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "storage/block_file.h"
 #include "storage/calendar.h"
@@ -157,6 +158,62 @@ int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_
                     DayRecord& day);
 // Empties the read cache (the same as a read with handle 0).
 void reset_price_cache();
+
+// The bytes a history load works from, read from the file in as few calls as it allows:
+// the header and a run of consecutive record blocks. Blocks the file does not hold read
+// as zeros. A load decodes its days from here, on any thread, touching nothing else.
+struct PriceFileWindow {
+    PriceHeader header;
+    long first_block = 0;  // the first record block held (2 or later; 0: none)
+    long block_count = 0;  // record blocks held
+    std::vector<uint8_t> blocks;  // block_count x BLOCK_SIZE bytes
+    // The shared read cannot write: the block the file is to be extended up to (0: none),
+    // which finish_price_window does on the run's thread.
+    long extend_block = 0;
+    // The record bytes of record `record` (from 1), or nullptr when its block is not held.
+    const uint8_t* record_bytes(long record) const {
+        if (record < 1) return nullptr;
+        const long block = (record - 1) / DAY_RECORDS_PER_BLOCK + 2;
+        if (block < first_block || block >= first_block + block_count) return nullptr;
+        return blocks.data() + (block - first_block) * BLOCK_SIZE +
+               ((record - 1) % DAY_RECORDS_PER_BLOCK) * DAY_RECORD_SIZE;
+    }
+};
+
+// What a load reads of a price file: the records from `records_back` records before the
+// record of `newest` up to that of `newest` (the newest trading day from the first date
+// to `newest`, found with the holiday table), or from the first record when `whole`.
+struct PriceWindowRequest {
+    DayNumber newest = 0;
+    long records_back = 0;
+    bool whole = false;
+    // The records up to this day are read too when it is later (never extending the file
+    // for them): the track record's forward closes.
+    DayNumber read_through = 0;
+};
+
+enum class PriceWindowRead { ok, no_file, failed };
+// Opens the file of a base name through the DOS services, reads its header and the
+// records asked for, and closes it. The first call takes the header together with the
+// first record blocks (PRICE_WINDOW_FIRST_READ blocks in all), so a file of up to about
+// two years of days is read in one call; a longer one takes one more call for the
+// window. A file that ends before the block of the newest record is extended with zero
+// blocks up to it, as a read of that day through read_day_record extends it, unless the
+// first date is after `newest` or equals the last date (a load reads no day then).
+constexpr int PRICE_WINDOW_FIRST_READ = 16;
+[[nodiscard]] PriceWindowRead read_price_window(const std::string& base, const PriceWindowRequest& request,
+                                                PriceFileWindow& window);
+
+// The same read on a worker thread, through the shared read path of the virtual PC (no
+// DOS state), with the holidays of `holidays`. The run's thread names the file
+// (price_window_host_path: the host path as spelt, no lookup) and afterwards calls
+// finish_price_window, which extends a short file as read_price_window would have. no_file
+// when the file does not open as spelt: the run's thread then reads it with
+// read_price_window, whose lookup ignores case.
+std::string price_window_host_path(const std::string& base);
+[[nodiscard]] PriceWindowRead read_price_window_shared(const std::string& host_path, const PriceWindowRequest& request,
+                                                       const HolidayTable& holidays, PriceFileWindow& window);
+void finish_price_window(const std::string& base, const PriceFileWindow& window);
 
 // Writes one day into its block (read, extended when short, changed, written back),
 // leaving the read cache alone, and raises the header's last date to the day when the

@@ -306,8 +306,8 @@ TEST(Program, CommandLineHelpAndRefusals) {
     EXPECT_EQ(help.code, 0);
     for (const char* option : {"--home", "--backend", "--keys", "--keys-file", "--screen-dump",
                                "--adapter", "--today", "--time", "--no-bell", "--demo",
-                               "--printer", "--print-pdf", "--graphics", "--prices", "--version",
-                               "TW_HOME", "TW_PRICES"}) {
+                               "--printer", "--print-pdf", "--graphics", "--prices", "--jobs", "--version",
+                               "TW_HOME", "TW_PRICES", "TW_JOBS"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     // Every option --help lists has its row in the README.
@@ -556,9 +556,14 @@ TEST(Program, PriceNotationOfTheDemoHomeAndTheCommandLine) {
     Installation install(
         "#!/bin/sh\n"
         "printf 'prices=%s\\n' \"$TW_PRICES\" > \"$TW_HOME/handover.txt\"\n"
+        "printf 'jobs=%s\\n' \"$TW_JOBS\" >> \"$TW_HOME/handover.txt\"\n"
         "exec \"$(dirname \"$0\")/trendwright\" TELE 5 3 1\n");
-    EXPECT_EQ(run_program(install.program, headless(home.path, " TO<Down>", dump), {{"TW_PRICES", "fractions"}}).code, 3);
-    EXPECT_EQ(read_host_file(home.path / "handover.txt"), "prices=fractions\n");
+    EXPECT_EQ(run_program(install.program, headless(home.path, " TO<Down>", dump),
+                          {{"TW_PRICES", "fractions"}, {"TW_JOBS", "3"}})
+                  .code,
+              3);
+    // The jobs setting travels with the others.
+    EXPECT_EQ(read_host_file(home.path / "handover.txt"), "prices=fractions\njobs=3\n");
 }
 
 }  // namespace

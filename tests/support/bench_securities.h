@@ -4,6 +4,13 @@
 // report benchmarks compare with. Header-only, since it needs tw_storage, tw_analysis and
 // Google Benchmark, which tw_testsupport does not link.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +21,7 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
+#include "platform/dos.h"
 #include "storage/keyed_file.h"
 #include "storage/records.h"
 #include "storage/system_parameters.h"
@@ -105,6 +113,46 @@ inline DayNumber write_bench_security_list(int count, char prefix, DayNumber fir
     return market;
 }
 
+// A home of the benchmarks in a temporary folder (removed at the end), with a security
+// list as write_bench_security_list makes it: `securities` stocks of `calendar_days`
+// days from `first`, tickers `prefix` and a number.
+struct BenchListHome {
+    std::string path;
+    std::vector<std::string> tickers;
+    DayNumber market = 0;
+
+    BenchListHome(int securities, char prefix, DayNumber first, int calendar_days) {
+        char pattern[] = "/tmp/twbench-list-XXXXXX";
+        if (!::mkdtemp(pattern)) std::abort();
+        path = pattern;
+        select();
+        dos_make_directory("C:\\ORV");
+        dos_make_directory("C:\\ORV\\DATA");
+        market = write_bench_security_list(securities, prefix, first, calendar_days, tickers);
+    }
+    ~BenchListHome() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    // Drive C and the data path of this home.
+    void select() const {
+        dos_set_drive('C', path);
+        system_settings.data_path = "C:\\ORV\\DATA\\";
+    }
+    std::string data_folder() const { return path + "/ORV/DATA"; }
+};
+
+// The home of `securities` for a benchmark program, made at its first use and kept for
+// the program's other benchmarks; the platform started once for all.
+inline BenchListHome& bench_list_home(int securities, char prefix, DayNumber first, int calendar_days) {
+    start_bench_platform();
+    static std::map<int, std::unique_ptr<BenchListHome>> homes;
+    auto& h = homes[securities];
+    if (!h) h = std::make_unique<BenchListHome>(securities, prefix, first, calendar_days);
+    h->select();
+    return *h;
+}
+
 // The floor of the analysis reports: each security read and rated once (load,
 // indicators, the rating of the last day). false when a history did not load.
 inline bool read_and_rate_each(const std::vector<std::string>& tickers, DayNumber market, double& sink) {
@@ -115,6 +163,55 @@ inline bool read_and_rate_each(const std::vector<std::string>& tickers, DayNumbe
         if (load_history(history, system_settings.data_path, ticker.c_str(), market, first, last, name) != LOAD_OK) return false;
         run_standard_indicators(history);
         sink += expert_rating(history, LAST_DAY).up;
+    }
+    return true;
+}
+
+// The anchor of the loading benchmarks: a plain C++ pass over the same files with no
+// layer in between. POSIX open, the header in one read and the window's blocks in a
+// second, close; the records decoded back from the market date straight into the
+// History (the benchmark files have no holidays and a day for every weekday), then the
+// standard indicators and the rating of the last day. false when a file does not read.
+inline bool plain_read_and_rate_each(const std::string& host_folder, const std::vector<std::string>& tickers,
+                                     DayNumber market, double& sink) {
+    History h{};
+    uint8_t header[BLOCK_SIZE];
+    constexpr long SPAN = 8;  // blocks: room for the 166 records and the block boundary
+    static uint8_t blocks[SPAN * BLOCK_SIZE];
+    for (const auto& ticker : tickers) {
+        const std::string path = host_folder + "/" + ticker + ".DAT";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        if (::pread(fd, header, BLOCK_SIZE, 0) != BLOCK_SIZE) {
+            ::close(fd);
+            return false;
+        }
+        const DayNumber first = static_cast<DayNumber>(header[47] | header[48] << 8);
+        long record = static_cast<long>(trading_index(market)) - trading_index(first) + 1;
+        const long last_block = (record - 1) / DAY_RECORDS_PER_BLOCK + 2;
+        const long first_block = std::max(2L, last_block - SPAN + 1);
+        const ssize_t got = ::pread(fd, blocks, static_cast<size_t>((last_block - first_block + 1) * BLOCK_SIZE),
+                                    (first_block - 1) * BLOCK_SIZE);
+        ::close(fd);
+        if (got <= 0) return false;
+        DayNumber day = market;
+        for (int k = LAST_DAY; k >= 0; --k, --record) {
+            const long block = (record - 1) / DAY_RECORDS_PER_BLOCK + 2;
+            const uint8_t* r = blocks + (block - first_block) * BLOCK_SIZE + ((record - 1) % DAY_RECORDS_PER_BLOCK) * 15;
+            auto price = [r](int at) {
+                const auto whole = static_cast<int16_t>(r[at] | r[at + 1] << 8);
+                const auto part = static_cast<int16_t>(r[at + 2] | r[at + 3] << 8);
+                return static_cast<float>(whole + part / 10000.0);
+            };
+            h.high[k] = price(0);
+            h.low[k] = price(4);
+            h.close[k] = price(8);
+            h.volume[k] = r[12] | r[13] << 8 | r[14] << 16;
+            h.day[k] = day;
+            day = static_cast<DayNumber>(day - (day % 7 == 0 ? 3 : 1));  // day 1 is a Tuesday: Mondays are 0 mod 7
+        }
+        run_standard_indicators(h);
+        sink += expert_rating(h, LAST_DAY).up;
     }
     return true;
 }

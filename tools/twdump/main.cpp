@@ -1,7 +1,7 @@
 // twdump --home DIR [--data DIR] --market MM/DD/YYYY TICKER
-// twdump --home DIR [--data DIR] --market MM/DD/YYYY --all [--format csv|json]
+// twdump --home DIR [--data DIR] --market MM/DD/YYYY --all [--format csv|json] [--jobs N]
 // twdump --home DIR [--data DIR] --market MM/DD/YYYY --track-record [--from MM/DD/YYYY]
-//        [--to MM/DD/YYYY] [--summary] [--format csv|json]
+//        [--to MM/DD/YYYY] [--summary] [--format csv|json] [--jobs N]
 //
 // Writes the 166 analysis window positions of TICKER for the market date as CSV on
 // standard output; with --all, the day's results of every security of the list, one row
@@ -18,6 +18,7 @@
 #include "analysis/history.h"
 #include "platform/dos.h"
 #include "platform/installation.h"
+#include "platform/worker_pool.h"
 #include "storage/price_file.h"
 #include "storage/system_parameters.h"
 #include "twdump/twdump.h"
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
     app.add_flag("--summary", summary, "with --track-record: the table by rating band instead")->needs(track_flag);
     auto* format_option = app.add_option("--format", format, "with --all or --track-record: csv (default) or json lines")
                               ->check(CLI::IsMember({"csv", "json"}));
+    int jobs = 0;
+    app.add_option("--jobs", jobs, "with --all or --track-record: jobs that rate at once (default: one per processor)")
+        ->envname("TW_JOBS")
+        ->check(CLI::Range(1, tw::MAX_JOBS));
     ticker_option->excludes(all_flag)->excludes(track_flag);
     all_flag->excludes(track_flag);
     try {
@@ -61,6 +66,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "twdump: --format goes with --all or --track-record\n");
         return 2;
     }
+
+    if (jobs > 0) tw::set_rating_jobs(jobs);
 
     std::error_code ec;
     if (!std::filesystem::is_directory(home, ec)) {

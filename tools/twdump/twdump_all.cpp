@@ -6,7 +6,9 @@
 #include "analysis/expert.h"
 #include "analysis/history.h"
 #include "platform/cp437.h"
+#include "platform/worker_pool.h"
 #include "reports/action_list.h"
+#include "reports/list_jobs.h"
 #include "reports/expert_analysis.h"
 #include "reports/report_common.h"
 #include "reports/security_rating.h"
@@ -31,11 +33,34 @@ const char* const TWDUMP_ALL_COLUMNS[] = {
 
 namespace {
 
-// Rates the security as the reports do (the one analysis they share), then the signal
-// review on the History that analysis left loaded.
-void rate_listed(RankingTable& ranking, ListResult& r, DayNumber market, const SecurityRecord& record) {
-    History history{};
-    const SecurityRating rated = rate_security(history, system_settings.data_path, record.ticker, market);
+// One security's row: the analysis the reports share, then the signal review on the
+// History it left computed (one pass of the indicators), on a worker; `whole`: the bytes
+// read were too few for the walk.
+struct ListJob {
+    WorkerPriceFile file;
+    PriceFileWindow window;
+    SecurityRating rated;
+    ReviewedSecurity review;
+    bool whole = false;    // the bytes were too few for the walk
+    bool on_main = false;  // the file did not open as spelt: the DOS way, on this thread
+};
+
+void rate_job(ListJob& job, History& h, const RatingSnapshot& snapshot) {
+    job.rated = rate_security_window(h, job.window, snapshot, job.whole);
+    if (job.rated.loaded) job.review = review_loaded_security(h, job.rated.first, job.rated.last);
+}
+
+void rate_here(ListJob& job, const std::string& data_path, const char* ticker, DayNumber market) {
+    History h{};
+    job.rated = rate_security(h, data_path, ticker, market);
+    job.review = {};
+    if (job.rated.loaded) job.review = review_loaded_security(h, job.rated.first, job.rated.last);
+}
+
+// The row of a rated security; the column ranges widened as the expert analysis widens
+// them, in list order.
+void fill_row(RankingTable& ranking, ListResult& r, const SecurityRecord& record, const ListJob& job) {
+    const SecurityRating& rated = job.rated;
     if (!rated.loaded) {
         r.load = load_result_text(rated.load_result);
         return;
@@ -54,7 +79,6 @@ void rate_listed(RankingTable& ranking, ListResult& r, DayNumber market, const S
     r.net_volume = rated.net_volume_pct;
     r.accumulation = rated.accumulation_pct;
     r.close = rated.close;
-    // The run's column ranges, widened exactly as the expert analysis widens them.
     enter_security_results(ranking, 0, up, down, record, rated);
 
     const ActionSignal& a = rated.action;
@@ -63,19 +87,17 @@ void rate_listed(RankingTable& ranking, ListResult& r, DayNumber market, const S
     if ((a.signal == 1 || a.signal == 2) && a.supporting > a.opposing)
         r.action = a.signal == 1 ? "UP" : "DOWN";
 
-    const ConfirmedSignal s = search_confirmed_signal(history, signal_search_days(rated.first, rated.last));
-    if (s.direction == 0) return;
-    r.review = s.direction == 1 ? "UP" : "DOWN";
-    r.review_rating = s.rating;
-    r.signal_date = history.day[s.signal_day];
-    r.signal_price = history.close[s.signal_day];
-    if (s.confirm_day != 0) {
-        r.confirm_date = history.day[s.confirm_day];
-        r.confirm_price = history.close[s.confirm_day];
+    const ReviewedSecurity& s = job.review;
+    if (s.signal.direction == 0) return;
+    r.review = s.signal.direction == 1 ? "UP" : "DOWN";
+    r.review_rating = s.signal.rating;
+    r.signal_date = s.signal_date;
+    r.signal_price = s.signal_close;
+    if (s.signal.confirm_day != 0) {
+        r.confirm_date = s.confirm_date;
+        r.confirm_price = s.confirm_close;
     }
-    int gain = 0;
-    if (review_gain(history, s.confirm_day != 0 ? s.confirm_day : s.signal_day, s.direction, gain))
-        r.gain = gain;
+    if (s.has_gain) r.gain = s.gain;
 }
 
 // ---- output ----------------------------------------------------------------------
@@ -135,12 +157,35 @@ std::vector<TableCell> cells_of(const ListResult& r) {
 
 bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
     results.clear();
-    if (!open_existing_security_list(system_settings.data_path)) return false;
+    const std::string& data_path = system_settings.data_path;
+    if (!open_existing_security_list(data_path)) return false;
     // The column ranges of the whole run, as the expert analysis keeps them.
     RankingTable ranking;
     reset_ranking(ranking);
-    SecurityRecord record;
-    for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {
+    const RatingSnapshot snapshot = rating_snapshot(market);
+    const int workers = rating_jobs();
+    WorkerHistories histories(workers);
+    ListJobs<ListJob> jobs;
+    jobs.analysed_only = false;
+    jobs.stop_on_esc = false;
+    jobs.prepare = [&](const SecurityRecord& record, ListJob& job) {
+        if (!is_analysed_security(record)) return false;
+        job.file = worker_price_file(data_path, record.ticker);
+        if (!job.file.named) {
+            job.rated.load_result = LOAD_NO_FILE;
+            return false;
+        }
+        return true;
+    };
+    const PriceWindowRequest request = rating_window_request(market);
+    jobs.work = [&](ListJob& job, int worker) {
+        if (read_price_window_shared(job.file.host_path, request, snapshot.holidays, job.window) != PriceWindowRead::ok) {
+            job.on_main = true;
+            return;
+        }
+        rate_job(job, histories.fresh(worker), snapshot);
+    };
+    jobs.finish = [&](const SecurityRecord& record, ListJob& job) {
         ListResult r;
         r.ticker = record.ticker;
         r.name = record.name;
@@ -149,10 +194,15 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
         if (!is_analysed_security(record)) {
             r.load = "not analysed";
         } else {
-            rate_listed(ranking, r, market, record);
+            if (job.whole || job.on_main)
+                rate_here(job, data_path, record.ticker, market);
+            else if (job.file.named)
+                finish_price_window(job.file.base, job.window);
+            fill_row(ranking, r, record, job);
         }
         results.push_back(std::move(r));
-    }
+    };
+    (void)run_list_jobs(workers, jobs);
     close_keyed_list();
     // The relative columns, against the ranges of the whole run as the report scales them.
     for (ListResult& r : results) {
