@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/printer.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
 #include "platform/worker_pool.h"
+#include "printing/printer.h"
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
 #include "reports/security_rating.h"
@@ -102,8 +102,8 @@ void BM_UnattendedOverPlainPass(benchmark::State& state) {
     const int n = static_cast<int>(h.tickers.size());
     against_plain_pass(state, h, static_cast<int>(state.range(1)), [&] {
         tw::forget_security_ratings();  // every round analyses each security
-        if (tw::run_expert_analysis(0, 0, h.market) != n) return false;
-        tw::run_action_list(0, h.market);
+        if (tw::run_expert_analysis(tw::system_settings.data_path, 0, 0, h.market) != n) return false;
+        tw::run_action_list(tw::system_settings.data_path, 0, h.market);
         benchmark::DoNotOptimize(tw::printer_memory_bytes(true).size());
         return true;
     });

@@ -62,7 +62,7 @@ void run_screen(int resolution, int steps) {
     keys.keys.push_back({13, 0});
     for (int i = 0; i < steps; ++i) keys.keys.push_back({0, 75});
     keys.keys.push_back({27, 1});
-    tw::run_plots(home().market, mode);
+    tw::run_plots(tw::system_settings.data_path, home().market, mode);
 }
 
 void BM_PlotFirstPicture(benchmark::State& state) {

@@ -14,10 +14,10 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
-#include "graphics/printer.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "reports/expert_analysis.h"
 #include "reports/security_rating.h"
 #include "storage/keyed_file.h"
@@ -69,7 +69,7 @@ void BM_ExpertAnalysisRun(benchmark::State& state) {
     Database& d = database();
     for (auto _ : state) {
         tw::forget_security_ratings();  // every round analyses each security
-        if (tw::run_expert_analysis(0, 0, d.market) != SECURITIES) {
+        if (tw::run_expert_analysis(tw::system_settings.data_path, 0, 0, d.market) != SECURITIES) {
             state.SkipWithError("not every security was rated");
             return;
         }

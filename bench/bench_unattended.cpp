@@ -19,10 +19,10 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
-#include "graphics/printer.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
 #include "reports/security_rating.h"
@@ -56,11 +56,11 @@ void BM_UnattendedRun(benchmark::State& state) {
     Home& h = home(n);
     for (auto _ : state) {
         tw::forget_security_ratings();  // every round analyses each security
-        if (tw::run_expert_analysis(0, 0, h.market) != n) {
+        if (tw::run_expert_analysis(tw::system_settings.data_path, 0, 0, h.market) != n) {
             state.SkipWithError("not every security was rated");
             return;
         }
-        tw::run_action_list(0, h.market);
+        tw::run_action_list(tw::system_settings.data_path, 0, h.market);
         benchmark::DoNotOptimize(tw::printer_memory_bytes(true).size());
     }
     per_security(state, n);
@@ -97,8 +97,8 @@ void BM_UnattendedOverReadAndRate(benchmark::State& state) {
         }
         const auto t1 = std::chrono::steady_clock::now();
         tw::forget_security_ratings();
-        tw::run_expert_analysis(0, 0, h.market);
-        tw::run_action_list(0, h.market);
+        tw::run_expert_analysis(tw::system_settings.data_path, 0, 0, h.market);
+        tw::run_action_list(tw::system_settings.data_path, 0, h.market);
         benchmark::DoNotOptimize(tw::printer_memory_bytes(true).size());
         const auto t2 = std::chrono::steady_clock::now();
         floor += std::chrono::duration<double>(t1 - t0).count();

@@ -13,10 +13,10 @@
 #include "analysis/history.h"
 #include "graphics/chart_image.h"
 #include "graphics/chart_panels.h"
-#include "graphics/chart_series.h"
 #include "graphics/chart_print.h"
-#include "graphics/printer.h"
+#include "graphics/chart_series.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 
 namespace {
 

@@ -49,11 +49,6 @@ struct HolidayWalk {
     }
 };
 
-int weekday_number(int d) {
-    int r = d % 7;
-    return r < 0 ? r + 7 : r;
-}
-
 // The plot range from the extremes of the window.
 void set_plot_range(History& h, const WindowExtremes& extremes, int price_height) {
     const double margin = (static_cast<double>(extremes.highest_high) - extremes.lowest_low) * 0.1 + 0.5;
@@ -74,7 +69,7 @@ bool fill_history_days(History& h, int handle, DayNumber first, DayNumber market
     extremes = WindowExtremes{};
     HolidayWalk holidays(holiday_table);
     int d = market + 1;
-    int weekday = weekday_number(d);
+    int weekday = plain_weekday(d);
     int k = days;
     while (k > 0) {
         --d;
@@ -114,7 +109,7 @@ WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, D
     const int first_index = trading_index(first);
     HolidayWalk holidays(holiday_days);
     int d = market + 1;
-    int weekday = weekday_number(d);
+    int weekday = plain_weekday(d);
     long record = -1;  // the record of the last weekday walked (-1: none yet)
     int k = days;
     while (k > 0) {
@@ -206,12 +201,12 @@ int16_t load_history_from(History& h, const char* file_name, DayNumber market, D
     }
 }
 
-int16_t load_history(History& h, const char* ticker, DayNumber market, DayNumber& first_date_out,
+int16_t load_history(History& h, const std::string& data_path, const char* ticker, DayNumber market, DayNumber& first_date_out,
                      DayNumber& last_date_out, char* name_out, int days, int price_height) {
     // The ticker becomes part of a file name only when it is letters and digits with at
     // most one "-"; anything else cannot name a price file.
     if (!ticker || !is_valid_ticker(ticker)) return LOAD_NO_FILE;
-    const std::string base = system_settings.data_path + ticker;
+    const std::string base = data_path + ticker;
     return load_history_from(h, base.c_str(), market, first_date_out, last_date_out, name_out, days,
                              price_height);
 }

@@ -8,6 +8,7 @@
 // (newest at LAST_DAY); the stock charts fill the base arrays for CHART_DAYS positions by
 // the same walk.
 #include <cstdint>
+#include <string>
 
 #include "storage/calendar.h"
 #include "storage/price_file.h"
@@ -118,7 +119,7 @@ long history_records_back(int days);
 // date and the market date, name_out the security name (name_out holds at least 36
 // bytes). The file is closed on every path. A ticker that is not letters and digits with
 // at most one "-" (at most 8 characters) is never made into a file name: LOAD_NO_FILE.
-int16_t load_history(History& h, const char* ticker, DayNumber market, DayNumber& first_date_out,
+int16_t load_history(History& h, const std::string& data_path, const char* ticker, DayNumber market, DayNumber& first_date_out,
                      DayNumber& last_date_out, char* name_out, int days = ANALYSIS_DAYS,
                      int price_height = PLOT_PRICE_HEIGHT);
 

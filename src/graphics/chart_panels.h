@@ -11,7 +11,7 @@
 #include "analysis/history.h"
 #include "graphics/chart_image.h"
 #include "graphics/chart_series.h"
-#include "graphics/printer.h"
+#include "printing/printer.h"
 #include "storage/calendar.h"
 
 namespace tw {

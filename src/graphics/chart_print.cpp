@@ -6,11 +6,10 @@
 
 #include "analysis/history.h"
 #include "graphics/chart_panels.h"
-#include "graphics/printer.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "storage/price_file.h"
-#include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
 #include "tui/messages.h"
@@ -94,7 +93,7 @@ void clear_chart_status() {
 
 // Each chart is a print job of its own, finished (and made a PDF) as soon as its page is
 // out; the prompt row then says where it went.
-void chart_security(const char* ticker, DayNumber market) {
+void chart_security(const std::string& data_path, const char* ticker, DayNumber market) {
     // A typed ticker names a file only when it is letters and digits with at most one "-".
     const std::string typed = ticker;
     if (!is_valid_ticker(ticker)) {
@@ -102,7 +101,7 @@ void chart_security(const char* ticker, DayNumber market) {
         return;
     }
     PriceHeader header;
-    const int handle = open_price_file(system_settings.data_path + ticker, &header);
+    const int handle = open_price_file(data_path + ticker, &header);
     if (handle < 0) {
         refuse_value("No price file for " + typed + " in the data folder.");
         return;
@@ -184,7 +183,7 @@ bool print_chart_page(const History& h, const char* ticker, const char* name) {
     return !stopped;
 }
 
-void print_stock_chart(DayNumber market) {
+void print_stock_chart(const std::string& data_path, DayNumber market) {
     const ColourScheme& c = colour_scheme;
     clear_screen(c.screen.fg, c.screen.bg);
     draw_box(4, 16, 14, 64, 3, c.screen_box_border.fg, c.screen_box_border.bg, c.screen_box_title_fg,
@@ -203,7 +202,7 @@ void print_stock_chart(DayNumber market) {
         int key = 0;
         const int extended = edit_field(field, key);
         if (extended == 0 && key == KEY_ESC) break;
-        chart_security(field.result, market);
+        chart_security(data_path, field.result, market);
     }
     release_fields(&field, 1);
 }

@@ -4,6 +4,8 @@
 // price panel and six indicator panels with their date axes and month letters) in the
 // stream of the printer family of the system settings. The chart is never drawn on the
 // screen.
+#include <string>
+
 #include "storage/calendar.h"
 
 namespace tw {
@@ -25,6 +27,6 @@ bool print_chart_page(const History& h, const char* ticker, const char* name);
 // The menu operation: asks for tickers and prints their charts until Esc at the prompt.
 // A ticker without a price file, or whose data start after the market date, is asked
 // for again without a message.
-void print_stock_chart(DayNumber market);
+void print_stock_chart(const std::string& data_path, DayNumber market);
 
 }  // namespace tw

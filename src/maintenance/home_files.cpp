@@ -1,6 +1,6 @@
 #include "maintenance/home_files.h"
 
-#include "maintenance/comm_messages.h"
+#include "storage/comm_log.h"
 #include "storage/system_parameters.h"
 
 namespace tw {

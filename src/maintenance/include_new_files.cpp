@@ -7,11 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "maintenance/comm_messages.h"
 #include "maintenance/list_screens.h"
 #include "maintenance/maintenance_screen.h"
+#include "platform/ascii_case.h"
 #include "platform/dos.h"
 #include "storage/block_file.h"
+#include "storage/comm_log.h"
 #include "storage/interrupted_work.h"
 #include "storage/pair_replace.h"
 #include "storage/price_file.h"
@@ -121,8 +122,7 @@ int include_new_data_files(const std::string& data_path) {
         SecurityRecord record = record_from_header(header);
         // Tickers are capitals everywhere else (typed, imported), and a key in small
         // letters could never be typed to reach its record.
-        std::string ticker = record.ticker;
-        for (char& c : ticker) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string ticker = ascii_upper(record.ticker);
         if (!is_valid_ticker(ticker)) {
             append_comm_log(shown + ": the ticker of its header cannot be a file name; not listed");
             continue;

@@ -63,16 +63,7 @@ StepKey edit_step(FieldSpec& field, const char* initial) {
 }
 
 void setup_step_fields(FieldSpec* fields, const StepField* rows, int count) {
-    for (int i = 0; i < count; ++i) {
-        FieldSpec& f = fields[i];
-        f.row = static_cast<int16_t>(rows[i].row);
-        f.column = static_cast<int16_t>(rows[i].column);
-        f.width = static_cast<uint16_t>(rows[i].width);
-        f.type = rows[i].type;
-        f.help = static_cast<int16_t>(rows[i].help);
-        f.prompt = rows[i].prompt;
-        f.allowed = rows[i].allowed;
-    }
+    for (int i = 0; i < count; ++i) lay_out_field(fields[i], rows[i].field, rows[i].row);
 }
 
 void start_step_screen(FieldSpec* fields, const StepField* rows, int count, int bottom, const char* title,

@@ -47,12 +47,10 @@ enum class StepKey { next, back, leave };
 // key that ends the edit goes on. The text is in field.result.
 StepKey edit_step(FieldSpec& field, const char* initial);
 // Fields that start with one or more texts (the confirmations start with "N").
+// One field of a step screen: its row and its layout.
 struct StepField {
-    int row, column, width;
-    char type;
-    int help;
-    const char* prompt;
-    const char* allowed;
+    int row;
+    FormField field;
 };
 void setup_step_fields(FieldSpec* fields, const StepField* rows, int count);
 

@@ -24,28 +24,21 @@ constexpr int VALUE_COLUMN = 27;
 
 void setup_fields(FieldSpec* f) {
     struct Row {
-        int row, width;
-        char type;
-        int help;
-        const char* prompt;
+        int row;
+        FormField field;
         int up, next, down, left;
     };
     static const Row rows[FIELD_COUNT] = {
-        {3, 9, FIELD_TICKER, 1, "Enter ticker symbol for security or ESC to exit.", 0, 0, 0, 0},
-        {4, 36, FIELD_ANY, 2, "Enter name of security.", 1, 1, 1, 1},
-        {7, 9, FIELD_DATE, 3, "Enter date of price change or ESC to exit this security.", 2, 2, 2, 2},
-        {8, PRICE_FIELD_WIDTH, FIELD_ANY, 4, "Enter the day's High Price.", 2, 4, 4, 2},
-        {9, PRICE_FIELD_WIDTH, FIELD_ANY, 4, "Enter the day's Low Price.", 3, 5, 5, 3},
-        {10, PRICE_FIELD_WIDTH, FIELD_ANY, 4, "Enter the day's Closing Price.", 4, 6, 6, 4},
-        {11, 9, FIELD_INTEGER, 5, "Enter volume in hundreds.", 5, 6, 6, 5},
+        {3, {VALUE_COLUMN, 9, FIELD_TICKER, 0, 1, "Enter ticker symbol for security or ESC to exit."}, 0, 0, 0, 0},
+        {4, {VALUE_COLUMN, 36, FIELD_ANY, 0, 2, "Enter name of security."}, 1, 1, 1, 1},
+        {7, {VALUE_COLUMN, 9, FIELD_DATE, 0, 3, "Enter date of price change or ESC to exit this security."}, 2, 2, 2, 2},
+        {8, {VALUE_COLUMN, PRICE_FIELD_WIDTH, FIELD_ANY, 0, 4, "Enter the day's High Price."}, 2, 4, 4, 2},
+        {9, {VALUE_COLUMN, PRICE_FIELD_WIDTH, FIELD_ANY, 0, 4, "Enter the day's Low Price."}, 3, 5, 5, 3},
+        {10, {VALUE_COLUMN, PRICE_FIELD_WIDTH, FIELD_ANY, 0, 4, "Enter the day's Closing Price."}, 4, 6, 6, 4},
+        {11, {VALUE_COLUMN, 9, FIELD_INTEGER, 0, 5, "Enter volume in hundreds."}, 5, 6, 6, 5},
     };
     for (int i = 0; i < FIELD_COUNT; ++i) {
-        f[i].row = static_cast<int16_t>(rows[i].row);
-        f[i].column = VALUE_COLUMN;
-        f[i].width = static_cast<uint16_t>(rows[i].width);
-        f[i].type = rows[i].type;
-        f[i].help = static_cast<int16_t>(rows[i].help);
-        f[i].prompt = rows[i].prompt;
+        lay_out_field(f[i], rows[i].field, rows[i].row);
         f[i].up_link = static_cast<int16_t>(rows[i].up);
         f[i].next_link = static_cast<int16_t>(rows[i].next);
         f[i].down_link = static_cast<int16_t>(rows[i].down);

@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/printer.h"
 #include "maintenance/bulk_change_screens.h"
 #include "maintenance/maintenance_screen.h"
 #include "platform/dos.h"
+#include "printing/printer.h"
 #include "storage/price_file.h"
 #include "storage/price_rewrite.h"
 #include "storage/security_list.h"
@@ -21,10 +21,10 @@ enum Step { ALL = 0, TICKER, FIRST_DATE, CONFIRM, COUNT };
 constexpr int MESSAGE_NO_SPACE = 114;
 
 const StepField REDUCE_FIELDS[COUNT] = {
-    {3, 53, 2, FIELD_UPPER, 66, "Enter Y to reduce all security files or any other key to select ticker.", nullptr},
-    {5, 25, 9, FIELD_TICKER, 67, "Enter ticker symbol to modify or ESC to exit.", nullptr},
-    {7, 25, 9, FIELD_DATE, 68, "Enter first date of data for security file or ESC to exit.", nullptr},
-    {9, 53, 2, FIELD_UPPER, 69, "Enter Y to continue the file reduction process or any other key to exit.", nullptr},
+    {3, {53, 2, FIELD_UPPER, 0, 66, "Enter Y to reduce all security files or any other key to select ticker."}},
+    {5, {25, 9, FIELD_TICKER, 0, 67, "Enter ticker symbol to modify or ESC to exit."}},
+    {7, {25, 9, FIELD_DATE, 0, 68, "Enter first date of data for security file or ESC to exit."}},
+    {9, {53, 2, FIELD_UPPER, 0, 69, "Enter Y to continue the file reduction process or any other key to exit."}},
 };
 
 // The reduction of one security's price file to the first date `first`: nothing when the

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/printer.h"
 #include "maintenance/bulk_change_screens.h"
 #include "maintenance/maintenance_screen.h"
+#include "printing/printer.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/security_list.h"
@@ -19,8 +19,8 @@ namespace {
 enum Step { STATUS = 0, CONFIRM, COUNT };
 
 const StepField STATUS_FIELDS[COUNT] = {
-    {3, 66, 2, FIELD_CHOICE, 46, "Enter 'A' for ACTIVE or 'I' for INACTIVE.", "AI"},
-    {5, 66, 2, FIELD_CHOICE, 47, "Enter 'Y' to continue change all security status codes.", "YN"},
+    {3, {66, 2, FIELD_CHOICE, 0, 46, "Enter 'A' for ACTIVE or 'I' for INACTIVE.", "AI"}},
+    {5, {66, 2, FIELD_CHOICE, 0, 47, "Enter 'Y' to continue change all security status codes.", "YN"}},
 };
 
 // Every record and its price file header get the status. false when a header could not

@@ -18,10 +18,10 @@ namespace {
 enum Step { TICKER = 0, DATE, FACTOR, CONFIRM, COUNT };
 
 const StepField SPLIT_FIELDS[COUNT] = {
-    {3, 26, 9, FIELD_TICKER, 61, "Enter ticker symbol to modify or ESC to exit.", nullptr},
-    {5, 26, 9, FIELD_DATE, 62, "Enter effective date or ESC to exit.", nullptr},
-    {7, 26, 7, FIELD_MONEY, 63, "Enter number of new shares for each old or ESC to exit.", nullptr},
-    {9, 55, 2, FIELD_UPPER, 65, "Enter Y to continue the stock split or any other key to exit.", nullptr},
+    {3, {26, 9, FIELD_TICKER, 0, 61, "Enter ticker symbol to modify or ESC to exit."}},
+    {5, {26, 9, FIELD_DATE, 0, 62, "Enter effective date or ESC to exit."}},
+    {7, {26, 7, FIELD_MONEY, 0, 63, "Enter number of new shares for each old or ESC to exit."}},
+    {9, {55, 2, FIELD_UPPER, 0, 65, "Enter Y to continue the stock split or any other key to exit."}},
 };
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "maintenance/bulk_change_screens.h"
-#include "maintenance/comm_messages.h"
 #include "maintenance/maintenance_screen.h"
 #include "platform/dos.h"
 #include "storage/block_file.h"
+#include "storage/comm_log.h"
 #include "storage/price_file.h"
 #include "storage/security_list.h"
 #include "storage/symbol_change.h"
@@ -22,10 +22,10 @@ enum Step { OLD = 0, NEW, NAME, CONFIRM, COUNT };
 constexpr int MESSAGE_TICKER_LISTED = 113;
 
 const StepField SYMBOL_FIELDS[COUNT] = {
-    {3, 30, 9, FIELD_TICKER, 39, "Enter ticker symbol to change or ESC to exit.", nullptr},
-    {7, 30, 9, FIELD_TICKER, 40, "Enter new ticker symbol", nullptr},
-    {9, 30, 36, FIELD_ANY, 41, "Enter new security name", nullptr},
-    {11, 53, 2, FIELD_UPPER, 42, "Enter Y to continue with change or any other key to exit.", nullptr},
+    {3, {30, 9, FIELD_TICKER, 0, 39, "Enter ticker symbol to change or ESC to exit."}},
+    {7, {30, 9, FIELD_TICKER, 0, 40, "Enter new ticker symbol"}},
+    {9, {30, 36, FIELD_ANY, 0, 41, "Enter new security name"}},
+    {11, {53, 2, FIELD_UPPER, 0, 42, "Enter Y to continue with change or any other key to exit."}},
 };
 
 }  // namespace

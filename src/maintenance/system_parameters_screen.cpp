@@ -38,45 +38,35 @@ const char* const PRICES_PROMPT = "Enter F for prices in fractions (12 3/8) or D
 
 struct FormRow {
     int row;
-    int width;
-    char type;
-    int required;
-    int help;
     const char* label;
-    const char* prompt;
+    FormField field;
 };
 
 const FormRow FORM[SYSPARMS_TEXT_FIELDS] = {
-    {3, 13, FIELD_ANY, 1, 6, "data path", "Enter path where data is located.  Press F1 for Help."},
-    {4, 4, FIELD_UPPER, 0, 7, "graphics board type", "Enter code for your graphics board.  Press F1 for details."},
-    {5, 4, FIELD_UPPER, 0, 8, "printer type", "Enter code for your printer.  Press F1 for details."},
-    {9, 5, FIELD_UPPER, 0, 9, "communications port", "Enter COM1 or COM2 for your communication port."},
-    {10, 5, FIELD_INTEGER, 0, 10, "modem baud rate", "Enter your baud rate."},
-    {11, 15, FIELD_UPPER, 0, 11, "phone number", "Enter local network phone number.  Press F1 for Help."},
-    {12, 7, FIELD_UPPER, 0, 12, "Hale user I.D.", "Enter your Hale Systems User I.D.  Press F1 for details."},
-    {13, 7, FIELD_UPPER, 0, 13, "Hale password", "Enter your Hale Systems Password."},
-    {14, 3, FIELD_UPPER, 0, 14, "Hale charge code", "Enter your Hale Systems Charge Code."},
-    {15, 11, FIELD_UPPER, 0, 15, "Dow Jones password", "Enter your Dow Jones Password.  Press F1 for details."},
-    {16, 2, FIELD_CHOICE, 0, 44, "network code", "Enter network code.  Press F1 for explanation."},
-    {20, 2, FIELD_CHOICE, 0, 25, "modify colors", "Enter 'Y' to modify screen colors. For use with color systems only."},
-    {21, 2, FIELD_CHOICE, 0, 106, "modify holidays", "Enter 'Y' to modify holiday dates."},
+    {3, "data path", {VALUE_COLUMN, 13, FIELD_ANY, 1, 6, "Enter path where data is located.  Press F1 for Help."}},
+    {4, "graphics board type", {VALUE_COLUMN, 4, FIELD_UPPER, 0, 7, "Enter code for your graphics board.  Press F1 for details."}},
+    {5, "printer type", {VALUE_COLUMN, 4, FIELD_UPPER, 0, 8, "Enter code for your printer.  Press F1 for details."}},
+    {9, "communications port", {VALUE_COLUMN, 5, FIELD_UPPER, 0, 9, "Enter COM1 or COM2 for your communication port."}},
+    {10, "modem baud rate", {VALUE_COLUMN, 5, FIELD_INTEGER, 0, 10, "Enter your baud rate."}},
+    {11, "phone number", {VALUE_COLUMN, 15, FIELD_UPPER, 0, 11, "Enter local network phone number.  Press F1 for Help."}},
+    {12, "Hale user I.D.", {VALUE_COLUMN, 7, FIELD_UPPER, 0, 12, "Enter your Hale Systems User I.D.  Press F1 for details."}},
+    {13, "Hale password", {VALUE_COLUMN, 7, FIELD_UPPER, 0, 13, "Enter your Hale Systems Password."}},
+    {14, "Hale charge code", {VALUE_COLUMN, 3, FIELD_UPPER, 0, 14, "Enter your Hale Systems Charge Code."}},
+    {15, "Dow Jones password", {VALUE_COLUMN, 11, FIELD_UPPER, 0, 15, "Enter your Dow Jones Password.  Press F1 for details."}},
+    {16, "network code", {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 44, "Enter network code.  Press F1 for explanation."}},
+    {20, "modify colors", {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 25, "Enter 'Y' to modify screen colors. For use with color systems only."}},
+    {21, "modify holidays", {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 106, "Enter 'Y' to modify holiday dates."}},
 };
 
 void setup_fields(FieldSpec* f) {
     for (int k = 0; k < SYSPARMS_TEXT_FIELDS; ++k) {
         FieldSpec& s = f[k];
         const FormRow& r = FORM[k];
-        s.row = static_cast<int16_t>(r.row);
-        s.column = VALUE_COLUMN;
+        lay_out_field(s, r.field, r.row);
         s.up_link = static_cast<int16_t>(k == 0 ? 0 : k - 1);
         s.next_link = static_cast<int16_t>(k == LAST_FIELD ? LAST_FIELD : k + 1);
         s.down_link = s.next_link;
         s.left_link = s.up_link;
-        s.required = static_cast<int16_t>(r.required);
-        s.width = static_cast<uint16_t>(r.width);
-        s.type = r.type;
-        s.help = static_cast<int16_t>(r.help);
-        s.prompt = r.prompt;
     }
     f[SP_BAUD_RATE].maximum = "2400";
     f[SP_BAUD_RATE].minimum = "300";
@@ -145,13 +135,13 @@ int check_field(int k, const char* value) {
     case SP_DATA_PATH:
         return data_path_exists(value) ? 0 : MSG_DATA_PATH_MISSING;
     case SP_BOARD_TYPE:
-        return one_of(value, {"HER", "CGA", "EGA", "MCA", "VGA"}) ? 0 : FORM[k].help;
+        return one_of(value, {"HER", "CGA", "EGA", "MCA", "VGA"}) ? 0 : FORM[k].field.help;
     case SP_COMM_PORT:
-        return one_of(value, {"COM1", "COM2"}) ? 0 : FORM[k].help;
+        return one_of(value, {"COM1", "COM2"}) ? 0 : FORM[k].field.help;
     case SP_BAUD_RATE:
-        return one_of(value, {"300", "1200", "2400"}) ? 0 : FORM[k].help;
+        return one_of(value, {"300", "1200", "2400"}) ? 0 : FORM[k].field.help;
     case SP_NETWORK_CODE:
-        return value[0] == '\0' || (value[0] >= 'A' && value[0] <= 'G' && value[1] == '\0') ? 0 : FORM[k].help;
+        return value[0] == '\0' || (value[0] >= 'A' && value[0] <= 'G' && value[1] == '\0') ? 0 : FORM[k].field.help;
     default:
         return 0;
     }
@@ -201,7 +191,7 @@ void system_parameters_screen_in_mode(int video_mode) {
         std::strncpy(f.initial, params.text[k], f.width - 1u);
         int key = 0;
         int extended = edit_field(f, key);
-        fields[0].prompt = FORM[0].prompt;
+        fields[0].prompt = FORM[0].field.prompt;
         strip_trailing_blanks(f.result);
 
         if ((k == SP_MODIFY_COLOURS || k == SP_MODIFY_HOLIDAYS) && (f.result[0] == 'Y' || f.result[0] == 'y')) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ascii_case.h"
+
 namespace tw {
 namespace {
 
@@ -16,15 +18,10 @@ struct FaultState {
 };
 FaultState g_fault;
 
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 }  // namespace
 
 void dos_arm_fault(const DosFault& fault) {
-    g_fault = FaultState{true, fault, upper(fault.path_contains), 0, false};
+    g_fault = FaultState{true, fault, ascii_upper(fault.path_contains), 0, false};
 }
 
 void dos_disarm_fault() { g_fault = FaultState{}; }
@@ -47,7 +44,7 @@ bool fault_check(DosFaultCalls call, const std::string& host_path, DosFaultKind&
         return true;
     }
     if (f.calls == DosFaultCalls::writes && call != DosFaultCalls::writes) return false;
-    if (!g_fault.needle.empty() && upper(host_path).find(g_fault.needle) == std::string::npos) return false;
+    if (!g_fault.needle.empty() && ascii_upper(host_path).find(g_fault.needle) == std::string::npos) return false;
     const long index = g_fault.seen++;
     const bool strikes = g_fault.struck ? f.persistent : index >= f.after;
     if (!strikes) return false;

@@ -1,6 +1,7 @@
 // Host implementation of the DOS file services: drive letters map onto folders, names are
 // matched case-insensitively, errno becomes a DOS error code. Every host file call goes
 // through host_files.h.
+#include "platform/ascii_case.h"
 #include "platform/dos.h"
 #include "platform/dos_faults.h"
 #include "platform/dos_names.h"
@@ -75,11 +76,6 @@ int error_from_errno(int e) {
     }
 }
 
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Finds `name` in host folder `dir` ignoring case; exact match preferred. The folder's
 // names are cached (dos_names.h), so a lookup does not read a large folder again.
 std::string match_in_folder(const std::string& dir, const std::string& name) {
@@ -91,7 +87,7 @@ bool split_path(const std::string& dos_path, char& drive, std::vector<std::strin
     std::string p = dos_path;
     drive = dos_current_drive();
     if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
-        drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+        drive = ascii_upper(p[0]);
         p = p.substr(2);
     }
     std::string cur;
@@ -199,7 +195,7 @@ std::string direct_host_path(const std::string& dos_path) {
     size_t i = 0;
     char drive = dos_current_drive();
     if (n >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
-        drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+        drive = ascii_upper(p[0]);
         i = 2;
     }
     auto it = g_drives.find(drive);
@@ -230,7 +226,7 @@ std::string direct_host_path(const std::string& dos_path) {
 int dos_last_error() { return g_last_error; }
 
 void dos_set_drive(char drive, const std::string& host_folder) {
-    g_drives[static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))] = host_folder;
+    g_drives[ascii_upper(drive)] = host_folder;
 }
 
 char dos_current_drive() { return 'C'; }
@@ -255,7 +251,7 @@ std::string dos_host_path(const std::string& dos_path) {
         std::string name = exists ? match_in_folder(path, part) : std::string();
         if (name.empty()) {
             exists = false;
-            name = upper(part);
+            name = ascii_upper(part);
         }
         path += "/" + name;
     }
@@ -537,16 +533,16 @@ int dos_find_first(const std::string& pattern, DosFindEntry& entry) {
         const std::string name = match_in_folder(host, name_pattern);
         struct stat st{};
         if (!name.empty() && host_files::stat((host + "/" + name).c_str(), &st) == 0)
-            g_find.entries.push_back(DosFindEntry{upper(name), static_cast<long>(st.st_size), S_ISDIR(st.st_mode)});
+            g_find.entries.push_back(DosFindEntry{ascii_upper(name), static_cast<long>(st.st_size), S_ISDIR(st.st_mode)});
         return dos_find_next(entry);
     }
     std::vector<std::string> names;
     if (host_files::list_folder(host.c_str(), names) != 0) return fail(DOS_PATH_NOT_FOUND);
-    std::string up_pattern = upper(name_pattern);
+    std::string up_pattern = ascii_upper(name_pattern);
     // DOS "*.*" also matches names without a dot.
     bool any = up_pattern == "*.*" || up_pattern == "*";
     for (const std::string& name : names) {
-        std::string up = upper(name);
+        std::string up = ascii_upper(name);
         if (!any && ::fnmatch(up_pattern.c_str(), up.c_str(), 0) != 0) continue;
         struct stat st{};
         if (host_files::stat((host + "/" + name).c_str(), &st) != 0) continue;

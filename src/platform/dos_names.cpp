@@ -6,17 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/host_files.h"
 
 namespace tw::dos_names {
 namespace {
-
-std::string upper(const std::string& s) {
-    std::string out = s;
-    for (auto& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 // What identifies the state of a folder that was read: a change by another process
 // gives it a new modification (or change) time.
@@ -72,7 +66,7 @@ Folder* current(const std::string& dir) {
     Folder folder;
     folder.stamp = now;  // taken before the read: a change during it shows next time
     for (const std::string& name : names)
-        if (!folder.names.emplace(upper(name), name).second) folder.case_twins = true;
+        if (!folder.names.emplace(ascii_upper(name), name).second) folder.case_twins = true;
     Folder& stored = g_folders[dir];
     stored = std::move(folder);
     return &stored;
@@ -94,7 +88,7 @@ void added(const std::string& dir, const std::string& name) {
     ++g_changes;
     auto it = g_folders.find(dir);
     if (it == g_folders.end()) return;
-    if (!it->second.names.emplace(upper(name), name).second && it->second.names[upper(name)] != name)
+    if (!it->second.names.emplace(ascii_upper(name), name).second && it->second.names[ascii_upper(name)] != name)
         it->second.case_twins = true;
     restamp(it->second, dir);
 }
@@ -107,7 +101,7 @@ void removed(const std::string& dir, const std::string& name) {
         g_folders.erase(it);  // read again when next needed
         return;
     }
-    auto entry = it->second.names.find(upper(name));
+    auto entry = it->second.names.find(ascii_upper(name));
     if (entry != it->second.names.end() && entry->second == name) it->second.names.erase(entry);
     restamp(it->second, dir);
 }
@@ -119,7 +113,7 @@ std::string find(const std::string& dir, const std::string& name) {
     if (host_files::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
     Folder* folder = current(dir);
     if (!folder) return {};
-    auto it = folder->names.find(upper(name));
+    auto it = folder->names.find(ascii_upper(name));
     return it == folder->names.end() ? std::string() : it->second;
 }
 

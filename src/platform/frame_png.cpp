@@ -1,4 +1,4 @@
-// Graphics frames as PNG, through libpng's simplified interface.
+// PNG pictures in memory, through libpng's simplified interface.
 #include "platform/frame_png.h"
 
 #include <png.h>
@@ -33,22 +33,37 @@ bool fill_image(const DisplayFrame& frame, IndexedImage& out) {
     return true;
 }
 
+// The image's bytes: the size asked first, then the picture written into a buffer of it.
+bool write_to_memory(png_image& image, const void* pixels, const void* colour_map, std::string& png) {
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, colour_map)) {
+        png_image_free(&image);
+        png.clear();
+        return false;
+    }
+    png.resize(size);
+    const bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, pixels, 0, colour_map) != 0;
+    png_image_free(&image);
+    png.resize(ok ? size : 0);
+    return ok;
+}
+
 }  // namespace
 
 bool encode_frame_png(const DisplayFrame& frame, std::string& png) {
     IndexedImage in;
     if (!fill_image(frame, in)) return false;
-    png_image& image = in.image;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, in.pixels, 0, in.colour_map)) {
-        png_image_free(&image);
-        return false;
-    }
-    png.resize(size);
-    const bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, in.pixels, 0, in.colour_map) != 0;
-    png_image_free(&image);
-    png.resize(ok ? size : 0);
-    return ok;
+    return write_to_memory(in.image, in.pixels, in.colour_map, png);
+}
+
+bool encode_rgb_png(int width, int height, const uint8_t* rgb, std::string& png) {
+    if (width <= 0 || height <= 0 || !rgb) return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    return write_to_memory(image, rgb, nullptr, png);
 }
 
 }  // namespace tw

@@ -1,11 +1,11 @@
 #include "platform/screen_raster.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "platform/frame_png.h"
 #include "platform/screen_font.h"
 
 namespace tw {
@@ -92,11 +92,8 @@ bool write_raster_png(const RasterImage& image, const std::string& path, bool sc
     const size_t width = static_cast<size_t>(image.width);
     std::vector<uint8_t> rgb(width * static_cast<size_t>(image.height * scale) * 3);
     for (int y = 0; y < image.height * scale; ++y) raster_row_rgb(image, y / scale, &rgb[static_cast<size_t>(y) * width * 3]);
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height * scale);
-    png.format = PNG_FORMAT_RGB;
+    std::string png;
+    if (!encode_rgb_png(image.width, image.height * scale, rgb.data(), png)) return false;
     // Into a file beside it first, so a failed write leaves no broken picture. The part
     // file is always made new (whatever stood under its name goes first), so a link
     // planted there is replaced, never written through.
@@ -105,8 +102,7 @@ bool write_raster_png(const RasterImage& image, const std::string& path, bool sc
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (!file && fd >= 0) ::close(fd);
-    bool ok = file && png_image_write_to_stdio(&png, file, 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&png);
+    bool ok = file && std::fwrite(png.data(), 1, png.size(), file) == png.size();
     if (file) ok = std::fclose(file) == 0 && ok;
     ok = ok && std::rename(part.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(part.c_str());

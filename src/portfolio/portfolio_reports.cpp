@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/printer.h"
-#include "maintenance/comm_messages.h"
 #include "portfolio/accounts.h"
 #include "portfolio/transaction_file.h"
 #include "portfolio/transaction_texts.h"
-#include "reports/report_common.h"
+#include "printing/print_page.h"
+#include "printing/printer.h"
+#include "storage/comm_log.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/windows.h"
@@ -143,7 +143,7 @@ void report_account(ReportRun& run, const std::string& data_path) {
     run.portfolio_profit += run.account_profit;
 }
 
-void run_report(ReportKind kind, DayNumber market_date) {
+void run_report(ReportKind kind, const std::string& data_path, DayNumber market_date) {
     const ColourScheme& c = colour_scheme;
     hide_report_cursor();
     clear_screen(c.screen.fg, c.screen.bg);
@@ -157,7 +157,6 @@ void run_report(ReportKind kind, DayNumber market_date) {
     ReportRun run;
     run.kind = kind;
     run.market = market_date;
-    const std::string& data_path = system_settings.data_path;
     bool any = false;
     auto skipped = [](const std::string& code) {
         append_comm_log(skipped_account_line(code));
@@ -187,7 +186,11 @@ void run_report(ReportKind kind, DayNumber market_date) {
 
 }  // namespace
 
-void print_stop_loss_report(DayNumber market_date) { run_report(ReportKind::stop_loss, market_date); }
-void print_portfolio_report(DayNumber market_date) { run_report(ReportKind::portfolio, market_date); }
+void print_stop_loss_report(const std::string& data_path, DayNumber market_date) {
+    run_report(ReportKind::stop_loss, data_path, market_date);
+}
+void print_portfolio_report(const std::string& data_path, DayNumber market_date) {
+    run_report(ReportKind::portfolio, data_path, market_date);
+}
 
 }  // namespace tw

@@ -11,7 +11,7 @@ namespace tw {
 
 constexpr int PORTFOLIO_REPORT_PAGE_LINES = 50;
 
-void print_stop_loss_report(DayNumber market_date);
-void print_portfolio_report(DayNumber market_date);
+void print_stop_loss_report(const std::string& data_path, DayNumber market_date);
+void print_portfolio_report(const std::string& data_path, DayNumber market_date);
 
 }  // namespace tw

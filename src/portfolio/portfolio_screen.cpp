@@ -62,7 +62,8 @@ int whole_number(const std::string& text, int low, int high) {
 
 class PortfolioScreen {
 public:
-    PortfolioScreen(PortfolioMode mode, DayNumber market_date) : mode_(mode), market_(market_date) {}
+    PortfolioScreen(PortfolioMode mode, const std::string& data_path, DayNumber market_date)
+        : mode_(mode), data_path_(data_path), market_(market_date) {}
 
     void run();
 
@@ -82,6 +83,7 @@ private:
     void draw_list_row(int row);
 
     PortfolioMode mode_;
+    std::string data_path_;
     DayNumber market_;
     AccountChoice& account_ = last_account_choice();
     FieldSpec fields_[ENTRY_FIELDS] = {};
@@ -125,7 +127,7 @@ void PortfolioScreen::run() {
         return found;
     };
     window_.draw_row = [this](int row) { draw_list_row(row); };
-    while (choose_account(system_settings.data_path, account_)) work_on_account();
+    while (choose_account(data_path_, account_)) work_on_account();
 }
 
 void PortfolioScreen::draw_list_row(int row) {
@@ -140,7 +142,7 @@ void PortfolioScreen::draw_list_row(int row) {
 void PortfolioScreen::work_on_account() {
     set_form_fields(fields_, ENTRY, ENTRY_FIELDS, ENTRY_ROW);
     allocate_fields(fields_, ENTRY_FIELDS);
-    if (!file_.open(system_settings.data_path, account_.code)) {
+    if (!file_.open(data_path_, account_.code)) {
         show_message(MSG_TRANSACTION_FILE_NOT_OPENED);
         release_fields(fields_, ENTRY_FIELDS);
         return;
@@ -416,8 +418,8 @@ CycleEnd PortfolioScreen::cycle() {
 
 }  // namespace
 
-void portfolio_screen(PortfolioMode mode, DayNumber market_date) {
-    PortfolioScreen screen(mode, market_date);
+void portfolio_screen(PortfolioMode mode, const std::string& data_path, DayNumber market_date) {
+    PortfolioScreen screen(mode, data_path, market_date);
     screen.run();
 }
 

@@ -3,6 +3,8 @@
 // Display" and "Current Portfolio": one screen whose list of transactions is shown in
 // the format of its mode, with the account prompt on row 1 and the entry line on row 21
 // where transactions are entered, changed and deleted.
+#include <string>
+
 #include "portfolio/portfolio_rows.h"
 #include "storage/calendar.h"
 
@@ -15,6 +17,6 @@ constexpr int MSG_TRANSACTION_NOT_DELETED = 222;
 constexpr int MSG_TRANSACTION_FILE_NOT_OPENED = 223;
 
 // Runs until the user leaves the account prompt with Esc.
-void portfolio_screen(PortfolioMode mode, DayNumber market_date);
+void portfolio_screen(PortfolioMode mode, const std::string& data_path, DayNumber market_date);
 
 }  // namespace tw

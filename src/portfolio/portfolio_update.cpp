@@ -3,14 +3,14 @@
 
 #include <cstdio>
 
-#include "maintenance/comm_messages.h"
 #include "platform/dos.h"
 #include "portfolio/accounts.h"
 #include "portfolio/transaction_file.h"
 #include "portfolio/transactions.h"
-#include "storage/printable_text.h"
 #include "storage/block_file.h"
+#include "storage/comm_log.h"
 #include "storage/price_file.h"
+#include "storage/printable_text.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
@@ -80,7 +80,7 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
     return true;
 }
 
-void update_portfolio(DayNumber market_date) {
+void update_portfolio(const std::string& data_path, DayNumber market_date) {
     const ColourScheme& c = colour_scheme;
     clear_screen(c.screen.fg, c.screen.bg);
     draw_box(0, 23, 0, 79, 3, c.screen.fg, c.screen.bg, c.screen_box_title_fg,
@@ -88,10 +88,10 @@ void update_portfolio(DayNumber market_date) {
     write_at(1, 1, c.screen.fg, c.screen.bg, "Account:");
     draw_separator(2, 0, 79, c.screen.fg, c.screen.bg);
     AccountChoice& choice = last_account_choice();
-    if (!choose_account(system_settings.data_path, choice)) return;
+    if (!choose_account(data_path, choice)) return;
     clear_window(0, c.screen.fg, c.screen.bg, 3, 2, 22, 77, 0);
     UpdateCounts counts;
-    const bool opened = update_account_prices(system_settings.data_path, choice.code, market_date, counts,
+    const bool opened = update_account_prices(data_path, choice.code, market_date, counts,
                                               [&](const char* ticker, const char* name) {
                                                   clear_window(1, c.screen.fg, c.screen.bg, 3, 2, 22, 77, 0);
                                                   write_at(22, 2, c.field_display.fg, c.field_display.bg, ticker);

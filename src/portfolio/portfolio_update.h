@@ -31,6 +31,6 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
 
 // The menu operation "Update Portfolio": the account prompt, then the running list of
 // the securities processed.
-void update_portfolio(DayNumber market_date);
+void update_portfolio(const std::string& data_path, DayNumber market_date);
 
 }  // namespace tw

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "reports/report_common.h"
 #include "storage/block_file.h"
+#include "storage/numbers.h"
 
 namespace tw {
 

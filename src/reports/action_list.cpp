@@ -3,12 +3,11 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
-#include "graphics/printer.h"
+#include "printing/printer.h"
 #include "reports/expert_analysis.h"
 #include "reports/report_common.h"
-#include "storage/security_list.h"
-#include "storage/system_parameters.h"
 #include "storage/price_file.h"
+#include "storage/security_list.h"
 #include "tui/colours.h"
 #include "tui/price_text.h"
 #include "tui/screen.h"
@@ -138,14 +137,14 @@ void show_action_list(DayNumber date, const std::vector<ActionEntry>& list) {
     if (key == 'P') print_action_list(date, list, 1);
 }
 
-int run_action_list(int interactive, DayNumber market) {
+int run_action_list(const std::string& data_path, int interactive, DayNumber market) {
     hide_report_cursor();
     draw_progress_screen();
 
     std::vector<ActionEntry> list;
     DayNumber report_date = REPORT_DATE_NONE;
-    begin_security_ratings(market);
-    const bool opened = open_existing_security_list(system_settings.data_path);
+    begin_security_ratings(data_path, market);
+    const bool opened = open_existing_security_list(data_path);
     ProgressRows rows;
     rows.first = 3;
     rows.last = 22;
@@ -153,7 +152,7 @@ int run_action_list(int interactive, DayNumber market) {
     rows.line_columns[0] = 13;
     rows.line_columns[1] = 51;
 
-    const bool stopped = opened && !visit_security_ratings(market, [&](const SecurityRecord& record,
+    const bool stopped = opened && !visit_security_ratings(data_path, market, [&](const SecurityRecord& record,
                                                                        const SecurityRating& rated) {
         const int row = rows.row;
         blank_cells(row, 2, 45);

@@ -35,6 +35,6 @@ void show_action_list(DayNumber date, const std::vector<ActionEntry>& list);
 
 // The whole run for the market date. Returns the number of securities listed, or -1 when
 // Esc stopped the run (no report).
-int run_action_list(int interactive, DayNumber market);
+int run_action_list(const std::string& data_path, int interactive, DayNumber market);
 
 }  // namespace tw

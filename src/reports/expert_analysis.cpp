@@ -6,19 +6,16 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
-#include "graphics/printer.h"
+#include "printing/printer.h"
 #include "reports/report_common.h"
 #include "reports/security_rating.h"
-#include "storage/security_list.h"
-#include "storage/system_parameters.h"
 #include "storage/price_file.h"
+#include "storage/security_list.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
 
 namespace tw {
-
-RankingTable ranking;
 
 namespace {
 
@@ -55,9 +52,9 @@ void widen(ColumnRange& range, float value) {
     if (value < range.smallest) range.smallest = value;
 }
 
-void store_entry(int entry, float rating, const char* ticker, const SecurityRating& c) {
+void store_entry(RankingTable& table, int entry, float rating, const char* ticker, const SecurityRating& c) {
     if (entry < 0 || entry >= RANKING_SLOTS) return;
-    RankedEntry& e = ranking.entry[entry];
+    RankedEntry& e = table.entry[entry];
     std::memset(e.ticker, 0, sizeof e.ticker);
     std::strncpy(e.ticker, ticker, sizeof e.ticker - 1);
     e.rating = rating;
@@ -68,10 +65,10 @@ void store_entry(int entry, float rating, const char* ticker, const SecurityRati
     e.rsi = c.rsi;
 }
 
-void enter(int section, int size, float key, int sign, float rating, const char* ticker,
+void enter(RankingTable& table, int section, int size, float key, int sign, float rating, const char* ticker,
            const SecurityRating& c) {
-    int entry = insert_ranked(section, size, key, sign);
-    if (entry >= 0) store_entry(entry, rating, ticker, c);
+    int entry = insert_ranked(table, section, size, key, sign);
+    if (entry >= 0) store_entry(table, entry, rating, ticker, c);
 }
 
 // A posterior as a whole percentage on its progress row, rounded at the half hundredth.
@@ -106,7 +103,7 @@ void print_page_heading(int page, const char* title, int title_column, DayNumber
     report_put(55, "ER  RSI  Delta   Accum");
 }
 
-void print_report(DayNumber date, int long_list) {
+void print_report(const RankingTable& table, DayNumber date, int long_list) {
     show_report_printing_box(long_list ? " Print Long Expert List Report "
                                        : " Print Expert Analysis Report ");
     initialise_report_printer();
@@ -118,54 +115,54 @@ void print_report(DayNumber date, int long_list) {
     if (!stopped) {
         print_page_heading(1, title, title_column, date);
         for (int k = 1; k <= per_page && !stopped; ++k)
-            stopped = print_ranking_section(k, size, 0, long_list) != 0;
+            stopped = print_ranking_section(table, k, size, 0, long_list) != 0;
         printer_ff();
     }
     if (!stopped) {
         print_page_heading(2, title, title_column, date);
         for (int k = per_page + 1; k <= 2 * per_page && !stopped; ++k)
-            stopped = print_ranking_section(k, size, 0, long_list) != 0;
+            stopped = print_ranking_section(table, k, size, 0, long_list) != 0;
     }
     printer_ff();
 }
 
 }  // namespace
 
-void reset_ranking() {
+void reset_ranking(RankingTable& table) {
     for (int i = 0; i < RANKING_SLOTS; ++i) {
-        ranking.slot[i] = -1;
-        ranking.entry[i] = RankedEntry{};
+        table.slot[i] = -1;
+        table.entry[i] = RankedEntry{};
     }
-    ranking.change_20 = ColumnRange{};
-    ranking.change_125 = ColumnRange{};
-    ranking.net_volume = ColumnRange{};
-    ranking.accumulation = ColumnRange{};
+    table.change_20 = ColumnRange{};
+    table.change_125 = ColumnRange{};
+    table.net_volume = ColumnRange{};
+    table.accumulation = ColumnRange{};
 }
 
-int insert_ranked(int section, int size, float key, int sign) {
+int insert_ranked(RankingTable& table, int section, int size, float key, int sign) {
     if (section < 1 || size < 1 || section * size > RANKING_SLOTS) return -1;
     const float s = key * static_cast<float>(sign);
     const int b = (section - 1) * size;
     const int e = b + size - 1;
     int entry;
-    if (ranking.slot[e] == -1) {
+    if (table.slot[e] == -1) {
         int filled = 0;
         for (int i = b; i <= e; ++i)
-            if (ranking.slot[i] != -1) ++filled;
+            if (table.slot[i] != -1) ++filled;
         entry = b + filled;
     } else {
-        entry = ranking.slot[e];
-        if (ranking.entry[entry].key * static_cast<float>(sign) > s) return -1;
+        entry = table.slot[e];
+        if (table.entry[entry].key * static_cast<float>(sign) > s) return -1;
     }
-    ranking.entry[entry].key = key;
+    table.entry[entry].key = key;
     int i = e - 1;
     for (; i >= b; --i) {
-        const int16_t current = ranking.slot[i];
+        const int16_t current = table.slot[i];
         if (current == -1) continue;
-        if (ranking.entry[current].key * static_cast<float>(sign) >= s) break;
-        ranking.slot[i + 1] = current;
+        if (table.entry[current].key * static_cast<float>(sign) >= s) break;
+        table.slot[i + 1] = current;
     }
-    ranking.slot[i + 1] = static_cast<int16_t>(entry);
+    table.slot[i + 1] = static_cast<int16_t>(entry);
     return entry;
 }
 
@@ -176,31 +173,31 @@ float price_change(const History& h, int days) {
                               100.0);
 }
 
-void enter_security_results(int long_list, float up, float down, const SecurityRecord& record,
+void enter_security_results(RankingTable& table, int long_list, float up, float down, const SecurityRecord& record,
                             const SecurityRating& c) {
-    widen(ranking.change_20, c.change_20);
-    widen(ranking.change_125, c.change_125);
-    widen(ranking.net_volume, c.net_volume_pct);
-    widen(ranking.accumulation, c.accumulation_pct);
+    widen(table.change_20, c.change_20);
+    widen(table.change_125, c.change_125);
+    widen(table.net_volume, c.net_volume_pct);
+    widen(table.accumulation, c.accumulation_pct);
 
     const char* ticker = record.ticker;
     if (long_list) {
-        enter(1, LONG_SECTION_SIZE, up, 1, up, ticker, c);
-        enter(2, LONG_SECTION_SIZE, down, 1, down, ticker, c);
+        enter(table, 1, LONG_SECTION_SIZE, up, 1, up, ticker, c);
+        enter(table, 2, LONG_SECTION_SIZE, down, 1, down, ticker, c);
         return;
     }
     const int n = EXPERT_SECTION_SIZE;
     const bool special = std::strcmp(record.group, "SP") == 0;
     const bool dow = std::strcmp(record.group, "DJ") == 0;
-    enter(1, n, up, 1, up, ticker, c);
-    enter(2, n, c.change_20, 1, up, ticker, c);
-    enter(3, n, c.accumulation_pct, 1, up, ticker, c);
-    if (special) enter(4, n, up, 1, up, ticker, c);
-    enter(5, n, down, 1, down, ticker, c);
-    enter(6, n, c.accumulation_pct, -1, down, ticker, c);
+    enter(table, 1, n, up, 1, up, ticker, c);
+    enter(table, 2, n, c.change_20, 1, up, ticker, c);
+    enter(table, 3, n, c.accumulation_pct, 1, up, ticker, c);
+    if (special) enter(table, 4, n, up, 1, up, ticker, c);
+    enter(table, 5, n, down, 1, down, ticker, c);
+    enter(table, 6, n, c.accumulation_pct, -1, down, ticker, c);
     if (dow) {
-        enter(7, n, up, 1, up, ticker, c);
-        enter(8, n, down, 1, down, ticker, c);
+        enter(table, 7, n, up, 1, up, ticker, c);
+        enter(table, 8, n, down, 1, down, ticker, c);
     }
 }
 
@@ -211,7 +208,7 @@ int scale_to_range(float x, float largest, float smallest) {
                         0.5);
 }
 
-int print_ranking_section(int section, int size, int to_screen, int long_list) {
+int print_ranking_section(const RankingTable& table, int section, int size, int to_screen, int long_list) {
     SectionTitle title;
     if (long_list) {
         const bool upside = to_screen ? section <= LONG_SCREEN_PAGES / 2 : section == 1;
@@ -233,9 +230,9 @@ int print_ranking_section(int section, int size, int to_screen, int long_list) {
     const int shift = to_screen ? 0 : 2;
     int row = 8;
     for (int slot = (section - 1) * size; slot < section * size; ++slot) {
-        const int16_t number = ranking.slot[slot];
+        const int16_t number = table.slot[slot];
         if (number == -1) break;
-        const RankedEntry& e = ranking.entry[number];
+        const RankedEntry& e = table.entry[number];
         SecurityRecord record;
         find_security(e.ticker, record);
         const std::string columns[9] = {
@@ -244,14 +241,14 @@ int print_ranking_section(int section, int size, int to_screen, int long_list) {
             record.name,
             decimal_text(truncate_int(e.rating)),
             decimal_text(truncate_int(e.rsi)),
-            decimal_text(scale_to_range(e.change_20, ranking.change_20.largest,
-                                        ranking.change_20.smallest)),
-            decimal_text(scale_to_range(e.change_125, ranking.change_125.largest,
-                                        ranking.change_125.smallest)),
-            decimal_text(scale_to_range(e.net_volume_pct, ranking.net_volume.largest,
-                                        ranking.net_volume.smallest)),
-            decimal_text(scale_to_range(e.accumulation_pct, ranking.accumulation.largest,
-                                        ranking.accumulation.smallest)),
+            decimal_text(scale_to_range(e.change_20, table.change_20.largest,
+                                        table.change_20.smallest)),
+            decimal_text(scale_to_range(e.change_125, table.change_125.largest,
+                                        table.change_125.smallest)),
+            decimal_text(scale_to_range(e.net_volume_pct, table.net_volume.largest,
+                                        table.net_volume.smallest)),
+            decimal_text(scale_to_range(e.accumulation_pct, table.accumulation.largest,
+                                        table.accumulation.smallest)),
         };
         static constexpr int COLUMNS[9] = {5, 14, 17, 53, 57, 61, 65, 69, 73};
         for (int c = 0; c < 9; ++c) {
@@ -271,11 +268,11 @@ int print_ranking_section(int section, int size, int to_screen, int long_list) {
     return 0;
 }
 
-void print_expert_report(DayNumber date) { print_report(date, 0); }
+void print_expert_report(const RankingTable& table, DayNumber date) { print_report(table, date, 0); }
 
-void print_long_expert_report(DayNumber date) { print_report(date, 1); }
+void print_long_expert_report(const RankingTable& table, DayNumber date) { print_report(table, date, 1); }
 
-void show_expert_report(DayNumber date, int long_list) {
+void show_expert_report(const RankingTable& table, DayNumber date, int long_list) {
     clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
     report_text(0, 31, "ORV Trendwright");
     report_frame(1, 23, 0, 79, long_list ? " Long Expert List Report " : " Expert Analysis Report ");
@@ -288,20 +285,22 @@ void show_expert_report(DayNumber date, int long_list) {
     const int size = long_list ? LONG_SCREEN_ROWS : EXPERT_SECTION_SIZE;
     const int key = page_report_screen(pages, LAST_PAGE_PROMPT, [&](int page) {
         clear_window(0, colour_scheme.screen.fg, colour_scheme.screen.bg, 6, 1, 22, 78, 0);
-        return print_ranking_section(page, size, 1, long_list) == 0;
+        return print_ranking_section(table, page, size, 1, long_list) == 0;
     });
-    if (key == 'P') print_report(date, long_list);
+    if (key == 'P') print_report(table, date, long_list);
 }
 
-int run_expert_analysis(int long_list, int interactive, DayNumber market) {
+int run_expert_analysis(const std::string& data_path, int long_list, int interactive, DayNumber market) {
     hide_report_cursor();
     draw_progress_screen(long_list);
-    reset_ranking();
+    // The run's own ranking, filled as the securities are rated.
+    RankingTable table;
+    reset_ranking(table);
 
     DayNumber report_date = REPORT_DATE_NONE;
-    begin_security_ratings(market);
+    begin_security_ratings(data_path, market);
     int rated = 0;
-    const bool opened = open_existing_security_list(system_settings.data_path);
+    const bool opened = open_existing_security_list(data_path);
     ProgressRows rows;
     rows.first = 3;
     rows.last = 22;
@@ -309,7 +308,7 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
     rows.line_columns[0] = 12;
     rows.line_columns[1] = 51;
 
-    const bool stopped = opened && !visit_security_ratings(market, [&](const SecurityRecord& record,
+    const bool stopped = opened && !visit_security_ratings(data_path, market, [&](const SecurityRecord& record,
                                                                        const SecurityRating& r) {
         advance_progress_row(rows);
         report_text(rows.row, 2, record.ticker);
@@ -319,7 +318,7 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
             show_percent(rows.row, 66, r.down);
             const float up = rating_value(r.up);
             const float down = rating_value(r.down);
-            enter_security_results(long_list, up, down, record, r);
+            enter_security_results(table, long_list, up, down, record, r);
             if (r.last > report_date) report_date = r.last;
             ++rated;
         }
@@ -330,12 +329,12 @@ int run_expert_analysis(int long_list, int interactive, DayNumber market) {
             report_prompt(REPORT_CHOICE_PROMPT);
             const int key = read_report_key(true, false);
             if (key == 'P') {
-                print_report(report_date, long_list);
+                print_report(table, report_date, long_list);
             } else if (key == 'S') {
-                show_expert_report(report_date, long_list);
+                show_expert_report(table, report_date, long_list);
             }
         } else {
-            print_report(report_date, long_list);
+            print_report(table, report_date, long_list);
         }
     }
     if (opened) close_keyed_list();

@@ -3,6 +3,7 @@
 // security list rated for the market date on a progress screen, ranked into sections,
 // then printed or shown on paged screens.
 #include <cstdint>
+#include <string>
 
 #include "reports/security_rating.h"
 #include "storage/calendar.h"
@@ -46,16 +47,15 @@ struct RankingTable {
     RankedEntry entry[RANKING_SLOTS];
     ColumnRange change_20, change_125, net_volume, accumulation;
 };
-extern RankingTable ranking;
 
 // All slots empty, all entries zero, the column ranges at their starting values.
-void reset_ranking();
+void reset_ranking(RankingTable& table);
 // Enters a key into section `section` (from 1) of `size` slots; sign -1 ranks the most
 // negative first. The entry number that now holds it, or -1 when it is not admitted.
-int insert_ranked(int section, int size, float key, int sign);
+int insert_ranked(RankingTable& table, int section, int size, float key, int sign);
 // Column ranges and section entries of a rated security from its columns `c`; U and D
 // are the upside and downside rating values (probability x 100 + 0.5).
-void enter_security_results(int long_list, float up, float down, const SecurityRecord& record,
+void enter_security_results(RankingTable& table, int long_list, float up, float down, const SecurityRecord& record,
                             const SecurityRating& c);
 // Percent price change of h over n days at day 165 (0 when the old close is below 1).
 float price_change(const History& h, int days);
@@ -66,16 +66,16 @@ int scale_to_range(float x, float largest, float smallest);
 // One section to the printer (to_screen 0) or the screen, as ranked. On the screen the
 // long variant's `section` is the page 1..10 of 10 rows. The security list must be open
 // (the options flags and names come from it). 1 when Esc stopped it, else 0.
-int print_ranking_section(int section, int size, int to_screen, int long_list);
+int print_ranking_section(const RankingTable& table, int section, int size, int to_screen, int long_list);
 // The printed reports (two pages each, form feeds included).
-void print_expert_report(DayNumber date);
-void print_long_expert_report(DayNumber date);
+void print_expert_report(const RankingTable& table, DayNumber date);
+void print_long_expert_report(const RankingTable& table, DayNumber date);
 // The paged screen display with PgDn, PgUp, P (print) and Esc.
-void show_expert_report(DayNumber date, int long_list);
+void show_expert_report(const RankingTable& table, DayNumber date, int long_list);
 
 // The whole run for the market date: progress screen, ratings, ranking, then the report
 // (interactive: the user picks P or S, Esc ends; otherwise printed at once). Returns the
 // number of securities rated, or -1 when Esc stopped the run (no report).
-int run_expert_analysis(int long_list, int interactive, DayNumber market);
+int run_expert_analysis(const std::string& data_path, int long_list, int interactive, DayNumber market);
 
 }  // namespace tw

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/printer.h"
 #include "platform/worker_pool.h"
+#include "printing/printer.h"
 #include "reports/report_common.h"
 #include "storage/records.h"
 #include "storage/security_list.h"

@@ -1,11 +1,10 @@
 // The master security list report.
 #include "reports/master_list.h"
 
-#include "graphics/printer.h"
+#include "printing/printer.h"
 #include "reports/report_common.h"
-#include "storage/security_list.h"
-#include "storage/system_parameters.h"
 #include "storage/records.h"
+#include "storage/security_list.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
 #include "tui/windows.h"
@@ -46,9 +45,9 @@ void print_security_list_heading(int page, int& line_count) {
     line_count = 5;
 }
 
-int print_security_list() {
+int print_security_list(const std::string& data_path) {
     show_printing_box();
-    bool opened = open_existing_security_list(system_settings.data_path);
+    bool opened = open_existing_security_list(data_path);
     initialise_report_printer();
     int page = 1;
     int lines = 0;

@@ -136,7 +136,7 @@ void draw_price_labels(const PlotScreen& s) {
 void draw_date_axis(const PlotScreen& s) {
     const History& h = s.history;
     const int y0 = s.g.date_axis;
-    const int w = h.day[WINDOW_START] % 7;
+    const int w = plain_weekday(h.day[WINDOW_START]);
     const int x0 = w >= 1 && w <= 4 ? 58 - 3 * w : 43;
     for (int x = x0; x <= 480; x += 15) line(x, y0 + 1, x, y0 + 2, s.c.labels);
     small_date(s, 1, y0 + 9, h.day[WINDOW_START]);

@@ -11,6 +11,7 @@
 #include "analysis/volume_indicators.h"
 #include "graphics/graphics.h"
 #include "graphics/rom_fonts.h"
+#include "platform/ascii_case.h"
 #include "reports/report_common.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"
@@ -69,14 +70,14 @@ bool enter_ticker(const PlotScreen& s, std::string& ticker) {
             beep();
             continue;
         }
-        ticker.push_back(static_cast<char>(std::toupper(code)));
+        ticker.push_back(ascii_upper(static_cast<char>(code)));
         show_typed_ticker(s, ticker);
         if (ticker.size() == TICKER_LENGTH) return true;
     }
 }
 
 // Asks for tickers until one loads; false for Esc.
-bool load_security(PlotScreen& s, DayNumber market) {
+bool load_security(PlotScreen& s, const std::string& data_path, DayNumber market) {
     for (;;) {
         std::string ticker;
         if (!enter_ticker(s, ticker)) return false;
@@ -84,7 +85,7 @@ bool load_security(PlotScreen& s, DayNumber market) {
         text_at(ticker, s.c.labels, 0, top_line(s));
         DayNumber first = 0, last = 0;
         char name[64] = {};
-        const int16_t result = load_history(s.history, ticker.c_str(), market, first, last, name, ANALYSIS_DAYS, s.g.U);
+        const int16_t result = load_history(s.history, data_path, ticker.c_str(), market, first, last, name, ANALYSIS_DAYS, s.g.U);
         if (result != LOAD_OK) {
             text_at(load_result_text(result), s.c.labels, s.g.text_x(10), top_line(s));
             continue;
@@ -192,7 +193,7 @@ void cursor_loop(PlotScreen& s) {
 
 }  // namespace
 
-int run_plots(DayNumber market, int text_mode) {
+int run_plots(const std::string& data_path, DayNumber market, int text_mode) {
     int16_t board = board_code, colour = colour_display;
     if (system_settings.board_type == "CGA" && board > GRAPHICS_CGA) {
         board = GRAPHICS_CGA;
@@ -218,7 +219,7 @@ int run_plots(DayNumber market, int text_mode) {
     s.g = plot_geometry(resolution);
 
     draw_plot_frame(s);
-    if (load_security(s, market)) {
+    if (load_security(s, data_path, market)) {
         draw_security(s);
         cursor_loop(s);
     }

@@ -5,6 +5,7 @@
 // day under a cursor. Everything is drawn through the graphics layer, in the geometry of
 // the resolution class that start_graphics gives.
 #include <cstdint>
+#include <string>
 
 #include "analysis/history.h"
 #include "storage/calendar.h"
@@ -70,7 +71,7 @@ struct PlotScreen {
 
 // The whole screen for the market date; back in `text_mode` afterwards. Result 0, or -1
 // when the display has no graphics board or the fonts are missing (a message was shown).
-int run_plots(DayNumber market, int text_mode);
+int run_plots(const std::string& data_path, DayNumber market, int text_mode);
 
 // n steps left (PLOT_LEFT) or right from window position p over the days of h with a
 // close, wrapping from 20 to 165 and back. Ends after one full round when no day has a

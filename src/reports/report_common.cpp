@@ -7,12 +7,11 @@
 #include <limits>
 
 #include "analysis/history.h"
-#include "graphics/printer.h"
 #include "platform/dos.h"
-#include "storage/price_file.h"
+#include "printing/printer.h"
 #include "storage/keyed_file.h"
+#include "storage/price_file.h"
 #include "storage/security_list.h"
-#include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
@@ -34,12 +33,12 @@ bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>&
     return true;
 }
 
-bool load_report_history(History& h, const char* ticker, DayNumber market, DayNumber& first,
-                         DayNumber& last) {
+bool load_report_history(History& h, const std::string& data_path, const char* ticker, DayNumber market,
+                         DayNumber& first, DayNumber& last) {
     first = 0;
     last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
-    return load_history(h, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height()) == LOAD_OK;
+    return load_history(h, data_path, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height()) == LOAD_OK;
 }
 
 int report_price_height() {
@@ -47,22 +46,12 @@ int report_price_height() {
     return board_code == BOARD_CGA ? PLOT_PRICE_HEIGHT_CLASS_1 : PLOT_PRICE_HEIGHT;
 }
 
-void hide_report_cursor() { set_cursor_shape(1, 6, 7); }
-
-void restore_report_cursor() { show_normal_cursor(); }
-
 void report_text(int row, int column, const char* text) {
     write_at(row, column, colour_scheme.screen.fg, colour_scheme.screen.bg, text);
 }
 
 void report_text(int row, int column, const std::string& text) {
     report_text(row, column, text.c_str());
-}
-
-void report_frame(int top, int bottom, int left, int right, const char* title) {
-    const ColourScheme& c = colour_scheme;
-    draw_box(top, bottom, left, right, 3, c.screen_box_border.fg, c.screen_box_border.bg,
-             c.screen_box_title_fg, title);
 }
 
 void report_separator(int row) {
@@ -94,66 +83,6 @@ void draw_report_progress_frame(const char* title, int column_a, int column_b) {
         for (int row = 3; row <= 22; ++row) report_frame_char(row, column, 0xB3);
         report_frame_char(23, column, 0xCF);
     }
-}
-
-void show_report_printing_box(const char* title) {
-    clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
-    report_frame(5, 10, 20, 60, title);
-    report_text(8, 32, "Printing......");
-}
-
-void initialise_report_printer() {
-    printer_init(0);
-    printer_reset();
-}
-
-void report_end_line() { report_put(REPORT_LINE_END, ""); }
-
-std::string decimal_text(long value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%ld", value);
-    return text;
-}
-
-void report_put_number(int column, long value) { report_put(column, decimal_text(value).c_str()); }
-
-void print_report_page_title(const char* title, int title_column, int page, const char* date) {
-    report_put(32, "ORV Trendwright");
-    report_end_line();
-    report_put(title_column, title);
-    report_put(71, "Page ");
-    report_put_number(76, page);
-    report_end_line();
-    report_put(36, date);
-    report_end_line();
-    report_end_line();
-}
-
-bool print_report_pages(size_t count, const std::function<void(int page)>& heading,
-                        const std::function<void(size_t index)>& print_line, int& page,
-                        int& lines) {
-    page = 1;
-    lines = 0;
-    heading(page);
-    for (size_t i = 0; i < count; ++i) {
-        print_line(i);
-        if (++lines >= REPORT_PAGE_LINES && i + 1 < count) {
-            printer_ff();
-            heading(++page);
-            lines = 0;
-        }
-        if (esc_pressed() == 1) return false;
-    }
-    return true;
-}
-
-int truncate_int(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
 }
 
 void advance_progress_row(ProgressRows& rows) {

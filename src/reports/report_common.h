@@ -1,14 +1,17 @@
 #pragma once
-// Pieces shared by the reports (expert analysis, action list, signal review, master list):
-// the colours they draw in, the "Printing" box, prompts on row 24, the progress rows
-// that scroll, the printer start, numbers as text, the key waits of the report screens, the walk over the analysed securities, the
-// printed pages and the paged display. Opening and walking the list itself belongs to
+// Pieces shared by the report screens (expert analysis, action list, signal review,
+// master list): the colours they draw in, prompts on row 24, the progress rows that
+// scroll, the key waits, the walk over the analysed securities and the paged display.
+// The printed page and the "Printing" box are printing/print_page.h (included here, as
+// every report prints); opening and walking the list itself belongs to
 // storage/security_list.h.
 #include <cstddef>
 #include <functional>
 #include <string>
 
+#include "printing/print_page.h"
 #include "storage/calendar.h"
+#include "storage/numbers.h"
 #include "storage/records.h"
 
 namespace tw {
@@ -22,21 +25,16 @@ bool is_analysed_security(const SecurityRecord& record);
 bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>& visit);
 // Loads the history of a ticker up to the market date into h; true when it loaded.
 // `first` and `last` are the dates of its first and last day.
-bool load_report_history(History& h, const char* ticker, DayNumber market, DayNumber& first,
-                         DayNumber& last);
+bool load_report_history(History& h, const std::string& data_path, const char* ticker, DayNumber market,
+                         DayNumber& first, DayNumber& last);
 
 // The plot's price height the report loads scale price_scale by, from the display adapter
 // found at start-up.
 int report_price_height();
-// Cursor hidden during a run, back to the display's normal shape after it.
-void hide_report_cursor();
-void restore_report_cursor();
 
 // Text in the report colours (the screen pair).
 void report_text(int row, int column, const char* text);
 void report_text(int row, int column, const std::string& text);
-// A frame in style 3 in the frame colours with its title.
-void report_frame(int top, int bottom, int left, int right, const char* title);
 // The separator of row `row` across the report frame (columns 0 to 79).
 void report_separator(int row);
 // A vertical frame line at a column of a row (the character 0xB3), or a junction.
@@ -48,34 +46,6 @@ void report_prompt(const char* text);
 // Clears the screen and draws the frame of a run's progress screen with its title, the
 // separator of row 2 and the two column lines from the top of the frame to its bottom.
 void draw_report_progress_frame(const char* title, int column_a, int column_b);
-// Clears the screen and shows the frame over rows 5..10, columns 20..60 with the title
-// and "Printing......" at row 8, column 32.
-void show_report_printing_box(const char* title);
-
-// printer_init(0) then printer_reset.
-void initialise_report_printer();
-// report_put at column 81: the line is printed.
-void report_end_line();
-// report_put of a decimal integer without leading blanks or zeros.
-void report_put_number(int column, long value);
-std::string decimal_text(long value);
-
-// Entry lines on a printed page of the action list and the signal review.
-constexpr int REPORT_PAGE_LINES = 55;
-// The head of a printed page: the system's name, the title at its column with "Page n"
-// at column 71, the date, and an empty line.
-void print_report_page_title(const char* title, int title_column, int page, const char* date);
-// Prints `count` entry lines after `heading(1)`: after every REPORT_PAGE_LINES lines, when
-// more follow, a form feed and the heading of the next page. Esc after a line ends the
-// printout. false when Esc ended it; `page` and `lines` (of that page) tell where it
-// stands. The closing form feed is the caller's.
-bool print_report_pages(size_t count, const std::function<void(int page)>& heading,
-                        const std::function<void(size_t index)>& print_line, int& page,
-                        int& lines);
-
-// Truncates toward zero into an int; NaN gives 0, values beyond the int range saturate.
-int truncate_int(double value);
-
 // Progress rows from `first` to `last`: the current row advances and, past the last,
 // the rows scroll up by one (columns 1..78) and the vertical lines at `lines` (up to
 // three columns, -1 for none) are drawn again on the last row.

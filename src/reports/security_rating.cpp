@@ -58,10 +58,10 @@ bool packed_ticker(const char* ticker, uint64_t& key) {
 
 long g_computed = 0;
 
-StoreContext current_context(DayNumber market) {
+StoreContext current_context(const std::string& data_path, DayNumber market) {
     StoreContext c;
     c.market = market;
-    c.data_path = system_settings.data_path;
+    c.data_path = data_path;
     c.data_folder = dos_host_path(c.data_path);
     c.holidays = holiday_table;
     c.plot_height = report_price_height();
@@ -104,11 +104,11 @@ struct RatingJob {
 
 }  // namespace
 
-SecurityRating rate_security(History& h, const char* ticker, DayNumber market) {
+SecurityRating rate_security(History& h, const std::string& data_path, const char* ticker, DayNumber market) {
     SecurityRating r;
     DayNumber first = 0, last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
-    r.load_result = load_history(h, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height());
+    r.load_result = load_history(h, data_path, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height());
     if (r.load_result != LOAD_OK) return r;
     r.first = first;
     r.last = last;
@@ -124,11 +124,11 @@ RatingSnapshot rating_snapshot(DayNumber market) {
     return s;
 }
 
-WorkerPriceFile worker_price_file(const char* ticker) {
+WorkerPriceFile worker_price_file(const std::string& data_path, const char* ticker) {
     WorkerPriceFile f;
     if (!is_valid_ticker(ticker)) return f;
     f.named = true;
-    f.base = system_settings.data_path + ticker;
+    f.base = data_path + ticker;
     f.host_path = price_window_host_path(f.base);
     return f;
 }
@@ -167,9 +167,9 @@ History& WorkerHistories::fresh(int worker) {
     return h;
 }
 
-bool visit_security_ratings(DayNumber market,
+bool visit_security_ratings(const std::string& data_path, DayNumber market,
                             const std::function<void(const SecurityRecord&, const SecurityRating&)>& take) {
-    begin_security_ratings(market);
+    begin_security_ratings(data_path, market);
     const RatingSnapshot snapshot = rating_snapshot(market);
     const int workers = rating_jobs();
     WorkerHistories histories(workers);
@@ -184,7 +184,7 @@ bool visit_security_ratings(DayNumber market,
                 return false;
             }
         }
-        job.file = worker_price_file(record.ticker);
+        job.file = worker_price_file(data_path, record.ticker);
         if (!job.file.named) {
             job.rating.load_result = LOAD_NO_FILE;
             return false;
@@ -203,7 +203,7 @@ bool visit_security_ratings(DayNumber market,
         if (!job.from_store) {
             if (job.whole || job.on_main) {
                 History h{};
-                job.rating = rate_security(h, record.ticker, market);
+                job.rating = rate_security(h, data_path, record.ticker, market);
             } else {
                 finish_price_window(job.file.base, job.window);
             }
@@ -221,19 +221,19 @@ int signal_search_days(DayNumber first, DayNumber last) {
     return span > 9 ? 10 : span;
 }
 
-void begin_security_ratings(DayNumber market) {
-    const StoreContext now = current_context(market);
+void begin_security_ratings(const std::string& data_path, DayNumber market) {
+    const StoreContext now = current_context(data_path, market);
     if (g_store.valid && g_store.context.same_as(now)) return;
     g_store.ratings.clear();
     g_store.context = now;
     g_store.valid = true;
 }
 
-SecurityRating shared_security_rating(const char* ticker, DayNumber market) {
-    if (!g_store.valid || g_store.context.market != market ||
+SecurityRating shared_security_rating(const std::string& data_path, const char* ticker, DayNumber market) {
+    if (!g_store.valid || g_store.context.market != market || g_store.context.data_path != data_path ||
         g_store.context.generation != price_data_generation() ||
         g_store.context.file_changes != dos_change_count())
-        begin_security_ratings(market);
+        begin_security_ratings(data_path, market);
     uint64_t key = 0;
     const bool storable = packed_ticker(ticker, key);
     if (storable) {
@@ -242,7 +242,7 @@ SecurityRating shared_security_rating(const char* ticker, DayNumber market) {
     }
     // Zeroed, so the positions no computation writes read 0 for every security alike.
     History h{};
-    const SecurityRating rated = rate_security(h, ticker, market);
+    const SecurityRating rated = rate_security(h, data_path, ticker, market);
     ++g_computed;
     if (storable) g_store.ratings.emplace(key, rated);
     return rated;

@@ -51,10 +51,10 @@ inline float rating_value(float probability) {
 // ten, or fewer when the file's first and last days lie closer together.
 int signal_search_days(DayNumber first, DayNumber last);
 
-// Loads the history of a ticker up to the market date into h, runs the standard
+// Loads the history of a ticker of the data path up to the market date into h, runs the standard
 // indicators and rates it: the whole analysis of one security. h is left loaded and
 // computed (when it loaded), for a caller that goes on reading it.
-SecurityRating rate_security(History& h, const char* ticker, DayNumber market);
+SecurityRating rate_security(History& h, const std::string& data_path, const char* ticker, DayNumber market);
 
 // What a rating on a worker needs of the run's settings, taken on the run's thread as
 // the run starts: the market date, the holidays and the plot's price height.
@@ -72,7 +72,7 @@ struct WorkerPriceFile {
     std::string base;
     std::string host_path;
 };
-WorkerPriceFile worker_price_file(const char* ticker);
+WorkerPriceFile worker_price_file(const std::string& data_path, const char* ticker);
 // What a rating reads of a price file.
 PriceWindowRequest rating_window_request(DayNumber market);
 // rate_security from those bytes, touching nothing but its arguments (a worker runs it).
@@ -95,17 +95,17 @@ private:
 // handed to `take` on this thread: taken from the store when it holds them, otherwise
 // computed on rating_jobs() workers and stored. Esc is looked for after every record of
 // the list; false when it stopped the walk.
-bool visit_security_ratings(DayNumber market,
+bool visit_security_ratings(const std::string& data_path, DayNumber market,
                             const std::function<void(const SecurityRecord&, const SecurityRating&)>& take);
 
 // Called as a report run starts: the store holds while the market date, the data path
 // and the folder it names, the holidays, the plot geometry and the files stay as they
 // were (no price-file write, price_data_generation, and no file created, renamed,
 // replaced or deleted, dos_change_count); any change empties it.
-void begin_security_ratings(DayNumber market);
+void begin_security_ratings(const std::string& data_path, DayNumber market);
 // The rating of a ticker from the store, rated (in a History of its own) when it is not
 // there.
-SecurityRating shared_security_rating(const char* ticker, DayNumber market);
+SecurityRating shared_security_rating(const std::string& data_path, const char* ticker, DayNumber market);
 // Empties the store (tests, and whoever changes price files outside price_file.cpp).
 void forget_security_ratings();
 // Securities the store has rated (not taken from it) since start-up; the tests use it to

@@ -5,15 +5,14 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
-#include "graphics/printer.h"
-#include "reports/expert_analysis.h"
-#include "reports/report_common.h"
-#include "reports/list_jobs.h"
-#include "reports/security_rating.h"
 #include "platform/worker_pool.h"
-#include "storage/security_list.h"
-#include "storage/system_parameters.h"
+#include "printing/printer.h"
+#include "reports/expert_analysis.h"
+#include "reports/list_jobs.h"
+#include "reports/report_common.h"
+#include "reports/security_rating.h"
 #include "storage/price_file.h"
+#include "storage/security_list.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
 #include "tui/price_text.h"
@@ -244,17 +243,17 @@ ReviewedSecurity review_window(History& h, const PriceFileWindow& window, const 
 }
 
 // The review of one security in a History of this thread (the whole file read).
-ReviewedSecurity review_here(const char* ticker, DayNumber market) {
+ReviewedSecurity review_here(const std::string& data_path, const char* ticker, DayNumber market) {
     History h{};
     DayNumber first = 0, last = 0;
-    if (!load_report_history(h, ticker, market, first, last)) return {};
+    if (!load_report_history(h, data_path, ticker, market, first, last)) return {};
     run_standard_indicators(h);
     return review_loaded_security(h, first, last);
 }
 
 }  // namespace
 
-int run_signal_review(DayNumber market) {
+int run_signal_review(const std::string& data_path, DayNumber market) {
     hide_report_cursor();
     draw_run_screen();
 
@@ -263,7 +262,7 @@ int run_signal_review(DayNumber market) {
     bool any_loaded = false;
     int confirmed = 0;
     int effective = 0;
-    const bool opened = open_existing_security_list(system_settings.data_path);
+    const bool opened = open_existing_security_list(data_path);
     ProgressRows rows;
     rows.first = 5;
     rows.last = 22;
@@ -275,7 +274,7 @@ int run_signal_review(DayNumber market) {
     ListJobs<ReviewJob> jobs;
     const PriceWindowRequest request = rating_window_request(market);
     jobs.prepare = [&](const SecurityRecord& record, ReviewJob& job) {
-        job.file = worker_price_file(record.ticker);
+        job.file = worker_price_file(data_path, record.ticker);
         return job.file.named;
     };
     jobs.work = [&](ReviewJob& job, int worker) {
@@ -287,7 +286,7 @@ int run_signal_review(DayNumber market) {
     };
     jobs.finish = [&](const SecurityRecord& record, ReviewJob& job) {
         if (job.whole || job.on_main)
-            job.review = review_here(record.ticker, market);
+            job.review = review_here(data_path, record.ticker, market);
         else if (job.file.named)
             finish_price_window(job.file.base, job.window);
         const ReviewedSecurity& r = job.review;

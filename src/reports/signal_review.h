@@ -67,6 +67,6 @@ void show_signal_review(DayNumber date, int confirmed, const char* effectiveness
 
 // The whole run for the market date. Returns the number of securities listed, or -1 when
 // Esc stopped the run.
-int run_signal_review(DayNumber market);
+int run_signal_review(const std::string& data_path, DayNumber market);
 
 }  // namespace tw

@@ -14,7 +14,6 @@
 #include "reports/security_rating.h"
 #include "storage/price_file.h"
 #include "storage/security_list.h"
-#include "storage/system_parameters.h"
 
 namespace tw {
 
@@ -36,12 +35,12 @@ DayNumber trading_days_away(DayNumber day, int count) {
 
 // The stored closes of the trading days from `from` to `market`, 0 where a day has none.
 // Days after the file's last date are not read (a read there would extend the file).
-std::vector<float> stored_closes(const char* ticker, DayNumber from, DayNumber market) {
+std::vector<float> stored_closes(const std::string& data_path, const char* ticker, DayNumber from, DayNumber market) {
     std::vector<float> closes;
-    const std::string path = price_file_path(system_settings.data_path, ticker);
+    const std::string path = price_file_path(data_path, ticker);
     if (path.empty()) return closes;
     PriceHeader header;
-    const int handle = open_price_file(system_settings.data_path + ticker, &header);
+    const int handle = open_price_file(data_path + ticker, &header);
     if (handle < 0) return closes;
     const DayNumber last = std::min(header.last_date, market);
     for (DayNumber day = from; day <= market; day = static_cast<DayNumber>(day + 1)) {
@@ -122,11 +121,11 @@ ForwardChanges forward_changes(const std::vector<float>& closes, size_t at) {
     return forward;
 }
 
-std::vector<TrackRecordRow> track_security(History& h, const char* ticker, const std::vector<DayNumber>& dates,
+std::vector<TrackRecordRow> track_security(History& h, const std::string& data_path, const char* ticker, const std::vector<DayNumber>& dates,
                                            DayNumber market) {
     std::vector<TrackRecordRow> rows;
     if (dates.empty()) return rows;
-    const std::vector<float> closes = stored_closes(ticker, dates.front(), market);
+    const std::vector<float> closes = stored_closes(data_path, ticker, dates.front(), market);
     size_t at = 0;  // index of the rated day in `closes`
     DayNumber previous = dates.front();
     for (const DayNumber date : dates) {
@@ -134,7 +133,7 @@ std::vector<TrackRecordRow> track_security(History& h, const char* ticker, const
         for (int day = previous + 1; day <= date; ++day)
             if (is_trading_day(static_cast<DayNumber>(day))) ++at;
         previous = date;
-        const SecurityRating rated = rate_security(h, ticker, date);
+        const SecurityRating rated = rate_security(h, data_path, ticker, date);
         if (!rated.loaded) continue;
         TrackRecordRow row;
         row.ticker = ticker;
@@ -238,10 +237,10 @@ void track_window(TrackJob& job, History& h, const TrackPlan& plan, const PriceW
 
 }  // namespace
 
-TrackRecordResult compute_track_record(const TrackRecordRange& range, DayNumber market,
+TrackRecordResult compute_track_record(const std::string& data_path, const TrackRecordRange& range, DayNumber market,
                                        std::vector<TrackRecordRow>& rows, const TrackRecordProgress& progress) {
     rows.clear();
-    if (!open_existing_security_list(system_settings.data_path)) return TrackRecordResult::no_list;
+    if (!open_existing_security_list(data_path)) return TrackRecordResult::no_list;
     std::vector<std::string> tickers;
     SecurityRecord record;
     for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record))
@@ -263,7 +262,7 @@ TrackRecordResult compute_track_record(const TrackRecordRange& range, DayNumber 
             auto job = std::make_unique<TrackJob>();
             job->ticker = tickers[next];
             long task = -1;
-            job->file = worker_price_file(job->ticker.c_str());
+            job->file = worker_price_file(data_path, job->ticker.c_str());
             if (job->file.named && !plan.dates.empty()) {
                 TrackJob* j = job.get();
                 task = pool.submit([j, &plan, &histories, &request](int worker) {
@@ -281,7 +280,7 @@ TrackRecordResult compute_track_record(const TrackRecordRange& range, DayNumber 
         if (task >= 0) pool.wait(task);
         if (job->whole) {
             History h{};
-            job->rows = track_security(h, job->ticker.c_str(), plan.dates, market);
+            job->rows = track_security(h, data_path, job->ticker.c_str(), plan.dates, market);
         } else if (task >= 0) {
             finish_price_window(job->file.base, job->window);
         }

@@ -52,7 +52,7 @@ ForwardChanges forward_changes(const std::vector<float>& closes, size_t at);
 
 // The pairs of one security over `dates`, with the closes read up to `market`, rated in
 // `h`. A day the expert analysis would not rate (the history does not load) gives no pair.
-std::vector<TrackRecordRow> track_security(History& h, const char* ticker, const std::vector<DayNumber>& dates,
+std::vector<TrackRecordRow> track_security(History& h, const std::string& data_path, const char* ticker, const std::vector<DayNumber>& dates,
                                            DayNumber market);
 
 // Progress of a run: securities done and in all, and the ticker at work. Returns false to
@@ -62,7 +62,7 @@ using TrackRecordProgress = std::function<bool(size_t done, size_t total, const 
 enum class TrackRecordResult { done, stopped, no_list };
 // Every analysed security of the security list of the data path, in list order, then by
 // date.
-[[nodiscard]] TrackRecordResult compute_track_record(const TrackRecordRange& range, DayNumber market,
+[[nodiscard]] TrackRecordResult compute_track_record(const std::string& data_path, const TrackRecordRange& range, DayNumber market,
                                                      std::vector<TrackRecordRow>& rows,
                                                      const TrackRecordProgress& progress = {});
 

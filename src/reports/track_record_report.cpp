@@ -9,9 +9,9 @@
 
 #include "graphics/chart_image.h"
 #include "graphics/graphics.h"
-#include "graphics/printer.h"
 #include "graphics/rom_fonts.h"
 #include "platform/clock.h"
+#include "printing/printer.h"
 #include "reports/report_common.h"
 #include "storage/security_list.h"
 #include "storage/system_parameters.h"
@@ -331,14 +331,14 @@ bool print_track_record_report(const std::vector<TrackBand>& bands, const TrackR
     return !stopped;
 }
 
-long run_track_record(DayNumber market, int text_mode) {
+long run_track_record(const std::string& data_path, DayNumber market, int text_mode) {
     hide_report_cursor();
     const TrackRecordRange range = default_track_record_range(market);
     RunScreen screen;
     screen.draw(range);
     std::vector<TrackRecordRow> rows;
     const TrackRecordResult result =
-        compute_track_record(range, market, rows, [&](size_t done, size_t total, const std::string& ticker) {
+        compute_track_record(data_path, range, market, rows, [&](size_t done, size_t total, const std::string& ticker) {
             screen.show(done, total, ticker);
             return esc_pressed() != 1;
         });

@@ -31,6 +31,6 @@ bool print_track_record_report(const std::vector<TrackBand>& bands, const TrackR
 
 // The whole item: the run, then P prints and S shows. Returns the pairs found, -1 when
 // the list cannot be opened or the run was stopped.
-long run_track_record(DayNumber market, int text_mode);
+long run_track_record(const std::string& data_path, DayNumber market, int text_mode);
 
 }  // namespace tw

@@ -20,31 +20,22 @@ bool g_demo = false;
 constexpr int DEMO_DAYS = 520;  // two years of trading days
 constexpr uint32_t DEMO_SEED = 1987;
 
-DayNumber day_of(int year, int month, int day) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d", month, day, year % 100);
-    return parse_date_text(text);
-}
-
-// 0 Monday .. 6 Sunday (day 1, 1 January 1980, was a Tuesday).
-int weekday(DayNumber day) { return ((day % 7) + 7) % 7; }
-
 // The n-th given weekday of a month (n = -1: the last one).
 DayNumber nth_weekday(int year, int month, int wanted, int n) {
     if (n > 0) {
-        DayNumber d = day_of(year, month, 1);
-        while (weekday(d) != wanted) ++d;
+        DayNumber d = day_number_of(year, month, 1);
+        while (plain_weekday(d) != wanted) ++d;
         return static_cast<DayNumber>(d + 7 * (n - 1));
     }
-    DayNumber d = static_cast<DayNumber>(day_of(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1) - 1);
-    while (weekday(d) != wanted) --d;
+    DayNumber d = static_cast<DayNumber>(day_number_of(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1) - 1);
+    while (plain_weekday(d) != wanted) --d;
     return d;
 }
 
 // A fixed-date holiday on a weekend is kept on the Friday before or the Monday after.
 DayNumber observed(DayNumber d) {
-    if (weekday(d) == 5) return static_cast<DayNumber>(d - 1);
-    if (weekday(d) == 6) return static_cast<DayNumber>(d + 1);
+    if (plain_weekday(d) == 5) return static_cast<DayNumber>(d - 1);
+    if (plain_weekday(d) == 6) return static_cast<DayNumber>(d + 1);
     return d;
 }
 
@@ -55,23 +46,23 @@ DayNumber good_friday(int year) {
     const int i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7;
     const int m = (a + 11 * h + 22 * l) / 451;
     const int month = (h + l - 7 * m + 114) / 31, day = (h + l - 7 * m + 114) % 31 + 1;
-    return static_cast<DayNumber>(day_of(year, month, day) - 2);
+    return static_cast<DayNumber>(day_number_of(year, month, day) - 2);
 }
 
 }  // namespace
 
 void exchange_holidays(int year, DayNumber* slots) {
-    DayNumber new_year = day_of(year, 1, 1);
+    DayNumber new_year = day_number_of(year, 1, 1);
     // On a Sunday it is kept on the Monday; on a Saturday it is not moved back a year.
-    if (weekday(new_year) == 6) ++new_year;
+    if (plain_weekday(new_year) == 6) ++new_year;
     slots[0] = new_year;
     slots[1] = nth_weekday(year, 2, 0, 3);   // Washington's Birthday: third Monday
     slots[2] = good_friday(year);
     slots[3] = nth_weekday(year, 5, 0, -1);  // Memorial Day: last Monday
-    slots[4] = observed(day_of(year, 7, 4));
+    slots[4] = observed(day_number_of(year, 7, 4));
     slots[5] = nth_weekday(year, 9, 0, 1);   // Labor Day: first Monday
     slots[6] = nth_weekday(year, 11, 3, 4);  // Thanksgiving: fourth Thursday
-    slots[7] = observed(day_of(year, 12, 25));
+    slots[7] = observed(day_number_of(year, 12, 25));
     slots[8] = 0;
     slots[9] = 0;
 }

@@ -26,7 +26,7 @@ namespace tw {
 
 namespace {
 
-// The File Maintenance screens work on the data path of the settings.
+// The screens and reports work on the data path of the settings.
 const std::string& data_path() { return system_settings.data_path; }
 void master_security_list_screen() { master_security_list(data_path(), market_date); }
 void account_list_screen() { account_list(data_path()); }
@@ -37,25 +37,25 @@ void symbol_change_screen() { ticker_symbol_change(data_path()); }
 void include_new_files_screen() { include_new_data_files(data_path()); }
 void status_change_screen() { change_security_status_code(data_path()); }
 
-void master_security_list_report() { print_security_list(); }
-void expert_analysis_report() { run_expert_analysis(0, 1, market_date); }
-void action_list_report() { run_action_list(1, market_date); }
-void long_expert_list_report() { run_expert_analysis(1, 1, market_date); }
-void signal_review_report() { run_signal_review(market_date); }
-void track_record_report() { run_track_record(market_date, startup_video_mode); }
-void stock_charts_report() { print_stock_chart(market_date); }
-void stock_plots() { run_plots(market_date, startup_video_mode); }
+void master_security_list_report() { print_security_list(data_path()); }
+void expert_analysis_report() { run_expert_analysis(data_path(), 0, 1, market_date); }
+void action_list_report() { run_action_list(data_path(), 1, market_date); }
+void long_expert_list_report() { run_expert_analysis(data_path(), 1, 1, market_date); }
+void signal_review_report() { run_signal_review(data_path(), market_date); }
+void track_record_report() { run_track_record(data_path(), market_date, startup_video_mode); }
+void stock_charts_report() { print_stock_chart(data_path(), market_date); }
+void stock_plots() { run_plots(data_path(), market_date, startup_video_mode); }
 // The reports of a "TELE" start after a complete or timed run: the expert analysis
 // starts the printer, the action list follows on the same job without starting it again.
-void unattended_expert_analysis() { run_expert_analysis(0, 0, market_date); }
-void unattended_action_list() { run_action_list(0, market_date); }
+void unattended_expert_analysis() { run_expert_analysis(data_path(), 0, 0, market_date); }
+void unattended_action_list() { run_action_list(data_path(), 0, market_date); }
 // The Profit Manager menu and its two printed reports.
-void portfolio_report() { print_portfolio_report(market_date); }
-void stop_loss_report() { print_stop_loss_report(market_date); }
-void enter_transaction() { portfolio_screen(PortfolioMode::enter_transaction, market_date); }
-void stop_loss_display() { portfolio_screen(PortfolioMode::stop_loss_display, market_date); }
-void current_portfolio() { portfolio_screen(PortfolioMode::current_portfolio, market_date); }
-void update_portfolio_operation() { update_portfolio(market_date); }
+void portfolio_report() { print_portfolio_report(data_path(), market_date); }
+void stop_loss_report() { print_stop_loss_report(data_path(), market_date); }
+void enter_transaction() { portfolio_screen(PortfolioMode::enter_transaction, data_path(), market_date); }
+void stop_loss_display() { portfolio_screen(PortfolioMode::stop_loss_display, data_path(), market_date); }
+void current_portfolio() { portfolio_screen(PortfolioMode::current_portfolio, data_path(), market_date); }
+void update_portfolio_operation() { update_portfolio(data_path(), market_date); }
 
 // Entries are filled in as the operations of the menu are built; an empty entry makes
 // its menu item return to the pull-down without doing anything.

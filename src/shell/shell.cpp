@@ -1,7 +1,6 @@
 // Start-up, main loop and shut-down of the program.
 #include "shell/shell.h"
 
-#include "maintenance/comm_messages.h"
 #include "maintenance/price_notation_setting.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -10,6 +9,7 @@
 #include "shell/dispatch.h"
 #include "shell/handover.h"
 #include "shell/parameters.h"
+#include "storage/comm_log.h"
 #include "storage/interrupted_work.h"
 #include "storage/keyed_file.h"
 #include "storage/security_list.h"

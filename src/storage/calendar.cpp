@@ -1,5 +1,7 @@
 #include "storage/calendar.h"
 
+#include "platform/clock.h"
+
 namespace tw {
 
 HolidayTable holiday_table;
@@ -25,12 +27,23 @@ DayNumber parse_date_text(const char* text) {
         values[k] = v;
         digits[k] = n;
     }
-    int32_t month = values[0], day = values[1];
-    int32_t year = window_year(values[2], digits[2]);
-    int32_t a = (month - 14) / 12;
-    int32_t jd = day - 32075 + 1461 * (year + 4800 + a) / 4 + 367 * (month - 2 - 12 * a) / 12
-                 - 3 * ((year + 4900 + a) / 100) / 4;
-    return static_cast<DayNumber>(static_cast<uint16_t>(static_cast<uint32_t>(jd - 2444239)));
+    return day_number_of(window_year(values[2], digits[2]), values[0], values[1]);
+}
+
+int32_t calendar_day(int year, int month, int day) {
+    const int32_t a = (month - 14) / 12;
+    const int32_t jd = day - 32075 + 1461 * (year + 4800 + a) / 4 + 367 * (month - 2 - 12 * a) / 12 -
+                       3 * ((year + 4900 + a) / 100) / 4;
+    return jd - 2444239;
+}
+
+DayNumber day_number_of(int year, int month, int day) {
+    return static_cast<DayNumber>(static_cast<uint16_t>(static_cast<uint32_t>(calendar_day(year, month, day))));
+}
+
+DayNumber today_day_number() {
+    const ClockDate today = clock_today();
+    return day_number_of(today.year, today.month, today.day);
 }
 
 void split_day_number(DayNumber day, int& month, int& day_of_month, int& year_since_1900) {
@@ -60,12 +73,15 @@ const char* format_date_text(DayNumber day) {
     return text;
 }
 
+int plain_weekday(int32_t day) {
+    const int r = day % 7;
+    return r < 0 ? r + 7 : r;
+}
+
 int weekday_of(DayNumber day, const HolidayTable& holidays) {
     for (DayNumber h : holidays.day)
         if (h > 0 && h == day) return 7;
-    int r = day % 7;
-    if (r < 0) r += 7;
-    return r;
+    return plain_weekday(day);
 }
 
 int weekday_of(DayNumber day) { return weekday_of(day, holiday_table); }
@@ -74,11 +90,7 @@ bool is_trading_day(DayNumber day, const HolidayTable& holidays) { return weekda
 
 bool is_trading_day(DayNumber day) { return weekday_of(day) <= 4; }
 
-bool is_weekday(DayNumber day) {
-    int r = day % 7;
-    if (r < 0) r += 7;
-    return r <= 4;
-}
+bool is_weekday(DayNumber day) { return plain_weekday(day) <= 4; }
 
 DayNumber previous_trading_day_or_same(DayNumber day) {
     // Ten holidays and a weekend cannot hold more than a few weeks; the bound only guards

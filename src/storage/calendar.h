@@ -26,8 +26,18 @@ extern HolidayTable holiday_table;
 DayNumber parse_date_text(const char* text);
 // "MM/DD/YY" with two year digits, in a static buffer that the next call overwrites.
 const char* format_date_text(DayNumber day);
+// Days from 31 December 1979 (day 0) to a date of the Gregorian calendar (a full year),
+// outside the range of day numbers too.
+int32_t calendar_day(int year, int month, int day);
+// The day number of a date (a full year), wrapped into the range as the date texts are.
+DayNumber day_number_of(int year, int month, int day);
+// Today's date by the clock as a day number.
+DayNumber today_day_number();
 // Month, day of month and year since 1900.
 void split_day_number(DayNumber day, int& month, int& day_of_month, int& year_since_1900);
+// 0 Monday .. 6 Sunday by the calendar alone (day 0 is a Monday; days before it count back).
+// Takes a wider number than a DayNumber, for the walks that step one past its range.
+int plain_weekday(int32_t day);
 // 0 Monday .. 6 Sunday, 7 for a day in the holiday table.
 int weekday_of(DayNumber day);
 bool is_trading_day(DayNumber day);

@@ -3,6 +3,7 @@
 
 #include "platform/dos.h"
 #include "storage/block_file.h"
+#include "storage/file_replace.h"
 
 namespace tw {
 
@@ -100,15 +101,7 @@ bool load_home_settings(HomeSettings& settings) {
 
 bool save_home_settings(const HomeSettings& settings) {
     const std::string text = home_settings_text(settings);
-    dos_delete(HOME_SETTINGS_WORK_FILE);
-    const int handle = dos_create(HOME_SETTINGS_WORK_FILE, false, true);
-    if (handle < 0) return false;
-    bool ok = dos_write(handle, text.data(), static_cast<long>(text.size())) == static_cast<long>(text.size());
-    ok = dos_commit(handle) == 0 && ok;
-    ok = dos_close(handle) == 0 && ok;
-    if (ok && dos_replace(HOME_SETTINGS_WORK_FILE, HOME_SETTINGS_FILE) == 0) return true;
-    dos_delete(HOME_SETTINGS_WORK_FILE);
-    return false;
+    return write_beside_and_replace(HOME_SETTINGS_WORK_FILE, HOME_SETTINGS_FILE, text, true);
 }
 
 }  // namespace tw

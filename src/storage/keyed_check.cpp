@@ -9,11 +9,9 @@
 namespace tw {
 namespace keyed {
 
-namespace {
-
 // ---- Integrity check ------------------------------------------------------------------------
 
-struct Checker {
+struct OpenPair::Checker {
     std::string problem;
     bool fail(const std::string& what) {
         if (problem.empty()) problem = what;
@@ -21,9 +19,13 @@ struct Checker {
     }
 };
 
+namespace {
+
 std::string key_text(const std::string& k) { return "\"" + k + "\""; }
 
-bool check_tree(Checker& ck, KeyedFileInfo& info, std::vector<char>& used_blocks,
+}  // namespace
+
+bool OpenPair::check_tree(Checker& ck, KeyedFileInfo& info, std::vector<char>& used_blocks,
                 std::vector<int>& records) {
     int root = root_block();
     if (root == 0) return true;
@@ -105,21 +107,15 @@ bool check_tree(Checker& ck, KeyedFileInfo& info, std::vector<char>& used_blocks
     return ck.fail("more than sixteen levels");
 }
 
-}  // namespace
-
-}  // namespace keyed
-
-using namespace keyed;
-
-int keyed_file_check(std::string* problem, int record_length) {
+int OpenPair::check(std::string* problem, int record_length) {
     Checker ck;
-    if (!g.open) {
+    if (!open_) {
         ck.fail("no open keyed file");
     } else {
         KeyedFileInfo info;
         std::vector<char> used(static_cast<size_t>(next_block()) + 1, 0);
         std::vector<int> records;
-        const int length = record_length >= 2 ? record_length : g.record_length;
+        const int length = record_length >= 2 ? record_length : record_length_;
         bool ok = !root_lost() || ck.fail("root lost: records were stored, but there is no tree");
         ok = ok && check_tree(ck, info, used, records);
         // Free blocks: in range, no loops, zeroed, not in the tree; with the tree they
@@ -131,7 +127,7 @@ int keyed_file_check(std::string* problem, int record_length) {
                 break;
             }
             used[static_cast<size_t>(b)] = 2;
-            if (read_block(g.idx, b, buf) != BLOCK_SIZE || !zero_after_link(buf, BLOCK_SIZE)) {
+            if (read_block(idx_, b, buf) != BLOCK_SIZE || !zero_after_link(buf, BLOCK_SIZE)) {
                 ok = ck.fail("free block " + std::to_string(b) + " not cleared");
                 break;
             }
@@ -156,7 +152,7 @@ int keyed_file_check(std::string* problem, int record_length) {
             }
             rec_used[static_cast<size_t>(r)] = 2;
             uint8_t link[2] = {};
-            if ((dos_seek(g.dat, static_cast<long>(r - 1) * length), dos_read(g.dat, link, 2)) != 2) {
+            if ((dos_seek(dat_, static_cast<long>(r - 1) * length), dos_read(dat_, link, 2)) != 2) {
                 ok = ck.fail("free record " + std::to_string(r) + " unreadable");
                 break;
             }
@@ -169,8 +165,8 @@ int keyed_file_check(std::string* problem, int record_length) {
     return ck.problem.empty() ? 0 : -1;
 }
 
-bool keyed_tree_readable() {
-    if (!g.open || root_lost()) return false;
+bool OpenPair::tree_readable() {
+    if (!open_ || root_lost()) return false;
     Checker ck;
     KeyedFileInfo info;
     std::vector<char> used(static_cast<size_t>(next_block()) + 1, 0);
@@ -178,28 +174,28 @@ bool keyed_tree_readable() {
     return check_tree(ck, info, used, records);
 }
 
-int keyed_file_reclaim(int record_length, KeyedReclaimed& reclaimed) {
+int OpenPair::reclaim(int record_length, KeyedReclaimed& reclaimed) {
     reclaimed = KeyedReclaimed{};
-    if (!g.open || root_lost() || record_length < 2 || record_length > MAX_RECORD_LENGTH) return -1;
+    if (!open_ || root_lost() || record_length < 2 || record_length > MAX_RECORD_LENGTH) return -1;
     // One walk of the tree both tells that it can be read and marks what it holds.
     Checker ck;
     KeyedFileInfo info;
     std::vector<char> used(static_cast<size_t>(next_block()) + 1, 0);
     std::vector<int> records;
     if (!check_tree(ck, info, used, records)) return -1;
-    g.failed = false;
+    failed_ = false;
     // The free lists as they stand after the open's checks (a list that cannot be
     // trusted was dropped there: its entries count as lost and come back here).
-    if (!g.records_checked) check_free_records(record_length);
+    if (!records_checked_) check_free_records(record_length);
     for (int b = h_get(H_FREE_BLOCK), steps = 0; b != 0 && block_in_range(b) && !used[static_cast<size_t>(b)] &&
                                                  steps < MAX_BLOCK;
          ++steps) {
         used[static_cast<size_t>(b)] = 2;
         uint8_t buf[BLOCK_SIZE];
-        if (read_block(g.idx, b, buf) != BLOCK_SIZE) break;
+        if (read_block(idx_, b, buf) != BLOCK_SIZE) break;
         b = get_u16(buf, 0);
     }
-    for (int b = 2; b < next_block() && !g.failed; ++b)
+    for (int b = 2; b < next_block() && !failed_; ++b)
         if (!used[static_cast<size_t>(b)]) {
             free_block(b);
             ++reclaimed.blocks;
@@ -213,21 +209,21 @@ int keyed_file_reclaim(int record_length, KeyedReclaimed& reclaimed) {
          ++steps) {
         rec_used[static_cast<size_t>(r)] = 2;
         uint8_t link[2] = {};
-        if ((dos_seek(g.dat, static_cast<long>(r - 1) * record_length), dos_read(g.dat, link, 2)) != 2) break;
+        if ((dos_seek(dat_, static_cast<long>(r - 1) * record_length), dos_read(dat_, link, 2)) != 2) break;
         r = get_u16(link, 0);
     }
-    for (int r = 1; r < next_rec && !g.failed; ++r)
+    for (int r = 1; r < next_rec && !failed_; ++r)
         if (!rec_used[static_cast<size_t>(r)]) {
             free_record(r, record_length);
             ++reclaimed.records;
         }
-    const bool ok = !g.failed;
+    const bool ok = !failed_;
     return finish_change(0) == 0 && ok ? 0 : -1;
 }
 
-KeyedFileInfo keyed_file_info() {
+KeyedFileInfo OpenPair::info() {
     KeyedFileInfo info;
-    if (!g.open) return info;
+    if (!open_) return info;
     info.open = true;
     info.root = root_block();
     info.next_block = next_block();
@@ -243,5 +239,19 @@ KeyedFileInfo keyed_file_info() {
     info.key_count = walk.key_count;
     return info;
 }
+
+}  // namespace keyed
+
+int keyed_file_check(std::string* problem, int record_length) {
+    return keyed::open_pair().check(problem, record_length);
+}
+
+bool keyed_tree_readable() { return keyed::open_pair().tree_readable(); }
+
+int keyed_file_reclaim(int record_length, KeyedReclaimed& reclaimed) {
+    return keyed::open_pair().reclaim(record_length, reclaimed);
+}
+
+KeyedFileInfo keyed_file_info() { return keyed::open_pair().info(); }
 
 }  // namespace tw

@@ -7,21 +7,17 @@
 
 namespace tw::keyed {
 
-namespace {
-
 // ---- Deletion ----------------------------------------------------------------------------
 
-void remove_child(int parent_block, int child, int guard);
-
 // A neighbour that links back to `nd` at the same level, or false.
-bool load_neighbour(const Node& nd, bool right, Node& out) {
+bool OpenPair::load_neighbour(const Node& nd, bool right, Node& out) {
     int b = right ? nd.next : nd.prev;
     if (b == 0 || !load(b, out) || out.level != nd.level) return false;
     return (right ? out.prev : out.next) == nd.block;
 }
 
 // A absorbs its right neighbour B; B's separator leaves B's parent.
-void merge(Node& a, Node& b, int guard) {
+void OpenPair::merge(Node& a, Node& b, int guard) {
     a.keys.insert(a.keys.end(), b.keys.begin(), b.keys.end());
     a.ptrs.insert(a.ptrs.end(), b.ptrs.begin(), b.ptrs.end());
     a.next = b.next;
@@ -39,7 +35,7 @@ void merge(Node& a, Node& b, int guard) {
 // the two end offsets add up to less than 200, else with the left one up to 200.
 // Internal nodes (judged on their size before the separator went) up to 230 together.
 // A merge never makes more than 81 keys.
-void try_merge(int block, int guard) {
+void OpenPair::try_merge(int block, int guard) {
     Node nd;
     if (!load(block, nd) || block == root_block()) return;
     Node other;
@@ -56,7 +52,7 @@ void try_merge(int block, int guard) {
 
 // The root is internal and has no key left: its only child becomes the root (with its
 // parent word cleared), as often as that holds.
-void collapse_root(Node& root) {
+void OpenPair::collapse_root(Node& root) {
     for (int i = 0; i < MAX_DEPTH && !root.leaf() && root.count() == 0; ++i) {
         Node child;
         if (!load(root.p0, child)) return;
@@ -70,7 +66,7 @@ void collapse_root(Node& root) {
 }
 
 // Unlinks a node from its level and frees it.
-void unlink_node(const Node& nd) {
+void OpenPair::unlink_node(const Node& nd) {
     if (nd.prev != 0) set_node_word(nd.prev, N_NEXT, nd.next);
     if (nd.next != 0) set_node_word(nd.next, N_PREV, nd.prev);
     free_block(nd.block);
@@ -79,7 +75,7 @@ void unlink_node(const Node& nd) {
 // Removes the entry pointing to `child` from internal node `parent_block`, then keeps
 // the node sound: the root collapses when it has no key, a node left without children
 // goes too, a new first key is copied up as separator, an underfull node merges.
-void remove_child(int parent_block, int child, int guard) {
+void OpenPair::remove_child(int parent_block, int child, int guard) {
     if (guard > GUARD_LIMIT) return;
     Node y;
     if (!load(parent_block, y) || y.leaf()) return;
@@ -107,7 +103,7 @@ void remove_child(int parent_block, int child, int guard) {
 }
 
 // A leaf other than the root lost its last key.
-void remove_empty_leaf(Node& leaf) {
+void OpenPair::remove_empty_leaf(Node& leaf) {
     if (leaf.prev != 0) {
         int parent = leaf.parent;
         unlink_node(leaf);
@@ -126,25 +122,23 @@ void remove_empty_leaf(Node& leaf) {
 
 // Whether the key is absent from the tree as the disk holds it now: a fresh descent that
 // neither repairs nor follows a damaged node (an unreadable tree counts as "still there").
-bool key_gone(const char* key, int len) {
+bool OpenPair::key_gone(const char* key, int len) {
     if (root_block() == 0) return true;
     int rec = 0;
     return descend(key_bytes(key), len, false, &rec) == D_NOT_FOUND;
 }
 
-}  // namespace
-
-int command_delete(const char* key, int len, const Layout& lay) {
+int OpenPair::command_delete(const char* key, int len, const Layout& lay) {
     if (root_lost()) return -1;
     if (root_block() == 0 || len == 0) return 0;
     int rec = 0;
     Descent d = descend(key_bytes(key), len, true, &rec);
-    g.leaf_block = 0;  // the cursor is undefined after a delete
+    leaf_block_ = 0;  // the cursor is undefined after a delete
     if (d == D_CORRUPT) return -1;  // the tree cannot be read on the way to the key
     if (d == D_NOT_FOUND) return 0;
     Node leaf;
-    if (!load(g.path_block[g.depth - 1], leaf)) return -1;
-    int at = g.path_pos[g.depth - 1] - 1;
+    if (!load(path_block_[depth_ - 1], leaf)) return -1;
+    int at = path_pos_[depth_ - 1] - 1;
     leaf.keys.erase(leaf.keys.begin() + at);
     leaf.ptrs.erase(leaf.ptrs.begin() + at);
     if (leaf.block == root_block()) {
@@ -158,16 +152,16 @@ int command_delete(const char* key, int len, const Layout& lay) {
     // The record is freed only when no key reaches it any more; otherwise it stays in use
     // (a record lost at worst, which the repair gives back), never free and used at once.
     if (!key_gone(key, len)) {
-        g.leaf_block = 0;
+        leaf_block_ = 0;
         finish_change(0);
         return -1;
     }
     if (lay.length >= 2 && lay.length <= MAX_RECORD_LENGTH) free_record(rec, lay.length);
     // The key left the tree: that is the result, whatever tidying after it could not be
     // written (a tree left unsound is found by the check and repaired).
-    g.leaf_block = 0;
-    if (g.header_unsaved) write_header();
-    g.failed = false;
+    leaf_block_ = 0;
+    if (header_unsaved_) write_header();
+    failed_ = false;
     return finish_change(1);
 }
 

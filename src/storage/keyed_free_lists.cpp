@@ -30,14 +30,14 @@ long file_length(int handle) {
 // Walks the free block list once after an open: a list that leaves the used range, loops,
 // or names a block that is not free (or the root) is dropped; the blocks leak, nothing
 // in use is ever handed out again.
-void check_free_blocks() {
+void OpenPair::check_free_blocks() {
     int head = h_get(H_FREE_BLOCK);
     int limit = next_block();
     std::vector<bool> seen(static_cast<size_t>(limit > 0 ? limit : 1), false);
     uint8_t buf[BLOCK_SIZE];
     for (int b = head; b != 0;) {
         bool ok = block_in_range(b) && !seen[static_cast<size_t>(b)] && b != root_block() &&
-                  read_block(g.idx, b, buf) == BLOCK_SIZE && zero_after_link(buf, BLOCK_SIZE);
+                  read_block(idx_, b, buf) == BLOCK_SIZE && zero_after_link(buf, BLOCK_SIZE);
         if (!ok) {
             h_put(H_FREE_BLOCK, 0);
             return;
@@ -47,16 +47,16 @@ void check_free_blocks() {
     }
 }
 
-bool root_lost() { return root_block() == 0 && h_get(H_NEXT_RECORD) > 1; }
+bool OpenPair::root_lost() const { return root_block() == 0 && h_get(H_NEXT_RECORD) > 1; }
 
-void check_free_records(int record_length) {
-    g.records_checked = true;
+void OpenPair::check_free_records(int record_length) {
+    records_checked_ = true;
     int limit = h_get(H_NEXT_RECORD);
     std::vector<bool> seen(static_cast<size_t>(limit > 0 ? limit : 1), false);
     std::vector<uint8_t> buf(static_cast<size_t>(record_length));
     for (int r = h_get(H_FREE_RECORD); r != 0;) {
         bool ok = r >= 1 && r < limit && !seen[static_cast<size_t>(r)] &&
-                  read_record(g.dat, r, buf.data(), record_length) == record_length &&
+                  read_record(dat_, r, buf.data(), record_length) == record_length &&
                   zero_after_link(buf.data(), record_length);
         if (!ok) {
             h_put(H_FREE_RECORD, 0);
@@ -69,10 +69,10 @@ void check_free_records(int record_length) {
 }
 
 // A zeroed index block: the head of the free list, or the next block never used.
-int allocate_block() {
-    if (!g.reserved.empty()) {
-        int b = g.reserved.front();
-        g.reserved.erase(g.reserved.begin());
+int OpenPair::allocate_block() {
+    if (!reserved_.empty()) {
+        int b = reserved_.front();
+        reserved_.erase(reserved_.begin());
         return b;
     }
     uint8_t zero[BLOCK_SIZE] = {};
@@ -81,7 +81,7 @@ int allocate_block() {
     if (head != 0) {
         uint8_t buf[BLOCK_SIZE];
         if (block_in_range(head) && head != root_block() &&
-            read_block(g.idx, head, buf) == BLOCK_SIZE && zero_after_link(buf, BLOCK_SIZE)) {
+            read_block(idx_, head, buf) == BLOCK_SIZE && zero_after_link(buf, BLOCK_SIZE)) {
             block = head;
             h_put(H_FREE_BLOCK, get_u16(buf, 0));
         } else {
@@ -90,7 +90,7 @@ int allocate_block() {
     }
     int old_next = next_block();
     if (block == 0) {
-        int file_blocks = static_cast<int>((file_length(g.idx) + BLOCK_SIZE - 1) / BLOCK_SIZE);
+        int file_blocks = static_cast<int>((file_length(idx_) + BLOCK_SIZE - 1) / BLOCK_SIZE);
         int nb = old_next;
         if (nb < file_blocks + 1) nb = file_blocks + 1;
         if (nb < 2) nb = 2;
@@ -98,10 +98,10 @@ int allocate_block() {
         block = nb;
         h_put(H_NEXT_BLOCK, nb + 1);
     }
-    if (write_block(g.idx, block, zero) != BLOCK_SIZE) {
+    if (write_block(idx_, block, zero) != BLOCK_SIZE) {
         // Nothing was handed out: the header keeps its numbers (a free block keeps its
         // place at the head of the list).
-        g.failed = true;
+        failed_ = true;
         if (block == head) h_put(H_FREE_BLOCK, head);
         h_put(H_NEXT_BLOCK, old_next);
         return 0;
@@ -110,22 +110,20 @@ int allocate_block() {
     return block;
 }
 
-void free_block(int block) {
+void OpenPair::free_block(int block) {
     if (!block_in_range(block) || block == root_block()) return;
     uint8_t buf[BLOCK_SIZE] = {};
     put_s16(buf, 0, h_get(H_FREE_BLOCK));
-    if (write_block(g.idx, block, buf) != BLOCK_SIZE) {
-        g.failed = true;
+    if (write_block(idx_, block, buf) != BLOCK_SIZE) {
+        failed_ = true;
         return;
     }
     h_put(H_FREE_BLOCK, block);
     write_header();
 }
 
-namespace {
-
 // The greatest data record that a key along the leaf chain points to (0 for none).
-int greatest_record_in_use() {
+int OpenPair::greatest_record_in_use() {
     uint8_t buf[BLOCK_SIZE], prev_leaf[BLOCK_SIZE];
     int block = root_block();
     for (int level = 0; level < MAX_DEPTH; ++level) {
@@ -153,23 +151,21 @@ int greatest_record_in_use() {
 }
 
 // The last record from `from` on in the data file that holds anything (0 for none).
-int last_record_in_file(int record_length, int from) {
-    const long count = file_length(g.dat) / record_length;
+int OpenPair::last_record_in_file(int record_length, int from) {
+    const long count = file_length(dat_) / record_length;
     if (from < 1) from = 1;
     if (count < from || count >= MAX_BLOCK) return 0;
     std::vector<uint8_t> buf(static_cast<size_t>(record_length));
     for (long r = count; r >= from; --r) {
-        if (read_record(g.dat, r, buf.data(), record_length) != record_length) continue;
+        if (read_record(dat_, r, buf.data(), record_length) != record_length) continue;
         for (uint8_t b : buf)
             if (b != 0) return static_cast<int>(r);
     }
     return 0;
 }
 
-}  // namespace
-
-int allocate_record(int record_length) {
-    if (!g.records_checked) {
+int OpenPair::allocate_record(int record_length) {
+    if (!records_checked_) {
         // A header whose next-record number lags behind the keys would hand out records
         // in use: raise it past the greatest one the tree holds (once after each open).
         int greatest = root_block() != 0 ? greatest_record_in_use() : 0;
@@ -184,7 +180,7 @@ int allocate_record(int record_length) {
     int head = h_get(H_FREE_RECORD);
     if (head != 0) {
         if (head < h_get(H_NEXT_RECORD) &&
-            read_record(g.dat, head, buf.data(), record_length) == record_length &&
+            read_record(dat_, head, buf.data(), record_length) == record_length &&
             zero_after_link(buf.data(), record_length)) {
             h_put(H_FREE_RECORD, get_u16(buf.data(), 0));
             write_header();
@@ -200,12 +196,12 @@ int allocate_record(int record_length) {
     return static_cast<int>(r);
 }
 
-void free_record(int record, int record_length) {
+void OpenPair::free_record(int record, int record_length) {
     if (record < 1 || record >= h_get(H_NEXT_RECORD)) return;
     std::vector<uint8_t> buf(static_cast<size_t>(record_length), 0);
     put_s16(buf.data(), 0, h_get(H_FREE_RECORD));
-    if (write_record(g.dat, record, buf.data(), record_length) != record_length) {
-        g.failed = true;
+    if (write_record(dat_, record, buf.data(), record_length) != record_length) {
+        failed_ = true;
         return;
     }
     h_put(H_FREE_RECORD, record);

@@ -12,8 +12,6 @@ namespace tw::keyed {
 
 namespace {
 
-bool insert_entry(int parent_block, const std::string& key, int child, int guard);
-
 // The usual split point: the smallest i >= 2 with o[i] > 128 (n + 2 when there is none);
 // the left node keeps keys 1 .. i - 2.
 int usual_kept(const std::vector<std::string>& keys) {
@@ -48,8 +46,10 @@ int choose_split(const std::vector<std::string>& keys, int usual) {
     return -1;
 }
 
+}  // namespace
+
 // Levels from the root down its first children to a leaf.
-int tree_height() {
+int OpenPair::tree_height() {
     uint8_t buf[BLOCK_SIZE];
     int block = root_block();
     for (int level = 0; level < MAX_DEPTH + 1; ++level) {
@@ -63,7 +63,7 @@ int tree_height() {
 // The blocks that putting back the leaf `x` (already holding its new key) takes: one per
 // node that splits on the way up, one more for a new root (then `new_level`); -1 when a
 // node cannot be split. Follows the parent words, which the descent made right.
-int blocks_for_insertion(Node x, int usual, bool* new_level) {
+int OpenPair::blocks_for_insertion(Node x, int usual, bool* new_level) {
     *new_level = false;
     int count = 0;
     for (int guard = 0; guard < MAX_DEPTH + 1; ++guard) {
@@ -91,7 +91,7 @@ int blocks_for_insertion(Node x, int usual, bool* new_level) {
 // Splits X (its keys already hold the entry that did not fit) after `left` keys into X
 // and a new right node R, fixes the links, the moved children's parent words, and makes a
 // new root when X was the root. Gives R's block, 0 on failure.
-int split_node(Node& x, int left) {
+int OpenPair::split_node(Node& x, int left) {
     if (x.block == root_block() && tree_height() >= MAX_DEPTH) return 0;
     int rb = allocate_block();
     if (rb == 0) return 0;
@@ -139,7 +139,7 @@ int split_node(Node& x, int left) {
 // Writes X after an entry went in at index `at` (with `child` the node that entry points
 // to, 0 for a leaf): in place when it fits, otherwise split with the separator carried up.
 // `usual` is the left count of the usual split rule for this change.
-bool place(Node& x, int at, int child, int usual, int guard) {
+bool OpenPair::place(Node& x, int at, int child, int usual, int guard) {
     if (fits(x.count(), x.end())) {
         if (!store(x)) return false;
         if (child) set_node_word(child, N_PARENT, x.block);
@@ -158,7 +158,7 @@ bool place(Node& x, int at, int child, int usual, int guard) {
 }
 
 // Inserts separator `key` with pointer `child` into internal node `parent_block`.
-bool insert_entry(int parent_block, const std::string& key, int child, int guard) {
+bool OpenPair::insert_entry(int parent_block, const std::string& key, int child, int guard) {
     if (guard > GUARD_LIMIT) return false;
     Node y;
     if (!load(parent_block, y) || y.leaf()) return false;
@@ -173,11 +173,9 @@ bool insert_entry(int parent_block, const std::string& key, int child, int guard
     return place(y, at, child, k + (at <= k ? 1 : 0), guard);
 }
 
-}  // namespace
-
 // The separator of `child_block` (in its parent, and further up while it is the parent's
 // first key) becomes `key`. A longer key that does not fit splits the node holding it.
-bool replace_separator(int child_block, const std::string& key, int guard) {
+bool OpenPair::replace_separator(int child_block, const std::string& key, int guard) {
     if (guard > GUARD_LIMIT) return false;
     uint8_t buf[BLOCK_SIZE];
     if (!read_node(child_block, buf)) return false;
@@ -206,18 +204,16 @@ bool replace_separator(int child_block, const std::string& key, int guard) {
     return insert_entry(get_u16(buf, N_PARENT), separator, rb, guard + 1);
 }
 
-namespace {
-
 // Frees the blocks set aside for a Store's splits that it did not use.
-void release_reserved() {
+void OpenPair::release_reserved() {
     std::vector<int> blocks;
-    blocks.swap(g.reserved);
+    blocks.swap(reserved_);
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) free_block(*it);
 }
 
 // Gives back what a failed Store took (the reserved blocks, and the data record `rec`
 // when not 0), closes and reopens the pair; gives -1.
-int release_and_fail(int rec, int record_length) {
+int OpenPair::release_and_fail(int rec, int record_length) {
     release_reserved();
     // The record goes onto the free list, cleared: one left with its bytes past the
     // next-record number would look like a record the index lost.
@@ -226,9 +222,7 @@ int release_and_fail(int rec, int record_length) {
     return -1;
 }
 
-}  // namespace
-
-int command_store(const char* key, int len, const Layout& lay) {
+int OpenPair::command_store(const char* key, int len, const Layout& lay) {
     if (!lay.usable()) return -1;
     if (len == 0 || len > KEYED_MAX_KEY) {
         finish_change(0);
@@ -242,28 +236,28 @@ int command_store(const char* key, int len, const Layout& lay) {
         int b = allocate_block();
         if (b == 0) return finish_change(-1);
         set_root(b);
-        if (g.failed) return finish_change(-1);
+        if (failed_) return finish_change(-1);
     }
     int rec = 0;
     Descent d = descend(key_bytes(key), len, true, &rec);
     if (d == D_CORRUPT) {
-        g.leaf_block = 0;
+        leaf_block_ = 0;
         return finish_change(-1);
     }
     if (d == D_FOUND) {
         if (rec < 1) {
-            g.leaf_block = 0;
+            leaf_block_ = 0;
             return finish_change(-1);
         }
         write_fields(rec, true, lay);
         return finish_change(1);
     }
     Node leaf;
-    leaf.block = g.leaf_block;
-    std::memcpy(leaf.raw, g.leaf, BLOCK_SIZE);
+    leaf.block = leaf_block_;
+    std::memcpy(leaf.raw, leaf_, BLOCK_SIZE);
     decode(leaf);
-    int at = g.cursor - 1;
-    g.leaf_block = 0;  // the cursor is undefined after a new key
+    int at = cursor_ - 1;
+    leaf_block_ = 0;  // the cursor is undefined after a new key
     int k = usual_kept(leaf.keys);
     leaf.keys.insert(leaf.keys.begin() + at, std::string(key, static_cast<size_t>(len)));
     leaf.ptrs.insert(leaf.ptrs.begin() + at, 0);
@@ -272,25 +266,25 @@ int command_store(const char* key, int len, const Layout& lay) {
     // cannot be written, the Store fails and the tree is as it was.
     bool new_level = false;
     int need = blocks_for_insertion(leaf, k + (at <= k ? 1 : 0), &new_level);
-    if (need < 0 || (new_level && g.depth >= MAX_LEVELS)) return finish_change(-1);
+    if (need < 0 || (new_level && depth_ >= MAX_LEVELS)) return finish_change(-1);
     for (int i = 0; i < need; ++i) {
         int b = allocate_block();
         if (b == 0) return release_and_fail(0, lay.length);
-        g.reserved.push_back(b);
+        reserved_.push_back(b);
     }
     rec = allocate_record(lay.length);
     if (rec == 0) return release_and_fail(0, lay.length);
     if (!write_fields(rec, false, lay)) return release_and_fail(rec, lay.length);
     // A header that could not be written on the way (an allocation) would, if the key went
     // in now, leave the disk saying the record or a block is free while the tree uses it.
-    if (g.failed) return release_and_fail(rec, lay.length);
+    if (failed_) return release_and_fail(rec, lay.length);
     leaf.ptrs[static_cast<size_t>(at)] = rec;
     if (leaf.count() == 1 && leaf.block == root_block()) {  // an empty root starts afresh
         leaf.level = 0;
         leaf.prev = leaf.next = leaf.p0 = leaf.parent = 0;
     }
     if (!place(leaf, at, 0, k + (at <= k ? 1 : 0), 0)) {
-        g.failed = true;
+        failed_ = true;
         // Without splits the leaf is the only node written: when that failed, no key
         // points to the new record. A split cut short may have left the key in a node
         // the tree does not reach as it should: the record is cleared all the same, so
@@ -303,9 +297,9 @@ int command_store(const char* key, int len, const Layout& lay) {
     // be rewritten on the way leaves work for the check, not a missing key). A header
     // write that failed after that (a new root) is made again; when it fails again the
     // tree reads as damaged until the check rebuilds it, with this key: stored either way.
-    g.failed = false;
-    if (g.header_unsaved) write_header();
-    g.failed = false;
+    failed_ = false;
+    if (header_unsaved_) write_header();
+    failed_ = false;
     return finish_change(0);
 }
 

@@ -1,19 +1,17 @@
 // Index nodes: the header words, key order, and reading, checking, decoding and writing
 // the nodes of the open pair's index.
-#include "storage/keyed_node.h"
+#include "storage/keyed_tree.h"
 
 #include <cstring>
 
 namespace tw::keyed {
 
-State g;
-
-void write_header() {
-    g.header_unsaved = write_block(g.idx, 1, g.header) != BLOCK_SIZE;
-    if (g.header_unsaved) g.failed = true;
+void OpenPair::write_header() {
+    header_unsaved_ = write_block(idx_, 1, header_) != BLOCK_SIZE;
+    if (header_unsaved_) failed_ = true;
 }
 
-void set_root(int block) {
+void OpenPair::set_root(int block) {
     h_put(H_ROOTS, block);
     write_header();
 }
@@ -55,11 +53,11 @@ bool node_valid(const uint8_t* b) {
 }  // namespace
 
 // Block numbers that may hold a node: inside the range of blocks handed out so far.
-bool block_in_range(int block) { return block >= 2 && block < next_block() && block <= MAX_BLOCK; }
+bool OpenPair::block_in_range(int block) const { return block >= 2 && block < next_block() && block <= MAX_BLOCK; }
 
-bool read_node(int block, uint8_t* buf) {
+bool OpenPair::read_node(int block, uint8_t* buf) const {
     if (!block_in_range(block)) return false;
-    if (read_block(g.idx, block, buf) != BLOCK_SIZE) return false;
+    if (read_block(idx_, block, buf) != BLOCK_SIZE) return false;
     return node_valid(buf);
 }
 
@@ -101,7 +99,7 @@ void decode(Node& nd) {
     }
 }
 
-bool load(int block, Node& nd) {
+bool OpenPair::load(int block, Node& nd) const {
     nd.block = block;
     if (!read_node(block, nd.raw)) return false;
     decode(nd);
@@ -112,7 +110,7 @@ bool fits(int count, int end) { return count <= MAX_KEYS && end < END_LIMIT; }
 
 // Writes the live part of the node (level, offsets, pointers, count, links, key bytes);
 // bytes past the live part keep what the block held, as the in-place shifts leave them.
-bool store(Node& nd) {
+bool OpenPair::store(Node& nd) {
     uint8_t* b = nd.raw;
     int n = nd.count();
     if (!fits(n, nd.end())) return false;
@@ -139,21 +137,21 @@ bool store(Node& nd) {
     put_s16(b, N_PREV, nd.prev);
     put_s16(b, N_PARENT, nd.parent);
     put_s16(b, N_NEXT, nd.next);
-    if (write_block(g.idx, nd.block, b) != BLOCK_SIZE) {
-        g.failed = true;
+    if (write_block(idx_, nd.block, b) != BLOCK_SIZE) {
+        failed_ = true;
         return false;
     }
     return true;
 }
 
 // Rewrites one word of a node (a link or the parent) after checking the node is usable.
-void set_node_word(int block, int offset, int value) {
+void OpenPair::set_node_word(int block, int offset, int value) {
     uint8_t buf[BLOCK_SIZE];
     if (!read_node(block, buf)) return;
     if (get_u16(buf, offset) == value) return;
     put_s16(buf, offset, value);
     if (offset == N_NEXT && buf[0] == 0) put_s16(buf, N_POINTERS, value);
-    if (write_block(g.idx, block, buf) != BLOCK_SIZE) g.failed = true;
+    if (write_block(idx_, block, buf) != BLOCK_SIZE) failed_ = true;
 }
 
 int find_child(const Node& nd, int child) {

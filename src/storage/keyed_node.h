@@ -1,6 +1,6 @@
 #pragma once
-// Internal to the keyed-file sources (keyed_*.cpp): the on-disk layout, the state of the
-// one open pair, and bounds-checked access to index nodes.
+// Internal to the keyed-file sources (keyed_*.cpp): the on-disk layout and the decoding
+// of index nodes. The open pair itself is keyed_tree.h's OpenPair.
 //
 // Index file, block 1 (header; all numbers 16-bit little-endian):
 //   0   8  date of the last open, "MM/DD/YY"          18  2  next index block never used
@@ -54,38 +54,6 @@ constexpr int MAX_DEPTH = 16;    // deletes may add levels past ten (longer sepa
 constexpr int MAX_BLOCK = 65535;
 constexpr int MAX_RECORD_LENGTH = 8192;
 
-// ---- Global state of the one open pair ----------------------------------------------------
-
-struct State {
-    bool open = false;
-    std::string base;
-    int dat = -1;
-    int idx = -1;
-    uint8_t header[BLOCK_SIZE] = {};
-    bool header_loaded = false;
-    bool records_checked = false;     // free record list walked since the open
-    uint8_t leaf[BLOCK_SIZE] = {};    // the current leaf
-    int leaf_block = 0;               // 0: no current leaf (cursor undefined)
-    int cursor = 0;
-    int path_block[MAX_DEPTH] = {};
-    int path_pos[MAX_DEPTH] = {};
-    int depth = 0;
-    bool failed = false;              // a write failed during this command
-    bool header_unsaved = false;      // the last header write failed (memory is ahead)
-    int record_length = 0;            // the data record size the callers last gave
-    std::vector<int> reserved;        // blocks set aside for the splits of one Store
-};
-
-extern State g;
-
-inline int h_get(int offset) { return get_u16(g.header, offset); }
-inline void h_put(int offset, int value) { put_s16(g.header, offset, value); }
-inline int root_block() { return h_get(H_ROOTS); }
-inline int next_block() { return h_get(H_NEXT_BLOCK); }
-
-void write_header();
-void set_root(int block);
-
 // ---- Keys ---------------------------------------------------------------------------------
 
 int compare_keys(const uint8_t* a, int la, const uint8_t* b, int lb);
@@ -98,10 +66,6 @@ inline int n_ptr(const uint8_t* b, int j) { return get_u16(b, N_POINTERS + 2 * j
 inline const uint8_t* n_key(const uint8_t* b, int i) { return b + KEY_BASE + b[i]; }
 inline int n_keylen(const uint8_t* b, int i) { return b[i + 1] - b[i]; }
 
-// Block numbers that may hold a node: inside the range of blocks handed out so far.
-bool block_in_range(int block);
-// Reads a node; false when the block is out of range, unreadable or not a usable node.
-bool read_node(int block, uint8_t* buf);
 // Binary search in one node. Gives found, the position (the key's, or where it would go,
 // 1 at least) and the pointer to follow.
 bool search_node(const uint8_t* b, const uint8_t* key, int len, int* pos, int* ptr);
@@ -126,12 +90,7 @@ struct Node {
 };
 
 void decode(Node& nd);
-bool load(int block, Node& nd);
 bool fits(int count, int end);
-// Writes the live part of the node (level, offsets, pointers, count, links, key bytes).
-bool store(Node& nd);
-// Rewrites one word of a node (a link or the parent) after checking the node is usable.
-void set_node_word(int block, int offset, int value);
 int find_child(const Node& nd, int child);
 
 }  // namespace tw::keyed

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/dos.h"
 #include "platform/shared_read.h"
 #include "storage/interrupted_work.h"
@@ -297,16 +298,13 @@ std::string price_file_name(const std::string& base) {
     }
     if (!is_valid_ticker(ticker)) return std::string();
     std::string name = folder + ticker;
-    std::string upper = ticker;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (is_reserved_device(upper)) name += "XX";
+    if (is_reserved_device(ascii_upper(ticker))) name += "XX";
     return name + ".DAT";
 }
 
 std::string price_file_partner(const std::string& ticker) {
     if (!is_valid_ticker(ticker)) return std::string();
-    std::string upper = ticker;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = ascii_upper(ticker);
     if (is_reserved_device(upper)) return upper + "XX";
     if (upper.size() == 5 && upper.compare(3, 2, "XX") == 0 && is_reserved_device(upper.substr(0, 3)))
         return upper.substr(0, 3);

@@ -7,6 +7,7 @@
 
 #include "platform/dos.h"
 #include "storage/block_file.h"
+#include "storage/file_replace.h"
 
 namespace tw {
 
@@ -25,15 +26,6 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
         ok = size == 0 || dos_read(handle, bytes.data(), size) == size;
     }
     return dos_close(handle) == 0 && ok;
-}
-
-// Writes the work file through to the disk and puts it in the place of `path`.
-bool commit_and_replace(int handle, const std::string& work, const std::string& path) {
-    bool ok = dos_commit(handle) == 0;
-    ok = dos_close(handle) == 0 && ok;
-    if (ok && dos_replace(work, path) == 0) return true;
-    dos_delete(work);
-    return false;
 }
 
 uint32_t multiplied_volume(uint32_t volume, double factor, long& cut) {

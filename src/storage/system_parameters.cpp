@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/clock.h"
 #include "platform/dos.h"
 
 namespace tw {
@@ -22,14 +21,6 @@ const char* const DEFAULT_HOLIDAYS[8] = {"01/02/89", "02/20/89", "03/24/89", "05
 
 constexpr int CHRISTMAS_SLOT = 7;
 constexpr int NEW_YEAR_SLOT = 0;
-
-DayNumber today_day_number() {
-    ClockDate d = clock_today();
-    char text[16];
-    // The year less 1900 in full ("12/22/126"), so no two-digit windowing is involved.
-    std::snprintf(text, sizeof text, "%02d/%02d/%d", d.month % 100, d.day % 100, (d.year - 1900) % 1000);
-    return parse_date_text(text);
-}
 
 void set_text(SystemParameters& p, int field, const char* text) {
     std::snprintf(p.text[field], sizeof p.text[field], "%.*s", sysparm_field_width(field), text);

@@ -3,6 +3,7 @@
 
 #include "platform/dos.h"
 #include "storage/block_file.h"
+#include "storage/file_replace.h"
 
 namespace tw {
 
@@ -27,16 +28,7 @@ bool write_work_note(const std::string& data_path, const std::string& name, cons
         text += key + " " + value + "\n";
     }
     text += std::string(END_LINE) + "\n";
-    const std::string scratch = data_path + WORK_NOTE_SCRATCH_NAME;
-    if (dos_file_exists(scratch)) dos_delete(scratch);
-    const int handle = dos_create_truncate(scratch);
-    if (handle < 0) return false;
-    bool ok = dos_write(handle, text.data(), static_cast<long>(text.size())) == static_cast<long>(text.size());
-    ok = ok && dos_commit(handle) == 0;
-    ok = dos_close(handle) == 0 && ok;
-    if (ok && dos_replace(scratch, data_path + name) == 0) return true;
-    dos_delete(scratch);
-    return false;
+    return write_beside_and_replace(data_path + WORK_NOTE_SCRATCH_NAME, data_path + name, text);
 }
 
 bool read_work_note(const std::string& data_path, const std::string& name, WorkNote& note) {

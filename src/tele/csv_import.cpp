@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/ascii_case.h"
 #include "platform/dos.h"
 #include "storage/printable_text.h"
 #include "storage/block_file.h"
@@ -59,14 +60,6 @@ int column_kind(const std::string& name) {
     if (n == "name" || n == "security" || n == "description") return COL_NAME;
     return -1;
 }
-
-std::string upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 
 // Collects the fields of one record from libcsv.
 struct RecordCollector {
@@ -142,12 +135,6 @@ bool looks_binary(const std::string& bytes) {
         if (c < 32 && c != '\n' && c != '\r' && c != '\t') ++odd;
     }
     return odd * 20 > n;  // more than one in twenty
-}
-
-int32_t julian(int year, int month, int day) {
-    const int32_t a = (month - 14) / 12;
-    return day - 32075 + 1461 * (year + 4800 + a) / 4 + 367 * (month - 2 - 12 * a) / 12 -
-           3 * ((year + 4900 + a) / 100) / 4;
 }
 
 bool all_digits(std::string_view t) {
@@ -317,7 +304,7 @@ bool parse_csv_date(std::string_view raw, DayNumber& day) {
     static const int LENGTHS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (d > LENGTHS[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
-    const int32_t n = julian(year, month, d) - 2444239;
+    const int32_t n = calendar_day(year, month, d);
     if (n < EARLIEST_MARKET_DATE || n > 32767) return false;
     day = static_cast<DayNumber>(n);
     return true;
@@ -380,7 +367,7 @@ uint32_t shares_to_hundreds(double shares) {
 
 std::string ticker_from_file_name(const std::string& file_name) {
     const size_t dot = file_name.rfind('.');
-    const std::string ticker = upper(file_name.substr(0, dot));
+    const std::string ticker = ascii_upper(file_name.substr(0, dot));
     return is_valid_ticker(ticker) ? ticker : std::string();
 }
 
@@ -483,8 +470,7 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
         size_t series = last_series;
         if (columns[COL_SYMBOL] >= 0) {
             ticker = trimmed_view(f[columns[COL_SYMBOL]]);
-            for (char& c : ticker)
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            for (char& c : ticker) c = ascii_upper(c);
         }
         if (series == SIZE_MAX || out.series[series].ticker != ticker) {
             auto it = index.find(ticker);
@@ -625,7 +611,7 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         for (const CsvDay& d : series.days) {
             // Built only for a row that is logged.
             const auto at = [&] { return where + " line " + std::to_string(d.line) + ": " + series.ticker + " "; };
-            const int wd = ((d.day % 7) + 7) % 7;  // day 1 was a Tuesday: 0 Monday
+            const int wd = plain_weekday(d.day);
             if (wd == 5 || wd == 6) {
                 log(at() + format_date_text(d.day) + " is a weekend");
                 continue;
@@ -886,8 +872,7 @@ int export_price_csv(const std::string& data_path, const std::string& ticker, st
     reset_price_cache();
     int rows = 0;
     for (DayNumber d = header.first_date; d <= header.last_date && d >= header.first_date; ++d) {
-        const int wd = ((d % 7) + 7) % 7;
-        if (wd >= 5) continue;
+        if (!is_weekday(d)) continue;
         DayRecord r;
         if (read_day_record(false, handle, header.first_date, d, r) != 1) break;
         if (r.high == 0 && r.low == 0 && r.close == 0 && r.volume == 0) continue;

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "maintenance/comm_messages.h"
-#include "platform/dos.h"
 #include "maintenance/home_files.h"
+#include "platform/dos.h"
 #include "platform/launch_options.h"
 #include "platform/platform.h"
 #include "storage/calendar.h"
+#include "storage/comm_log.h"
 #include "storage/home_settings.h"
 #include "storage/system_parameters.h"
 #include "tele/tele.h"

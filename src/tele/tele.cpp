@@ -4,20 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "maintenance/comm_messages.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
-#include "storage/printable_text.h"
-#include "storage/block_file.h"
 #include "portfolio/every_account.h"
-#include "tele/data_service_screen.h"
-#include "tele/portfolio_item.h"
+#include "storage/block_file.h"
 #include "storage/calendar.h"
+#include "storage/comm_log.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
+#include "storage/printable_text.h"
 #include "storage/records.h"
 #include "storage/system_parameters.h"
+#include "tele/data_service_screen.h"
+#include "tele/portfolio_item.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
 #include "tui/screen.h"
@@ -517,10 +517,7 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     options.overwrite = overwrite;
     options.only = tickers;
     options.only_reason = passed_over_reason(command.item);
-    const ClockDate today = clock_today();
-    char today_text[16];
-    std::snprintf(today_text, sizeof today_text, "%02d/%02d/%04d", today.month, today.day, today.year);
-    options.latest_day = parse_date_text(today_text);
+    options.latest_day = today_day_number();
     options.log = log_and_show;
     if (!dos_directory_exists(command.data_path)) dos_make_directory(command.data_path);
     const bool move_imported = done_folder_usable(result.counts);

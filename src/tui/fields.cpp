@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "storage/calendar.h"
 #include "tui/colours.h"
 #include "tui/date_time_text.h"
@@ -44,7 +45,6 @@ void free_buffer(char*& buffer) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool is_empty_text(const char* s) { return s == nullptr || s[0] == '\0'; }
 
 // Template punctuation: anything in a template that is not a placeholder letter.
@@ -160,20 +160,23 @@ void set_field_buffer_allocator(FieldBufferAllocator allocator) {
     buffer_allocator = allocator ? allocator : default_allocator;
 }
 
+void lay_out_field(FieldSpec& f, const FormField& form, int row) {
+    f.row = static_cast<int16_t>(row);
+    f.column = static_cast<int16_t>(form.column);
+    f.width = static_cast<uint16_t>(form.width);
+    f.type = form.type;
+    f.required = static_cast<int16_t>(form.required);
+    f.help = static_cast<int16_t>(form.help);
+    f.prompt = form.prompt;
+    f.allowed = form.allowed;
+    f.maximum = form.maximum;
+    f.minimum = form.minimum;
+}
+
 void set_form_fields(FieldSpec* fields, const FormField* form, int count, int row) {
     for (int i = 0; i < count; ++i) {
-        FieldSpec& f = fields[i];
-        f = FieldSpec{};
-        f.row = static_cast<int16_t>(row);
-        f.column = static_cast<int16_t>(form[i].column);
-        f.width = static_cast<uint16_t>(form[i].width);
-        f.type = form[i].type;
-        f.required = static_cast<int16_t>(form[i].required);
-        f.help = static_cast<int16_t>(form[i].help);
-        f.prompt = form[i].prompt;
-        f.allowed = form[i].allowed;
-        f.maximum = form[i].maximum;
-        f.minimum = form[i].minimum;
+        fields[i] = FieldSpec{};
+        lay_out_field(fields[i], form[i], row);
     }
 }
 
@@ -326,17 +329,17 @@ int type_rule(const FieldEditor& ed, char& ch) {
     case FIELD_ANY:
         return 1;
     case FIELD_UPPER:
-        ch = upper(ch);
+        ch = ascii_upper(ch);
         return 1;
     case FIELD_ALNUM:
         if (!is_letter(ch) && !is_digit(ch)) return 0;
-        ch = upper(ch);
+        ch = ascii_upper(ch);
         return 1;
     case FIELD_CHOICE:
-        ch = upper(ch);
+        ch = ascii_upper(ch);
         return f.allowed && std::strchr(f.allowed, ch) != nullptr ? 1 : 0;
     case FIELD_TICKER: {
-        ch = upper(ch);
+        ch = ascii_upper(ch);
         const char* dash = static_cast<const char*>(std::memchr(ed.text, '-', ed.len));
         int dash_at = dash ? static_cast<int>(dash - ed.text) : -1;
         if (ch == '-') {

@@ -39,7 +39,7 @@ struct FieldSpec {
     int16_t masked = 0;  // 1: shown as one "*" per character (passwords); text kept as typed
 };
 
-// One input of a form whose fields share a row: what the screen's table fixes for it.
+// One input of a form: what the screen's table fixes for it (the row is the form's).
 struct FormField {
     int column = 0;
     int width = 0;  // buffer size with the NUL
@@ -51,6 +51,9 @@ struct FormField {
     const char* maximum = nullptr;
     const char* minimum = nullptr;
 };
+// Lays f out on `row` as `form` says (column, width, type, required, help, prompt and the
+// limits); its links and buffers stay as they are.
+void lay_out_field(FieldSpec& f, const FormField& form, int row);
 // Makes fields[i] a fresh field on `row` laid out as form[i] (no links, no buffers yet).
 void set_form_fields(FieldSpec* fields, const FormField* form, int count, int row);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ascii_case.h"
 #include "tui/colours.h"
 #include "tui/messages.h"
 #include "tui/screen.h"
@@ -143,8 +144,7 @@ struct MenuRun {
         std::string s = item_text(menu, i);
         s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size()
                                                                   : s.find_first_not_of(' '));
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
+        return ascii_upper(s);
     }
 
     // Indexes of the items whose text begins with the prefix.
@@ -233,7 +233,7 @@ int run_menu(int mode, MenuRecord& menu, MenuArea& area) {
             leave = true;
         } else if (code >= 32 && code <= 126) {
             // The first letter starts a prefix; later ones lengthen it up to the limit.
-            const char c = static_cast<char>(std::toupper(code));
+            const char c = ascii_upper(static_cast<char>(code));
             const std::string typed = fresh ? std::string(1, c) : prefix + c;
             const std::vector<int> found = static_cast<int>(typed.size()) <= prefix_limit
                                                ? run.matches(typed)

@@ -171,7 +171,7 @@ TEST_F(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
     History history{};
     DayNumber first = 0, last = 0;
     char name[40];
-    ASSERT_EQ(load_history(history, "GOLD", days.back(), first, last, name), LOAD_OK);
+    ASSERT_EQ(load_history(history, system_settings.data_path, "GOLD", days.back(), first, last, name), LOAD_OK);
     ASSERT_EQ(history.day[LAST_DAY], days.back());
     ASSERT_EQ(history.day[133], days[BLANK_AT]);
     ASSERT_EQ(history.close[133], 0.0f);
@@ -207,12 +207,12 @@ TEST_F(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
 
     DayNumber first = 0, last = 0;
     char name[40];
-    ASSERT_EQ(load_history(history, "OTHER", other_days.back(), first, last, name, CHART_DAYS), LOAD_OK);
+    ASSERT_EQ(load_history(history, system_settings.data_path, "OTHER", other_days.back(), first, last, name, CHART_DAYS), LOAD_OK);
     ASSERT_GT(history.close[ANALYSIS_DAYS], 0.0f);
     run_standard_indicators(history);
     compute_stochastic(history, CHART_DAYS);
 
-    ASSERT_EQ(load_history(history, "GOLD", days.back(), first, last, name), LOAD_OK);
+    ASSERT_EQ(load_history(history, system_settings.data_path, "GOLD", days.back(), first, last, name), LOAD_OK);
     run_standard_indicators(history);
     EXPECT_EQ(history.up_limit_pct, 110);
     EXPECT_EQ(history.dn_limit_pct, 90);
@@ -228,12 +228,12 @@ TEST_F(GoldenRating, TwoHistoriesSideBySideRateAsEachAlone) {
     DayNumber first = 0, last = 0;
     char name[40];
     History alone{};
-    ASSERT_EQ(load_history(alone, "OTHER", market, first, last, name), LOAD_OK);
+    ASSERT_EQ(load_history(alone, system_settings.data_path, "OTHER", market, first, last, name), LOAD_OK);
     run_standard_indicators(alone);
 
     History gold{}, other{};
-    ASSERT_EQ(load_history(gold, "GOLD", days.back(), first, last, name), LOAD_OK);
-    ASSERT_EQ(load_history(other, "OTHER", market, first, last, name), LOAD_OK);
+    ASSERT_EQ(load_history(gold, system_settings.data_path, "GOLD", days.back(), first, last, name), LOAD_OK);
+    ASSERT_EQ(load_history(other, system_settings.data_path, "OTHER", market, first, last, name), LOAD_OK);
     compute_price_averages(gold);
     compute_price_averages(other);
     compute_price_limits(other);

@@ -33,7 +33,7 @@ protected:
     void TearDown() override { EXPECT_EQ(dos_open_handle_count(), handles_before) << "a price file stayed open"; }
 
     int16_t load(DayNumber market, const char* ticker = "ABC", int price_height = PLOT_PRICE_HEIGHT) {
-        return load_history(history, ticker, market, first, last, name, ANALYSIS_DAYS, price_height);
+        return load_history(history, system_settings.data_path, ticker, market, first, last, name, ANALYSIS_DAYS, price_height);
     }
     // Every position is a trading day and the days strictly increase.
     void expect_trading_days_in_order(int days = ANALYSIS_DAYS) {

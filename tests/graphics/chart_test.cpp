@@ -15,24 +15,24 @@
 #include <vector>
 
 #include "analysis/history.h"
+#include "chart_streams.h"
 #include "graphics/chart_image.h"
 #include "graphics/chart_panels.h"
 #include "graphics/chart_print.h"
-#include "graphics/printer.h"
 #include "platform/backend/backend.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "storage/calendar.h"
 #include "storage/price_file.h"
 #include "storage/system_parameters.h"
-#include "chart_streams.h"
 #include "support/golden_file.h"
 #include "support/headless_screen.h"
 #include "support/price_notation_scope.h"
-#include "support/scripted_backend.h"
 #include "support/screen_cells.h"
+#include "support/scripted_backend.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 
@@ -127,7 +127,7 @@ protected:
     std::string chart(const std::string& keys, const char* type) {
         start(keys);
         system_settings.printer_type = type;
-        print_stock_chart(MARKET);
+        print_stock_chart(system_settings.data_path, MARKET);
         return printer_memory_bytes(true);
     }
 };
@@ -254,7 +254,7 @@ TEST_F(StockChart, ScreenSaysWhatIsPrinting) {
     write_chart_security("CHRT", "Chart Fixture Works", FIXTURE_DAYS);
     testing::scripted_keys().keys = {{'C', 0}, {'H', 0}, {'R', 0}, {'T', 0}, {13, 0x1C}, {27, 0x01}};
     backend_install(&WATCHING_BACKEND);
-    print_stock_chart(MARKET);
+    print_stock_chart(system_settings.data_path, MARKET);
     backend_install(nullptr);
     EXPECT_TRUE(testing::scripted_keys().keys.empty());
     // The name centred in the box ((48 - 19) / 2 + 16 = 30), "Printing....." blinking.

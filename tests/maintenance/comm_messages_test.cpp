@@ -1,11 +1,11 @@
 // Display Communication Messages on the headless screen, and the printed log.
 #include <gtest/gtest.h>
 
-#include "graphics/printer.h"
 #include "maintenance/comm_messages.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"
 
@@ -41,15 +41,6 @@ struct CommScreen : ::testing::Test {
         return screen.substr(start, screen.find('\n', start) - start);
     }
 };
-
-// Whatever a message carries, the log gets one line of printable text: a line break ends
-// the message, every other control byte is written as "?".
-TEST(CommLog, EveryMessageIsOnePrintableLine) {
-    testing::TempHome home;
-    EXPECT_EQ(append_comm_log("X\x1b]52;c;aGk=\x07Y\tZ\x7f\r\nforged line"), 0);
-    EXPECT_EQ(append_comm_log(std::string(100, 'L')), 0);
-    EXPECT_EQ(home.read_file(COMM_LOG_FILE), "X?]52;c;aGk=?Y?Z?\r\n" + std::string(80, 'L') + "\r\n");
-}
 
 TEST_F(CommScreen, FortyLinesStopTwiceThenPrintAndDelete) {
     write_log(40);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "maintenance/comm_messages.h"
 #include "maintenance/maintenance_fixture.h"
+#include "storage/comm_log.h"
 #include "support/armed_fault.h"
 #include "support/fault_sweep.h"
 #include "support/screen_cells.h"

@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/printer.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
 #include "portfolio/portfolio_reports.h"
 #include "portfolio_fixture.h"
+#include "printing/printer.h"
 #include "support/golden_file.h"
 #include "support/headless_printing.h"
 #include "support/temp_home.h"
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(PortfolioReports, StopLossPrintout) {
     write_fixture();
-    print_stop_loss_report(MARKET);
+    print_stop_loss_report(system_settings.data_path, MARKET);
     const std::string bytes = printer_memory_bytes();
     expect_golden("stop_loss.prn", bytes);
     const std::vector<std::string> lines = lines_of(bytes);
@@ -81,7 +81,7 @@ TEST_F(PortfolioReports, StopLossPrintout) {
 
 TEST_F(PortfolioReports, ProfitManagerPrintout) {
     write_fixture();
-    print_portfolio_report(MARKET);
+    print_portfolio_report(system_settings.data_path, MARKET);
     const std::string bytes = printer_memory_bytes();
     expect_golden("portfolio.prn", bytes);
     const std::vector<std::string> lines = lines_of(bytes);
@@ -93,16 +93,16 @@ TEST_F(PortfolioReports, ProfitManagerPrintout) {
 }
 
 TEST_F(PortfolioReports, NoAccountsSendsOnlyTheReset) {
-    print_portfolio_report(MARKET);
+    print_portfolio_report(system_settings.data_path, MARKET);
     EXPECT_EQ(printer_memory_bytes(true), "\x1b@");
-    print_stop_loss_report(MARKET);
+    print_stop_loss_report(system_settings.data_path, MARKET);
     EXPECT_EQ(printer_memory_bytes(true), "\x1b@");
 }
 
 TEST_F(PortfolioReports, EscStopsAfterTheCurrentAccount) {
     start("<ahead><Esc>");
     write_fixture();
-    print_portfolio_report(MARKET);
+    print_portfolio_report(system_settings.data_path, MARKET);
     const std::string bytes = printer_memory_bytes();
     EXPECT_NE(bytes.find("ALPHA"), std::string::npos);
     EXPECT_EQ(bytes.find("Retirement"), std::string::npos);

@@ -54,7 +54,7 @@ protected:
     // Runs the screen on the keys; the screen as it stood when the key before the two
     // closing Esc keys (leaving the account, then the prompt) was asked for is `shown`.
     void run(PortfolioMode mode, const std::string& keys) {
-        run_operation([mode] { portfolio_screen(mode, MARKET); }, keys);
+        run_operation([mode] { portfolio_screen(mode, system_settings.data_path, MARKET); }, keys);
     }
     void run_operation(const std::function<void()>& operation, const std::string& keys) {
         platform_stop();
@@ -275,7 +275,7 @@ TEST_F(PortfolioScreenTest, WithoutAnAccountListMessage23IsAllThatHappens) {
     ASSERT_EQ(dos_delete(account_list_base_name(testing::DATA_PATH) + ".IDX"), 0);
     open_messages = true;
     run(PortfolioMode::current_portfolio, "x");
-    run_operation([] { update_portfolio(MARKET); }, "x");
+    run_operation([] { update_portfolio(system_settings.data_path, MARKET); }, "x");
     show_message(-1);
     EXPECT_NE(testing::scripted_keys().screens.back().find("No Account List"), std::string::npos);
     EXPECT_FALSE(home.exists("ORV/DATA/ACCLIST.IDX"));
@@ -286,7 +286,7 @@ TEST_F(PortfolioScreenTest, UpdatePortfolioListsTheSecuritiesItProcessed) {
     testing::write_transactions("IRA", {testing::position("06/13/88", 'B', "XYZ", 10, 20, 20, 20, 20),
                                         testing::position("06/14/88", 'S', "NONE", 10, 20, 20, 20, 20)});
     // The prompt, then the operation ends by itself: the script's last key is the Enter.
-    run_operation([] { update_portfolio(MARKET); }, "IRA<Enter>");
+    run_operation([] { update_portfolio(system_settings.data_path, MARKET); }, "IRA<Enter>");
     const std::string before = testing::scripted_keys().screens.back();
     EXPECT_EQ(cells(before, 0, 16, 46), " Update Portfolio With The Most Recent Prices ");
     EXPECT_EQ(cells(before, 1, 1, 8), "Account:");

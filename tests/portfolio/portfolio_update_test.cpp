@@ -3,10 +3,10 @@
 // ticker without a price file, and price files that are only read.
 #include <gtest/gtest.h>
 
-#include "maintenance/comm_messages.h"
 #include "platform/dos.h"
 #include "portfolio/portfolio_update.h"
 #include "portfolio_fixture.h"
+#include "storage/comm_log.h"
 #include "storage/price_file.h"
 #include "support/temp_home.h"
 

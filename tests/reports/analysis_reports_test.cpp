@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "analysis/history.h"
-#include "graphics/printer.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "report_fixture.h"
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
@@ -61,7 +61,7 @@ TEST_F(AnalysisReports, ExpertAnalysisPrintout) {
     with_fixture("P");
     const int open_before = dos_open_handle_count();
     // 12 analysed: GHOST and BLANKY cannot be loaded, INACT and NOVBND are not analysed.
-    EXPECT_EQ(run_expert_analysis(0, 1, MARKET), 12);
+    EXPECT_EQ(run_expert_analysis(system_settings.data_path, 0, 1, MARKET), 12);
     EXPECT_EQ(dos_open_handle_count(), open_before);
     const std::string bytes = printer_memory_bytes();
     expect_golden("expert_analysis.prn", bytes);
@@ -86,7 +86,7 @@ TEST_F(AnalysisReports, ExpertAnalysisPrintout) {
 
 TEST_F(AnalysisReports, LongExpertListPrintout) {
     with_fixture("p");
-    EXPECT_EQ(run_expert_analysis(1, 1, MARKET), 12);
+    EXPECT_EQ(run_expert_analysis(system_settings.data_path, 1, 1, MARKET), 12);
     const std::string bytes = printer_memory_bytes();
     expect_golden("long_expert_list.prn", bytes);
     EXPECT_NE(bytes.find("Long Expert List"), std::string::npos);
@@ -95,12 +95,12 @@ TEST_F(AnalysisReports, LongExpertListPrintout) {
 
 TEST_F(AnalysisReports, ActionListAndSignalReviewPrintouts) {
     with_fixture("P");
-    EXPECT_EQ(run_action_list(1, MARKET), 3);
+    EXPECT_EQ(run_action_list(system_settings.data_path, 1, MARKET), 3);
     expect_golden("action_list.prn", printer_memory_bytes(true));
 
     start("P");
     testing::write_fixture(DATA_END);
-    EXPECT_EQ(run_signal_review(MARKET), 2);
+    EXPECT_EQ(run_signal_review(system_settings.data_path, MARKET), 2);
     const std::string review = printer_memory_bytes();
     expect_golden("signal_review.prn", review);
     EXPECT_NE(review.find("Confirmed signal effectiveness" + std::string(74 - 6 - 30, ' ') + "None"), std::string::npos);
@@ -111,7 +111,7 @@ TEST_F(AnalysisReports, SignalReviewWithAConfirmedSignal) {
     // gains 1% from the confirmation's close; HOTEL's up signal of May 21 is not
     // confirmed, loses 5% from the signal day's close and stays out of the effectiveness.
     with_fixture("P");
-    EXPECT_EQ(run_signal_review(parse_date_text("05/31/24")), 2);
+    EXPECT_EQ(run_signal_review(system_settings.data_path, parse_date_text("05/31/24")), 2);
     auto line = [](std::initializer_list<std::pair<int, std::string>> fields) {
         std::string s(79, ' ');
         for (const auto& [column, text] : fields) s.replace(static_cast<size_t>(column), text.size(), text);
@@ -130,10 +130,10 @@ TEST_F(AnalysisReports, SignalReviewWithAConfirmedSignal) {
 
 TEST_F(AnalysisReports, UnattendedRunSendsBothReportsOnOnePrinterStart) {
     with_fixture("");  // no key is ever read
-    EXPECT_EQ(run_expert_analysis(0, 0, MARKET), 12);
+    EXPECT_EQ(run_expert_analysis(system_settings.data_path, 0, 0, MARKET), 12);
     // The action list takes every security's results from the expert analysis's pass.
     const long rated = security_ratings_computed();
-    EXPECT_EQ(run_action_list(0, MARKET), 3);
+    EXPECT_EQ(run_action_list(system_settings.data_path, 0, MARKET), 3);
     EXPECT_EQ(security_ratings_computed(), rated);
     std::ifstream e(golden_path("expert_analysis.prn"), std::ios::binary);
     std::ifstream a(golden_path("action_list.prn"), std::ios::binary);
@@ -176,15 +176,15 @@ TEST_F(AnalysisReports, MenuRunsShareRatingsUntilTheDataOrTheirSettingsChange) {
     };
     for (const Change& change : changes) {
         with_fixture("PPP");
-        EXPECT_EQ(run_expert_analysis(0, 1, MARKET), 12) << change.what;
+        EXPECT_EQ(run_expert_analysis(system_settings.data_path, 0, 1, MARKET), 12) << change.what;
         change.apply();
         printer_memory_bytes(true);
         const long rated = security_ratings_computed();
-        run_action_list(1, change.action_market);
+        run_action_list(system_settings.data_path, 1, change.action_market);
         const std::string shared = printer_memory_bytes(true);
         EXPECT_EQ(security_ratings_computed() > rated, change.analyses_again) << change.what;
         forget_security_ratings();
-        run_action_list(1, change.action_market);
+        run_action_list(system_settings.data_path, 1, change.action_market);
         EXPECT_EQ(shared, printer_memory_bytes(true)) << change.what;
         EXPECT_NE(shared, "") << change.what;
     }
@@ -194,11 +194,11 @@ TEST_F(AnalysisReports, EmptyActionListSendsNothing) {
     start("");
     system_settings.data_path = "C:\\ORV\\DATA\\";
     // No security list at all: nothing analysed, nothing listed, nothing printed.
-    EXPECT_EQ(run_action_list(0, MARKET), 0);
+    EXPECT_EQ(run_action_list(system_settings.data_path, 0, MARKET), 0);
     EXPECT_EQ(printer_memory_bytes(), "");
     EXPECT_FALSE(home.exists("ORV/DATA/SECLIST.IDX"));
     // The expert analysis still prints its headings and empty sections, dated day -2000.
-    EXPECT_EQ(run_expert_analysis(0, 0, MARKET), 0);
+    EXPECT_EQ(run_expert_analysis(system_settings.data_path, 0, 0, MARKET), 0);
     const std::string bytes = printer_memory_bytes();
     EXPECT_NE(bytes.find(format_date_text(REPORT_DATE_NONE)), std::string::npos);
     EXPECT_NE(bytes.find("Dow Jones Industrials - Downside Rating"), std::string::npos);
@@ -206,7 +206,7 @@ TEST_F(AnalysisReports, EmptyActionListSendsNothing) {
 
 TEST_F(AnalysisReports, ProgressScreenKeepsSkippedSecurityWithoutRatings) {
     with_fixture("<Esc>");
-    EXPECT_EQ(run_expert_analysis(0, 1, MARKET), 12);
+    EXPECT_EQ(run_expert_analysis(system_settings.data_path, 0, 1, MARKET), 12);
     EXPECT_EQ(printer_memory_bytes(), "");
     const std::string s = screen();
     EXPECT_NE(s.find("Expert Analysis"), std::string::npos) << s;
@@ -222,12 +222,12 @@ TEST_F(AnalysisReports, ProgressScreenKeepsSkippedSecurityWithoutRatings) {
 
 TEST_F(AnalysisReports, EscDuringTheRunGivesNoReport) {
     with_fixture("<ahead><Esc>");
-    EXPECT_EQ(run_expert_analysis(0, 1, MARKET), -1);
+    EXPECT_EQ(run_expert_analysis(system_settings.data_path, 0, 1, MARKET), -1);
     EXPECT_EQ(printer_memory_bytes(), "");
     with_fixture("<ahead><Esc>");
-    EXPECT_EQ(run_action_list(1, MARKET), -1);
+    EXPECT_EQ(run_action_list(system_settings.data_path, 1, MARKET), -1);
     with_fixture("<ahead><Esc>");
-    EXPECT_EQ(run_signal_review(MARKET), -1);
+    EXPECT_EQ(run_signal_review(system_settings.data_path, MARKET), -1);
     EXPECT_EQ(printer_memory_bytes(), "");
 }
 
@@ -246,7 +246,7 @@ TEST_F(AnalysisReports, ScreenDisplayPagesAndPrints) {
     };
     for (const Case& c : cases) {
         with_fixture(c.keys);
-        run_expert_analysis(0, 1, MARKET);
+        run_expert_analysis(system_settings.data_path, 0, 1, MARKET);
         EXPECT_NE(screen_row(6).find(c.title), std::string::npos) << c.keys << "\n" << screen();
         EXPECT_NE(screen_row(24).find(c.prompt), std::string::npos) << c.keys << "\n" << screen();
         EXPECT_NE(screen_row(3).find("ticker   op name"), std::string::npos);
@@ -254,19 +254,19 @@ TEST_F(AnalysisReports, ScreenDisplayPagesAndPrints) {
     }
     // The fourth page (no "SP" security) shows its title and no rows.
     with_fixture("S<PgDn><PgDn><PgDn><Esc>");
-    run_expert_analysis(0, 1, MARKET);
+    run_expert_analysis(system_settings.data_path, 0, 1, MARKET);
     EXPECT_NE(screen_row(6).find("Special Interest Group"), std::string::npos);
     EXPECT_EQ(screen_row(8).find_first_not_of(" \xe2\x94\x82"), std::string::npos) << screen_row(8);
 
     // P on a page prints the whole report, as from the run's own prompt.
     with_fixture("S<PgDn>P");
-    run_expert_analysis(0, 1, MARKET);
+    run_expert_analysis(system_settings.data_path, 0, 1, MARKET);
     expect_golden("expert_analysis.prn", printer_memory_bytes());
     EXPECT_NE(screen().find("Print Expert Analysis Report"), std::string::npos);
 
     // The long list: ten pages of ten.
     with_fixture("S<PgDn><PgDn><PgDn><PgDn><PgDn><Esc>");
-    run_expert_analysis(1, 1, MARKET);
+    run_expert_analysis(system_settings.data_path, 1, 1, MARKET);
     EXPECT_NE(screen_row(6).find("Downside Rating"), std::string::npos) << screen();
 }
 
@@ -274,7 +274,7 @@ TEST_F(AnalysisReports, EscDuringPrintingEndsThePage) {
     // The first key typed ahead is read (and ignored) at the check before page 1; the
     // Esc is found after the first entry.
     with_fixture("P<ahead>x<ahead><Esc>");
-    run_expert_analysis(0, 1, MARKET);
+    run_expert_analysis(system_settings.data_path, 0, 1, MARKET);
     const std::vector<std::string> lines = split_lines(printer_memory_bytes());
     // Three heading lines, the empty line, the column titles, the title, the empty line
     // and one entry; then the page's form feed and the report's last one.
@@ -284,10 +284,11 @@ TEST_F(AnalysisReports, EscDuringPrintingEndsThePage) {
 }
 
 TEST(Ranking, InsertRankedKeepsTheBestInOrderAndTies) {
-    reset_ranking();
+    RankingTable ranking;
+    reset_ranking(ranking);
     // Thirteen distinct keys into section 1 of 12: the lowest (1) is dropped.
-    for (int k = 1; k <= 13; ++k) insert_ranked(1, 12, static_cast<float>(k), 1);
-    auto keys = [](int section, int size) {
+    for (int k = 1; k <= 13; ++k) insert_ranked(ranking, 1, 12, static_cast<float>(k), 1);
+    auto keys = [&ranking](int section, int size) {
         std::vector<float> v;
         for (int i = (section - 1) * size; i < section * size && ranking.slot[i] != -1; ++i)
             v.push_back(ranking.entry[ranking.slot[i]].key);
@@ -297,16 +298,16 @@ TEST(Ranking, InsertRankedKeepsTheBestInOrderAndTies) {
     EXPECT_EQ(keys(1, 12), want);
     // Equal to the weakest: admitted in its place; below it: not admitted.
     const int weakest = ranking.slot[11];
-    EXPECT_EQ(insert_ranked(1, 12, 2.0f, 1), weakest);
-    EXPECT_EQ(insert_ranked(1, 12, 1.5f, 1), -1);
+    EXPECT_EQ(insert_ranked(ranking, 1, 12, 2.0f, 1), weakest);
+    EXPECT_EQ(insert_ranked(ranking, 1, 12, 1.5f, 1), -1);
     EXPECT_EQ(keys(1, 12), want);
     // A newcomer equal to an entry goes after it.
     const int first_seven = ranking.slot[6];
-    const int second_seven = insert_ranked(1, 12, 7.0f, 1);
+    const int second_seven = insert_ranked(ranking, 1, 12, 7.0f, 1);
     EXPECT_EQ(ranking.slot[6], first_seven);
     EXPECT_EQ(ranking.slot[7], second_seven);
     // Sign -1 ranks the most negative first, keeping the key itself; other sections untouched.
-    for (float k : {-1.0f, 5.0f, -30.0f, 0.0f}) insert_ranked(6, 12, k, -1);
+    for (float k : {-1.0f, 5.0f, -30.0f, 0.0f}) insert_ranked(ranking, 6, 12, k, -1);
     EXPECT_EQ(keys(6, 12), (std::vector<float>{-30, -1, 0, 5}));
     // Entry numbers are the section's own (60 to 63), in the order of arrival.
     EXPECT_EQ(ranking.slot[60], 62);
@@ -346,14 +347,14 @@ namespace {
 // column as in fractions.
 TEST_F(AnalysisReports, SignalReviewInDecimalNotation) {
     with_fixture("P");
-    ASSERT_EQ(run_signal_review(parse_date_text("05/31/24")), 2);
+    ASSERT_EQ(run_signal_review(system_settings.data_path, parse_date_text("05/31/24")), 2);
     const std::vector<std::string> fractions = split_lines(printer_memory_bytes());
     std::vector<std::string> decimals;
     {
         testing::NotationScope decimal(PriceNotation::decimal);
         start("P");
         testing::write_fixture(DATA_END);
-        ASSERT_EQ(run_signal_review(parse_date_text("05/31/24")), 2);
+        ASSERT_EQ(run_signal_review(system_settings.data_path, parse_date_text("05/31/24")), 2);
         decimals = split_lines(printer_memory_bytes());
     }
     ASSERT_EQ(decimals.size(), fractions.size());

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/printer.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "storage/keyed_file.h"
 #include "storage/records.h"
 #include "storage/system_parameters.h"
@@ -107,7 +107,7 @@ protected:
 TEST_F(MasterList, FiftySecuritiesEndWithAnEmptySecondPage) {
     std::vector<Security> list = make_list(50);
     int open_before = dos_open_handle_count();
-    EXPECT_EQ(print_security_list(), 50);
+    EXPECT_EQ(print_security_list(system_settings.data_path), 50);
     EXPECT_EQ(dos_open_handle_count(), open_before);
 
     std::string expected = "\x1b@" + heading(1);
@@ -121,7 +121,7 @@ TEST_F(MasterList, FiftySecuritiesEndWithAnEmptySecondPage) {
 
 TEST_F(MasterList, FiftyFiveSecuritiesFillTheSecondPageWithFive) {
     std::vector<Security> list = make_list(55);
-    EXPECT_EQ(print_security_list(), 55);
+    EXPECT_EQ(print_security_list(system_settings.data_path), 55);
     std::string expected = "\x1b@" + heading(1);
     for (int i = 0; i < 50; ++i) expected += record_line(list[i]);
     expected += "\f" + heading(2);
@@ -131,7 +131,7 @@ TEST_F(MasterList, FiftyFiveSecuritiesFillTheSecondPageWithFive) {
 }
 
 TEST_F(MasterList, MissingListPrintsTheFirstHeadingOnlyAndCreatesNothing) {
-    EXPECT_EQ(print_security_list(), 0);
+    EXPECT_EQ(print_security_list(system_settings.data_path), 0);
     EXPECT_EQ(printer_memory_bytes(), "\x1b@" + heading(1) + "\f");
     EXPECT_FALSE(home.exists("ORV/DATA/SECLIST.IDX"));
     EXPECT_FALSE(home.exists("ORV/DATA/SECLIST.DAT"));
@@ -145,7 +145,7 @@ TEST_F(MasterList, EscStopsAfterTheCurrentLineAndStillEndsThePage) {
     std::vector<Security> list = make_list(10);
     keyboard_push({'x', 0x2d});  // an ordinary key is read and ignored
     keyboard_push({27, 0x01});
-    EXPECT_EQ(print_security_list(), 2);
+    EXPECT_EQ(print_security_list(system_settings.data_path), 2);
     EXPECT_EQ(printer_memory_bytes(), "\x1b@" + heading(1) + record_line(list[0]) +
                                           record_line(list[1]) + "\f");
 }

@@ -131,7 +131,7 @@ protected:
         scripted.on_wait = note_frame;
         g_frames.clear();
         backend_install(&testing::SCRIPTED_BACKEND);
-        const int result = run_plots(MARKET, text_mode);
+        const int result = run_plots(system_settings.data_path, MARKET, text_mode);
         EXPECT_TRUE(scripted.keys.empty()) << scripted.keys.size() << " keys left";
         return result;
     }
@@ -139,7 +139,7 @@ protected:
     const History& plotted(const char* ticker, int price_height) {
         DayNumber first = 0, last = 0;
         char name[64] = {};
-        EXPECT_EQ(load_history(expected, ticker, MARKET, first, last, name, ANALYSIS_DAYS, price_height), LOAD_OK);
+        EXPECT_EQ(load_history(expected, system_settings.data_path, ticker, MARKET, first, last, name, ANALYSIS_DAYS, price_height), LOAD_OK);
         run_standard_indicators(expected);
         return expected;
     }

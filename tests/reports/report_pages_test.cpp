@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/printer.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "reports/action_list.h"
 #include "reports/signal_review.h"
 #include "support/headless_printing.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "printing/printer.h"
 #include "report_fixture.h"
-#include "graphics/printer.h"
 #include "reports/expert_analysis.h"
 #include "reports/track_record_report.h"
-#include "support/headless_printing.h"
 #include "support/golden_file.h"
+#include "support/headless_printing.h"
 
 namespace tw {
 namespace {
@@ -44,13 +44,13 @@ class TrackRecord : public testing::PrintoutTest {};
 TEST_F(TrackRecord, RatingsAreThoseTheExpertAnalysisPrintsForEachDate) {
     testing::write_fixture(DATA_END);
     const std::vector<DayNumber> dates = {parse_date_text("01/19/24"), parse_date_text("03/08/24"), MARKET};
-    const std::vector<TrackRecordRow> rows = track_security(*std::make_unique<History>(), "ALPHA", dates, MARKET);
+    const std::vector<TrackRecordRow> rows = track_security(*std::make_unique<History>(), system_settings.data_path, "ALPHA", dates, MARKET);
     ASSERT_EQ(rows.size(), 3u);
     for (size_t i = 0; i < dates.size(); ++i) {
         SCOPED_TRACE(format_date_text(dates[i]));
         EXPECT_EQ(rows[i].date, dates[i]);
         start("P");
-        ASSERT_GT(run_expert_analysis(1, 1, dates[i]), 0);
+        ASSERT_GT(run_expert_analysis(system_settings.data_path, 1, 1, dates[i]), 0);
         const std::string printout = printer_memory_bytes(true);
         EXPECT_EQ(rows[i].upside, printed_rating(printout, "Upside Rating", "ALPHA"));
         EXPECT_EQ(rows[i].downside, printed_rating(printout, "Downside Rating", "ALPHA"));
@@ -67,7 +67,7 @@ TEST_F(TrackRecord, DaysBeforeTheDataAndSecuritiesTheAnalysisSkipsGiveNoPairs) {
     range.from = parse_date_text("01/02/23");  // long before the first stored day
     range.to = MARKET;
     std::vector<TrackRecordRow> rows;
-    ASSERT_EQ(compute_track_record(range, MARKET, rows), TrackRecordResult::done);
+    ASSERT_EQ(compute_track_record(system_settings.data_path, range, MARKET, rows), TrackRecordResult::done);
     ASSERT_FALSE(rows.empty());
     const DayNumber first_stored = rows.front().date;
     for (const TrackRecordRow& r : rows) {
@@ -92,7 +92,7 @@ TEST_F(TrackRecord, PrintoutOnBothPrinterKindsAndEscDuringTheRun) {
     testing::write_fixture(DATA_END);
     const TrackRecordRange range = {parse_date_text("02/01/24"), parse_date_text("03/01/24")};
     std::vector<TrackRecordRow> rows;
-    ASSERT_EQ(compute_track_record(range, MARKET, rows), TrackRecordResult::done);
+    ASSERT_EQ(compute_track_record(system_settings.data_path, range, MARKET, rows), TrackRecordResult::done);
     const std::vector<TrackBand> bands = summarise_track_record(rows);
     for (const PrinterKind kind : {PrinterKind::dot_matrix, PrinterKind::laserjet}) {
         start("");
@@ -115,7 +115,7 @@ TEST_F(TrackRecord, PrintoutOnBothPrinterKindsAndEscDuringTheRun) {
     }
 
     start("<ahead><Esc>");
-    EXPECT_EQ(run_track_record(MARKET, 3), -1);
+    EXPECT_EQ(run_track_record(system_settings.data_path, MARKET, 3), -1);
     EXPECT_TRUE(printer_memory_bytes(true).empty());
 }
 

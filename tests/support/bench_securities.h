@@ -160,7 +160,7 @@ inline bool read_and_rate_each(const std::vector<std::string>& tickers, DayNumbe
     char name[PRICE_NAME_WIDTH + 1];
     History history{};
     for (const auto& ticker : tickers) {
-        if (load_history(history, ticker.c_str(), market, first, last, name) != LOAD_OK) return false;
+        if (load_history(history, system_settings.data_path, ticker.c_str(), market, first, last, name) != LOAD_OK) return false;
         run_standard_indicators(history);
         sink += expert_rating(history, LAST_DAY).up;
     }

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/printer.h"
-#include "platform/platform.h"
 #include "platform/clock.h"
+#include "platform/platform.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "storage/calendar.h"
 #include "support/temp_home.h"
 #include "tui/colours.h"

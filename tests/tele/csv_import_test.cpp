@@ -4,14 +4,14 @@
 #include <cmath>
 #include <filesystem>
 
-#include "maintenance/comm_messages.h"
 #include "platform/dos.h"
+#include "storage/comm_log.h"
 #include "storage/interrupted_work.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
-#include "support/exact_price_cases.h"
 #include "support/armed_fault.h"
+#include "support/exact_price_cases.h"
 #include "support/temp_home.h"
 #include "tele/csv_import.h"
 

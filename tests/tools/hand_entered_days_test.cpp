@@ -53,7 +53,7 @@ TEST_F(HandEnteredDays, TheAnalysisTwdumpAndTheSplitSeeThem) {
     const DayNumber market_day = day_of("06/09/88");
     DayNumber first = 0, last = 0;
     char name[40] = {};
-    ASSERT_EQ(load_history(*history, "NEWCO", market_day, first, last, name), LOAD_OK);
+    ASSERT_EQ(load_history(*history, system_settings.data_path, "NEWCO", market_day, first, last, name), LOAD_OK);
     EXPECT_STREQ(name, "New Company");
     EXPECT_EQ(last, market_day);
     EXPECT_EQ(history->day[ANALYSIS_DAYS - 1], market_day);
@@ -85,7 +85,7 @@ TEST_F(HandEnteredDays, ADayOnANewMarketDateIsTheLastDayRead) {
     price_data_maintenance(data, next);
     EXPECT_EQ(header("NEWCO").last_date, next);
     DayNumber first = 0, last = 0;
-    ASSERT_EQ(load_history(*history, "NEWCO", next, first, last, nullptr), LOAD_OK);
+    ASSERT_EQ(load_history(*history, system_settings.data_path, "NEWCO", next, first, last, nullptr), LOAD_OK);
     EXPECT_EQ(last, next);
     EXPECT_EQ(history->day[ANALYSIS_DAYS - 1], next);
     EXPECT_EQ(history->close[ANALYSIS_DAYS - 1], 0.3875f);

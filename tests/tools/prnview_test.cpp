@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "graphics/chart_streams.h"
-#include "graphics/printer.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/printer_port.h"
+#include "printing/printer.h"
 #include "prnview/prn_interpreter.h"
 #include "prnview/prn_render.h"
 #include "support/golden_file.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "demo/demogen.h"
-#include "maintenance/comm_messages.h"
 #include "platform/dos.h"
 #include "storage/calendar.h"
+#include "storage/comm_log.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     const tw::DumpFormat dump_format = format == "json" ? tw::DumpFormat::json : tw::DumpFormat::csv;
     if (track) {
         std::vector<tw::TrackRecordRow> rows;
-        if (tw::compute_track_record(range, market, rows) != tw::TrackRecordResult::done) {
+        if (tw::compute_track_record(tw::system_settings.data_path, range, market, rows) != tw::TrackRecordResult::done) {
             std::fprintf(stderr, "twdump: the security list of the data path %s cannot be opened\n",
                          tw::system_settings.data_path.c_str());
             return 1;

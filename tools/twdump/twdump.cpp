@@ -5,6 +5,7 @@
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
+#include "storage/system_parameters.h"
 
 namespace tw {
 
@@ -56,7 +57,7 @@ bool parse_market_date(const std::string& text, DayNumber& day) {
 int write_twdump(std::FILE* out, History& h, const std::string& ticker, DayNumber market) {
     DayNumber first = 0, last = 0;
     char name[40] = {};
-    const int16_t result = load_history(h, ticker.c_str(), market, first, last, name);
+    const int16_t result = load_history(h, system_settings.data_path, ticker.c_str(), market, first, last, name);
     if (result != LOAD_OK) return result;
     run_standard_indicators(h);
     std::fprintf(out, "%s\n", TWDUMP_HEADER);

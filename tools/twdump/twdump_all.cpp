@@ -50,16 +50,16 @@ void rate_job(ListJob& job, History& h, const RatingSnapshot& snapshot) {
     if (job.rated.loaded) job.review = review_loaded_security(h, job.rated.first, job.rated.last);
 }
 
-void rate_here(ListJob& job, const char* ticker, DayNumber market) {
+void rate_here(ListJob& job, const std::string& data_path, const char* ticker, DayNumber market) {
     History h{};
-    job.rated = rate_security(h, ticker, market);
+    job.rated = rate_security(h, data_path, ticker, market);
     job.review = {};
     if (job.rated.loaded) job.review = review_loaded_security(h, job.rated.first, job.rated.last);
 }
 
 // The row of a rated security; the column ranges widened as the expert analysis widens
 // them, in list order.
-void fill_row(ListResult& r, const SecurityRecord& record, const ListJob& job) {
+void fill_row(RankingTable& ranking, ListResult& r, const SecurityRecord& record, const ListJob& job) {
     const SecurityRating& rated = job.rated;
     if (!rated.loaded) {
         r.load = load_result_text(rated.load_result);
@@ -79,7 +79,7 @@ void fill_row(ListResult& r, const SecurityRecord& record, const ListJob& job) {
     r.net_volume = rated.net_volume_pct;
     r.accumulation = rated.accumulation_pct;
     r.close = rated.close;
-    enter_security_results(0, up, down, record, rated);
+    enter_security_results(ranking, 0, up, down, record, rated);
 
     const ActionSignal& a = rated.action;
     r.supporting = a.supporting;
@@ -157,8 +157,11 @@ std::vector<TableCell> cells_of(const ListResult& r) {
 
 bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
     results.clear();
-    if (!open_existing_security_list(system_settings.data_path)) return false;
-    reset_ranking();
+    const std::string& data_path = system_settings.data_path;
+    if (!open_existing_security_list(data_path)) return false;
+    // The column ranges of the whole run, as the expert analysis keeps them.
+    RankingTable ranking;
+    reset_ranking(ranking);
     const RatingSnapshot snapshot = rating_snapshot(market);
     const int workers = rating_jobs();
     WorkerHistories histories(workers);
@@ -167,7 +170,7 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
     jobs.stop_on_esc = false;
     jobs.prepare = [&](const SecurityRecord& record, ListJob& job) {
         if (!is_analysed_security(record)) return false;
-        job.file = worker_price_file(record.ticker);
+        job.file = worker_price_file(data_path, record.ticker);
         if (!job.file.named) {
             job.rated.load_result = LOAD_NO_FILE;
             return false;
@@ -192,10 +195,10 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
             r.load = "not analysed";
         } else {
             if (job.whole || job.on_main)
-                rate_here(job, record.ticker, market);
+                rate_here(job, data_path, record.ticker, market);
             else if (job.file.named)
                 finish_price_window(job.file.base, job.window);
-            fill_row(r, record, job);
+            fill_row(ranking, r, record, job);
         }
         results.push_back(std::move(r));
     };

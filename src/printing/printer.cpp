@@ -1,5 +1,5 @@
 // The printer layer over printer port 0.
-#include "graphics/printer.h"
+#include "printing/printer.h"
 
 #include <cstring>
 

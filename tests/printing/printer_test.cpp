@@ -1,5 +1,5 @@
 // The printer layer's byte streams and status contract, and the port-0 sinks.
-#include "graphics/printer.h"
+#include "printing/printer.h"
 
 #include <gtest/gtest.h>
 
