@@ -1,8 +1,9 @@
 // The security list as a keyed file against SQLite: storing 10,000 random tickers into an
-// empty list (every Store closes and reopens the pair, as the format demands), reading
+// empty list (each Store on its own, its writes in the files when it returns), reading
 // random keys, and walking the whole list in key order. SQLite keeps the same records in a
-// table with a text primary key and a 128-byte blob, inside one transaction and in
-// autocommit.
+// table with a text primary key and a 128-byte blob, without syncing to the disk (as the
+// keyed file does not): stored inside one transaction and one transaction per insert,
+// looked up inside one read transaction, walked by an ordered scan.
 // bench-libs: tw_storage tw_platform SQLite::SQLite3
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -159,6 +160,7 @@ struct Db {
     sqlite3* db = nullptr;
     explicit Db(const std::string& file) {
         sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS seclist (ticker TEXT PRIMARY KEY, rec BLOB)", nullptr, nullptr, nullptr);
     }
     ~Db() { sqlite3_close(db); }
@@ -212,6 +214,7 @@ void BM_SqliteGet(benchmark::State& state) {
     std::vector<int> order = random_order(5);
     unsigned char out[128];
     for (auto _ : state) {
+        sqlite3_exec(db.db, "BEGIN", nullptr, nullptr, nullptr);
         for (int i : order) {
             const std::string& t = tickers()[static_cast<size_t>(i)];
             sqlite3_bind_text(st, 1, t.c_str(), static_cast<int>(t.size()), SQLITE_STATIC);
@@ -219,6 +222,7 @@ void BM_SqliteGet(benchmark::State& state) {
             benchmark::DoNotOptimize(out);
             sqlite3_reset(st);
         }
+        sqlite3_exec(db.db, "COMMIT", nullptr, nullptr, nullptr);
     }
     sqlite3_finalize(st);
     state.SetItemsProcessed(state.iterations() * TICKERS);
@@ -248,7 +252,7 @@ void BM_SqliteWalk(benchmark::State& state) {
 
 BENCHMARK(BM_KeyedStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteStore)->Arg(1)->ArgName("one_transaction")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteStore)->Arg(0)->ArgName("one_transaction")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteStore)->Arg(0)->ArgName("one_transaction")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KeyedGet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteGet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyedWalk)->Unit(benchmark::kMillisecond);

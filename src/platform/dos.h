@@ -77,6 +77,14 @@ int dos_commit(int handle);
 // (a count that only grows): whatever was worked out from files stays good while it is
 // the same and their contents were not written.
 unsigned long dos_change_count();
+// Writes of file contents through any handle since start-up (a count that only grows):
+// with dos_change_count, whatever was read from files stays good while neither moves
+// except through the reader's own writes.
+unsigned long dos_write_count();
+// dos_change_count as it stood after this program last created, renamed, replaced or
+// deleted the file at `host_path` (from dos_host_path) or a folder above it; 0 when it
+// never did. A reader that depends on a few files asks about those alone.
+unsigned long dos_changes_at(const std::string& host_path);
 bool dos_file_exists(const std::string& dos_path);
 bool dos_directory_exists(const std::string& dos_path);
 // True when the path's last name is a symbolic link (dangling or not).

@@ -51,6 +51,7 @@ struct OpenSlot {
 };
 OpenSlot g_files[MAX_OPEN_FILES];
 int g_open_count = 0;
+unsigned long g_write_calls = 0;  // dos_write calls since start-up
 int g_next_handle = 5;  // 0..4 are the DOS standard handles
 
 struct FindState {
@@ -233,12 +234,24 @@ char dos_current_drive() { return 'C'; }
 
 std::string dos_direct_host_path(const std::string& dos_path) { return direct_host_path(dos_path); }
 
-std::string dos_host_path(const std::string& dos_path) {
-    // A path spelt as it is stored costs one lstat; only a miss walks the folders.
-    {
-        std::string direct = direct_host_path(dos_path);
-        struct stat st{};
-        if (!direct.empty() && host_files::lstat(direct.c_str(), &st) == 0) return direct;
+namespace {
+
+// The host path of `dos_path` once its spelling as written (`direct`) was found missing.
+// Most often the folder exists as written and only the last name differs in case or is
+// new: one look at that folder's cached names answers it. Otherwise every component is
+// looked up in turn. `found` tells whether the last name exists (in some spelling); a
+// name that does not comes back in capitals.
+std::string host_path_after_miss(const std::string& dos_path, const std::string& direct, bool& found) {
+    found = false;
+    const size_t cut = direct.rfind('/');
+    if (cut != std::string::npos && cut > 0 && cut + 1 < direct.size()) {
+        const std::string dir = direct.substr(0, cut), name = direct.substr(cut + 1);
+        std::string stored;
+        const int known = dos_names::lookup(dir, name, stored);
+        if (known >= 0) {
+            found = known == 1;
+            return dir + "/" + (found ? stored : ascii_upper(name));
+        }
     }
     char drive;
     std::vector<std::string> parts;
@@ -255,7 +268,32 @@ std::string dos_host_path(const std::string& dos_path) {
         }
         path += "/" + name;
     }
+    found = exists;
     return path;
+}
+
+// dos_host_path, also telling whether the last name exists (so an existence test needs
+// no second look).
+std::string host_path_of(const std::string& dos_path, bool& found) {
+    // A path spelt as it is stored costs one lstat.
+    std::string direct = direct_host_path(dos_path);
+    if (direct.empty()) {
+        found = false;
+        return {};
+    }
+    struct stat st{};
+    if (host_files::lstat(direct.c_str(), &st) == 0) {
+        found = true;
+        return direct;
+    }
+    return host_path_after_miss(dos_path, direct, found);
+}
+
+}  // namespace
+
+std::string dos_host_path(const std::string& dos_path) {
+    bool found = false;
+    return host_path_of(dos_path, found);
 }
 
 int dos_open(const std::string& dos_path, DosAccess access, bool text_mode) {
@@ -265,10 +303,15 @@ int dos_open(const std::string& dos_path, DosAccess access, bool text_mode) {
     // the case-insensitive walk.
     int fd = -1;
     std::string direct = direct_host_path(dos_path);
-    if (!direct.empty()) fd = host_files::open(direct.c_str(), flags);
+    if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
+    fd = host_files::open(direct.c_str(), flags);
     if (fd < 0) {
-        direct = dos_host_path(dos_path);
-        if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
+        const int why = errno;
+        if (why != ENOENT) return fail(error_from_errno(why));
+        bool found = false;
+        const std::string stored = host_path_after_miss(dos_path, direct, found);
+        if (!found || stored == direct) return fail(stored.empty() ? DOS_PATH_NOT_FOUND : DOS_FILE_NOT_FOUND);
+        direct = stored;
         fd = host_files::open(direct.c_str(), flags);
         if (fd < 0) return fail(error_from_errno(errno));
     }
@@ -281,9 +324,12 @@ int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
     // costs one open; only a new or differently spelt name pays for the walk.
     int fd = -1;
     std::string direct = direct_host_path(dos_path);
-    if (!direct.empty()) fd = host_files::open(direct.c_str(), O_RDWR | open_flags(true));
+    if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
+    fd = host_files::open(direct.c_str(), O_RDWR | open_flags(true));
     if (fd < 0) {
-        direct = dos_host_path(dos_path);
+        const int why = errno;
+        bool found = false;
+        direct = why == ENOENT ? host_path_after_miss(dos_path, direct, found) : dos_host_path(dos_path);
         if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
         if (change_refused(direct)) return -1;
         dos_names::before_change(direct);
@@ -360,6 +406,7 @@ long dos_write(int handle, const void* buffer, long count) {
     OpenFile* f = lookup(handle);
     if (!f) return fail(DOS_INVALID_HANDLE);
     if (count <= 0) return 0;
+    ++g_write_calls;
     std::string converted;
     const char* data = static_cast<const char*>(buffer);
     long size = count;
@@ -456,20 +503,19 @@ bool into_linked_folder(const std::string& a, const std::string& b) {
 int rename_host(const std::string& a, const std::string& b) {
     if (change_refused(a)) return -1;
     dos_names::before_change(a);
-    dos_names::before_change(b);
+    if (!dos_names::same_folder(a, b)) dos_names::before_change(b);
     if (host_files::rename(a.c_str(), b.c_str()) < 0) return fail(error_from_errno(errno));
-    dos_names::removed_path(a);
-    dos_names::added_path(b);
+    dos_names::moved_path(a, b);
     return 0;
 }
 
 }  // namespace
 
 int dos_rename(const std::string& from, const std::string& to) {
-    std::string a = dos_host_path(from), b = dos_host_path(to);
+    bool to_exists = false;
+    std::string a = dos_host_path(from), b = host_path_of(to, to_exists);
     if (a.empty() || b.empty()) return fail(DOS_PATH_NOT_FOUND);
-    struct stat st{};
-    if (host_files::lstat(b.c_str(), &st) == 0) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
+    if (to_exists) return fail(DOS_ACCESS_DENIED);  // DOS never replaces
     if (into_linked_folder(a, b)) return fail(DOS_ACCESS_DENIED);
     return rename_host(a, b);
 }
@@ -483,21 +529,30 @@ int dos_replace(const std::string& from, const std::string& to) {
 
 unsigned long dos_change_count() { return dos_names::changes(); }
 
+unsigned long dos_changes_at(const std::string& host_path) { return dos_names::changes_at(host_path); }
+
+unsigned long dos_write_count() { return g_write_calls; }
+
 bool dos_file_exists(const std::string& dos_path) {
-    std::string host = dos_host_path(dos_path);
+    bool found = false;
+    std::string host = host_path_of(dos_path, found);
     struct stat st{};
-    return !host.empty() && host_files::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return found && !host.empty() && host_files::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool dos_is_link(const std::string& dos_path) {
-    std::string host = dos_host_path(dos_path);
+    bool found = false;
+    std::string host = host_path_of(dos_path, found);
+    if (!found) return false;
     while (host.size() > 1 && host.back() == '/') host.pop_back();
     struct stat st{};
     return !host.empty() && host_files::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool dos_directory_exists(const std::string& dos_path) {
-    std::string host = dos_host_path(dos_path);
+    bool found = false;
+    std::string host = host_path_of(dos_path, found);
+    if (!found) return false;
     struct stat st{};
     return !host.empty() && host_files::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

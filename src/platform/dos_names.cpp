@@ -46,6 +46,14 @@ struct Folder {
 std::unordered_map<std::string, Folder> g_folders;
 long g_reads = 0;
 unsigned long g_changes = 0;
+// The count at the last change of each host path this program changed (names in
+// capitals), so a reader can ask about the few paths it depends on.
+std::unordered_map<std::string, unsigned long> g_path_changes;
+
+void note_path_change(const std::string& dir, const std::string& name) {
+    ++g_changes;
+    g_path_changes[ascii_upper(dir + "/" + name)] = g_changes;
+}
 
 // The cached folder, read again when it changed behind our back; nullptr when it cannot
 // be read.
@@ -84,17 +92,19 @@ void split(const std::string& path, std::string& dir, std::string& name) {
 }
 
 // This program made `name` appear in (or disappear from) `dir`.
-void added(const std::string& dir, const std::string& name) {
-    ++g_changes;
+// `take_stamp` false leaves the folder's stamp for the caller to take once after
+// several changes of its own.
+void added(const std::string& dir, const std::string& name, bool take_stamp = true) {
+    note_path_change(dir, name);
     auto it = g_folders.find(dir);
     if (it == g_folders.end()) return;
     if (!it->second.names.emplace(ascii_upper(name), name).second && it->second.names[ascii_upper(name)] != name)
         it->second.case_twins = true;
-    restamp(it->second, dir);
+    if (take_stamp) restamp(it->second, dir);
 }
 
-void removed(const std::string& dir, const std::string& name) {
-    ++g_changes;
+void removed(const std::string& dir, const std::string& name, bool take_stamp = true) {
+    note_path_change(dir, name);
     auto it = g_folders.find(dir);
     if (it == g_folders.end()) return;
     if (it->second.case_twins) {
@@ -103,7 +113,7 @@ void removed(const std::string& dir, const std::string& name) {
     }
     auto entry = it->second.names.find(ascii_upper(name));
     if (entry != it->second.names.end() && entry->second == name) it->second.names.erase(entry);
-    restamp(it->second, dir);
+    if (take_stamp) restamp(it->second, dir);
 }
 
 }  // namespace
@@ -115,6 +125,15 @@ std::string find(const std::string& dir, const std::string& name) {
     if (!folder) return {};
     auto it = folder->names.find(ascii_upper(name));
     return it == folder->names.end() ? std::string() : it->second;
+}
+
+int lookup(const std::string& dir, const std::string& name, std::string& stored) {
+    Folder* folder = current(dir);
+    if (!folder) return -1;
+    auto it = folder->names.find(ascii_upper(name));
+    if (it == folder->names.end()) return 0;
+    stored = it->second;
+    return 1;
 }
 
 void before_change(const std::string& host_path) {
@@ -138,7 +157,40 @@ void removed_path(const std::string& host_path) {
     removed(dir, name);
 }
 
+void moved_path(const std::string& from_path, const std::string& to_path) {
+    std::string from_dir, from_name, to_dir, to_name;
+    split(from_path, from_dir, from_name);
+    split(to_path, to_dir, to_name);
+    if (from_dir != to_dir) {
+        removed(from_dir, from_name);
+        added(to_dir, to_name);
+        return;
+    }
+    // One folder: both changes, then its stamp once.
+    removed(from_dir, from_name, false);
+    added(to_dir, to_name, false);
+    auto it = g_folders.find(to_dir);
+    if (it != g_folders.end()) restamp(it->second, to_dir);
+}
+
+bool same_folder(const std::string& a, const std::string& b) {
+    const size_t ca = a.rfind('/'), cb = b.rfind('/');
+    return ca == cb && ca != std::string::npos && a.compare(0, ca, b, 0, cb) == 0;
+}
+
 long folder_reads() { return g_reads; }
 unsigned long changes() { return g_changes; }
+
+unsigned long changes_at(const std::string& host_path) {
+    if (g_path_changes.empty()) return 0;
+    const std::string up = ascii_upper(host_path);
+    unsigned long latest = 0;
+    for (size_t end = up.size(); end != std::string::npos && end > 0; end = up.rfind('/', end - 1)) {
+        auto it = g_path_changes.find(up.substr(0, end));
+        if (it != g_path_changes.end() && it->second > latest) latest = it->second;
+        if (end == 0) break;
+    }
+    return latest;
+}
 
 }  // namespace tw::dos_names

@@ -13,6 +13,11 @@ namespace tw::dos_names {
 // written, else the first entry equal to it ignoring case; empty when there is none.
 std::string find(const std::string& dir, const std::string& name);
 
+// The stored spelling of `name` in `dir` from the folder's cached names alone, for a
+// caller that already found `name` missing as written: 1 with `stored` set, 0 when the
+// folder has no such name, -1 when `dir` cannot be read as a folder.
+int lookup(const std::string& dir, const std::string& name, std::string& stored);
+
 // Called before this program changes the folder of `host_path`: a cached folder that
 // changed behind our back is dropped, so the change reported afterwards never passes
 // another program's change off as known.
@@ -21,10 +26,18 @@ void before_change(const std::string& host_path);
 // folder (folder and name split at the last "/").
 void added_path(const std::string& host_path);
 void removed_path(const std::string& host_path);
+// A rename of this program's: `from_path` went, `to_path` came (one look at the folder
+// afterwards when both are in one folder).
+void moved_path(const std::string& from_path, const std::string& to_path);
+// Whether two host paths lie in one folder (as written).
+bool same_folder(const std::string& a, const std::string& b);
 
 // Names this program made appear or disappear since start-up (creates, renames,
 // replacements, deletes, new folders).
 unsigned long changes();
+// The value changes() had after the latest such change of `host_path` itself or of a
+// folder above it (0 when none).
+unsigned long changes_at(const std::string& host_path);
 
 // Folder reads since start-up (the tests use it to see that a lookup was answered from
 // the cache).

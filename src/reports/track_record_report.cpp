@@ -16,6 +16,7 @@
 #include "storage/security_list.h"
 #include "storage/system_parameters.h"
 #include "tui/colours.h"
+#include "tui/fields.h"
 #include "tui/screen.h"
 #include "tui/windows.h"
 
@@ -219,6 +220,63 @@ int show_track_record(const std::vector<TrackBand>& bands, const TrackRecordRang
     }
 }
 
+// ---- the range -------------------------------------------------------------------
+
+constexpr int RANGE_TOP = 7, RANGE_BOTTOM = 14;
+constexpr int RANGE_FIELD_COLUMN = 46;
+constexpr int HELP_TRACK_RECORD = 130;
+
+// Asks for the first and last market date to rate, the default range shown in the
+// fields: Enter goes on, Up goes back, Esc leaves. false when Esc left it.
+bool ask_track_record_range(TrackRecordRange& range, DayNumber market) {
+    const ColourScheme& c = colour_scheme;
+    clear_screen(c.screen.fg, c.screen.bg);
+    report_frame(RANGE_TOP, RANGE_BOTTOM, 12, 67, " Expert Track Record ");
+    report_text(9, 16, "first market date to rate");
+    report_text(11, 16, "last market date to rate");
+    report_text(13, 16, "(forward changes look up to the market date)");
+    FieldSpec fields[2];
+    const FormField form[2] = {
+        {RANGE_FIELD_COLUMN, 9, FIELD_DATE, 1, HELP_TRACK_RECORD, "Enter the first market date to rate or ESC to exit."},
+        {RANGE_FIELD_COLUMN, 9, FIELD_DATE, 1, HELP_TRACK_RECORD, "Enter the last market date to rate or ESC to exit."},
+    };
+    lay_out_field(fields[0], form[0], 9);
+    lay_out_field(fields[1], form[1], 11);
+    allocate_fields(fields, 2);
+    DayNumber days[2] = {range.from, range.to};
+    bool accepted = false;
+    for (int at = 0; at >= 0 && at < 2;) {
+        FieldSpec& f = fields[at];
+        std::snprintf(f.initial, f.width, "%s", format_date_text(days[at]));
+        int key = 0;
+        const int extended = edit_field(f, key);
+        if (extended == 0 && key == KEY_ESC) break;
+        if (extended == 1 && key == KEY_UP) {
+            at = at > 0 ? at - 1 : 0;
+            continue;
+        }
+        if (f.result[0] == '\0') continue;
+        const DayNumber day = parse_date_text(f.result);
+        if (day > market) {
+            refuse_value(std::string(f.result) + " is after the market date " + format_date_text(market) + ".");
+            continue;
+        }
+        if (at == 1 && day < days[0]) {
+            refuse_value(std::string(f.result) + " is before the first market date " + format_date_text(days[0]) + ".");
+            continue;
+        }
+        days[at] = day;
+        if (at == 0 && days[1] < day) days[1] = day;
+        accepted = at == 1;
+        ++at;
+    }
+    release_fields(fields, 2);
+    if (!accepted) return false;
+    range.from = days[0];
+    range.to = days[1];
+    return true;
+}
+
 // ---- the run ---------------------------------------------------------------------
 
 constexpr int PROGRESS_BAR_COLUMN = 15;
@@ -332,8 +390,9 @@ bool print_track_record_report(const std::vector<TrackBand>& bands, const TrackR
 }
 
 long run_track_record(const std::string& data_path, DayNumber market, int text_mode) {
+    TrackRecordRange range = default_track_record_range(market);
+    if (!ask_track_record_range(range, market)) return -1;
     hide_report_cursor();
-    const TrackRecordRange range = default_track_record_range(market);
     RunScreen screen;
     screen.draw(range);
     std::vector<TrackRecordRow> rows;

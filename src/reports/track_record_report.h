@@ -29,7 +29,8 @@ std::vector<std::string> track_record_table_lines(const std::vector<TrackBand>& 
 bool print_track_record_report(const std::vector<TrackBand>& bands, const TrackRecordRange& range, long pairs,
                                DayNumber market);
 
-// The whole item: the run, then P prints and S shows. Returns the pairs found, -1 when
+// The whole item: the range asked for (the default range shown), the run, then P prints
+// and S shows. Returns the pairs found, -1 when
 // the list cannot be opened or the run was stopped.
 long run_track_record(const std::string& data_path, DayNumber market, int text_mode);
 

@@ -21,7 +21,7 @@ Descent OpenPair::descend(const uint8_t* key, int len, bool repair, int* result)
         int parent = level > 0 ? path_block_[level - 1] : 0;
         if (repair && get_u16(buf, N_PARENT) != parent) {
             put_s16(buf, N_PARENT, parent);
-            if (write_block(idx_, block, buf) != BLOCK_SIZE) {
+            if (write_index(block, buf) != BLOCK_SIZE) {
                 failed_ = true;
                 return D_CORRUPT;
             }

@@ -68,6 +68,8 @@ bool OpenPair::open_files() {
         close_files();
         return false;
     }
+    dat_host_ = dos_host_path(base_ + ".DAT");
+    idx_host_ = dos_host_path(base_ + ".IDX");
     open_ = true;
     return true;
 }
@@ -139,7 +141,7 @@ void OpenPair::read_fields(int record_number, const Layout& lay) {
         large.resize(static_cast<size_t>(lay.length));
         buf = large.data();
     }
-    long got = read_record(dat_, record_number, buf, lay.length);
+    long got = read_data(record_number, buf, lay.length);
     if (got < lay.length) std::memset(buf + (got > 0 ? got : 0), 0,
                                       static_cast<size_t>(lay.length - (got > 0 ? got : 0)));
     for (int i = 1; i <= lay.field_count; ++i) {
@@ -156,7 +158,7 @@ void OpenPair::read_fields(int record_number, const Layout& lay) {
 bool OpenPair::write_fields(int record_number, bool existing, const Layout& lay) {
     std::vector<uint8_t> buf(static_cast<size_t>(lay.length), 0);
     if (existing) {
-        long got = read_record(dat_, record_number, buf.data(), lay.length);
+        long got = read_data(record_number, buf.data(), lay.length);
         if (got < lay.length) std::memset(buf.data() + (got > 0 ? got : 0), 0,
                                           static_cast<size_t>(lay.length - (got > 0 ? got : 0)));
     }
@@ -165,7 +167,7 @@ bool OpenPair::write_fields(int record_number, bool existing, const Layout& lay)
         if (lay.field(i, &from, &width))
             std::memcpy(buf.data() + from, lay.record[i], static_cast<size_t>(width));
     }
-    if (write_record(dat_, record_number, buf.data(), lay.length) != lay.length) {
+    if (write_data(record_number, buf.data(), lay.length) != lay.length) {
         failed_ = true;
         return false;
     }
@@ -173,9 +175,10 @@ bool OpenPair::write_fields(int record_number, bool existing, const Layout& lay)
 }
 
 int OpenPair::finish_change(int result) {
-    // The change is on disk whether or not the pair opens again; when it does not, the
-    // pair stays closed and the next command says so.
-    reopen();
+    // Every write is in the file when the file services return (this program buffers
+    // nothing), so the files stay open: closing and opening them again after each change
+    // would flush nothing and cost four system calls. Files renamed or replaced meanwhile
+    // are opened again by name before the next command (check_cache).
     return failed_ ? -1 : result;
 }
 
@@ -278,6 +281,8 @@ int OpenPair::command_navigate(char command, char* key, int key_size, const Layo
     switch (command) {
         case 'F':
         case 'L':
+            // A walk reads every record: the data file comes in in one read.
+            if (lay.usable() && lay.field_count > 0) load_records(lay.length);
             if (!edge_leaf(command == 'F')) return 0;
             if (n_count(leaf_) == 0) return 0;
             cursor_ = command == 'F' ? 1 : n_count(leaf_);
@@ -298,25 +303,31 @@ int OpenPair::command(char command, char* key, int key_size, const Layout& lay) 
     if (lay.usable() && lay.field_count > 0) record_length_ = lay.length;
     if (command == 'O') {
         if (!key || key_length(key, key_size) == 0) return -1;
-        return command_open(std::string(key, static_cast<size_t>(key_length(key, key_size))).c_str());
+        const int handle = command_open(std::string(key, static_cast<size_t>(key_length(key, key_size))).c_str());
+        note_counts();
+        return handle;
     }
     if (command == 'C') {
         close_files();
         leaf_block_ = 0;
         return 0;
     }
+    if (open_) check_cache();
     if (!open_) return command == 'S' || command == 'D' ? -1 : 0;
     int len = key_length(key, key_size);
+    int result = 0;
     switch (command) {
-        case 'G': return command_get(key, len, lay);
-        case 'S': return command_store(key, len, lay);
-        case 'D': return command_delete(key, len, lay);
+        case 'G': result = command_get(key, len, lay); break;
+        case 'S': result = command_store(key, len, lay); break;
+        case 'D': result = command_delete(key, len, lay); break;
         case 'F':
         case 'L':
         case 'N':
-        case 'P': return command_navigate(command, key, key_size, lay);
-        default: return 0;
+        case 'P': result = command_navigate(command, key, key_size, lay); break;
+        default: break;
     }
+    note_counts();
+    return result;
 }
 
 }  // namespace keyed

@@ -47,7 +47,9 @@ void init_keyed_field_map();
 //        cleared again, so a repair never brings back what was reported not stored.
 //        Once the key is in its leaf the Store reports it stored, whatever tidying after
 //        it could not be written (the check finds and repairs that).
-//        Both files are closed and reopened afterwards.
+//        The files stay open; index blocks and records are cached while the pair is
+//        open and looked at again when another handle wrote or a file was renamed,
+//        replaced or deleted (keyed_cache.cpp); an Open reads everything afresh.
 //   'D'  1 deleted (the key left its leaf; its record is freed only then), 0 not found,
 //        -1 the tree cannot be read on the way to the key or the key's leaf could not
 //        be written (the key and its record stay).

@@ -37,7 +37,7 @@ void OpenPair::check_free_blocks() {
     uint8_t buf[BLOCK_SIZE];
     for (int b = head; b != 0;) {
         bool ok = block_in_range(b) && !seen[static_cast<size_t>(b)] && b != root_block() &&
-                  read_block(idx_, b, buf) == BLOCK_SIZE && zero_after_link(buf, BLOCK_SIZE);
+                  read_index(b, buf) == BLOCK_SIZE && zero_after_link(buf, BLOCK_SIZE);
         if (!ok) {
             h_put(H_FREE_BLOCK, 0);
             return;
@@ -56,7 +56,7 @@ void OpenPair::check_free_records(int record_length) {
     std::vector<uint8_t> buf(static_cast<size_t>(record_length));
     for (int r = h_get(H_FREE_RECORD); r != 0;) {
         bool ok = r >= 1 && r < limit && !seen[static_cast<size_t>(r)] &&
-                  read_record(dat_, r, buf.data(), record_length) == record_length &&
+                  read_data(r, buf.data(), record_length) == record_length &&
                   zero_after_link(buf.data(), record_length);
         if (!ok) {
             h_put(H_FREE_RECORD, 0);
@@ -81,7 +81,7 @@ int OpenPair::allocate_block() {
     if (head != 0) {
         uint8_t buf[BLOCK_SIZE];
         if (block_in_range(head) && head != root_block() &&
-            read_block(idx_, head, buf) == BLOCK_SIZE && zero_after_link(buf, BLOCK_SIZE)) {
+            read_index(head, buf) == BLOCK_SIZE && zero_after_link(buf, BLOCK_SIZE)) {
             block = head;
             h_put(H_FREE_BLOCK, get_u16(buf, 0));
         } else {
@@ -98,7 +98,7 @@ int OpenPair::allocate_block() {
         block = nb;
         h_put(H_NEXT_BLOCK, nb + 1);
     }
-    if (write_block(idx_, block, zero) != BLOCK_SIZE) {
+    if (write_index(block, zero) != BLOCK_SIZE) {
         // Nothing was handed out: the header keeps its numbers (a free block keeps its
         // place at the head of the list).
         failed_ = true;
@@ -114,7 +114,7 @@ void OpenPair::free_block(int block) {
     if (!block_in_range(block) || block == root_block()) return;
     uint8_t buf[BLOCK_SIZE] = {};
     put_s16(buf, 0, h_get(H_FREE_BLOCK));
-    if (write_block(idx_, block, buf) != BLOCK_SIZE) {
+    if (write_index(block, buf) != BLOCK_SIZE) {
         failed_ = true;
         return;
     }
@@ -157,7 +157,7 @@ int OpenPair::last_record_in_file(int record_length, int from) {
     if (count < from || count >= MAX_BLOCK) return 0;
     std::vector<uint8_t> buf(static_cast<size_t>(record_length));
     for (long r = count; r >= from; --r) {
-        if (read_record(dat_, r, buf.data(), record_length) != record_length) continue;
+        if (read_data(r, buf.data(), record_length) != record_length) continue;
         for (uint8_t b : buf)
             if (b != 0) return static_cast<int>(r);
     }
@@ -180,7 +180,7 @@ int OpenPair::allocate_record(int record_length) {
     int head = h_get(H_FREE_RECORD);
     if (head != 0) {
         if (head < h_get(H_NEXT_RECORD) &&
-            read_record(dat_, head, buf.data(), record_length) == record_length &&
+            read_data(head, buf.data(), record_length) == record_length &&
             zero_after_link(buf.data(), record_length)) {
             h_put(H_FREE_RECORD, get_u16(buf.data(), 0));
             write_header();
@@ -200,7 +200,7 @@ void OpenPair::free_record(int record, int record_length) {
     if (record < 1 || record >= h_get(H_NEXT_RECORD)) return;
     std::vector<uint8_t> buf(static_cast<size_t>(record_length), 0);
     put_s16(buf.data(), 0, h_get(H_FREE_RECORD));
-    if (write_record(dat_, record, buf.data(), record_length) != record_length) {
+    if (write_data(record, buf.data(), record_length) != record_length) {
         failed_ = true;
         return;
     }

@@ -212,7 +212,7 @@ void OpenPair::release_reserved() {
 }
 
 // Gives back what a failed Store took (the reserved blocks, and the data record `rec`
-// when not 0), closes and reopens the pair; gives -1.
+// when not 0); gives -1.
 int OpenPair::release_and_fail(int rec, int record_length) {
     release_reserved();
     // The record goes onto the free list, cleared: one left with its bytes past the

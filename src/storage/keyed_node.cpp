@@ -57,7 +57,7 @@ bool OpenPair::block_in_range(int block) const { return block >= 2 && block < ne
 
 bool OpenPair::read_node(int block, uint8_t* buf) const {
     if (!block_in_range(block)) return false;
-    if (read_block(idx_, block, buf) != BLOCK_SIZE) return false;
+    if (read_index(block, buf) != BLOCK_SIZE) return false;
     return node_valid(buf);
 }
 
@@ -137,7 +137,7 @@ bool OpenPair::store(Node& nd) {
     put_s16(b, N_PREV, nd.prev);
     put_s16(b, N_PARENT, nd.parent);
     put_s16(b, N_NEXT, nd.next);
-    if (write_block(idx_, nd.block, b) != BLOCK_SIZE) {
+    if (write_index(nd.block, b) != BLOCK_SIZE) {
         failed_ = true;
         return false;
     }
@@ -151,7 +151,7 @@ void OpenPair::set_node_word(int block, int offset, int value) {
     if (get_u16(buf, offset) == value) return;
     put_s16(buf, offset, value);
     if (offset == N_NEXT && buf[0] == 0) put_s16(buf, N_POINTERS, value);
-    if (write_block(idx_, block, buf) != BLOCK_SIZE) failed_ = true;
+    if (write_index(block, buf) != BLOCK_SIZE) failed_ = true;
 }
 
 int find_child(const Node& nd, int child) {

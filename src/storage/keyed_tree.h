@@ -94,9 +94,29 @@ public:
     // ---- Records and commands (keyed_file.cpp) ----
     void read_fields(int record_number, const Layout& lay);
     bool write_fields(int record_number, bool existing, const Layout& lay);
-    // Closes and reopens both files after a change; -1 when a write failed, else `result`
-    // (a pair that does not open again stays closed).
+    // The result of a change: -1 when a write failed, else `result`.
     int finish_change(int result);
+
+    // ---- Cached blocks and records (keyed_cache.cpp) ----
+    // Index blocks (from 2) and data records as the files hold them, kept while the pair
+    // is open: every read goes through here and every write goes to the file first and
+    // then here, so the cache never holds what the file does not. A write that fails
+    // leaves its block or record out of the cache (the file's bytes are then unknown).
+    long read_index(int block, uint8_t* buf) const;
+    long write_index(int block, const uint8_t* buf);
+    long read_data(int record, uint8_t* buf, int length) const;
+    long write_data(int record, const uint8_t* buf, int length);
+    // Reads the whole data file in one call for a walk (when it is of a size worth
+    // keeping), so the steps read nothing.
+    void load_records(int length);
+    void drop_cache();
+    // Before each command: when anything in this program wrote a file, or created,
+    // renamed, replaced or deleted one of the pair's files (or a folder above them), since
+    // this pair's last command, the pair is checked against the files (see
+    // keyed_cache.cpp) and what may be stale is read again.
+    void check_cache();
+    // After each command: the counts this pair's own writes leave.
+    void note_counts();
 
     // ---- Descent (keyed_descent.cpp) ----
     // Searches from the root, recording block and position per level.
@@ -167,6 +187,24 @@ private:
     bool header_unsaved_ = false;      // the last header write failed (memory is ahead)
     int record_length_ = 0;            // the data record size the callers last gave
     std::vector<int> reserved_;        // blocks set aside for the splits of one Store
+
+    // keyed_cache.cpp
+    bool reread_header();
+    // Copies a block (index from block 2) or a record (index from record 1, of
+    // cache_length_ bytes) into the cache, growing it as needed.
+    void hold_block(size_t at, const uint8_t* buf) const;
+    void hold_record(size_t at, const uint8_t* buf) const;
+    unsigned long file_changes() const;           // of the pair's two paths (dos_changes_at)
+    std::string idx_host_, dat_host_;             // the pair's host paths, taken at each open
+    mutable std::vector<uint8_t> block_cache_;   // block b at (b - 2) * BLOCK_SIZE
+    mutable std::vector<char> block_held_;
+    mutable std::vector<uint8_t> record_cache_;  // record r at (r - 1) * cache_length_
+    mutable std::vector<char> record_held_;
+    mutable int cache_length_ = 0;               // record size the record cache is for
+    bool records_loaded_ = false;                // the whole data file was read for a walk
+    unsigned long seen_changes_ = 0;             // file_changes after our last command
+    unsigned long seen_all_changes_ = ~0UL;      // dos_change_count after our last command
+    unsigned long seen_writes_ = 0;              // dos_write_count after our last command
 };
 
 // The one open pair of the program.

@@ -124,6 +124,9 @@ void format_price_decimal(float price, char* out) {
     for (int i = 0; i < places; ++i) scale *= 10;
     std::string digits = std::to_string(scaled % scale);
     digits.insert(0, static_cast<size_t>(places) - digits.size(), '0');
+    // A value no text gives back is shown to four places, without the zeros that say
+    // nothing: 25.70701 reads 25.707, 2.50001 reads 2.50.
+    while (digits.size() > 2 && digits.back() == '0') digits.pop_back();
     std::string s = std::to_string(scaled / scale) + "." + digits;
     if (negative) s = "-" + s;
     copy_out(s, out);

@@ -486,7 +486,7 @@ TEST(Program, ExpertTrackRecordShowsItsTableAndChartAndPrintsThem) {
     // The last item of Reports on Printer, on the demo home.
     TempDir home;
     prepare_home(BUILD / "trendwright", home.path);
-    const std::string item = "R<Down><Down><Down><Down><Down><Down><Down><Down><Enter>";
+    const std::string item = "R<Down><Down><Down><Down><Down><Down><Down><Down><Enter><Enter><Enter>";  // the default range
     const fs::path dump = home.path / "screen.txt";
     ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, item + "S", dump)).code, 3);
     const std::string table = read_host_file(dump);

@@ -96,8 +96,8 @@ TEST(RatingJobs, EveryRunOverTheListIsTheSameWithOneJobAndWithEight) {
         {"long-screen", {}, item(5) + "S<PgDn><PgDn><PgDn><PgDn><PgDn><PgDn>", false},
         {"review-print", {}, item(6) + "P", true},
         {"review-screen", {}, item(6) + "S<PgDn>", false},
-        {"track-print", {}, item(8) + "P", true},
-        {"track-screen", {}, item(8) + "S<PgDn>", false},
+        {"track-print", {}, item(8) + "<Enter><Enter>P", true},
+        {"track-screen", {}, item(8) + "<Enter><Enter>S<PgDn>", false},
     };
     TempDir dir("twjobs-run");
     for (const RunCase& c : cases) {
@@ -122,7 +122,10 @@ TEST(RatingJobs, EscTypedAheadStillStopsARunOfEightJobs) {
     // Esc found during the run: no report, the menu again (the script then runs out).
     for (const int downs : {0, 1, 6, 8}) {
         SCOPED_TRACE(downs);
-        const Outcome o = run_in_copy(dir, "esc-" + std::to_string(downs), {}, item(downs) + "<ahead><Esc>", "8");
+        // The track record (8) first takes its range: Enter twice for the default one.
+        const std::string range = downs == 8 ? "<Enter><Enter>" : "";
+        const Outcome o =
+            run_in_copy(dir, "esc-" + std::to_string(downs), {}, item(downs) + range + "<ahead><Esc>", "8");
         EXPECT_EQ(o.code, 3) << o.err;
         EXPECT_TRUE(o.jobs.empty());
         EXPECT_NE(o.screen.find("Reports on"), std::string::npos) << o.screen;

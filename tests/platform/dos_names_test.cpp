@@ -6,6 +6,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/dos.h"
 #include "platform/dos_names.h"
 #include "support/temp_home.h"
@@ -80,6 +84,80 @@ TEST(DosNames, ChangesByOthersAreSeen) {
     ASSERT_EQ(::utimensat(AT_FDCWD, home.file("INBOX").c_str(), later_still, 0), 0);
     ASSERT_EQ(dos_delete("C:\\INBOX\\ibm.csv"), 0);
     EXPECT_TRUE(dos_file_exists("C:\\INBOX\\IBM.CSV"));
+}
+
+// The change count of one path moves with changes of that path, in any spelling, and of
+// the folders above it, never with changes of its neighbours.
+TEST(DosNames, ChangesAtOnePathAreThoseOfThePathAndItsFolders) {
+    testing::TempHome home;
+    ASSERT_EQ(dos_make_directory("C:\\DATA"), 0);
+    home.write_file("DATA/LIST.IDX", "x");
+    home.write_file("DATA/OTHER.DAT", "x");
+    const std::string list = dos_host_path("C:\\DATA\\LIST.IDX");
+    struct Case {
+        const char* name;
+        std::function<int()> change;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"a neighbour created", [] { const int h = dos_create("C:\\DATA\\NEW.TMP"); return h >= 0 ? dos_close(h) : -1; }, false},
+        {"a neighbour renamed over another", [] { return dos_replace("C:\\DATA\\NEW.TMP", "C:\\DATA\\OTHER.DAT"); }, false},
+        {"a neighbour deleted", [] { return dos_delete("C:\\DATA\\OTHER.DAT"); }, false},
+        {"another file renamed over it, spelt otherwise",
+         [] {
+             const int h = dos_create("C:\\DATA\\REPL.TMP");
+             if (h < 0) return -1;
+             dos_close(h);
+             return dos_replace("C:\\DATA\\REPL.TMP", "C:\\data\\list.idx");
+         }, true},
+        {"its folder renamed", [] { return dos_rename("C:\\DATA", "C:\\MOVED"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned long before = dos_changes_at(list);
+        ASSERT_EQ(c.change(), 0);
+        EXPECT_EQ(dos_changes_at(list) > before, c.moves);
+        EXPECT_LE(dos_changes_at(list), dos_change_count());
+    }
+}
+
+// A name missing as written is looked for once in its folder's names, and answers the
+// existence tests and the opens alike.
+TEST(DosNames, NamesMissingAsWrittenAreFoundInTheFolderNames) {
+    testing::TempHome home;
+    ASSERT_EQ(dos_make_directory("C:\\DATA"), 0);
+    home.write_file("DATA/Mixed.Dat", "abc");
+    struct Case {
+        const char* path;
+        bool exists;
+    };
+    for (const Case& c : std::vector<Case>{{"C:\\DATA\\Mixed.Dat", true},
+                                           {"C:\\DATA\\MIXED.DAT", true},
+                                           {"C:\\data\\mixed.dat", true},
+                                           {"C:\\DATA\\NONE.DAT", false},
+                                           {"C:\\NOPE\\MIXED.DAT", false}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(dos_file_exists(c.path), c.exists);
+        EXPECT_FALSE(dos_directory_exists(c.path));
+        EXPECT_FALSE(dos_is_link(c.path));
+        const int h = dos_open(c.path, DosAccess::read);
+        EXPECT_EQ(h >= 0, c.exists);
+        if (h >= 0) {
+            char buf[4] = {};
+            EXPECT_EQ(dos_read(h, buf, 3), 3);
+            EXPECT_STREQ(buf, "abc");
+            dos_close(h);
+        } else {
+            EXPECT_TRUE(dos_last_error() == DOS_FILE_NOT_FOUND || dos_last_error() == DOS_PATH_NOT_FOUND);
+        }
+        if (c.exists) {
+            EXPECT_EQ(dos_host_path(c.path), home.file("DATA/Mixed.Dat"));
+        }
+    }
+    EXPECT_TRUE(dos_directory_exists("C:\\data"));
+    EXPECT_EQ(dos_rename("C:\\DATA\\NONE.DAT", "C:\\DATA\\X.DAT"), -1);
+    EXPECT_EQ(dos_rename("C:\\DATA\\MIXED.DAT", "C:\\DATA\\mixed.dat"), -1);  // DOS never replaces
+    EXPECT_EQ(dos_last_error(), DOS_ACCESS_DENIED);
 }
 
 }  // namespace

@@ -114,9 +114,24 @@ TEST_F(TrackRecord, PrintoutOnBothPrinterKindsAndEscDuringTheRun) {
         }
     }
 
-    start("<ahead><Esc>");
+    start("<Enter><Enter><ahead><Esc>");
     EXPECT_EQ(run_track_record(system_settings.data_path, MARKET, 3), -1);
     EXPECT_TRUE(printer_memory_bytes(true).empty());
+}
+
+TEST_F(TrackRecord, TheMenuItemRatesTheRangeTypedAndRefusesADayAfterTheMarketDate) {
+    testing::write_fixture(DATA_END);
+    // A full date field ends its edit. A last date after the market date is refused and
+    // typed again; then the range typed is the range rated, and P prints it.
+    start("02/01/2406/14/2403/01/24P");
+    const long pairs = run_track_record(system_settings.data_path, MARKET, 3);
+    const std::string bytes = printer_memory_bytes(true);
+    EXPECT_NE(bytes.find("Market dates 02/01/24 to 03/01/24"), std::string::npos);
+    const TrackRecordRange range = {parse_date_text("02/01/24"), parse_date_text("03/01/24")};
+    std::vector<TrackRecordRow> rows;
+    ASSERT_EQ(compute_track_record(system_settings.data_path, range, MARKET, rows), TrackRecordResult::done);
+    EXPECT_EQ(pairs, static_cast<long>(rows.size()));
+    EXPECT_GT(pairs, 0);
 }
 
 TEST(TrackRecordChart, BarsScaleToTheLargestMeanAndSkipEmptyBands) {

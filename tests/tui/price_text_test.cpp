@@ -167,6 +167,9 @@ TEST_F(PriceText, DecimalNotationShowsTwoToFourPlaces) {
         {1.0f / 3, "0.3333", "    0.3333"},    {-1.5f, "-1.50", "     -1.50"},
         {0.0f, "", "          "},               {std::numeric_limits<float>::quiet_NaN(), "", "          "},
         {123456.78f, "123456.78", " 123456.78"},
+        // Computed values no text gives back: four places, less the zeros at the end.
+        {25.707012f, "25.707", "    25.707"},    {2.50001f, "2.50", "      2.50"},
+        {-6.02301f, "-6.023", "    -6.023"},
     };
     char out[PRICE_TEXT_SIZE];
     for (const auto& c : cases) {
