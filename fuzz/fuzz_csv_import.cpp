@@ -1,5 +1,4 @@
 // fuzz-libs: tw_tele tw_maintenance tw_storage tw_platform
-// fuzz-max-len: 512
 // CSV files from untrusted bytes: the input is read as an inbox file (its first byte
 // picks the file name among tickers, reserved device names and hostile names), every
 // problem is collected as a log line, and the series are imported into a fresh data
