@@ -23,6 +23,9 @@ void ensure_home() {
     if (!g_home.empty()) return;
     g_home = tw_fuzz::scratch_folder("csv");
     tw::dos_set_drive('C', g_home);
+    // Made once: each input only empties it, and the check below stops the run should an
+    // input ever leave the home without it.
+    tw::dos_make_directory("C:\\DATA");
 }
 
 const char* const NAMES[] = {"IBM.CSV", "CON.CSV", "PRICES.CSV", "..\\EVIL.CSV", "A-B.TXT", "NUL"};
@@ -57,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The import writes into a fresh folder each time, so the check below sees only what
     // this input made.
     tw_fuzz::empty_scratch_folder("DATA");
-    tw::dos_make_directory("C:\\DATA");
     tw::ImportOptions options;
     options.data_path = "C:\\DATA\\";
     options.add_new = true;

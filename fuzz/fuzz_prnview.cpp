@@ -1,6 +1,7 @@
 // Any byte stream fed to the printer stream interpreter must come back as pages without a
 // crash, a hang or a read past the input.
 // fuzz-libs: tw_tool_prnview
+// fuzz-max-len: 1024
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

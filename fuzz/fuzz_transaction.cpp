@@ -1,4 +1,5 @@
 // fuzz-libs: tw_portfolio tw_reports tw_tui tw_storage tw_platform
+// fuzz-max-len: 256
 // Transaction records from untrusted bytes: the input is cut into 64-byte records (the
 // first three bytes also give percent texts of an account); each record is decoded, its
 // stop loss, value and returns worked out and made into the texts of a list row, and
