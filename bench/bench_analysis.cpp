@@ -84,7 +84,8 @@ void BM_AnalyseSecurities(benchmark::State& state) {
     double sink = 0;
     for (auto _ : state) {
         for (const auto& ticker : f.tickers) {
-            if (tw::load_history(history, tw::system_settings.data_path, ticker.c_str(), f.market, first, last, name) != tw::LOAD_OK) {
+            if (tw::load_history(history, tw::system_settings.data_path, ticker.c_str(), f.market, first, last,
+                                 name) != tw::LOAD_OK) {
                 state.SkipWithError("load failed");
                 return;
             }
@@ -173,7 +174,8 @@ void BM_LoadOnly(benchmark::State& state) {
     char name[40];
     for (auto _ : state) {
         for (const auto& ticker : f.tickers) {
-            if (tw::load_history(history, tw::system_settings.data_path, ticker.c_str(), f.market, first, last, name) != tw::LOAD_OK) {
+            if (tw::load_history(history, tw::system_settings.data_path, ticker.c_str(), f.market, first, last,
+                                 name) != tw::LOAD_OK) {
                 state.SkipWithError("load failed");
                 return;
             }
@@ -193,7 +195,8 @@ void BM_LoadThroughDayCache(benchmark::State& state) {
         for (const auto& base : f.bases) {
             const int h = tw::open_price_file(base, &header);
             tw::WindowExtremes extremes;
-            if (h < 0 || !tw::fill_history_days(history, h, header.first_date, f.market, tw::ANALYSIS_DAYS, extremes)) {
+            if (h < 0 ||
+                !tw::fill_history_days(history, h, header.first_date, f.market, tw::ANALYSIS_DAYS, extremes)) {
                 state.SkipWithError("load failed");
                 return;
             }
@@ -210,7 +213,8 @@ void BM_IndicatorsAndRating(benchmark::State& state) {
     tw::History history{};
     tw::DayNumber first, last;
     char name[40];
-    if (tw::load_history(history, tw::system_settings.data_path, f.tickers[0].c_str(), f.market, first, last, name) != tw::LOAD_OK) {
+    if (tw::load_history(history, tw::system_settings.data_path, f.tickers[0].c_str(), f.market, first, last,
+                         name) != tw::LOAD_OK) {
         state.SkipWithError("load failed");
         return;
     }

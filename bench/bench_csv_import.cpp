@@ -109,8 +109,8 @@ void BM_PlainCopy(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * box.rows);
     state.SetBytesProcessed(state.iterations() * box.bytes);
-    state.counters["rows_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * box.rows), benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(state.iterations() * box.rows),
+                                                      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

@@ -148,8 +148,8 @@ void BM_Download1000Tickers(benchmark::State& state) {
         bytes += c.bytes;
     }
     if (problems) state.SkipWithError("problems logged");
-    state.counters["tickers/s"] = benchmark::Counter(static_cast<double>(TICKERS) * static_cast<double>(state.iterations()),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["tickers/s"] = benchmark::Counter(
+        static_cast<double>(TICKERS) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetBytesProcessed(bytes);
     fs::remove_all(home);
 }

@@ -114,7 +114,8 @@ void BM_KeyedStore(benchmark::State& state) {
         for (int i = 0; i < TICKERS; ++i) {
             char key[9];
             std::memcpy(key, records[static_cast<size_t>(i)].ticker, sizeof key);
-            benchmark::DoNotOptimize(tw::security_list_command('S', key, sizeof key, records[static_cast<size_t>(i)]));
+            benchmark::DoNotOptimize(
+                tw::security_list_command('S', key, sizeof key, records[static_cast<size_t>(i)]));
         }
         close_list();
     }
@@ -161,7 +162,8 @@ struct Db {
     explicit Db(const std::string& file) {
         sqlite3_open(file.c_str(), &db);
         sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS seclist (ticker TEXT PRIMARY KEY, rec BLOB)", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS seclist (ticker TEXT PRIMARY KEY, rec BLOB)", nullptr,
+                     nullptr, nullptr);
     }
     ~Db() { sqlite3_close(db); }
 };

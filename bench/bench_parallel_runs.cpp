@@ -108,10 +108,7 @@ void BM_UnattendedOverPlainPass(benchmark::State& state) {
         return true;
     });
 }
-BENCHMARK(BM_UnattendedOverPlainPass)
-    ->Apply(sizes_and_jobs)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_UnattendedOverPlainPass)->Apply(sizes_and_jobs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // twdump --all's rows for the whole list (the output itself left out).
 void BM_TwdumpAllOverPlainPass(benchmark::State& state) {
@@ -121,10 +118,7 @@ void BM_TwdumpAllOverPlainPass(benchmark::State& state) {
         return tw::rate_security_list(h.market, results) && results.size() == h.tickers.size();
     });
 }
-BENCHMARK(BM_TwdumpAllOverPlainPass)
-    ->Apply(sizes_and_jobs)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_TwdumpAllOverPlainPass)->Apply(sizes_and_jobs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

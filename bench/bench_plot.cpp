@@ -37,8 +37,8 @@ struct Home {
         tw::dos_make_directory("C:\\ORV\\DATA");
         tw::system_settings.data_path = "C:\\ORV\\DATA\\";
         uint32_t seed = 7;
-        market = tw::testing::write_random_walk_prices(tw::system_settings.data_path, "BENCH", "CO", FIRST, 400, 400,
-                                                       seed);
+        market = tw::testing::write_random_walk_prices(tw::system_settings.data_path, "BENCH", "CO", FIRST, 400,
+                                                       400, seed);
     }
 };
 

@@ -56,7 +56,8 @@ void BM_ReduceAllFiles(benchmark::State& state) {
     tw::DayNumber first = FIRST;
     for (auto _ : state) {
         state.PauseTiming();
-        do ++first; while (!tw::is_trading_day(first));
+        do ++first;
+        while (!tw::is_trading_day(first));
         tw::PlatformOptions options;
         options.backend = "headless";
         options.keys = "Y" + typed_date(first) + "Y<Esc>";

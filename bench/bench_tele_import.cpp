@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "demo/demogen.h"
-#include "support/bench_securities.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "storage/calendar.h"
 #include "storage/system_parameters.h"
+#include "support/bench_securities.h"
 #include "tele/tele.h"
 #include "tui/colours.h"
 
@@ -78,7 +78,8 @@ const std::string& stocked_home(int securities) {
     fs::create_directories(home + "/ORV/DATA");
     fs::create_directories(home + "/INBOX");
     const std::string& csv = csv_folder(securities, 166, 'H');
-    for (const auto& e : fs::directory_iterator(csv)) fs::create_hard_link(e.path(), home + "/INBOX/" + e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(csv))
+        fs::create_hard_link(e.path(), home + "/INBOX/" + e.path().filename().string());
     tw::dos_set_drive('C', home);
     const tw::TeleResult r = tw::import_inbox(complete_run(), nullptr, true, false);
     if (r.counts.securities_added != securities) std::abort();
@@ -101,7 +102,8 @@ void prepare_round(const std::string& csv, int stocked) {
             else fs::create_hard_link(e.path(), to);
         }
     }
-    for (const auto& e : fs::directory_iterator(csv)) fs::create_hard_link(e.path(), home + "/INBOX/" + e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(csv))
+        fs::create_hard_link(e.path(), home + "/INBOX/" + e.path().filename().string());
     tw::dos_set_drive('C', home);
 }
 

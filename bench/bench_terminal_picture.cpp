@@ -43,10 +43,16 @@ void convert(benchmark::State& state, tw::GraphicsProtocol protocol, tw::Termina
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_FrameAsSymbols256(benchmark::State& s) { convert(s, tw::GraphicsProtocol::symbols, tw::TerminalColours::indexed_256); }
-void BM_FrameAsSymbolsDirect(benchmark::State& s) { convert(s, tw::GraphicsProtocol::symbols, tw::TerminalColours::direct); }
+void BM_FrameAsSymbols256(benchmark::State& s) {
+    convert(s, tw::GraphicsProtocol::symbols, tw::TerminalColours::indexed_256);
+}
+void BM_FrameAsSymbolsDirect(benchmark::State& s) {
+    convert(s, tw::GraphicsProtocol::symbols, tw::TerminalColours::direct);
+}
 void BM_FrameAsSixel(benchmark::State& s) { convert(s, tw::GraphicsProtocol::sixel, tw::TerminalColours::direct); }
-void BM_FrameAsKittyPng(benchmark::State& s) { convert(s, tw::GraphicsProtocol::kitty, tw::TerminalColours::direct); }
+void BM_FrameAsKittyPng(benchmark::State& s) {
+    convert(s, tw::GraphicsProtocol::kitty, tw::TerminalColours::direct);
+}
 
 BENCHMARK(BM_FrameAsSymbols256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameAsSymbolsDirect)->Unit(benchmark::kMillisecond);

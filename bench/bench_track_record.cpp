@@ -47,7 +47,9 @@ void BM_TrackRecord(benchmark::State& state) {
     const tw::TrackRecordRange range = tw::default_track_record_range(h.market);
     std::vector<tw::TrackRecordRow> rows;
     for (auto _ : state) {
-        if (tw::compute_track_record(tw::system_settings.data_path, range, h.market, rows) != tw::TrackRecordResult::done) std::abort();
+        if (tw::compute_track_record(tw::system_settings.data_path, range, h.market, rows) !=
+            tw::TrackRecordResult::done)
+            std::abort();
         benchmark::DoNotOptimize(tw::summarise_track_record(rows));
     }
     per_pair(state, static_cast<long>(rows.size()));

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,9 +45,7 @@ Home& home(int securities) {
     return h;
 }
 
-void per_security(benchmark::State& state, int securities) {
-    tw::testing::count_per_security(state, securities);
-}
+void per_security(benchmark::State& state, int securities) { tw::testing::count_per_security(state, securities); }
 
 // Both reports as the restart after a complete run prints them.
 void BM_UnattendedRun(benchmark::State& state) {

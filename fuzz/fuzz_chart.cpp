@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!tw::print_chart_page(h, "FUZZ", "Fuzzed Prices")) __builtin_trap();
         const std::string page = tw::printer_memory_bytes(true);
         const size_t strips = kind == tw::PrinterKind::laserjet ? count(page, "\x1b*b60W") / 8
-                                                                  : count(page, "\x1bK\xe0\x01");
+                                                                : count(page, "\x1bK\xe0\x01");
         if (strips != static_cast<size_t>(tw::PRICE_PANEL_STRIPS + 1 + 6 * (tw::INDICATOR_PANEL_STRIPS + 1)))
             __builtin_trap();
         tw::clear_printer_kind();

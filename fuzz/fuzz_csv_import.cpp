@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tw::host_files::list_folder((g_home + "/DATA").c_str(), names);
     for (const std::string& file : names) {
         struct stat st {};
-        if (tw::host_files::stat((g_home + "/DATA/" + file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) std::abort();
+        if (tw::host_files::stat((g_home + "/DATA/" + file).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            std::abort();
         if (file.find('\\') != std::string::npos || file.find("..") != std::string::npos) std::abort();
     }
     return 0;

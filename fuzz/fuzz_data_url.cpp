@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ok) {
         if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) fail("not an http(s) address");
         for (const char c : url) {
-            if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 127) fail("a byte outside printable ASCII");
+            if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 127)
+                fail("a byte outside printable ASCII");
         }
         if (tmpl.find("{key}") != std::string::npos && url.find("k%26y%20%2F%3D%3F%23") == std::string::npos) {
             fail("the key not escaped");

@@ -114,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0) options.erase = data[0] % 3 == 0 ? 0x7F : data[0] % 3 == 1 ? 0x08 : data[0];
     // Terminal reads are short; a kilobyte holds many sequences and keeps runs quick.
     const std::string_view keys = std::string_view(bytes).substr(0, 1024);
-    if (!same(decode_all(keys, options), decode_bytewise(keys, options))) fail("the keys depend on how the bytes were read");
+    if (!same(decode_all(keys, options), decode_bytewise(keys, options)))
+        fail("the keys depend on how the bytes were read");
     check_script(bytes);
     return 0;
 }

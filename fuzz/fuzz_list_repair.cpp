@@ -22,8 +22,8 @@ namespace {
 std::string folder() { return tw_fuzz::scratch_folder("lists"); }
 
 void clear_folder() {
-    for (const char* name : {"SECLIST.IDX", "SECLIST.DAT", "SECLBAD.IDX", "SECLBAD.DAT", "SECLNEW.IDX",
-                             "SECLNEW.DAT"})
+    for (const char* name :
+         {"SECLIST.IDX", "SECLIST.DAT", "SECLBAD.IDX", "SECLBAD.DAT", "SECLNEW.IDX", "SECLNEW.DAT"})
         tw_fuzz::remove_scratch(name);
 }
 

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     tw::write_day_record(h, first, static_cast<tw::DayNumber>(first + pick), tw::DayRecord{2, 3, 1, -5});
     for (int i = 0; i < 50; ++i)
-        tw::write_day_buffered(h, first, static_cast<tw::DayNumber>(first + i * 2 - 4), tw::DayRecord{1, 2, 0, 1 << 25});
+        tw::write_day_buffered(h, first, static_cast<tw::DayNumber>(first + i * 2 - 4),
+                               tw::DayRecord{1, 2, 0, 1 << 25});
     if (tw::flush_price_file(h) != 0) std::abort();  // a writable file in a temp folder
 
     tw::DayNumber f = 0, l = 0;

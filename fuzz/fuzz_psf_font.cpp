@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/psf_font.h"
 #include "platform/cp437.h"
+#include "platform/psf_font.h"
 
 // Two small fonts to mutate: version 1 with a 16-bit table, version 2 with UTF-8.
 extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
@@ -16,8 +16,8 @@ extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
     if (index == 0) {
         f = {0x36, 0x04, 0x02, static_cast<uint8_t>(height)};
     } else {
-        const uint32_t header[8] = {0x864AB572u, 0, 32, 1, glyphs, static_cast<uint32_t>(height),
-                                    static_cast<uint32_t>(height), 8};
+        const uint32_t header[8] = {
+            0x864AB572u, 0, 32, 1, glyphs, static_cast<uint32_t>(height), static_cast<uint32_t>(height), 8};
         for (uint32_t v : header)
             for (int b = 0; b < 4; ++b) f.push_back(static_cast<uint8_t>(v >> (8 * b)));
     }

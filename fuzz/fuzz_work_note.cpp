@@ -77,8 +77,8 @@ void make_home() {
     write(DATA + "PFTA1.IDX", std::string(512, '\0'));
     write(DATA + "PFTA1.DAT", std::string(512, '\0'));
     write(DATA + "CONXX.DAT", std::string(2560, '\0'));
-    for (const char* name : {"SECLIST.IDX", "SECLIST.DAT", "ACCLIST.IDX", "ACCLIST.DAT", "PFTA1.IDX", "PFTA1.DAT",
-                             "CONXX.DAT"})
+    for (const char* name :
+         {"SECLIST.IDX", "SECLIST.DAT", "ACCLIST.IDX", "ACCLIST.DAT", "PFTA1.IDX", "PFTA1.DAT", "CONXX.DAT"})
         home_files().emplace_back(name, read(DATA + name));
 }
 
@@ -97,7 +97,8 @@ std::set<std::string> outside_data() {
 
 extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
     static const std::string seeds[] = {
-        std::string(1, '\0') + "aside ~SECLOLD\nfresh ~SECLIST\nkeep N\nlist SECLIST\nrename0 CONXX.DAT NEW.DAT\nend\n",
+        std::string(1, '\0') +
+            "aside ~SECLOLD\nfresh ~SECLIST\nkeep N\nlist SECLIST\nrename0 CONXX.DAT NEW.DAT\nend\n",
         std::string(1, '\1') + "old CON\nrecord " + std::string(256, '4') + "\nend\n",
         std::string(1, '\2') + "code A1\nend\n",
     };

@@ -38,7 +38,8 @@ inline std::vector<uint8_t> seed_price_file(int days, int volume_step) {
     if (h < 0) return {};
     for (int d = 0; d < days; ++d) {
         float p = 10.0f + static_cast<float>(d % 17) / 8.0f;
-        tw::write_day_buffered(h, 3290, static_cast<tw::DayNumber>(3290 + d), tw::DayRecord{p + 1, p - 1, p, d * volume_step});
+        tw::write_day_buffered(h, 3290, static_cast<tw::DayNumber>(3290 + d),
+                               tw::DayRecord{p + 1, p - 1, p, d * volume_step});
     }
     tw::flush_price_file(h);
     return read_scratch("FUZZ.DAT");

@@ -64,7 +64,8 @@ inline void empty_scratch_folder(const std::string& folder) {
 
 // A keyed pair as one input: two bytes giving the index file's length, the index bytes,
 // then the data bytes. Writes the two files of an input.
-inline void write_pair_input(const uint8_t* data, size_t size, const std::string& index, const std::string& records) {
+inline void write_pair_input(const uint8_t* data, size_t size, const std::string& index,
+                             const std::string& records) {
     size_t idx_len = size >= 2 ? data[0] + 256u * data[1] : 0;
     const uint8_t* rest = size >= 2 ? data + 2 : data;
     size_t rest_len = size >= 2 ? size - 2 : 0;

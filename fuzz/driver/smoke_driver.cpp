@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
             char name[32];
             std::snprintf(name, sizeof name, "seed-%02zu", i);
             std::ofstream out(std::filesystem::path(argv[2]) / name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+            out.write(reinterpret_cast<const char*>(seeds[i].data()),
+                      static_cast<std::streamsize>(seeds[i].size()));
         }
         return seeds.empty() ? 1 : 0;
     }

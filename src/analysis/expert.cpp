@@ -148,7 +148,8 @@ void run_standard_indicators(History& h) {
 }
 
 void combine_likelihood(const Likelihood& a, Posterior& p) {
-    const float d = static_cast<float>(static_cast<double>(a.up) * p.up + static_cast<double>(a.neutral) * p.neutral +
+    const float d = static_cast<float>(static_cast<double>(a.up) * p.up +
+                                       static_cast<double>(a.neutral) * p.neutral +
                                        static_cast<double>(a.down) * p.down);
     p.up = static_cast<float>(static_cast<double>(a.up) * p.up / d);
     p.neutral = static_cast<float>(static_cast<double>(a.neutral) * p.neutral / d);
@@ -190,10 +191,8 @@ void phase_turn_signal(const History& h, int day, int16_t& signal) {
     const float* p = h.phase;
     const int t = day;
     Likelihood turn = NO_CHANGE;
-    if (p[t - 1] > p[t] && p[t - 1] > p[t - 2])
-        turn = {0.01f, 0.02f, 0.97f};
-    else if (p[t - 1] < p[t] && p[t - 1] < p[t - 2])
-        turn = {0.97f, 0.02f, 0.01f};
+    if (p[t - 1] > p[t] && p[t - 1] > p[t - 2]) turn = {0.01f, 0.02f, 0.97f};
+    else if (p[t - 1] < p[t] && p[t - 1] < p[t - 2]) turn = {0.97f, 0.02f, 0.01f};
     Posterior posterior = RATING_PRIOR;
     combine_likelihood(turn, posterior);
     if (static_cast<double>(posterior.up) > 0.4) signal = 1;

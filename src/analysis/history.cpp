@@ -101,7 +101,7 @@ bool fill_history_days(History& h, int handle, DayNumber first, DayNumber market
 }
 
 WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, DayNumber market, int days,
-                                   const HolidayTable& holiday_days, WindowExtremes& extremes) {
+                                    const HolidayTable& holiday_days, WindowExtremes& extremes) {
     if (days < 1) days = 1;
     if (days > CHART_DAYS) days = CHART_DAYS;
     extremes = WindowExtremes{};
@@ -152,9 +152,9 @@ WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, D
     return WindowFill::filled;
 }
 
-int16_t history_from_window(History& h, const PriceFileWindow& window, DayNumber market, const HolidayTable& holidays,
-                            DayNumber& first_date_out, DayNumber& last_date_out, char* name_out, int days,
-                            int price_height, WindowFill* fill) {
+int16_t history_from_window(History& h, const PriceFileWindow& window, DayNumber market,
+                            const HolidayTable& holidays, DayNumber& first_date_out, DayNumber& last_date_out,
+                            char* name_out, int days, int price_height, WindowFill* fill) {
     if (fill) *fill = WindowFill::filled;
     const DayNumber first = window.header.first_date;
     const DayNumber last = window.header.last_date;
@@ -191,7 +191,8 @@ int16_t load_history_from(History& h, const char* file_name, DayNumber market, D
     request.records_back = history_records_back(days);
     PriceFileWindow window;
     for (;;) {
-        if (read_price_window(file_name ? file_name : "", request, window) != PriceWindowRead::ok) return LOAD_NO_FILE;
+        if (read_price_window(file_name ? file_name : "", request, window) != PriceWindowRead::ok)
+            return LOAD_NO_FILE;
         WindowFill fill = WindowFill::filled;
         const int16_t result = history_from_window(h, window, market, holiday_table, first_date_out, last_date_out,
                                                    name_out, days, price_height, &fill);
@@ -201,14 +202,14 @@ int16_t load_history_from(History& h, const char* file_name, DayNumber market, D
     }
 }
 
-int16_t load_history(History& h, const std::string& data_path, const char* ticker, DayNumber market, DayNumber& first_date_out,
-                     DayNumber& last_date_out, char* name_out, int days, int price_height) {
+int16_t load_history(History& h, const std::string& data_path, const char* ticker, DayNumber market,
+                     DayNumber& first_date_out, DayNumber& last_date_out, char* name_out, int days,
+                     int price_height) {
     // The ticker becomes part of a file name only when it is letters and digits with at
     // most one "-"; anything else cannot name a price file.
     if (!ticker || !is_valid_ticker(ticker)) return LOAD_NO_FILE;
     const std::string base = data_path + ticker;
-    return load_history_from(h, base.c_str(), market, first_date_out, last_date_out, name_out, days,
-                             price_height);
+    return load_history_from(h, base.c_str(), market, first_date_out, last_date_out, name_out, days, price_height);
 }
 
 const char* load_result_text(int16_t result) {

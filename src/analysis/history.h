@@ -101,12 +101,13 @@ struct WindowExtremes {
 // too many days without data): it has to be read whole.
 enum class WindowFill { filled, no_data, short_window };
 [[nodiscard]] WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, DayNumber market,
-                                                  int days, const HolidayTable& holidays, WindowExtremes& extremes);
+                                                  int days, const HolidayTable& holidays,
+                                                  WindowExtremes& extremes);
 // The whole load from such bytes, with the results of load_history (LOAD_NO_FILE is the
 // reader's); *fill (when given) tells a walk that needs the whole file.
-int16_t history_from_window(History& h, const PriceFileWindow& window, DayNumber market, const HolidayTable& holidays,
-                            DayNumber& first_date_out, DayNumber& last_date_out, char* name_out,
-                            int days = ANALYSIS_DAYS, int price_height = PLOT_PRICE_HEIGHT,
+int16_t history_from_window(History& h, const PriceFileWindow& window, DayNumber market,
+                            const HolidayTable& holidays, DayNumber& first_date_out, DayNumber& last_date_out,
+                            char* name_out, int days = ANALYSIS_DAYS, int price_height = PLOT_PRICE_HEIGHT,
                             WindowFill* fill = nullptr);
 // How many records before the newest a load of `days` positions reads.
 long history_records_back(int days);
@@ -119,8 +120,8 @@ long history_records_back(int days);
 // date and the market date, name_out the security name (name_out holds at least 36
 // bytes). The file is closed on every path. A ticker that is not letters and digits with
 // at most one "-" (at most 8 characters) is never made into a file name: LOAD_NO_FILE.
-int16_t load_history(History& h, const std::string& data_path, const char* ticker, DayNumber market, DayNumber& first_date_out,
-                     DayNumber& last_date_out, char* name_out, int days = ANALYSIS_DAYS,
+int16_t load_history(History& h, const std::string& data_path, const char* ticker, DayNumber market,
+                     DayNumber& first_date_out, DayNumber& last_date_out, char* name_out, int days = ANALYSIS_DAYS,
                      int price_height = PLOT_PRICE_HEIGHT);
 
 // The same walk for a price file named by its full DOS name without extension (data path

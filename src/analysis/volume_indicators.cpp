@@ -38,9 +38,9 @@ void compute_accumulation(History& h) {
         money[i] = 0;
         h.ad_line[i] = line;
         if (h.volume[i] > 0)
-            h.volume_esa[i] = static_cast<float>(h.volume[i] * VOLUME_ESA_WEIGHT + (1.0 - VOLUME_ESA_WEIGHT) * average);
-        else
-            h.volume_esa[i] = average;
+            h.volume_esa[i] = static_cast<float>(h.volume[i] * VOLUME_ESA_WEIGHT +
+                                                 (1.0 - VOLUME_ESA_WEIGHT) * average);
+        else h.volume_esa[i] = average;
         average = h.volume_esa[i];
         if (h.high[i] > 0 && h.low[i] > 0) {
             money[i] = static_cast<float>(h.volume[i] * close_location(h, i));
@@ -54,8 +54,9 @@ void compute_accumulation(History& h) {
                 volume_sum = static_cast<float>(static_cast<double>(volume_sum) + h.volume[i] -
                                                 h.volume[i - SUM_DAYS]);
             }
-            h.accumulation_pct[i] =
-                volume_sum > 0 ? static_cast<float>(static_cast<double>(money_sum) / volume_sum * 100.0) : 0.0f;
+            h.accumulation_pct[i] = volume_sum > 0
+                                        ? static_cast<float>(static_cast<double>(money_sum) / volume_sum * 100.0)
+                                        : 0.0f;
         }
     }
 }
@@ -113,14 +114,16 @@ void compute_on_balance_volume(History& h) {
             volume_sum = static_cast<float>(static_cast<double>(volume_sum) + h.volume[i]);
         } else {
             net_sum = static_cast<float>(static_cast<double>(net_sum) + q - signed_thousands[i - SUM_DAYS]);
-            volume_sum = static_cast<float>(static_cast<double>(volume_sum) + h.volume[i] - h.volume[i - SUM_DAYS]);
+            volume_sum = static_cast<float>(static_cast<double>(volume_sum) + h.volume[i] -
+                                            h.volume[i - SUM_DAYS]);
         }
         total = static_cast<float>(static_cast<double>(total) + q);
         h.obv[i] = total;
         // The volume sum starts at 1, but float rounding of large volumes can still bring
         // it to 0; such a day reads as no net volume instead of a division by zero.
-        h.net_volume_pct[i] =
-            volume_sum != 0 ? static_cast<float>(static_cast<double>(net_sum) * 1000.0 / volume_sum * 100.0) : 0.0f;
+        h.net_volume_pct[i] = volume_sum != 0
+                                  ? static_cast<float>(static_cast<double>(net_sum) * 1000.0 / volume_sum * 100.0)
+                                  : 0.0f;
         if (i <= WINDOW_START) {
             highest = lowest = total;
             h.obv_high[i] = h.obv_low[i] = total;
@@ -146,10 +149,8 @@ void compute_rsi(History& h) {
     float up = 0.0f, down = 0.0f;
     for (int i = 1; i <= LAST_DAY; ++i) {
         const double change = static_cast<double>(h.close[i]) - h.close[i - 1];
-        if (change > 0)
-            up = static_cast<float>(change * 0.25 + up * 0.75);
-        else
-            down = static_cast<float>(change * -0.25 + down * 0.75);
+        if (change > 0) up = static_cast<float>(change * 0.25 + up * 0.75);
+        else down = static_cast<float>(change * -0.25 + down * 0.75);
         const double ratio = down != 0 ? static_cast<double>(up) / down : 0.0;
         h.rsi[i] = static_cast<float>(100.0 - 100.0 / (ratio + 1.0));
     }
@@ -160,8 +161,9 @@ void compute_volume_oscillator(History& h) {
     for (int i = 0; i <= LAST_DAY; ++i) {
         h.volume_oscillator[i] = 0;
         if (!(h.high[i] > 0 && h.low[i] > 0)) continue;
-        const double ratio =
-            h.volume[i] > 0 && h.volume_esa[i] > 0 ? h.volume[i] / static_cast<double>(h.volume_esa[i]) : 0.0;
+        const double ratio = h.volume[i] > 0 && h.volume_esa[i] > 0
+                                 ? h.volume[i] / static_cast<double>(h.volume_esa[i])
+                                 : 0.0;
         if (i == 0) {
             slow = fast = static_cast<float>(ratio);
         } else {
@@ -210,7 +212,8 @@ void compute_equal_volume(History& h) {
         // reading rather than a division by zero.
         range_pct = range_average != 0 ? static_cast<float>(range / range_average * 100.0) : 0.0f;
         if (range_pct > 0) ratio = static_cast<float>(static_cast<double>(volume_pct) / range_pct);
-        h.equal_volume[i] = static_cast<float>(change_pct / static_cast<double>(ratio) * 0.18 + h.equal_volume[i - 1] * 0.82);
+        h.equal_volume[i] = static_cast<float>(change_pct / static_cast<double>(ratio) * 0.18 +
+                                               h.equal_volume[i - 1] * 0.82);
     }
 }
 

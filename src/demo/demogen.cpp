@@ -6,9 +6,9 @@
 #include <random>
 
 #include "platform/dos.h"
+#include "portfolio/portfolio_update.h"
 #include "portfolio/stop_loss.h"
 #include "portfolio/transaction_file.h"
-#include "portfolio/portfolio_update.h"
 #include "storage/keyed_file.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
@@ -38,33 +38,64 @@ uint32_t ticker_hash(const std::string& ticker) {
 }  // namespace
 
 std::vector<DemoSecurity> demo_securities() {
-    struct Row { const char* ticker; const char* name; char type; const char* market; const char* group; };
+    struct Row {
+        const char* ticker;
+        const char* name;
+        char type;
+        const char* market;
+        const char* group;
+    };
     static const Row ROWS[] = {
-        {"ALDN", "Alden Machine Works", 'S', "NY", "DJ"}, {"BRKW", "Brookway Railroad", 'S', "NY", "DJ"},
-        {"CALV", "Calvert Chemical", 'S', "NY", "DJ"},    {"DNMR", "Danmore Steel", 'S', "NY", "DJ"},
-        {"ELGN", "Elgin Electric", 'S', "NY", "DJ"},      {"FAIR", "Fairhaven Foods", 'S', "NY", "DJ"},
-        {"GLNT", "Glenthorn Oil", 'S', "NY", "DJ"},       {"HRTF", "Hartford Glass", 'S', "NY", "DJ"},
-        {"IVRY", "Ivory Soap Works", 'S', "NY", "DJ"},    {"JSPR", "Jasper Tobacco", 'S', "NY", "DJ"},
-        {"KNLY", "Kenley Aircraft", 'S', "NY", "DJ"},     {"LMBR", "Lambert Paper", 'S', "NY", "DJ"},
-        {"MRDN", "Meridian Telephone", 'S', "NY", "DJ"},  {"NRTH", "Northgate Motors", 'S', "NY", "DJ"},
-        {"OKMT", "Oakmont Tire", 'S', "NY", "DJ"},        {"PLMR", "Palmer Drug", 'S', "NY", "DJ"},
-        {"QNCY", "Quincy Mining", 'S', "NY", "DJ"},       {"RDGW", "Ridgeway Stores", 'S', "NY", "DJ"},
-        {"STRL", "Sterling Aluminum", 'S', "NY", "DJ"},   {"TRNT", "Trenton Harvester", 'S', "NY", "DJ"},
-        {"ARCL", "Arcola Software", 'S', "OT", "SP"},     {"BYTE", "Bytewell Systems", 'S', "OT", "SP"},
-        {"CRSN", "Carson Biotech", 'S', "OT", "SP"},      {"DLTA", "Delta Optics", 'S', "AM", "SP"},
-        {"EMBR", "Ember Semiconductor", 'S', "OT", "SP"}, {"FLUX", "Flux Networks", 'S', "OT", "SP"},
-        {"GRID", "Gridline Power", 'S', "AM", "SP"},      {"HELX", "Helix Genetics", 'S', "OT", "SP"},
-        {"ION", "Ion Batteries", 'S', "OT", "SP"},        {"JOLT", "Jolt Energy Drinks", 'S', "AM", "SP"},
-        {"KITE", "Kite Aerospace", 'S', "NY", ""},        {"LARK", "Lark Apparel", 'S', "NY", ""},
-        {"MOSS", "Mossbank Savings", 'S', "NY", ""},      {"NOVA", "Nova Instruments", 'S', "AM", ""},
-        {"ORCH", "Orchard Growers", 'S', "NY", ""},       {"PIKE", "Pike Shipping", 'S', "NY", ""},
-        {"QUIL", "Quill Publishing", 'S', "OT", ""},      {"RAVN", "Raven Security", 'S', "NY", ""},
-        {"SAGE", "Sage Health Care", 'S', "NY", ""},      {"TIDE", "Tidewater Utilities", 'S', "NY", ""},
-        {"UMBR", "Umber Paints", 'S', "AM", ""},          {"VALE", "Valewood Homes", 'S', "NY", ""},
-        {"WREN", "Wren Toys", 'S', "OT", ""},             {"YARD", "Yardley Hardware", 'S', "NY", ""},
-        {"ZEPH", "Zephyr Airlines", 'S', "NY", ""},       {"BLU-B", "Bluestone Class B", 'S', "NY", ""},
-        {"INDU", "Industrial Average", 'P', "", "DJ"},    {"COMP", "Composite Index", 'P', "", ""},
-        {"TRAN", "Transportation Average", 'P', "", ""},  {"UTIL", "Utility Average", 'P', "", ""},
+        {"ALDN", "Alden Machine Works", 'S', "NY", "DJ"},
+        {"BRKW", "Brookway Railroad", 'S', "NY", "DJ"},
+        {"CALV", "Calvert Chemical", 'S', "NY", "DJ"},
+        {"DNMR", "Danmore Steel", 'S', "NY", "DJ"},
+        {"ELGN", "Elgin Electric", 'S', "NY", "DJ"},
+        {"FAIR", "Fairhaven Foods", 'S', "NY", "DJ"},
+        {"GLNT", "Glenthorn Oil", 'S', "NY", "DJ"},
+        {"HRTF", "Hartford Glass", 'S', "NY", "DJ"},
+        {"IVRY", "Ivory Soap Works", 'S', "NY", "DJ"},
+        {"JSPR", "Jasper Tobacco", 'S', "NY", "DJ"},
+        {"KNLY", "Kenley Aircraft", 'S', "NY", "DJ"},
+        {"LMBR", "Lambert Paper", 'S', "NY", "DJ"},
+        {"MRDN", "Meridian Telephone", 'S', "NY", "DJ"},
+        {"NRTH", "Northgate Motors", 'S', "NY", "DJ"},
+        {"OKMT", "Oakmont Tire", 'S', "NY", "DJ"},
+        {"PLMR", "Palmer Drug", 'S', "NY", "DJ"},
+        {"QNCY", "Quincy Mining", 'S', "NY", "DJ"},
+        {"RDGW", "Ridgeway Stores", 'S', "NY", "DJ"},
+        {"STRL", "Sterling Aluminum", 'S', "NY", "DJ"},
+        {"TRNT", "Trenton Harvester", 'S', "NY", "DJ"},
+        {"ARCL", "Arcola Software", 'S', "OT", "SP"},
+        {"BYTE", "Bytewell Systems", 'S', "OT", "SP"},
+        {"CRSN", "Carson Biotech", 'S', "OT", "SP"},
+        {"DLTA", "Delta Optics", 'S', "AM", "SP"},
+        {"EMBR", "Ember Semiconductor", 'S', "OT", "SP"},
+        {"FLUX", "Flux Networks", 'S', "OT", "SP"},
+        {"GRID", "Gridline Power", 'S', "AM", "SP"},
+        {"HELX", "Helix Genetics", 'S', "OT", "SP"},
+        {"ION", "Ion Batteries", 'S', "OT", "SP"},
+        {"JOLT", "Jolt Energy Drinks", 'S', "AM", "SP"},
+        {"KITE", "Kite Aerospace", 'S', "NY", ""},
+        {"LARK", "Lark Apparel", 'S', "NY", ""},
+        {"MOSS", "Mossbank Savings", 'S', "NY", ""},
+        {"NOVA", "Nova Instruments", 'S', "AM", ""},
+        {"ORCH", "Orchard Growers", 'S', "NY", ""},
+        {"PIKE", "Pike Shipping", 'S', "NY", ""},
+        {"QUIL", "Quill Publishing", 'S', "OT", ""},
+        {"RAVN", "Raven Security", 'S', "NY", ""},
+        {"SAGE", "Sage Health Care", 'S', "NY", ""},
+        {"TIDE", "Tidewater Utilities", 'S', "NY", ""},
+        {"UMBR", "Umber Paints", 'S', "AM", ""},
+        {"VALE", "Valewood Homes", 'S', "NY", ""},
+        {"WREN", "Wren Toys", 'S', "OT", ""},
+        {"YARD", "Yardley Hardware", 'S', "NY", ""},
+        {"ZEPH", "Zephyr Airlines", 'S', "NY", ""},
+        {"BLU-B", "Bluestone Class B", 'S', "NY", ""},
+        {"INDU", "Industrial Average", 'P', "", "DJ"},
+        {"COMP", "Composite Index", 'P', "", ""},
+        {"TRAN", "Transportation Average", 'P', "", ""},
+        {"UTIL", "Utility Average", 'P', "", ""},
     };
     std::vector<DemoSecurity> list;
     int k = 0;
@@ -84,8 +115,8 @@ std::vector<DemoSecurity> demo_securities() {
     return list;
 }
 
-std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNumber first,
-                                 DayNumber last, double start_price, double base_volume) {
+std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNumber first, DayNumber last,
+                                 double start_price, double base_volume) {
     Random rng(seed ^ ticker_hash(ticker));
     std::vector<DemoDay> days;
     double price = start_price;
@@ -104,8 +135,9 @@ std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNu
             regime_left = 15 + static_cast<int>(rng.uniform() * 70);
         }
         --regime_left;
-        const double open_gap = rng.uniform() < 0.025 ? (rng.uniform() < 0.5 ? -1 : 1) * (0.03 + 0.06 * rng.uniform())
-                                                       : volatility * 0.3 * rng.normal();
+        const double open_gap = rng.uniform() < 0.025
+                                    ? (rng.uniform() < 0.5 ? -1 : 1) * (0.03 + 0.06 * rng.uniform())
+                                    : volatility * 0.3 * rng.normal();
         const double open = price * std::exp(open_gap);
         const double move = drift + volatility * rng.normal();
         double close = open * std::exp(move);
@@ -113,8 +145,17 @@ std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNu
         double high = std::max(open, close) * (1 + spread * rng.uniform());
         double low = std::min(open, close) * (1 - spread * rng.uniform());
         // Keep prices in the range a price file holds and above a few cents.
-        if (close < 0.5) { close = 0.5; high = std::max(high, close); low = std::min(low, close); }
-        if (high > 30000) { const double f = 30000 / high; high *= f; low *= f; close *= f; }
+        if (close < 0.5) {
+            close = 0.5;
+            high = std::max(high, close);
+            low = std::min(low, close);
+        }
+        if (high > 30000) {
+            const double f = 30000 / high;
+            high *= f;
+            low *= f;
+            close *= f;
+        }
         const double change = std::abs(std::log(close / price));
         double volume = base_volume * (0.6 + 0.4 * std::exp(0.3 * rng.normal())) *
                         (1 + 25 * change + (std::abs(open_gap) > 0.025 ? 1.5 : 0));
@@ -161,8 +202,8 @@ int generate_demo_data(const std::string& data_path, DayNumber last, int count, 
         if (s.status == 'I') end = static_cast<DayNumber>(last - 90);
         const std::vector<DemoDay> days = security_days(s, seed, first, end);
         if (days.empty()) continue;
-        const int handle = create_price_file(data_path, s.ticker, s.name, days.front().day, s.type,
-                                             s.market, s.group, s.options);
+        const int handle = create_price_file(data_path, s.ticker, s.name, days.front().day, s.type, s.market,
+                                             s.group, s.options);
         if (handle < 0) continue;
         for (const DemoDay& d : days) {
             DayRecord r;
@@ -291,8 +332,7 @@ std::vector<DemoFile> demo_inbox_files(DayNumber last, int count, uint32_t seed)
                 files.push_back({s.ticker + ".CSV", "Date,Open,High,Low,Close,Volume\r\n" +
                                                         row(compact, ",", false) + "," + volume + "\r\n"});
                 break;
-            default:
-                market.bytes += s.ticker + "," + row(iso, ",", false) + "," + volume + "\r\n";
+            default: market.bytes += s.ticker + "," + row(iso, ",", false) + "," + volume + "\r\n";
         }
     }
     files.push_back(market);
@@ -370,7 +410,8 @@ int generate_demo_portfolio(const std::string& data_path, DayNumber last) {
             const bool act = stop_loss(r, settings).act;
             // Four positions at most call for action; the rest of the dozen hold.
             if (act ? acting >= 4 : holding >= 8) continue;
-            if (file.store(transaction_key(FIRST_TRANSACTION_NUMBER + stored), bytes) == StoreResult::failed) continue;
+            if (file.store(transaction_key(FIRST_TRANSACTION_NUMBER + stored), bytes) == StoreResult::failed)
+                continue;
             ++stored;
             ++written;
             (act ? acting : holding) += 1;

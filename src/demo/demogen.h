@@ -13,9 +13,9 @@ namespace tw {
 struct DemoSecurity {
     std::string ticker;
     std::string name;
-    char type = 'S';        // 'S' stock, 'P' index
+    char type = 'S';  // 'S' stock, 'P' index
     std::string market;
-    std::string group;      // "DJ", "SP" or empty
+    std::string group;  // "DJ", "SP" or empty
     char options = 'N';
     char status = 'A';
 };
@@ -23,15 +23,15 @@ struct DemoSecurity {
 struct DemoDay {
     DayNumber day = 0;
     double open = 0, high = 0, low = 0, close = 0;
-    double volume = 0;      // shares
+    double volume = 0;  // shares
 };
 
 // The securities of the demo list (about 50).
 std::vector<DemoSecurity> demo_securities();
 // A reproducible series of trading days (holiday_table applies) from `first` up to
 // `last` for one security; the same seed and ticker give the same days.
-std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNumber first,
-                                 DayNumber last, double start_price, double base_volume);
+std::vector<DemoDay> demo_series(const std::string& ticker, uint32_t seed, DayNumber first, DayNumber last,
+                                 double start_price, double base_volume);
 // The first of `count` trading days up to `last` (holiday_table applies).
 DayNumber demo_first_day(DayNumber last, int count);
 // The days as a CSV file of the inbox: "Date,Open,High,Low,Close,Adj Close,Volume", ISO
@@ -51,7 +51,7 @@ int generate_demo_portfolio(const std::string& data_path, DayNumber last);
 
 // One file of a demo inbox.
 struct DemoFile {
-    std::string name;   // "ALDN.CSV"
+    std::string name;  // "ALDN.CSV"
     std::string bytes;
 };
 // The CSV files a data service would deliver for the trading day after `last`, for the

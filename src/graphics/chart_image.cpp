@@ -23,8 +23,7 @@ bool ChartImage::dot(int row, int column) const {
 
 void ChartImage::set_dot(int row, int column) {
     if (row < 1 || row > rows() || column < 0 || column >= CHART_COLUMNS) return;
-    bytes_[static_cast<size_t>(column) * strips_ + (row - 1) / 8] |=
-        static_cast<uint8_t>(0x80 >> ((row - 1) % 8));
+    bytes_[static_cast<size_t>(column) * strips_ + (row - 1) / 8] |= static_cast<uint8_t>(0x80 >> ((row - 1) % 8));
 }
 
 uint8_t ChartImage::byte(int column, int strip) const {

@@ -68,17 +68,15 @@ float exponential_average(double value, double weight, float previous) {
 }
 
 void strip_separator() {
-    if (laserjet())
-        send_escape("=");
-    else
-        printer_lf();
+    if (laserjet()) send_escape("=");
+    else printer_lf();
 }
 
 void print_chart_header(DayNumber first, DayNumber last) {
     const std::string first_text = format_date_text(first);
     const std::string last_text = format_date_text(last);
-    send(std::string(laserjet() ? 7 : 38, ' ') + "ORV Trendwright    S T O C K   C H A R T" +
-         "   " + first_text + "   to   " + last_text);
+    send(std::string(laserjet() ? 7 : 38, ' ') + "ORV Trendwright    S T O C K   C H A R T" + "   " + first_text +
+         "   to   " + last_text);
     printer_cr();
     if (!laserjet()) printer_lf();
 }
@@ -130,8 +128,7 @@ ChartImage price_panel_image(const History& h) {
     return image;
 }
 
-void draw_price_panel(const History& h, DayNumber reference_day, const char* ticker,
-                      const char* name) {
+void draw_price_panel(const History& h, DayNumber reference_day, const char* ticker, const char* name) {
     if (!laserjet())
         send(std::string("  ") + ticker + "  " + name + "  " + "Closing Price " +
              price_notation(h.close[LAST_POSITION]));
@@ -148,9 +145,8 @@ ChartImage histogram_panel_image(const ChartSeries& s) {
         largest = std::max(largest, std::fabs(static_cast<double>(s[k])));
     for (int k = FIRST_PLOTTED_POSITION; k <= LAST_POSITION; ++k) {
         const int x = chart_column(k);
-        const int r = largest == 0
-                          ? HISTOGRAM_CENTRE_ROW
-                          : HISTOGRAM_CENTRE_ROW - chart_row(s[k] / largest * HISTOGRAM_CENTRE_ROW + 0.5);
+        const int r = largest == 0 ? HISTOGRAM_CENTRE_ROW
+                                   : HISTOGRAM_CENTRE_ROW - chart_row(s[k] / largest * HISTOGRAM_CENTRE_ROW + 0.5);
         if (r < HISTOGRAM_CENTRE_ROW) draw_bar(image, r, HISTOGRAM_CENTRE_ROW - 1, x);
         if (r > HISTOGRAM_CENTRE_ROW) draw_bar(image, HISTOGRAM_CENTRE_ROW + 1, r, x);
         image.set_dot(HISTOGRAM_CENTRE_ROW, x);
@@ -185,10 +181,8 @@ ChartImage line_panel_image(const ChartSeries& s, LinePanelKind kind, int top_re
     for (int k = FIRST_PLOTTED_POSITION; k <= LAST_POSITION; ++k) {
         const int x = chart_column(k);
         const int r = usable ? chart_row((top - s[k]) / scale + 0.5) : LINE_PANEL_MIDDLE_ROW;
-        if (k == FIRST_PLOTTED_POSITION)
-            draw_bar(image, r, r, x);
-        else
-            draw_bar(image, std::min(r, previous), std::max(r, previous), x);
+        if (k == FIRST_PLOTTED_POSITION) draw_bar(image, r, r, x);
+        else draw_bar(image, std::min(r, previous), std::max(r, previous), x);
         draw_level_dot(image, r, x);
         previous = r;
     }
@@ -201,8 +195,8 @@ ChartImage line_panel_image(const ChartSeries& s, LinePanelKind kind, int top_re
     return image;
 }
 
-void draw_line_panel(DayNumber reference_day, const ChartSeries& s, LinePanelKind kind,
-                     int top_reference_row, int bottom_reference_row) {
+void draw_line_panel(DayNumber reference_day, const ChartSeries& s, LinePanelKind kind, int top_reference_row,
+                     int bottom_reference_row) {
     ChartImage image = line_panel_image(s, kind, top_reference_row, bottom_reference_row);
     print_panel(image, reference_day);
 }
@@ -212,8 +206,7 @@ void print_panel(ChartImage& image, DayNumber reference_day) {
         for (int x = 0; x < 3; ++x) image.set_byte(x, strip, 0x80);
         image.set_byte(3, strip, 0xFF);
     }
-    for (int strip = 0; strip < image.strips(); ++strip)
-        print_dot_strip(image.strip_columns(strip).data());
+    for (int strip = 0; strip < image.strips(); ++strip) print_dot_strip(image.strip_columns(strip).data());
     print_axis_row(reference_day);
 }
 

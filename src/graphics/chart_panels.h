@@ -36,8 +36,7 @@ void print_chart_header(DayNumber first, DayNumber last);
 // running average and the two bands.
 ChartImage price_panel_image(const History& h);
 // Its title (dot-matrix), then the image through print_panel.
-void draw_price_panel(const History& h, DayNumber reference_day, const char* ticker,
-                      const char* name);
+void draw_price_panel(const History& h, DayNumber reference_day, const char* ticker, const char* name);
 
 // An 88-row histogram about row 44, scaled to the largest absolute value.
 ChartImage histogram_panel_image(const ChartSeries& s);
@@ -51,8 +50,8 @@ enum class LinePanelKind {
 // from 4 to 478.
 ChartImage line_panel_image(const ChartSeries& s, LinePanelKind kind, int top_reference_row,
                             int bottom_reference_row);
-void draw_line_panel(DayNumber reference_day, const ChartSeries& s, LinePanelKind kind,
-                     int top_reference_row, int bottom_reference_row);
+void draw_line_panel(DayNumber reference_day, const ChartSeries& s, LinePanelKind kind, int top_reference_row,
+                     int bottom_reference_row);
 
 // Puts the frame into columns 0 to 3 (a tick at the top of every strip, a solid left
 // edge), prints every strip, then the axis row.

@@ -37,7 +37,14 @@ void send_escape(const char* rest) {
 }
 
 // The six indicator panels below the price panel, in print order.
-enum class Indicator { accumulation, volume_oscillator, relative_strength, price_phase, stochastic, on_balance_volume };
+enum class Indicator {
+    accumulation,
+    volume_oscillator,
+    relative_strength,
+    price_phase,
+    stochastic,
+    on_balance_volume
+};
 
 struct IndicatorPanel {
     Indicator indicator;
@@ -79,9 +86,7 @@ void print_indicator_panel(const History& h, const IndicatorPanel& panel, DayNum
         case Indicator::on_balance_volume:
             draw_line_panel(reference_day, series, LinePanelKind::scaled, 0, 0);
             break;
-        default:
-            draw_histogram_panel(reference_day, series);
-            break;
+        default: draw_histogram_panel(reference_day, series); break;
     }
 }
 
@@ -176,10 +181,8 @@ bool print_chart_page(const History& h, const char* ticker, const char* name) {
         }
     }
     printer_ff();
-    if (laserjet())
-        send_escape("E");
-    else
-        printer_condensed_off();
+    if (laserjet()) send_escape("E");
+    else printer_condensed_off();
     return !stopped;
 }
 

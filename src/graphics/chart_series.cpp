@@ -19,13 +19,11 @@ void chart_accumulation_series(const History& h, ChartSeries& s) {
     float sum_w = 0.0f, sum_volume = 0.0f;
     for (int i = 0; i < CHART_DAYS; ++i) {
         const double range = static_cast<double>(h.high[i]) - h.low[i];
-        const double location =
-            range > 0 ? (2.0 * h.close[i] - h.low[i] - h.high[i]) / range : 0.0;
+        const double location = range > 0 ? (2.0 * h.close[i] - h.low[i] - h.high[i]) / range : 0.0;
         w[i] = to_float(h.volume[i] * location);
         if (i >= ACCUMULATION_SPAN) {
             sum_w = to_float(static_cast<double>(sum_w) + w[i] - w[i - ACCUMULATION_SPAN]);
-            sum_volume = to_float(static_cast<double>(sum_volume) + h.volume[i] -
-                                  h.volume[i - ACCUMULATION_SPAN]);
+            sum_volume = to_float(static_cast<double>(sum_volume) + h.volume[i] - h.volume[i - ACCUMULATION_SPAN]);
         } else {
             sum_w = to_float(static_cast<double>(sum_w) + w[i]);
             sum_volume = to_float(static_cast<double>(sum_volume) + h.volume[i]);
@@ -58,10 +56,8 @@ void chart_relative_strength_series(const History& h, ChartSeries& s) {
     float up = 0.0f, down = 0.0f;
     for (int i = 1; i < CHART_DAYS; ++i) {
         const double d = static_cast<double>(h.close[i]) - h.close[i - 1];
-        if (d > 0)
-            up = to_float(0.25 * d + 0.75 * up);
-        else
-            down = to_float(0.75 * down - 0.25 * d);
+        if (d > 0) up = to_float(0.25 * d + 0.75 * up);
+        else down = to_float(0.75 * down - 0.25 * d);
         const double rs = down != 0 ? static_cast<double>(up) / down : 0.0;
         s[i] = to_float(100.0 - 100.0 / (1.0 + rs));
     }

@@ -1,8 +1,8 @@
 #include "graphics/graphics.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "graphics/rom_fonts.h"
 #include "platform/video.h"
@@ -92,7 +92,9 @@ struct BoardMode {
 bool board_mode(int16_t board, int16_t colour, BoardMode& m) {
     const bool colour_display = colour != 0;
     switch (board) {
-        case GRAPHICS_HERCULES: m = {AdapterDriver::hercules, 20, false, "IBMROM", RESOLUTION_720X348}; return true;
+        case GRAPHICS_HERCULES:
+            m = {AdapterDriver::hercules, 20, false, "IBMROM", RESOLUTION_720X348};
+            return true;
         case GRAPHICS_CGA:
         case GRAPHICS_MCGA: m = {AdapterDriver::cga, 6, false, "IBMROM", RESOLUTION_640X200}; return true;
         case GRAPHICS_EGA:
@@ -159,10 +161,8 @@ int16_t start_graphics(int16_t board, int16_t colour, int16_t background, int16_
     (void)free_font(0);
     BoardMode m;
     if (!board_mode(board, colour, m)) return 0;
-    if (m.driver == AdapterDriver::hercules)
-        install_hercules_driver(2);
-    else
-        install_driver(m.driver);
+    if (m.driver == AdapterDriver::hercules) install_hercules_driver(2);
+    else install_driver(m.driver);
     set_video_mode(m.mode, 0, m.caller_background ? background : 0);
     resolution = m.resolution;
     return load_font(0, m.font) == 0 ? 0 : -1;
@@ -245,8 +245,8 @@ void draw_text(int16_t slot, const char* text, int16_t colour, int16_t x, int16_
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
         if (*c == ' ') {
             if (draw && f.space_advance == f.glyph_width + f.extra_spacing)
-                video_note_graphics_glyph({x, (pen - x) / f.space_advance, pen, y - f.ascent, f.glyph_height, nullptr,
-                                           ' ', 0});
+                video_note_graphics_glyph(
+                    {x, (pen - x) / f.space_advance, pen, y - f.ascent, f.glyph_height, nullptr, ' ', 0});
             pen += f.space_advance;
             continue;
         }

@@ -161,8 +161,7 @@ void display_communication_messages() {
                     clear_window(1, s.screen.fg, s.screen.bg, 2, 2, 20, 77, 0);
                     row = 19;
                 }
-                write_at(row, 4, s.field_display.fg, s.field_display.bg,
-                         line.substr(at, SHOWN_WIDTH).c_str());
+                write_at(row, 4, s.field_display.fg, s.field_display.bg, line.substr(at, SHOWN_WIDTH).c_str());
                 ++row;
                 if (++shown % 18 == 0) {
                     write_at(20, 4, s.message_text.fg, s.field_display.bg,

@@ -18,10 +18,9 @@ constexpr int VALUE_COLUMN = 47;
 constexpr int LABEL_COLUMN = 23;
 constexpr int DATE_WIDTH = 9;
 
-const char* const LABELS[HOLIDAY_SLOTS] = {"New Year's Day", "Washington's Birthday", "Good Friday",
-                                           "Memorial Day",   "Independence Day",      "Labor Day",
-                                           "Thanksgiving Day", "Christmas Day",     "Other",
-                                           "Other"};
+const char* const LABELS[HOLIDAY_SLOTS] = {
+    "New Year's Day", "Washington's Birthday", "Good Friday",   "Memorial Day", "Independence Day",
+    "Labor Day",      "Thanksgiving Day",      "Christmas Day", "Other",        "Other"};
 
 const char* const PROMPTS[HOLIDAY_SLOTS] = {
     "Enter date the Exchanges are closed for New Year's Day.",

@@ -138,7 +138,8 @@ int include_new_data_files(const std::string& data_path) {
             if (!dos_file_exists(target) && !taken) {
                 replace.renames.emplace_back(name, target_name);
             } else if (dos_host_path(target) != dos_host_path(data_path + name)) {
-                append_comm_log(shown + ": " + ticker + " already has the price file " + target_name + "; not listed");
+                append_comm_log(shown + ": " + ticker + " already has the price file " + target_name +
+                                "; not listed");
                 continue;
             }
         }
@@ -168,7 +169,8 @@ int include_new_data_files(const std::string& data_path) {
         show_message(MESSAGE_FILES_UNCHANGED);
         return -1;
     }
-    append_comm_log("Include New Data Files: the new security list could not be put in place; the next start does it");
+    append_comm_log(
+        "Include New Data Files: the new security list could not be put in place; the next start does it");
     return -2;
 }
 

@@ -29,10 +29,13 @@ constexpr int PAGE_STEPS = 15;
 constexpr int MESSAGE_PRICE_FILE_NOT_CREATED = 109;
 
 const FormField SECURITY_FORM[SECURITY_FIELD_COUNT] = {
-    {1, 9, FIELD_TICKER, 0, 24, "Enter security or index symbol.  Press F1 for explanation.", nullptr, nullptr, nullptr},
+    {1, 9, FIELD_TICKER, 0, 24, "Enter security or index symbol.  Press F1 for explanation.", nullptr, nullptr,
+     nullptr},
     {11, 36, FIELD_ANY, 0, 20, "Enter security or index name.", nullptr, nullptr, nullptr},
-    {50, 2, FIELD_CHOICE, 0, 26, "Enter security type code.  Press F1 for allowable codes.", "SOBMTWP", nullptr, nullptr},
-    {54, 3, FIELD_UPPER, 0, 27, "Enter market or exchange code.  Press F1 for allowable codes.", nullptr, nullptr, nullptr},
+    {50, 2, FIELD_CHOICE, 0, 26, "Enter security type code.  Press F1 for allowable codes.", "SOBMTWP", nullptr,
+     nullptr},
+    {54, 3, FIELD_UPPER, 0, 27, "Enter market or exchange code.  Press F1 for allowable codes.", nullptr, nullptr,
+     nullptr},
     {58, 3, FIELD_UPPER, 0, 28, "Enter users group code.  Press F1 for explanation.", nullptr, nullptr, nullptr},
     {62, 2, FIELD_CHOICE, 0, 29, "Enter Y or N if options exist for this security.", "YN", nullptr, nullptr},
     {66, 2, FIELD_CHOICE, 1, 30, "Enter status code.  (A)ctive or (I)nactive.", "AI", nullptr, nullptr},
@@ -43,9 +46,11 @@ const FormField ACCOUNT_FORM[ACCOUNT_FIELD_COUNT] = {
     {1, 6, FIELD_ALNUM, 0, 33, "Enter account code.  Press F1 for explanation.", nullptr, nullptr, nullptr},
     {8, 26, FIELD_ANY, 0, 34, "Enter description or name of account.", nullptr, nullptr, nullptr},
     {35, 26, FIELD_ANY, 0, 35, "Enter name of broker.", nullptr, nullptr, nullptr},
-    {63, 4, FIELD_INTEGER, 0, 36, "Enter principal protect percent, a number between 0 and 100.", nullptr, "99", "1"},
+    {63, 4, FIELD_INTEGER, 0, 36, "Enter principal protect percent, a number between 0 and 100.", nullptr, "99",
+     "1"},
     {69, 4, FIELD_INTEGER, 0, 37, "Enter profit protect percent, a number between 0 and 100.", nullptr, "99", "1"},
-    {75, 4, FIELD_INTEGER, 0, 38, "Enter protect trigger percent, a number between 0 and 100.", nullptr, "99", "1"},
+    {75, 4, FIELD_INTEGER, 0, 38, "Enter protect trigger percent, a number between 0 and 100.", nullptr, "99",
+     "1"},
 };
 
 int separator_of(bool securities) { return securities ? 48 : 60; }
@@ -105,8 +110,9 @@ struct ListEditor {
     int command(char c, std::string& key, bool on_edit) {
         char buffer[KEYED_MAX_KEY + 1] = {};
         std::snprintf(buffer, sizeof buffer, "%s", key.c_str());
-        const int r = securities ? security_list_command(c, buffer, sizeof buffer, on_edit ? security : security_shown)
-                                 : account_list_command(c, buffer, sizeof buffer, on_edit ? account : account_shown);
+        const int r = securities
+                          ? security_list_command(c, buffer, sizeof buffer, on_edit ? security : security_shown)
+                          : account_list_command(c, buffer, sizeof buffer, on_edit ? account : account_shown);
         key = buffer;
         return r;
     }
@@ -191,7 +197,8 @@ struct ListEditor {
             }
             // A file that stays would be taken over by the next record of the same key.
             const std::string path = price_file_path(data_path, k);
-            if (!path.empty() && dos_file_exists(path) && dos_delete(path) != 0) show_message(MESSAGE_FILE_NOT_DELETED);
+            if (!path.empty() && dos_file_exists(path) && dos_delete(path) != 0)
+                show_message(MESSAGE_FILE_NOT_DELETED);
         } else {
             // The record and both transaction files go as one removal, which the next
             // start finishes when it is cut short.
@@ -218,9 +225,9 @@ struct ListEditor {
                 return;
             }
             if (!dos_file_exists(path)) {
-                const int handle = create_price_file(data_path, k, security.name, parse_date_text(security.first_date),
-                                                     security.type[0], security.market, security.group,
-                                                     security.options[0]);
+                const int handle = create_price_file(data_path, k, security.name,
+                                                     parse_date_text(security.first_date), security.type[0],
+                                                     security.market, security.group, security.options[0]);
                 if (handle < 0) {
                     show_message(MESSAGE_PRICE_FILE_NOT_CREATED);
                     return;
@@ -267,20 +274,32 @@ struct ListEditor {
             const int from = f;
             if (extended) {
                 switch (key_code) {
-                    case KEY_UP: window_back(window); f = 1; continue;
+                    case KEY_UP:
+                        window_back(window);
+                        f = 1;
+                        continue;
                     case KEY_PGUP:
                     case KEY_CTRL_PGUP:
                         for (int i = 0; i < PAGE_STEPS; ++i) window_back(window);
                         f = 1;
                         continue;
-                    case KEY_DOWN: window_forward(window); f = 1; continue;
+                    case KEY_DOWN:
+                        window_forward(window);
+                        f = 1;
+                        continue;
                     case KEY_PGDN:
                     case KEY_CTRL_PGDN:
                         for (int i = 0; i < PAGE_STEPS; ++i) window_forward(window);
                         f = 1;
                         continue;
-                    case KEY_CTRL_END: window_last_page(window); f = 1; continue;
-                    case KEY_CTRL_HOME: window_first_page(window); f = 1; continue;
+                    case KEY_CTRL_END:
+                        window_last_page(window);
+                        f = 1;
+                        continue;
+                    case KEY_CTRL_HOME:
+                        window_first_page(window);
+                        f = 1;
+                        continue;
                     case KEY_LEFT: f = f > 1 ? f - 1 : 1; continue;
                     case KEY_RIGHT:
                         if (f == count || (f == 1 && edit[1][0] == 0)) {

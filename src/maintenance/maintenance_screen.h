@@ -13,13 +13,13 @@ namespace tw {
 
 // Messages of the maintenance screens.
 constexpr int MESSAGE_NO_SECURITY_LIST = 22;
-constexpr int MESSAGE_FILES_UNCHANGED = 200;     // a file could not be read or written
-constexpr int MESSAGE_PRICE_FILE_EXISTS = 201;   // the new ticker already has a price file
-constexpr int MESSAGE_LIST_NOT_OPENED = 202;     // a keyed list could not be opened
+constexpr int MESSAGE_FILES_UNCHANGED = 200;       // a file could not be read or written
+constexpr int MESSAGE_PRICE_FILE_EXISTS = 201;     // the new ticker already has a price file
+constexpr int MESSAGE_LIST_NOT_OPENED = 202;       // a keyed list could not be opened
 constexpr int MESSAGE_HEADER_NOT_REWRITTEN = 203;  // the list changed, a price file header not
-constexpr int MESSAGE_FILE_NOT_DELETED = 210;     // a record deleted, a file of it not
-constexpr int MESSAGE_VOLUME_TOO_LARGE = 250;     // a typed volume beyond PRICE_VOLUME_MAX
-constexpr int MESSAGE_SPLIT_VOLUMES_CUT = 251;    // a split volume held at PRICE_VOLUME_MAX
+constexpr int MESSAGE_FILE_NOT_DELETED = 210;      // a record deleted, a file of it not
+constexpr int MESSAGE_VOLUME_TOO_LARGE = 250;      // a typed volume beyond PRICE_VOLUME_MAX
+constexpr int MESSAGE_SPLIT_VOLUMES_CUT = 251;     // a split volume held at PRICE_VOLUME_MAX
 
 // Clears the screen in the screen pair and draws a style-3 box with its title.
 void draw_maintenance_box(int top, int bottom, int left, int right, const char* title);

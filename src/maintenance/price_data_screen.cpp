@@ -31,7 +31,12 @@ void setup_fields(FieldSpec* f) {
     static const Row rows[FIELD_COUNT] = {
         {3, {VALUE_COLUMN, 9, FIELD_TICKER, 0, 1, "Enter ticker symbol for security or ESC to exit."}, 0, 0, 0, 0},
         {4, {VALUE_COLUMN, 36, FIELD_ANY, 0, 2, "Enter name of security."}, 1, 1, 1, 1},
-        {7, {VALUE_COLUMN, 9, FIELD_DATE, 0, 3, "Enter date of price change or ESC to exit this security."}, 2, 2, 2, 2},
+        {7,
+         {VALUE_COLUMN, 9, FIELD_DATE, 0, 3, "Enter date of price change or ESC to exit this security."},
+         2,
+         2,
+         2,
+         2},
         {8, {VALUE_COLUMN, PRICE_FIELD_WIDTH, FIELD_ANY, 0, 4, "Enter the day's High Price."}, 2, 4, 4, 2},
         {9, {VALUE_COLUMN, PRICE_FIELD_WIDTH, FIELD_ANY, 0, 4, "Enter the day's Low Price."}, 3, 5, 5, 3},
         {10, {VALUE_COLUMN, PRICE_FIELD_WIDTH, FIELD_ANY, 0, 4, "Enter the day's Closing Price."}, 4, 6, 6, 4},
@@ -100,12 +105,18 @@ void edit_days(FieldSpec* fields, int handle, const PriceHeader& header, DayNumb
 
         if (flag) {
             switch (key) {
-                case KEY_HOME: case KEY_PGUP: case KEY_CTRL_HOME: case KEY_CTRL_PGUP: f = DATE; break;
+                case KEY_HOME:
+                case KEY_PGUP:
+                case KEY_CTRL_HOME:
+                case KEY_CTRL_PGUP: f = DATE; break;
                 case KEY_UP: f = field.up_link; break;
                 case KEY_DOWN: f = field.down_link; break;
                 case KEY_LEFT: f = field.left_link; break;
                 case KEY_RIGHT: f = field.next_link; break;
-                case KEY_END: case KEY_PGDN: case KEY_CTRL_END: case KEY_CTRL_PGDN: f = VOLUME; break;
+                case KEY_END:
+                case KEY_PGDN:
+                case KEY_CTRL_END:
+                case KEY_CTRL_PGDN: f = VOLUME; break;
                 default: break;
             }
             continue;

@@ -45,10 +45,11 @@ bool reduce_price_file(const std::string& data_path, DayNumber first, const Secu
         return false;
     }
     long days = 0;
-    const PriceRewrite done = reduce_price_file_days(data_path, price_header_of(record), first, [&days](DayNumber d) {
-        ++days;
-        maintenance_echo(11, 53, format_date_text(d));
-    });
+    const PriceRewrite done = reduce_price_file_days(data_path, price_header_of(record), first,
+                                                     [&days](DayNumber d) {
+                                                         ++days;
+                                                         maintenance_echo(11, 53, format_date_text(d));
+                                                     });
     days_kept = days;
     if (done == PriceRewrite::failed) show_message(MESSAGE_FILES_UNCHANGED);
     return done == PriceRewrite::done;
@@ -61,7 +62,8 @@ long reduce_all(const std::string& data_path, DayNumber first) {
     for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {
         PriceHeader header;
         if (record.status[0] == 'A' && read_price_file_header(data_path + record.ticker, header) &&
-            header.first_date <= first && first <= header.last_date && reduce_price_file(data_path, first, record, days))
+            header.first_date <= first && first <= header.last_date &&
+            reduce_price_file(data_path, first, record, days))
             ++reduced;
         if (esc_pressed() == 1) break;
     }
@@ -73,8 +75,9 @@ long reduce_all(const std::string& data_path, DayNumber first) {
 void reduce_data_file_size(const std::string& data_path, DayNumber market) {
     if (!open_security_list_for_change(data_path)) return;
     FieldSpec fields[COUNT];
-    start_step_screen(fields, REDUCE_FIELDS, COUNT, 13, " Reduce Data File Size ",
-                      {{3, 10, "Do you want to reduce all data files Y/N?"}, {5, 10, "ticker"}, {7, 10, "first date"}});
+    start_step_screen(
+        fields, REDUCE_FIELDS, COUNT, 13, " Reduce Data File Size ",
+        {{3, 10, "Do you want to reduce all data files Y/N?"}, {5, 10, "ticker"}, {7, 10, "first date"}});
 
     bool all = false;
     PriceHeader header;
@@ -105,9 +108,9 @@ void reduce_data_file_size(const std::string& data_path, DayNumber market) {
             case FIRST_DATE:
                 if (f.result[0] == '\0') continue;
                 first = settle_on_trading_day(f, parse_date_text(f.result));
-                if (const std::string refused =
-                        all ? day_refusal(first, first, market, "the market date", false)
-                            : day_refusal(first, header.first_date, header.last_date, "the file's last date", false);
+                if (const std::string refused = all ? day_refusal(first, first, market, "the market date", false)
+                                                    : day_refusal(first, header.first_date, header.last_date,
+                                                                  "the file's last date", false);
                     !refused.empty()) {
                     refuse_value(refused);
                     continue;
@@ -121,7 +124,8 @@ void reduce_data_file_size(const std::string& data_path, DayNumber market) {
                     const std::string from = format_date_text(first);
                     if (all) {
                         const long reduced = reduce_all(data_path, first);
-                        show_notice_line("Reduced " + count_of(reduced, "file", "files") + " to first date " + from);
+                        show_notice_line("Reduced " + count_of(reduced, "file", "files") + " to first date " +
+                                         from);
                     } else {
                         SecurityRecord record;
                         long days = 0;

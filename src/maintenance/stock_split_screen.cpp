@@ -56,8 +56,8 @@ void fix_data_for_stock_split(const std::string& data_path) {
             case DATE:
                 if (f.result[0] == '\0') continue;
                 effective = settle_on_trading_day(f, parse_date_text(f.result));
-                if (const std::string refused =
-                        day_refusal(effective, header.first_date, header.last_date, "the file's last date", false);
+                if (const std::string refused = day_refusal(effective, header.first_date, header.last_date,
+                                                            "the file's last date", false);
                     !refused.empty()) {
                     refuse_value(refused);
                     continue;
@@ -66,7 +66,9 @@ void fix_data_for_stock_split(const std::string& data_path) {
                 break;
             case FACTOR:
                 if (parse_price_text(f.result, factor) != 0 || !(factor > 0)) {
-                    if (f.result[0] != '\0') refuse_value(std::string(f.result) + " is not a split factor: new shares for each old, above 0.");
+                    if (f.result[0] != '\0')
+                        refuse_value(std::string(f.result) +
+                                     " is not a split factor: new shares for each old, above 0.");
                     continue;
                 }
                 maintenance_label(9, 10, "Do you want to continue the stock split Y/N?");

@@ -33,8 +33,9 @@ const StepField SYMBOL_FIELDS[COUNT] = {
 void ticker_symbol_change(const std::string& data_path) {
     if (!open_security_list_for_change(data_path)) return;
     FieldSpec fields[COUNT];
-    start_step_screen(fields, SYMBOL_FIELDS, COUNT, 13, " Ticker Symbol Change ",
-                      {{3, 10, "old ticker symbol"}, {5, 10, "name"}, {7, 10, "new ticker symbol"}, {9, 10, "new name"}});
+    start_step_screen(
+        fields, SYMBOL_FIELDS, COUNT, 13, " Ticker Symbol Change ",
+        {{3, 10, "old ticker symbol"}, {5, 10, "name"}, {7, 10, "new ticker symbol"}, {9, 10, "new name"}});
 
     SecurityRecord record;
     std::string old_ticker, new_ticker, new_name;
@@ -97,7 +98,8 @@ void ticker_symbol_change(const std::string& data_path) {
                     if (done == SymbolChange::pending)
                         append_comm_log("Ticker Symbol Change " + old_ticker + " to " + new_ticker +
                                         ": cut short by a failing disk; the next start finishes it");
-                    if (done == SymbolChange::done) show_notice_line("Ticker " + old_ticker + " changed to " + new_ticker);
+                    if (done == SymbolChange::done)
+                        show_notice_line("Ticker " + old_ticker + " changed to " + new_ticker);
                 }
                 maintenance_clear(3, 30, 9, 66);
                 blank_cells(11, 10, 45);

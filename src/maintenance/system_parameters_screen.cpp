@@ -44,17 +44,32 @@ struct FormRow {
 
 const FormRow FORM[SYSPARMS_TEXT_FIELDS] = {
     {3, "data path", {VALUE_COLUMN, 13, FIELD_ANY, 1, 6, "Enter path where data is located.  Press F1 for Help."}},
-    {4, "graphics board type", {VALUE_COLUMN, 4, FIELD_UPPER, 0, 7, "Enter code for your graphics board.  Press F1 for details."}},
-    {5, "printer type", {VALUE_COLUMN, 4, FIELD_UPPER, 0, 8, "Enter code for your printer.  Press F1 for details."}},
-    {9, "communications port", {VALUE_COLUMN, 5, FIELD_UPPER, 0, 9, "Enter COM1 or COM2 for your communication port."}},
+    {4,
+     "graphics board type",
+     {VALUE_COLUMN, 4, FIELD_UPPER, 0, 7, "Enter code for your graphics board.  Press F1 for details."}},
+    {5,
+     "printer type",
+     {VALUE_COLUMN, 4, FIELD_UPPER, 0, 8, "Enter code for your printer.  Press F1 for details."}},
+    {9,
+     "communications port",
+     {VALUE_COLUMN, 5, FIELD_UPPER, 0, 9, "Enter COM1 or COM2 for your communication port."}},
     {10, "modem baud rate", {VALUE_COLUMN, 5, FIELD_INTEGER, 0, 10, "Enter your baud rate."}},
-    {11, "phone number", {VALUE_COLUMN, 15, FIELD_UPPER, 0, 11, "Enter local network phone number.  Press F1 for Help."}},
-    {12, "Hale user I.D.", {VALUE_COLUMN, 7, FIELD_UPPER, 0, 12, "Enter your Hale Systems User I.D.  Press F1 for details."}},
+    {11,
+     "phone number",
+     {VALUE_COLUMN, 15, FIELD_UPPER, 0, 11, "Enter local network phone number.  Press F1 for Help."}},
+    {12,
+     "Hale user I.D.",
+     {VALUE_COLUMN, 7, FIELD_UPPER, 0, 12, "Enter your Hale Systems User I.D.  Press F1 for details."}},
     {13, "Hale password", {VALUE_COLUMN, 7, FIELD_UPPER, 0, 13, "Enter your Hale Systems Password."}},
     {14, "Hale charge code", {VALUE_COLUMN, 3, FIELD_UPPER, 0, 14, "Enter your Hale Systems Charge Code."}},
-    {15, "Dow Jones password", {VALUE_COLUMN, 11, FIELD_UPPER, 0, 15, "Enter your Dow Jones Password.  Press F1 for details."}},
+    {15,
+     "Dow Jones password",
+     {VALUE_COLUMN, 11, FIELD_UPPER, 0, 15, "Enter your Dow Jones Password.  Press F1 for details."}},
     {16, "network code", {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 44, "Enter network code.  Press F1 for explanation."}},
-    {20, "modify colors", {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 25, "Enter 'Y' to modify screen colors. For use with color systems only."}},
+    {20,
+     "modify colors",
+     {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 25,
+      "Enter 'Y' to modify screen colors. For use with color systems only."}},
     {21, "modify holidays", {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 106, "Enter 'Y' to modify holiday dates."}},
 };
 
@@ -132,18 +147,15 @@ bool data_path_exists(const char* path) {
 // The message number of a failed check, or 0.
 int check_field(int k, const char* value) {
     switch (k) {
-    case SP_DATA_PATH:
-        return data_path_exists(value) ? 0 : MSG_DATA_PATH_MISSING;
-    case SP_BOARD_TYPE:
-        return one_of(value, {"HER", "CGA", "EGA", "MCA", "VGA"}) ? 0 : FORM[k].field.help;
-    case SP_COMM_PORT:
-        return one_of(value, {"COM1", "COM2"}) ? 0 : FORM[k].field.help;
-    case SP_BAUD_RATE:
-        return one_of(value, {"300", "1200", "2400"}) ? 0 : FORM[k].field.help;
-    case SP_NETWORK_CODE:
-        return value[0] == '\0' || (value[0] >= 'A' && value[0] <= 'G' && value[1] == '\0') ? 0 : FORM[k].field.help;
-    default:
-        return 0;
+        case SP_DATA_PATH: return data_path_exists(value) ? 0 : MSG_DATA_PATH_MISSING;
+        case SP_BOARD_TYPE: return one_of(value, {"HER", "CGA", "EGA", "MCA", "VGA"}) ? 0 : FORM[k].field.help;
+        case SP_COMM_PORT: return one_of(value, {"COM1", "COM2"}) ? 0 : FORM[k].field.help;
+        case SP_BAUD_RATE: return one_of(value, {"300", "1200", "2400"}) ? 0 : FORM[k].field.help;
+        case SP_NETWORK_CODE:
+            return value[0] == '\0' || (value[0] >= 'A' && value[0] <= 'G' && value[1] == '\0')
+                       ? 0
+                       : FORM[k].field.help;
+        default: return 0;
     }
 }
 

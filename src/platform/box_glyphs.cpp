@@ -42,8 +42,8 @@ private:
     uint8_t* rows_;
 };
 
-constexpr int SINGLE_X = 3;                   // dots 3-4
-constexpr int NEAR_X = 2, FAR_X = 5;          // dots 2-3 and 5-6
+constexpr int SINGLE_X = 3;           // dots 3-4
+constexpr int NEAR_X = 2, FAR_X = 5;  // dots 2-3 and 5-6
 
 void draw_lines(const BoxArms& a, int m, Cell& c) {
     const bool up = a.up != N, down = a.down != N, left = a.left != N, right = a.right != N;
@@ -121,11 +121,11 @@ void draw_block(uint8_t code, int height, uint8_t* rows) {
     const int m = box_middle_row(height);
     for (int y = 0; y < height; ++y) {
         switch (code) {
-            case 0xDB: rows[y] = 0xFF; break;                          // full
-            case 0xDC: rows[y] = y >= m ? 0xFF : 0x00; break;          // lower half
-            case 0xDD: rows[y] = 0xF0; break;                          // left half
-            case 0xDE: rows[y] = 0x0F; break;                          // right half
-            default: rows[y] = y < m ? 0xFF : 0x00; break;             // upper half
+            case 0xDB: rows[y] = 0xFF; break;                  // full
+            case 0xDC: rows[y] = y >= m ? 0xFF : 0x00; break;  // lower half
+            case 0xDD: rows[y] = 0xF0; break;                  // left half
+            case 0xDE: rows[y] = 0x0F; break;                  // right half
+            default: rows[y] = y < m ? 0xFF : 0x00; break;     // upper half
         }
     }
 }

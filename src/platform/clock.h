@@ -6,8 +6,17 @@
 
 namespace tw {
 
-struct ClockDate { int year; int month; int day; };           // year in full (2026)
-struct ClockTime { int hour; int minute; int second; int hundredths; };
+struct ClockDate {
+    int year;
+    int month;
+    int day;
+};  // year in full (2026)
+struct ClockTime {
+    int hour;
+    int minute;
+    int second;
+    int hundredths;
+};
 
 ClockDate clock_today();
 ClockTime clock_time_of_day();

@@ -1,9 +1,9 @@
 // The virtual clock: host time unless a fixed date or time was set.
 #include "platform/clock.h"
 
-#include <ctime>
 #include <sys/time.h>
 #include <unistd.h>
+#include <ctime>
 
 namespace tw {
 namespace {
@@ -34,8 +34,8 @@ ClockDate clock_today() {
 
 ClockTime clock_time_of_day() {
     if (g_fixed_time) {
-        long total = (g_time.hour * 3600L + g_time.minute * 60L + g_time.second) * 100L + g_time.hundredths
-                     + static_cast<long>(g_extra_ticks) * 100L * 10 / 182;
+        long total = (g_time.hour * 3600L + g_time.minute * 60L + g_time.second) * 100L + g_time.hundredths +
+                     static_cast<long>(g_extra_ticks) * 100L * 10 / 182;
         total %= 24L * 3600 * 100;
         return ClockTime{static_cast<int>(total / 360000), static_cast<int>(total / 6000 % 60),
                          static_cast<int>(total / 100 % 60), static_cast<int>(total % 100)};

@@ -14,7 +14,6 @@ const std::string& console_font_folder();
 
 // Reads NAME.psf.gz (or NAME.psf) from the folder, uncompressed, into `bytes`. false with
 // a reason in *error when neither file can be read or it is larger than any console font.
-[[nodiscard]] bool read_console_font(const std::string& name, std::vector<uint8_t>& bytes,
-                                     std::string* error);
+[[nodiscard]] bool read_console_font(const std::string& name, std::vector<uint8_t>& bytes, std::string* error);
 
 }  // namespace tw

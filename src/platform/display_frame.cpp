@@ -78,7 +78,8 @@ void fill_text(DisplayFrame& f) {
     const uint32_t base = video_active_page_offset();
     for (int i = 0; i < f.rows * f.columns; ++i) {
         uint32_t at = base + 2u * static_cast<uint32_t>(i);
-        if (at + 1 < size) f.cells[static_cast<size_t>(i)] = static_cast<uint16_t>(memory[at] | (memory[at + 1] << 8));
+        if (at + 1 < size)
+            f.cells[static_cast<size_t>(i)] = static_cast<uint16_t>(memory[at] | (memory[at + 1] << 8));
     }
     bios_get_cursor(bda_active_page(), f.cursor.row, f.cursor.column);
     bios_get_cursor_shape(f.cursor.start, f.cursor.end);
@@ -217,8 +218,7 @@ const DisplayFrame& DisplayChanges::take() {
 
 bool DisplayChanges::cell_changed(int row, int column) const {
     if (repaint_) return true;
-    return now_.cell(row, column) != before_.cell(row, column) ||
-           now_.blink != before_.blink;
+    return now_.cell(row, column) != before_.cell(row, column) || now_.blink != before_.blink;
 }
 
 }  // namespace tw

@@ -52,7 +52,7 @@ struct OpenSlot {
 OpenSlot g_files[MAX_OPEN_FILES];
 int g_open_count = 0;
 unsigned long g_write_calls = 0;  // dos_write calls since start-up
-int g_next_handle = 5;  // 0..4 are the DOS standard handles
+int g_next_handle = 5;            // 0..4 are the DOS standard handles
 
 struct FindState {
     std::vector<DosFindEntry> entries;
@@ -68,20 +68,25 @@ int error_from_errno(int e) {
     switch (e) {
         case ENOENT: return DOS_FILE_NOT_FOUND;
         case ENOTDIR: return DOS_PATH_NOT_FOUND;
-        case EMFILE: case ENFILE: return DOS_TOO_MANY_OPEN_FILES;
-        case EACCES: case EPERM: case EROFS: case EISDIR: case ELOOP: case ENXIO: return DOS_ACCESS_DENIED;
+        case EMFILE:
+        case ENFILE: return DOS_TOO_MANY_OPEN_FILES;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ELOOP:
+        case ENXIO: return DOS_ACCESS_DENIED;
         case EBADF: return DOS_INVALID_HANDLE;
         case ENOMEM: return DOS_NOT_ENOUGH_MEMORY;
-        case ENOSPC: case EDQUOT: return DOS_DISK_FULL;
+        case ENOSPC:
+        case EDQUOT: return DOS_DISK_FULL;
         default: return DOS_WRITE_FAULT;
     }
 }
 
 // Finds `name` in host folder `dir` ignoring case; exact match preferred. The folder's
 // names are cached (dos_names.h), so a lookup does not read a large folder again.
-std::string match_in_folder(const std::string& dir, const std::string& name) {
-    return dos_names::find(dir, name);
-}
+std::string match_in_folder(const std::string& dir, const std::string& name) { return dos_names::find(dir, name); }
 
 // Splits a DOS path into drive letter and components; resolves "." and "..".
 bool split_path(const std::string& dos_path, char& drive, std::vector<std::string>& parts) {
@@ -150,7 +155,7 @@ int open_flags(bool writes) { return host_open::flags(writes); }
 // Only plain files are files here: anything else that an open reached (a FIFO, a device,
 // a socket, a folder) is closed again and refused. True when `fd` may be used.
 bool keep_only_plain_file(int fd) {
-    struct stat st{};
+    struct stat st {};
     if (host_files::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return true;
     host_files::close(fd);
     g_last_error = DOS_ACCESS_DENIED;
@@ -226,9 +231,7 @@ std::string direct_host_path(const std::string& dos_path) {
 
 int dos_last_error() { return g_last_error; }
 
-void dos_set_drive(char drive, const std::string& host_folder) {
-    g_drives[ascii_upper(drive)] = host_folder;
-}
+void dos_set_drive(char drive, const std::string& host_folder) { g_drives[ascii_upper(drive)] = host_folder; }
 
 char dos_current_drive() { return 'C'; }
 
@@ -281,7 +284,7 @@ std::string host_path_of(const std::string& dos_path, bool& found) {
         found = false;
         return {};
     }
-    struct stat st{};
+    struct stat st {};
     if (host_files::lstat(direct.c_str(), &st) == 0) {
         found = true;
         return direct;
@@ -297,7 +300,9 @@ std::string dos_host_path(const std::string& dos_path) {
 }
 
 int dos_open(const std::string& dos_path, DosAccess access, bool text_mode) {
-    int flags = (access == DosAccess::read ? O_RDONLY : access == DosAccess::write ? O_WRONLY : O_RDWR) |
+    int flags = (access == DosAccess::read    ? O_RDONLY
+                 : access == DosAccess::write ? O_WRONLY
+                                              : O_RDWR) |
                 open_flags(access != DosAccess::read);
     // The common case, a name spelt as it is stored, costs one open; only a miss pays for
     // the case-insensitive walk.
@@ -349,7 +354,7 @@ int dos_create_truncate(const std::string& dos_path, bool text_mode) {
     if (host.empty()) return fail(DOS_PATH_NOT_FOUND);
     if (change_refused(host)) return -1;
     // A FIFO or device is refused before the truncation could touch it.
-    struct stat st{};
+    struct stat st {};
     if (host_files::lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(DOS_ACCESS_DENIED);
     dos_names::before_change(host);
     int fd = host_files::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | open_flags(true), PRIVATE_FILE_MODE);
@@ -449,7 +454,7 @@ long dos_seek(int handle, long offset) {
 long dos_seek_end(int handle) {
     OpenFile* f = lookup(handle);
     if (!f) return fail(DOS_INVALID_HANDLE);
-    struct stat st{};
+    struct stat st {};
     if (host_files::fstat(f->fd, &st) < 0) return fail(error_from_errno(errno));
     f->pos = st.st_size;
     return static_cast<long>(st.st_size);
@@ -495,8 +500,9 @@ bool into_linked_folder(const std::string& a, const std::string& b) {
     const size_t from_slash = a.find_last_of('/');
     const bool same_folder = from_slash != std::string::npos && a.compare(0, from_slash, to_folder) == 0 &&
                              from_slash == to_folder.size();
-    struct stat st{};
-    return !same_folder && !to_folder.empty() && host_files::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    struct stat st {};
+    return !same_folder && !to_folder.empty() && host_files::lstat(to_folder.c_str(), &st) == 0 &&
+           S_ISLNK(st.st_mode);
 }
 
 // The host rename of a DOS rename or replace, with the folder name cache kept right.
@@ -536,7 +542,7 @@ unsigned long dos_write_count() { return g_write_calls; }
 bool dos_file_exists(const std::string& dos_path) {
     bool found = false;
     std::string host = host_path_of(dos_path, found);
-    struct stat st{};
+    struct stat st {};
     return found && !host.empty() && host_files::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -545,7 +551,7 @@ bool dos_is_link(const std::string& dos_path) {
     std::string host = host_path_of(dos_path, found);
     if (!found) return false;
     while (host.size() > 1 && host.back() == '/') host.pop_back();
-    struct stat st{};
+    struct stat st {};
     return !host.empty() && host_files::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -553,7 +559,7 @@ bool dos_directory_exists(const std::string& dos_path) {
     bool found = false;
     std::string host = host_path_of(dos_path, found);
     if (!found) return false;
-    struct stat st{};
+    struct stat st {};
     return !host.empty() && host_files::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -583,12 +589,14 @@ int dos_find_first(const std::string& pattern, DosFindEntry& entry) {
     // A name without wildcards is one lookup in the folder name cache, not a read of the
     // whole folder: finding each file of a large folder in turn stays linear.
     if (name_pattern.find_first_of("*?") == std::string::npos && !name_pattern.empty()) {
-        struct stat folder_st{};
-        if (host_files::stat(host.c_str(), &folder_st) != 0 || !S_ISDIR(folder_st.st_mode)) return fail(DOS_PATH_NOT_FOUND);
+        struct stat folder_st {};
+        if (host_files::stat(host.c_str(), &folder_st) != 0 || !S_ISDIR(folder_st.st_mode))
+            return fail(DOS_PATH_NOT_FOUND);
         const std::string name = match_in_folder(host, name_pattern);
-        struct stat st{};
+        struct stat st {};
         if (!name.empty() && host_files::stat((host + "/" + name).c_str(), &st) == 0)
-            g_find.entries.push_back(DosFindEntry{ascii_upper(name), static_cast<long>(st.st_size), S_ISDIR(st.st_mode)});
+            g_find.entries.push_back(
+                DosFindEntry{ascii_upper(name), static_cast<long>(st.st_size), S_ISDIR(st.st_mode)});
         return dos_find_next(entry);
     }
     std::vector<std::string> names;
@@ -599,7 +607,7 @@ int dos_find_first(const std::string& pattern, DosFindEntry& entry) {
     for (const std::string& name : names) {
         std::string up = ascii_upper(name);
         if (!any && ::fnmatch(up_pattern.c_str(), up.c_str(), 0) != 0) continue;
-        struct stat st{};
+        struct stat st {};
         if (host_files::stat((host + "/" + name).c_str(), &st) != 0) continue;
         g_find.entries.push_back(DosFindEntry{up, static_cast<long>(st.st_size), S_ISDIR(st.st_mode)});
     }

@@ -3,7 +3,6 @@
 
 #include <png.h>
 
-
 namespace tw {
 namespace {
 

@@ -12,8 +12,7 @@
 
 namespace tw {
 
-bool check_home_access(const std::string& home_folder, const std::vector<HomeFile>& files,
-                       std::string* problem) {
+bool check_home_access(const std::string& home_folder, const std::vector<HomeFile>& files, std::string* problem) {
     auto fail = [problem](const std::string& text) {
         if (problem) *problem = text;
         return false;
@@ -24,7 +23,7 @@ bool check_home_access(const std::string& home_folder, const std::vector<HomeFil
     for (const HomeFile& file : files) {
         const std::string host = dos_host_path("C:\\" + file.dos_name);
         if (host.empty()) continue;
-        struct stat st{};
+        struct stat st {};
         if (::lstat(host.c_str(), &st) != 0) {
             if (errno == ENOENT) continue;  // made when first needed
             return fail(file.what + " '" + host + "' cannot be read: " + std::strerror(errno));

@@ -17,7 +17,8 @@ namespace {
 int g_fd = -1;
 
 bool same_file(int fd, const std::string& path) {
-    struct stat a{}, b{};
+    struct stat a {
+    }, b{};
     return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && S_ISREG(b.st_mode) && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
@@ -91,7 +92,7 @@ HomeLock home_lock_take(const std::string& home_folder, const std::string& progr
         fail(problem, "the lock file '" + path + "' cannot be made: " + std::strerror(errno));
         return HomeLock::failed;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         fail(problem, "the lock file '" + path + "' is not a plain file");

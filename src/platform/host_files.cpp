@@ -92,7 +92,8 @@ Memory::Open* open_file(int fd) {
 }
 
 bool inside(const std::string& path, const std::string& folder) {
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
 }
 
 int memory_open(const std::string& path, int flags) {
@@ -255,7 +256,8 @@ int list_folder(const char* path, std::vector<std::string>& names) {
         DIR* d = ::opendir(path);
         if (!d) return -1;
         while (dirent* e = ::readdir(d)) {
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
         }
         ::closedir(d);
         return 0;

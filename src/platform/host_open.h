@@ -12,7 +12,7 @@ inline int flags(bool writes) { return O_CLOEXEC | O_NONBLOCK | (writes ? O_NOFO
 
 // Whether an open descriptor is a plain file.
 inline bool is_plain_file(int fd) {
-    struct stat st{};
+    struct stat st {};
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 

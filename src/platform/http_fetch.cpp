@@ -23,9 +23,9 @@ using Clock = std::chrono::steady_clock;
 // One address of the batch between its tries.
 struct Waiting {
     size_t index = 0;
-    int attempts = 0;            // tries made so far
+    int attempts = 0;  // tries made so far
     Clock::time_point not_before;
-    HttpAnswer last;             // the answer of the last try, given when no retry follows
+    HttpAnswer last;  // the answer of the last try, given when no retry follows
 };
 
 struct Transfer {
@@ -231,7 +231,8 @@ void CurlFetcher::fetch(const std::vector<std::string>& urls, const HttpFetchSet
             if (again_status && t.attempts <= s.retries && going) {
                 const long asked = t.retry_after.empty()
                                        ? -1
-                                       : retry_after_seconds(t.retry_after, static_cast<long long>(std::time(nullptr)));
+                                       : retry_after_seconds(t.retry_after,
+                                                             static_cast<long long>(std::time(nullptr)));
                 if (asked > s.retry_after_max_seconds) {
                     a.reason += ", Retry-After " + std::to_string(asked) + " s is too long";
                 } else if (asked >= 0) {
@@ -241,7 +242,8 @@ void CurlFetcher::fetch(const std::vector<std::string>& urls, const HttpFetchSet
                 }
             }
             if (wait_ms >= 0) {
-                waiting.push_back({t.index, t.attempts, Clock::now() + std::chrono::milliseconds(wait_ms), std::move(a)});
+                waiting.push_back(
+                    {t.index, t.attempts, Clock::now() + std::chrono::milliseconds(wait_ms), std::move(a)});
             } else {
                 finish(t.index, a);
             }

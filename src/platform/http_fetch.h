@@ -18,11 +18,11 @@
 namespace tw {
 
 struct HttpFetchSettings {
-    int concurrency = 4;           // transfers at once (1 to HTTP_FETCH_MAX_CONCURRENCY)
-    int timeout_seconds = 30;      // to connect, and the longest time without a byte received
-    std::string ca_file;           // host path of the CA certificates; empty: the system's store
-    int retries = 3;               // further tries after a 429 or 5xx answer
-    int backoff_ms = 1000;         // the first wait before a retry; doubled for each further one
+    int concurrency = 4;               // transfers at once (1 to HTTP_FETCH_MAX_CONCURRENCY)
+    int timeout_seconds = 30;          // to connect, and the longest time without a byte received
+    std::string ca_file;               // host path of the CA certificates; empty: the system's store
+    int retries = 3;                   // further tries after a 429 or 5xx answer
+    int backoff_ms = 1000;             // the first wait before a retry; doubled for each further one
     int retry_after_max_seconds = 60;  // a longer Retry-After ends the retries
     size_t max_body_bytes = 32u << 20;
 };
@@ -30,21 +30,21 @@ struct HttpFetchSettings {
 constexpr int HTTP_FETCH_MAX_CONCURRENCY = 16;
 
 enum class HttpOutcome {
-    ok,          // a 2xx answer; the body is complete
-    http_error,  // any other status (after the retries)
-    timeout,     // no connection, or no byte, within the timeout
-    too_large,   // the body passed max_body_bytes
-    failed,      // no answer: name not found, refused, TLS not verified, bad address ...
-    not_started, // the batch was stopped before this address was fetched
+    ok,           // a 2xx answer; the body is complete
+    http_error,   // any other status (after the retries)
+    timeout,      // no connection, or no byte, within the timeout
+    too_large,    // the body passed max_body_bytes
+    failed,       // no answer: name not found, refused, TLS not verified, bad address ...
+    not_started,  // the batch was stopped before this address was fetched
 };
 
 struct HttpAnswer {
     HttpOutcome outcome = HttpOutcome::failed;
-    long status = 0;              // the HTTP status of the last try (0 when none came)
+    long status = 0;  // the HTTP status of the last try (0 when none came)
     std::string body;
-    std::string reason;           // why there is no answer, never holding the address
+    std::string reason;  // why there is no answer, never holding the address
     int attempts = 0;
-    long retried_status = 0;      // the status of the last try that was made again (0: none)
+    long retried_status = 0;  // the status of the last try that was made again (0: none)
 };
 
 // What a batch tells its caller while it runs. All calls come from the thread that called

@@ -8,9 +8,7 @@ namespace tw {
 
 const char* program_version() { return TW_VERSION; }
 
-std::string version_line(const char* program) {
-    return std::string(program) + " " + TW_VERSION;
-}
+std::string version_line(const char* program) { return std::string(program) + " " + TW_VERSION; }
 
 std::filesystem::path installed_message_file(const std::filesystem::path& program_folder) {
     std::error_code error;

@@ -20,10 +20,16 @@ constexpr size_t MAX_SEQUENCE = 32;
 // Scan codes of the US keyboard, for the printable ASCII characters (0x20-0x7E).
 uint8_t scan_of_printable(uint8_t c) {
     static const char* const rows[] = {
-        "1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./",
+        "1234567890-=",
+        "qwertyuiop[]",
+        "asdfghjkl;'`",
+        "\\zxcvbnm,./",
     };
     static const char* const shifted[] = {
-        "!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?",
+        "!@#$%^&*()_+",
+        "QWERTYUIOP{}",
+        "ASDFGHJKL:\"~",
+        "|ZXCVBNM<>?",
     };
     static const uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2B};
     if (c == ' ') return 0x39;
@@ -40,10 +46,9 @@ struct NavKey {
     BiosKey plain, ctrl;
 };
 
-const NavKey NAV_HOME{HOME, CTRL_HOME}, NAV_END{END, CTRL_END}, NAV_UP{UP, CTRL_UP},
-    NAV_DOWN{DOWN, CTRL_DOWN}, NAV_LEFT{LEFT, CTRL_LEFT}, NAV_RIGHT{RIGHT, CTRL_RIGHT},
-    NAV_PGUP{PGUP, CTRL_PGUP}, NAV_PGDN{PGDN, CTRL_PGDN}, NAV_INS{INS, CTRL_INS},
-    NAV_DEL{DEL, CTRL_DEL};
+const NavKey NAV_HOME{HOME, CTRL_HOME}, NAV_END{END, CTRL_END}, NAV_UP{UP, CTRL_UP}, NAV_DOWN{DOWN, CTRL_DOWN},
+    NAV_LEFT{LEFT, CTRL_LEFT}, NAV_RIGHT{RIGHT, CTRL_RIGHT}, NAV_PGUP{PGUP, CTRL_PGUP}, NAV_PGDN{PGDN, CTRL_PGDN},
+    NAV_INS{INS, CTRL_INS}, NAV_DEL{DEL, CTRL_DEL};
 
 struct Modifiers {
     bool shift = false, alt = false, ctrl = false;
@@ -64,34 +69,39 @@ DecodedKey make(size_t consumed, BiosKey key) { return DecodedKey{DecodeStatus::
 DecodedKey ignore(size_t consumed) { return DecodedKey{DecodeStatus::ignored, consumed, {}}; }
 DecodedKey incomplete() { return DecodedKey{DecodeStatus::incomplete, 0, {}}; }
 
-DecodedKey nav(size_t consumed, const NavKey& k, const Modifiers& m) { return make(consumed, m.ctrl ? k.ctrl : k.plain); }
+DecodedKey nav(size_t consumed, const NavKey& k, const Modifiers& m) {
+    return make(consumed, m.ctrl ? k.ctrl : k.plain);
+}
 
 // Letter finals shared by CSI and SS3: cursor keys, Home/End, F1-F4.
 bool letter_key(char final, const Modifiers& m, size_t consumed, DecodedKey& out) {
     switch (final) {
-    case 'A': out = nav(consumed, NAV_UP, m); return true;
-    case 'B': out = nav(consumed, NAV_DOWN, m); return true;
-    case 'C': out = nav(consumed, NAV_RIGHT, m); return true;
-    case 'D': out = nav(consumed, NAV_LEFT, m); return true;
-    case 'H': out = nav(consumed, NAV_HOME, m); return true;
-    case 'F': out = nav(consumed, NAV_END, m); return true;
-    case 'P': case 'Q': case 'R': case 'S':
-        out = make(consumed, function_key(final - 'P' + 1, m.shift, m.ctrl, m.alt));
-        return true;
-    default: return false;
+        case 'A': out = nav(consumed, NAV_UP, m); return true;
+        case 'B': out = nav(consumed, NAV_DOWN, m); return true;
+        case 'C': out = nav(consumed, NAV_RIGHT, m); return true;
+        case 'D': out = nav(consumed, NAV_LEFT, m); return true;
+        case 'H': out = nav(consumed, NAV_HOME, m); return true;
+        case 'F': out = nav(consumed, NAV_END, m); return true;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': out = make(consumed, function_key(final - 'P' + 1, m.shift, m.ctrl, m.alt)); return true;
+        default: return false;
     }
 }
 
 // The key a "CSI n ~" number stands for (rxvt uses the same numbers with ^ $ @).
 bool tilde_key(int n, const Modifiers& m, size_t consumed, DecodedKey& out) {
     switch (n) {
-    case 1: case 7: out = nav(consumed, NAV_HOME, m); return true;
-    case 2: out = nav(consumed, NAV_INS, m); return true;
-    case 3: out = nav(consumed, NAV_DEL, m); return true;
-    case 4: case 8: out = nav(consumed, NAV_END, m); return true;
-    case 5: out = nav(consumed, NAV_PGUP, m); return true;
-    case 6: out = nav(consumed, NAV_PGDN, m); return true;
-    default: break;
+        case 1:
+        case 7: out = nav(consumed, NAV_HOME, m); return true;
+        case 2: out = nav(consumed, NAV_INS, m); return true;
+        case 3: out = nav(consumed, NAV_DEL, m); return true;
+        case 4:
+        case 8: out = nav(consumed, NAV_END, m); return true;
+        case 5: out = nav(consumed, NAV_PGUP, m); return true;
+        case 6: out = nav(consumed, NAV_PGDN, m); return true;
+        default: break;
     }
     static const int fkeys[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
     for (int i = 0; i < 12; ++i) {
@@ -107,14 +117,15 @@ bool tilde_key(int n, const Modifiers& m, size_t consumed, DecodedKey& out) {
 // A key given by its Unicode code and modifiers (CSI u, CSI 27;m;c ~).
 DecodedKey coded_key(long code, const Modifiers& m, size_t consumed, const KeyDecoderOptions& options) {
     switch (code) {
-    case 13: return make(consumed, m.ctrl ? CTRL_ENTER : ENTER);
-    case 8: case 127:
-        if (m.ctrl || m.alt) return make(consumed, CTRL_BACKSPACE);
-        (void)options;
-        return make(consumed, BACKSPACE);
-    case 9: return make(consumed, m.shift ? SHIFT_TAB : TAB);
-    case 27: return make(consumed, ESC);
-    default: break;
+        case 13: return make(consumed, m.ctrl ? CTRL_ENTER : ENTER);
+        case 8:
+        case 127:
+            if (m.ctrl || m.alt) return make(consumed, CTRL_BACKSPACE);
+            (void)options;
+            return make(consumed, BACKSPACE);
+        case 9: return make(consumed, m.shift ? SHIFT_TAB : TAB);
+        case 27: return make(consumed, ESC);
+        default: break;
     }
     if (code < 32 || code > 0x10FFFF) return ignore(consumed);
     if (m.ctrl) {
@@ -187,7 +198,7 @@ DecodedKey decode_csi(std::string_view b, bool final, const KeyDecoderOptions& o
             if (!p.odd && p.count == 1 && tilde_key(static_cast<int>(p.value[0]), m, used, out)) return out;
             return ignore(used);
         }
-        if (c >= 0x20 && c <= 0x2F) continue;  // other intermediates
+        if (c >= 0x20 && c <= 0x2F) continue;        // other intermediates
         if (c < 0x40 || c > 0x7E) return ignore(i);  // broken sequence: drop what came before
         if (p.odd) return ignore(used);
         Modifiers m = modifiers_of(p.count >= 2 ? static_cast<int>(p.value[1]) : 1);

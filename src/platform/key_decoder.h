@@ -54,15 +54,15 @@ DecodedKey decode_terminal_key(std::string_view bytes, bool final, const KeyDeco
 
 // BIOS pairs of the keys the system uses (character, scan code).
 namespace bios_keys {
-constexpr BiosKey ENTER{13, 0x1C}, CTRL_ENTER{10, 0x1C}, ESC{27, 0x01}, TAB{9, 0x0F},
-    SHIFT_TAB{0, 0x0F}, BACKSPACE{8, 0x0E}, CTRL_BACKSPACE{127, 0x0E}, CTRL_C{3, 0x2E},
-    CTRL_BREAK{0, 0x00}, CTRL_2{0, 0x03}, SPACE{32, 0x39};
+constexpr BiosKey ENTER{13, 0x1C}, CTRL_ENTER{10, 0x1C}, ESC{27, 0x01}, TAB{9, 0x0F}, SHIFT_TAB{0, 0x0F},
+    BACKSPACE{8, 0x0E}, CTRL_BACKSPACE{127, 0x0E}, CTRL_C{3, 0x2E}, CTRL_BREAK{0, 0x00}, CTRL_2{0, 0x03},
+    SPACE{32, 0x39};
 constexpr BiosKey F1{0, 0x3B};
-constexpr BiosKey HOME{0, 0x47}, UP{0, 0x48}, PGUP{0, 0x49}, LEFT{0, 0x4B}, RIGHT{0, 0x4D},
-    END{0, 0x4F}, DOWN{0, 0x50}, PGDN{0, 0x51}, INS{0, 0x52}, DEL{0, 0x53};
+constexpr BiosKey HOME{0, 0x47}, UP{0, 0x48}, PGUP{0, 0x49}, LEFT{0, 0x4B}, RIGHT{0, 0x4D}, END{0, 0x4F},
+    DOWN{0, 0x50}, PGDN{0, 0x51}, INS{0, 0x52}, DEL{0, 0x53};
 constexpr BiosKey CTRL_HOME{0, 0x77}, CTRL_UP{0, 0x8D}, CTRL_PGUP{0, 0x84}, CTRL_LEFT{0, 0x73},
-    CTRL_RIGHT{0, 0x74}, CTRL_END{0, 0x75}, CTRL_DOWN{0, 0x91}, CTRL_PGDN{0, 0x76},
-    CTRL_INS{0, 0x92}, CTRL_DEL{0, 0x93};
+    CTRL_RIGHT{0, 0x74}, CTRL_END{0, 0x75}, CTRL_DOWN{0, 0x91}, CTRL_PGDN{0, 0x76}, CTRL_INS{0, 0x92},
+    CTRL_DEL{0, 0x93};
 }  // namespace bios_keys
 
 // The pair of a character typed on a US keyboard (scan code of its key; 0 for

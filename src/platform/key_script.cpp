@@ -17,14 +17,38 @@ struct Named {
 };
 
 const Named NAMES[] = {
-    {"enter", ENTER}, {"esc", ESC}, {"tab", TAB}, {"s-tab", SHIFT_TAB}, {"bksp", BACKSPACE},
-    {"backspace", BACKSPACE}, {"space", SPACE}, {"lt", BiosKey{'<', 0x33}},
-    {"up", UP}, {"down", DOWN}, {"left", LEFT}, {"right", RIGHT}, {"home", HOME}, {"end", END},
-    {"pgup", PGUP}, {"pgdn", PGDN}, {"ins", INS}, {"del", DEL},
-    {"c-left", CTRL_LEFT}, {"c-right", CTRL_RIGHT}, {"c-up", CTRL_UP}, {"c-down", CTRL_DOWN},
-    {"c-home", CTRL_HOME}, {"c-end", CTRL_END}, {"c-pgup", CTRL_PGUP}, {"c-pgdn", CTRL_PGDN},
-    {"c-ins", CTRL_INS}, {"c-del", CTRL_DEL}, {"c-enter", CTRL_ENTER}, {"c-bksp", CTRL_BACKSPACE},
-    {"c-break", CTRL_BREAK}, {"c-2", CTRL_2},
+    {"enter", ENTER},
+    {"esc", ESC},
+    {"tab", TAB},
+    {"s-tab", SHIFT_TAB},
+    {"bksp", BACKSPACE},
+    {"backspace", BACKSPACE},
+    {"space", SPACE},
+    {"lt", BiosKey{'<', 0x33}},
+    {"up", UP},
+    {"down", DOWN},
+    {"left", LEFT},
+    {"right", RIGHT},
+    {"home", HOME},
+    {"end", END},
+    {"pgup", PGUP},
+    {"pgdn", PGDN},
+    {"ins", INS},
+    {"del", DEL},
+    {"c-left", CTRL_LEFT},
+    {"c-right", CTRL_RIGHT},
+    {"c-up", CTRL_UP},
+    {"c-down", CTRL_DOWN},
+    {"c-home", CTRL_HOME},
+    {"c-end", CTRL_END},
+    {"c-pgup", CTRL_PGUP},
+    {"c-pgdn", CTRL_PGDN},
+    {"c-ins", CTRL_INS},
+    {"c-del", CTRL_DEL},
+    {"c-enter", CTRL_ENTER},
+    {"c-bksp", CTRL_BACKSPACE},
+    {"c-break", CTRL_BREAK},
+    {"c-2", CTRL_2},
 };
 
 bool lookup(std::string name, BiosKey& key) {
@@ -82,7 +106,9 @@ int parse_key_script(const std::string& script, std::vector<ScriptKey>& keys, st
                     continue;
                 }
                 if (!lookup(name, k.key)) {
-                    if (error) *error = "unknown key <" + name + "> at position " + std::to_string(i + 1) + " of the key script";
+                    if (error)
+                        *error = "unknown key <" + name + "> at position " + std::to_string(i + 1) +
+                                 " of the key script";
                     return -1;
                 }
                 k.text = "<" + name + ">";
@@ -97,7 +123,8 @@ int parse_key_script(const std::string& script, std::vector<ScriptKey>& keys, st
             int used = decode_utf8(script.data() + i, script.size() - i, ch);
             int cp = used > 0 ? (ch < 0x80 ? static_cast<int>(ch) : unicode_to_cp437(ch)) : -1;
             if (used <= 0 || cp < 0) {
-                if (error) *error = "a character at position " + std::to_string(i + 1) + " of the key script has no key";
+                if (error)
+                    *error = "a character at position " + std::to_string(i + 1) + " of the key script has no key";
                 return -1;
             }
             k.key = key_of_char(static_cast<uint8_t>(cp));

@@ -9,8 +9,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -113,8 +113,7 @@ bool make_private_folder(const fs::path& home, std::error_code& error) {
 
 }  // namespace
 
-int launch_parse(int argc, char** argv, const char* program, const char* description,
-                 LaunchOptions& o) {
+int launch_parse(int argc, char** argv, const char* program, const char* description, LaunchOptions& o) {
     CLI::App app{description, program};
     app.set_version_flag("--version", version_line(program));
     app.add_option("arguments", o.dos_arguments, "DOS arguments");
@@ -123,10 +122,8 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
     app.add_option("--backend", o.backend, "terminal, headless or window")
         ->envname("TW_BACKEND")
         ->check(CLI::IsMember({"terminal", "headless", "window"}));
-    app.add_option("--keys", o.keys, "headless: key script (e.g. 'R<Down><Enter>')")
-        ->envname("TW_KEYS");
-    app.add_option("--keys-file", o.keys_file, "headless: file holding the key script")
-        ->envname("TW_KEYS_FILE");
+    app.add_option("--keys", o.keys, "headless: key script (e.g. 'R<Down><Enter>')")->envname("TW_KEYS");
+    app.add_option("--keys-file", o.keys_file, "headless: file holding the key script")->envname("TW_KEYS_FILE");
     app.add_option("--screen-dump", o.screen_dump, "headless: write the final text screen here")
         ->envname("TW_SCREEN_DUMP");
     std::vector<std::string> adapters;
@@ -137,14 +134,12 @@ int launch_parse(int argc, char** argv, const char* program, const char* descrip
     app.add_option("--today", o.today, "virtual clock date MM/DD/YYYY")->envname("TW_TODAY");
     app.add_option("--time", o.time, "virtual clock time HH:MM:SS")->envname("TW_TIME");
     app.add_flag("--no-bell", o.no_bell, "silence the speaker")->envname("TW_NO_BELL");
-    app.add_flag("--demo", o.demo,
-                 "use the demo home ($XDG_DATA_HOME/trendwright-demo, or --home)")
+    app.add_flag("--demo", o.demo, "use the demo home ($XDG_DATA_HOME/trendwright-demo, or --home)")
         ->envname("TW_DEMO");
     app.add_option("--printer", o.printer,
                    "printer: spool folder (default PRINT/ in the home), file, device or |command")
         ->envname("TW_PRINTER");
-    app.add_flag("--print-pdf", o.print_pdf, "render every print job to PDF as well")
-        ->envname("TW_PRINT_PDF");
+    app.add_flag("--print-pdf", o.print_pdf, "render every print job to PDF as well")->envname("TW_PRINT_PDF");
     app.add_option("--graphics", o.graphics,
                    "pictures in a terminal: auto (default), kitty, sixel, iterm or symbols")
         ->envname("TW_GRAPHICS")
@@ -192,10 +187,8 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
     // The virtual clock.
     if (!o.today.empty()) {
         int d[3];
-        if (!parse_three(o.today, '/', 4, d) || !valid_date(d[2], d[0], d[1]) || d[2] < 1970 ||
-            d[2] > 2069) {
-            std::fprintf(stderr, "%s: --today wants MM/DD/YYYY (1970-2069), not '%s'\n", program,
-                         o.today.c_str());
+        if (!parse_three(o.today, '/', 4, d) || !valid_date(d[2], d[0], d[1]) || d[2] < 1970 || d[2] > 2069) {
+            std::fprintf(stderr, "%s: --today wants MM/DD/YYYY (1970-2069), not '%s'\n", program, o.today.c_str());
             return EXIT_USAGE;
         }
         clock_set_today({d[2], d[0], d[1]});
@@ -213,8 +206,7 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
     if (o.keys.empty() && !o.keys_file.empty()) {
         std::ifstream in(o.keys_file, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "%s: cannot read the key file '%s'\n", program,
-                         o.keys_file.c_str());
+            std::fprintf(stderr, "%s: cannot read the key file '%s'\n", program, o.keys_file.c_str());
             return EXIT_USAGE;
         }
         std::ostringstream text;
@@ -267,16 +259,14 @@ int launch_start(LaunchOptions& o, const char* program, const char* argv0) {
         case HomeLock::in_use:
             std::fprintf(stderr, "%s: %s\n", program, home_in_use_text(home.string(), holder).c_str());
             return EXIT_HOME_IN_USE;
-        case HomeLock::failed:
-            std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
-            return EXIT_USAGE;
+        case HomeLock::failed: std::fprintf(stderr, "%s: %s\n", program, problem.c_str()); return EXIT_USAGE;
     }
     dos_set_program_folder(install.string());
     install_message_file(install, home);
 
     if (printer_configure(o.printer, o.print_pdf, home.string()) != 0) {
-        std::fprintf(stderr, "%s: the printer '%s' cannot be used; print jobs will fail\n",
-                     program, o.printer.c_str());
+        std::fprintf(stderr, "%s: the printer '%s' cannot be used; print jobs will fail\n", program,
+                     o.printer.c_str());
     }
 
     PlatformOptions platform;

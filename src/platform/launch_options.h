@@ -26,10 +26,10 @@ struct LaunchOptions {
     std::string printer;
     bool print_pdf = false;
     std::string graphics;
-    std::string prices;  // the price notation asked for: "fractions", "decimal" or empty
+    std::string prices;        // the price notation asked for: "fractions", "decimal" or empty
     bool check_lists = false;  // trendwright: check and repair the lists, no menus
     std::string data_url;      // the data service's address template for this run (tele.exe)
-    int jobs = 0;  // the jobs the runs over the security list use; 0: one per processor
+    int jobs = 0;              // the jobs the runs over the security list use; 0: one per processor
     // Files of the home that must be readable and writable when present (checked before
     // anything else is done in the home).
     std::vector<HomeFile> home_files;
@@ -47,8 +47,7 @@ constexpr int EXIT_HOME_IN_USE = 75;
 // Parses argv. Returns -1 to go on, else the exit code to end with (help or version
 // shown: 0; a bad command line: EXIT_USAGE after a message and a usage line on standard
 // error); `program` names the program in messages.
-int launch_parse(int argc, char** argv, const char* program, const char* description,
-                 LaunchOptions& options);
+int launch_parse(int argc, char** argv, const char* program, const char* description, LaunchOptions& options);
 // Sets the clock, reads the key file, makes the home folder and maps it as drive C, sets
 // the program folder, copies the message file into the home, configures the printer and
 // starts the platform. The home is locked for this program (home_lock.h) before anything

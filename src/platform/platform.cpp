@@ -8,15 +8,15 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/headless.h"
 #include "platform/backend_modules.h"
-#include "platform/key_script.h"
 #include "platform/display_frame.h"
+#include "platform/key_script.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
 
 namespace tw {
 
-const char* const PLATFORM_ADAPTER_NAMES[] = {"vga", "vga-mono", "ega", "ega-mono", "cga",
+const char* const PLATFORM_ADAPTER_NAMES[] = {"vga",    "vga-mono", "ega", "ega-mono", "cga",
                                               "cga-bw", "hercules", "mda", nullptr};
 
 namespace {
@@ -55,7 +55,8 @@ BackendOpener find_backend(const std::string& name, std::string* error) {
 
 std::string built_backend_names() {
     std::string names;
-    for (const BuiltBackend* b = BUILT_BACKENDS; b->name; ++b) names += (names.empty() ? "" : ", ") + std::string(b->name);
+    for (const BuiltBackend* b = BUILT_BACKENDS; b->name; ++b)
+        names += (names.empty() ? "" : ", ") + std::string(b->name);
     for (const char* const* m = MODULE_BACKENDS; *m; ++m) names += (names.empty() ? "" : ", ") + std::string(*m);
     return names;
 }
@@ -65,13 +66,11 @@ BackendOpener resolve_backend(const std::string& name, std::string* error) {
     std::string not_loaded;
     const BackendOpener open = find_backend(name, &not_loaded);
     if (open) return open;
-    if (!not_loaded.empty())
-        fail(error, not_loaded);
+    if (!not_loaded.empty()) fail(error, not_loaded);
     else if (name == "window")
         fail(error, "the window back end is not part of this build (it needs SDL2; this build has " +
                         built_backend_names() + ")");
-    else
-        fail(error, "unknown back end \"" + name + "\" (" + built_backend_names() + ")");
+    else fail(error, "unknown back end \"" + name + "\" (" + built_backend_names() + ")");
     return nullptr;
 }
 
@@ -115,7 +114,9 @@ int platform_start(const PlatformOptions& options, std::string* error) {
     return 0;
 }
 
-bool platform_backend_ready(const std::string& name, std::string* error) { return resolve_backend(name, error) != nullptr; }
+bool platform_backend_ready(const std::string& name, std::string* error) {
+    return resolve_backend(name, error) != nullptr;
+}
 
 void platform_stop() {
     if (!g_running) return;
@@ -128,7 +129,9 @@ void platform_suspend() { backend_current().suspend(); }
 
 void platform_resume() { backend_current().resume(); }
 
-std::string platform_remaining_keys() { return g_running && g_headless ? headless_remaining_keys() : std::string(); }
+std::string platform_remaining_keys() {
+    return g_running && g_headless ? headless_remaining_keys() : std::string();
+}
 
 int platform_beep_count() { return speaker_tone_count(); }
 

@@ -23,10 +23,10 @@ enum class SinkKind { spool, file, command, memory };
 
 struct PortZero {
     SinkKind kind = SinkKind::spool;
-    std::string target;      // spool folder, file path or command text
-    std::string home;        // home folder (default spool folder lives there)
+    std::string target;  // spool folder, file path or command text
+    std::string home;    // home folder (default spool folder lives there)
     bool pdf = false;
-    bool unusable = false;   // the destination itself is not usable
+    bool unusable = false;  // the destination itself is not usable
     bool memory_fail = false;
     std::string memory;
 
@@ -34,7 +34,7 @@ struct PortZero {
     bool job_failed = false;  // bytes of this job were lost
     FILE* out = nullptr;
     bool out_is_pipe = false;
-    std::string job_path;      // host path of the current job file (spool and file sinks)
+    std::string job_path;  // host path of the current job file (spool and file sinks)
     std::string last_job_path;
     std::string last_job_place;
 };
@@ -43,12 +43,12 @@ PortZero g_port;
 bool g_exit_hook = false;
 
 bool is_directory(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool is_regular_or_missing(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return true;
     return S_ISREG(st.st_mode);
 }
@@ -57,8 +57,7 @@ bool is_regular_or_missing(const std::string& path) {
 bool make_folders(const std::string& path) {
     if (path.empty() || is_directory(path)) return !path.empty();
     size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash)))
-        return false;
+    if (slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash))) return false;
     return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
@@ -109,7 +108,10 @@ void start_job() {
     g_port.job_path.clear();
     g_port.out = nullptr;
     g_port.out_is_pipe = false;
-    if (g_port.unusable) { g_port.job_failed = true; return; }
+    if (g_port.unusable) {
+        g_port.job_failed = true;
+        return;
+    }
     switch (g_port.kind) {
         case SinkKind::memory:
             if (g_port.memory_fail) g_port.job_failed = true;
@@ -139,7 +141,7 @@ void start_job() {
 
 int port_zero_status() {
     return g_port.job_failed || (!g_port.job_open && g_port.unusable) ? PRINTER_STATUS_FAILED
-                                                                       : PRINTER_STATUS_READY;
+                                                                      : PRINTER_STATUS_READY;
 }
 
 // Runs the installed prnview on a finished job: FILE.prn becomes FILE.pdf beside it.
@@ -234,7 +236,7 @@ namespace {
 // A spool job that lost bytes must not look like a finished one: an empty file goes, a
 // partial one keeps its bytes under the name ending ".part" instead of ".prn".
 void set_aside_failed_job(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     if (st.st_size == 0) {
         ::unlink(path.c_str());
@@ -271,7 +273,8 @@ int printer_end_job() {
             case SinkKind::spool:
             case SinkKind::file: {
                 std::string place = g_port.job_path;
-                const std::string home = g_port.home.empty() || g_port.home.back() == '/' ? g_port.home : g_port.home + "/";
+                const std::string home = g_port.home.empty() || g_port.home.back() == '/' ? g_port.home
+                                                                                          : g_port.home + "/";
                 if (!home.empty() && place.compare(0, home.size(), home) == 0) place.erase(0, home.size());
                 g_port.last_job_place = place;
                 break;

@@ -13,9 +13,7 @@ uint32_t get_u32(const uint8_t* p, int offset) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
-uint16_t get_u16(const uint8_t* p, int offset) {
-    return static_cast<uint16_t>(p[offset] | p[offset + 1] << 8);
-}
+uint16_t get_u16(const uint8_t* p, int offset) { return static_cast<uint16_t>(p[offset] | p[offset + 1] << 8); }
 
 struct PsfLayout {
     size_t glyph_offset = 0;
@@ -132,7 +130,8 @@ PsfResult decode_psf_cp437(const uint8_t* data, size_t size, int height, int cod
     return PsfResult::ok;
 }
 
-PsfResult decode_psf_in_order(const uint8_t* data, size_t size, int height, int codes, std::vector<uint8_t>& glyphs) {
+PsfResult decode_psf_in_order(const uint8_t* data, size_t size, int height, int codes,
+                              std::vector<uint8_t>& glyphs) {
     glyphs.clear();
     if (!data) return PsfResult::not_psf;
     PsfLayout l;

@@ -35,7 +35,8 @@ struct FontFile {
 };
 
 std::vector<FontFile> font_files(int height) {
-    if (height == 16) return {{"default8x16", "console-data", false}, {"Uni2-VGA16", "console-setup-linux", false}};
+    if (height == 16)
+        return {{"default8x16", "console-data", false}, {"Uni2-VGA16", "console-setup-linux", false}};
     if (height == 8) return {{"cp865-8x8", "console-data", true}, {"Uni2-VGA8", "console-setup-linux", false}};
     return {{"Uni2-VGA14", "console-setup-linux", false}};
 }
@@ -125,9 +126,12 @@ void drop_borrowed_glyphs(int height, const uint8_t* tall, LoadedSet& set) {
     for (int a = 1; a < CODES; ++a) {
         if (!set.found[a] || a == ' ' || a == 0xFF) continue;
         for (int b = a + 1; b < CODES; ++b) {
-            if (!set.found[b] || b == 0xFF || !std::equal(g + a * height, g + (a + 1) * height, g + b * height)) continue;
-            if (std::equal(tall + a * 16, tall + (a + 1) * 16, tall + b * 16)) continue;  // one glyph on the PC too
-            const bool a_box = is_box_glyph(static_cast<uint8_t>(a)), b_box = is_box_glyph(static_cast<uint8_t>(b));
+            if (!set.found[b] || b == 0xFF || !std::equal(g + a * height, g + (a + 1) * height, g + b * height))
+                continue;
+            if (std::equal(tall + a * 16, tall + (a + 1) * 16, tall + b * 16))
+                continue;  // one glyph on the PC too
+            const bool a_box = is_box_glyph(static_cast<uint8_t>(a)),
+                       b_box = is_box_glyph(static_cast<uint8_t>(b));
             if (a_box != b_box) {
                 borrowed[a_box ? b : a] = true;
             } else {
@@ -162,11 +166,11 @@ void complete_set(int height, LoadedSet& set) {
 
 int text_cell_height(Adapter adapter) {
     switch (adapter) {
-    case Adapter::vga:
-    case Adapter::vga_mono: return 16;
-    case Adapter::cga:
-    case Adapter::cga_bw: return 8;
-    default: return 14;
+        case Adapter::vga:
+        case Adapter::vga_mono: return 16;
+        case Adapter::cga:
+        case Adapter::cga_bw: return 8;
+        default: return 14;
     }
 }
 

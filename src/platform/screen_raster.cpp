@@ -27,8 +27,7 @@ bool cursor_lines(const DisplayCursor& c, int height, int& first, int& last) {
     return true;
 }
 
-void draw_text(const DisplayFrame& f, const uint8_t* glyphs, int height, bool blink_on,
-               RasterImage& image) {
+void draw_text(const DisplayFrame& f, const uint8_t* glyphs, int height, bool blink_on, RasterImage& image) {
     image.width = f.columns * 8;
     image.height = f.rows * height;
     image.pixels.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height), Rgb{});
@@ -91,7 +90,8 @@ bool write_raster_png(const RasterImage& image, const std::string& path, bool sc
     const int scale = scale_lines ? image.line_scale : 1;
     const size_t width = static_cast<size_t>(image.width);
     std::vector<uint8_t> rgb(width * static_cast<size_t>(image.height * scale) * 3);
-    for (int y = 0; y < image.height * scale; ++y) raster_row_rgb(image, y / scale, &rgb[static_cast<size_t>(y) * width * 3]);
+    for (int y = 0; y < image.height * scale; ++y)
+        raster_row_rgb(image, y / scale, &rgb[static_cast<size_t>(y) * width * 3]);
     std::string png;
     if (!encode_rgb_png(image.width, image.height * scale, rgb.data(), png)) return false;
     // Into a file beside it first, so a failed write leaves no broken picture. The part

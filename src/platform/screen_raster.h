@@ -25,15 +25,14 @@ struct RasterImage {
 // Draws the frame. `blink_on` is the phase of the blink (blinking text and the cursor
 // show while it is true). false, with the reason in *error, when a text mode's
 // character set cannot be had; the picture is then left empty.
-[[nodiscard]] bool raster_display(const DisplayFrame& frame, Adapter adapter, bool blink_on,
-                                  RasterImage& image, std::string* error = nullptr);
+[[nodiscard]] bool raster_display(const DisplayFrame& frame, Adapter adapter, bool blink_on, RasterImage& image,
+                                  std::string* error = nullptr);
 
 // Row `y` of the picture as RGB bytes, three a pixel, into `out` (width x 3 bytes).
 void raster_row_rgb(const RasterImage& image, int y, uint8_t* out);
 
 // Writes the picture as an RGB PNG (doubled 200-line rows when `scale_lines`); false when
 // it fails, leaving no half-written file.
-[[nodiscard]] bool write_raster_png(const RasterImage& image, const std::string& path,
-                                    bool scale_lines = false);
+[[nodiscard]] bool write_raster_png(const RasterImage& image, const std::string& path, bool scale_lines = false);
 
 }  // namespace tw

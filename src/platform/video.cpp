@@ -25,13 +25,13 @@ namespace {
 struct AdapterInfo {
     Adapter adapter;
     const char* name;
-    bool colour_memory;   // answers at B800
-    bool mono_memory;     // answers at B000
-    uint32_t memory_size; // bytes of text memory on the card (before mirroring)
-    bool ega_bios;        // answers AH=12 BL=10
-    bool vga_bios;        // answers AX=1A00
-    bool mono_display;    // drives a monochrome display
-    int boot_mode;        // text mode after power-on
+    bool colour_memory;    // answers at B800
+    bool mono_memory;      // answers at B000
+    uint32_t memory_size;  // bytes of text memory on the card (before mirroring)
+    bool ega_bios;         // answers AH=12 BL=10
+    bool vga_bios;         // answers AX=1A00
+    bool mono_display;     // drives a monochrome display
+    int boot_mode;         // text mode after power-on
 };
 
 constexpr AdapterInfo ADAPTERS[] = {

@@ -40,13 +40,13 @@ uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 
 // ---- BIOS data area (segment 40) -----------------------------------------------
-uint16_t bda_equipment_word();   // 40:10, bits 4-5 = initial video mode (11 = 80x25 mono)
-uint8_t bda_video_mode();        // 40:49
-uint16_t bda_columns();          // 40:4A
-uint8_t bda_active_page();       // 40:62
-uint16_t bda_crt_port();         // 40:63, 3D4 colour or 3B4 monochrome
-uint8_t bda_ega_info();          // 40:87, 0 without an EGA/VGA; bit 3 clear = EGA active
-uint16_t bda_page_size();        // 40:4C, bytes per text page
+uint16_t bda_equipment_word();  // 40:10, bits 4-5 = initial video mode (11 = 80x25 mono)
+uint8_t bda_video_mode();       // 40:49
+uint16_t bda_columns();         // 40:4A
+uint8_t bda_active_page();      // 40:62
+uint16_t bda_crt_port();        // 40:63, 3D4 colour or 3B4 monochrome
+uint8_t bda_ega_info();         // 40:87, 0 without an EGA/VGA; bit 3 clear = EGA active
+uint16_t bda_page_size();       // 40:4C, bytes per text page
 
 // ---- video BIOS (int 10h) --------------------------------------------------------
 // AH=00: sets a mode the card supports (clears the screen, page 0, cursor at 0,0 with

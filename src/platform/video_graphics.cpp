@@ -135,7 +135,8 @@ void video_write_span(int y, int x1, int x2, uint8_t k) {
 void video_note_graphics_glyph(const GraphicsGlyph& g) {
     FrameState& f = frame();
     const bool blank = g.code == ' ';
-    if (f.text.empty() || (!blank && !g.rows) || g.code == 0 || g.height <= 0 || g.height > 16 || g.index < 0) return;
+    if (f.text.empty() || (!blank && !g.rows) || g.code == 0 || g.height <= 0 || g.height > 16 || g.index < 0)
+        return;
     // The row the glyph box mostly lies in; the column where its text began, plus its
     // place in the text (the text's pen steps are the grid's columns).
     const int middle = g.top + g.height / 2;
@@ -174,7 +175,8 @@ void video_graphics_text_into(std::vector<GraphicsTextCell>& cells) {
             for (int d = 0; d < 8; ++d) {
                 const int x = n.x + d;
                 if (x < 0 || x >= f.width) continue;
-                const uint8_t k = f.pixels[static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(x)];
+                const uint8_t k =
+                    f.pixels[static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(x)];
                 if (n.rows[r] & (0x80 >> d)) {
                     intact = intact && k == n.k;
                     ++dots;

@@ -20,6 +20,7 @@ std::set<std::string> held_tickers(const std::string& data_path, bool* files_fou
 
 // The portfolio update of every account with a transaction file, one line in `log` for
 // each account (and each one passed over). The counts of all accounts together.
-UpdateCounts update_every_account(const std::string& data_path, DayNumber market_date, const PortfolioLog& log = {});
+UpdateCounts update_every_account(const std::string& data_path, DayNumber market_date,
+                                  const PortfolioLog& log = {});
 
 }  // namespace tw

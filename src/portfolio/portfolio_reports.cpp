@@ -37,10 +37,8 @@ void print_page_header(ReportRun& run) {
     report_put(71, "Page ");
     report_put_number(76, run.page);
     report_end_line();
-    if (run.kind == ReportKind::stop_loss)
-        report_put(31, "Stop Loss Report");
-    else
-        report_put(27, "Profit Manager Portfolio");
+    if (run.kind == ReportKind::stop_loss) report_put(31, "Stop Loss Report");
+    else report_put(27, "Profit Manager Portfolio");
     report_end_line();
     report_put(35, format_date_text(run.market));
     report_end_line();
@@ -58,8 +56,7 @@ void print_account_heading(ReportRun& run, bool continued) {
     report_end_line();
     if (run.kind == ReportKind::stop_loss)
         report_put(5, "date     b/s symbol   qty   price      current    hi/lo      stop      act");
-    else
-        report_put(5, "date     b/s symbol   qty   price           total     profit roi   aroi");
+    else report_put(5, "date     b/s symbol   qty   price           total     profit roi   aroi");
     report_end_line();
     run.lines += empty_lines + 3;
     run.heading_printed = true;
@@ -113,10 +110,8 @@ void print_sums(int title_column, const char* title, float cost, float profit) {
 void report_account(ReportRun& run, const std::string& data_path) {
     run.heading_printed = false;
     run.account_cost = run.account_profit = 0;
-    if (run.kind == ReportKind::stop_loss)
-        run.settings = protect_settings_of(run.account);
-    else
-        print_account_heading(run, false);
+    if (run.kind == ReportKind::stop_loss) run.settings = protect_settings_of(run.account);
+    else print_account_heading(run, false);
     TransactionFile file;
     if (file.open_existing(data_path, run.account.code)) {
         file.for_each([&](const std::string&, uint8_t* bytes) {
@@ -147,10 +142,8 @@ void run_report(ReportKind kind, const std::string& data_path, DayNumber market_
     const ColourScheme& c = colour_scheme;
     hide_report_cursor();
     clear_screen(c.screen.fg, c.screen.bg);
-    if (kind == ReportKind::stop_loss)
-        report_frame(5, 10, 24, 56, " Print Stop Loss Report ");
-    else
-        report_frame(5, 10, 20, 60, " Print Profit Manager Report ");
+    if (kind == ReportKind::stop_loss) report_frame(5, 10, 24, 56, " Print Stop Loss Report ");
+    else report_frame(5, 10, 20, 60, " Print Profit Manager Report ");
     write_at(8, 32, c.field_display.fg % 16 + 16, c.field_display.bg, "Printing......");
     initialise_report_printer();
 
@@ -158,9 +151,7 @@ void run_report(ReportKind kind, const std::string& data_path, DayNumber market_
     run.kind = kind;
     run.market = market_date;
     bool any = false;
-    auto skipped = [](const std::string& code) {
-        append_comm_log(skipped_account_line(code));
-    };
+    auto skipped = [](const std::string& code) { append_comm_log(skipped_account_line(code)); };
     const bool stopped = !for_each_account(
         data_path,
         [&](const AccountRecord& account) {

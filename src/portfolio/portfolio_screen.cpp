@@ -51,7 +51,8 @@ enum class CycleEnd { next_cycle, leave_account };
 // A date text as a trading day: an incomplete text is the market date, and a weekend
 // day or holiday moves back to the trading day before it.
 DayNumber entry_date(const std::string& text, DayNumber market_date) {
-    const DayNumber d = text.size() < 8 || text.find(' ') != std::string::npos ? market_date : parse_date_text(text.c_str());
+    const DayNumber d = text.size() < 8 || text.find(' ') != std::string::npos ? market_date
+                                                                               : parse_date_text(text.c_str());
     return previous_trading_day_or_same(d);
 }
 
@@ -90,7 +91,7 @@ private:
     std::string texts_[ENTRY_FIELDS];
     TransactionFile file_;
     ListWindow window_;
-    std::string read_key_;                            // key of the record last read for the list
+    std::string read_key_;  // key of the record last read for the list
     uint8_t read_bytes_[TRANSACTION_RECORD_LENGTH] = {};
     uint8_t entry_bytes_[TRANSACTION_RECORD_LENGTH] = {};  // the transaction on the entry line
     bool new_transaction_ = false;
@@ -180,7 +181,8 @@ void PortfolioScreen::show_text(int field) {
 void PortfolioScreen::edit(int field, int& flag, int& key) {
     FieldSpec& f = fields_[field];
     std::memset(f.initial, 0, f.width);
-    std::memcpy(f.initial, texts_[field].data(), texts_[field].size() < f.width ? texts_[field].size() : f.width - 1u);
+    std::memcpy(f.initial, texts_[field].data(),
+                texts_[field].size() < f.width ? texts_[field].size() : f.width - 1u);
     if (field == PRICE) {
         edit_price_field(f, flag, key);
         texts_[field] = f.initial;
@@ -340,78 +342,76 @@ CycleEnd PortfolioScreen::cycle() {
         if (flag == 0 && key == KEY_CTRL_BACKSPACE) return delete_transaction();
         if (flag == 1) {
             switch (key) {
-            case KEY_LEFT:
-                if (field == NUM) {
-                    texts_[NUM].clear();
-                } else {
-                    field = field == TICKER ? SIDE : field == FEES ? PRICE : field - 1;
-                }
-                continue;
-            case KEY_UP: scroll(false, 1); return CycleEnd::next_cycle;
-            case KEY_DOWN: scroll(true, 1); return CycleEnd::next_cycle;
-            case KEY_PGUP:
-            case KEY_CTRL_PGUP: scroll(false, LIST_ROWS); return CycleEnd::next_cycle;
-            case KEY_PGDN:
-            case KEY_CTRL_PGDN: scroll(true, LIST_ROWS); return CycleEnd::next_cycle;
-            case KEY_CTRL_HOME: window_first_page(window_); return CycleEnd::next_cycle;
-            case KEY_CTRL_END: window_last_page(window_); return CycleEnd::next_cycle;
-            default: continue;  // Right and the other keys: the same field again
+                case KEY_LEFT:
+                    if (field == NUM) {
+                        texts_[NUM].clear();
+                    } else {
+                        field = field == TICKER ? SIDE : field == FEES ? PRICE : field - 1;
+                    }
+                    continue;
+                case KEY_UP: scroll(false, 1); return CycleEnd::next_cycle;
+                case KEY_DOWN: scroll(true, 1); return CycleEnd::next_cycle;
+                case KEY_PGUP:
+                case KEY_CTRL_PGUP: scroll(false, LIST_ROWS); return CycleEnd::next_cycle;
+                case KEY_PGDN:
+                case KEY_CTRL_PGDN: scroll(true, LIST_ROWS); return CycleEnd::next_cycle;
+                case KEY_CTRL_HOME: window_first_page(window_); return CycleEnd::next_cycle;
+                case KEY_CTRL_END: window_last_page(window_); return CycleEnd::next_cycle;
+                default: continue;  // Right and the other keys: the same field again
             }
         }
         // Enter, or the field filled up.
         switch (field) {
-        case NUM:
-            if (enter_on_num()) field = DATE;
-            break;
-        case DATE:
-            texts_[DATE] = format_date_text(entry_date(texts_[DATE], market_));
-            show_text(DATE);
-            field = SIDE;
-            break;
-        case SIDE:
-            texts_[OPEN_CLOSE] = "O";
-            show_text(OPEN_CLOSE);
-            field = TICKER;
-            break;
-        case OPEN_CLOSE: field = TICKER; break;
-        case TICKER: field = QUANTITY; break;
-        case QUANTITY:
-            quantity_ = fields_[QUANTITY].value;
-            if (price_ > 0) compute_amounts_now();
-            field = PRICE;
-            break;
-        case PRICE: {
-            double price = 0;
-            if (parse_price_text(texts_[PRICE].c_str(), price) != 0 || !(price > 0)) {
-                price_ = 0;
+            case NUM:
+                if (enter_on_num()) field = DATE;
+                break;
+            case DATE:
+                texts_[DATE] = format_date_text(entry_date(texts_[DATE], market_));
+                show_text(DATE);
+                field = SIDE;
+                break;
+            case SIDE:
+                texts_[OPEN_CLOSE] = "O";
+                show_text(OPEN_CLOSE);
+                field = TICKER;
+                break;
+            case OPEN_CLOSE: field = TICKER; break;
+            case TICKER: field = QUANTITY; break;
+            case QUANTITY:
+                quantity_ = fields_[QUANTITY].value;
+                if (price_ > 0) compute_amounts_now();
+                field = PRICE;
+                break;
+            case PRICE: {
+                double price = 0;
+                if (parse_price_text(texts_[PRICE].c_str(), price) != 0 || !(price > 0)) {
+                    price_ = 0;
+                    break;
+                }
+                price_ = price;
+                compute_amounts_now();
+                field = FEES;
                 break;
             }
-            price_ = price;
-            compute_amounts_now();
-            field = FEES;
-            break;
-        }
-        case FEES: {
-            double fees = 0;
-            if (parse_price_text(texts_[FEES].c_str(), fees) != 0) {
-                fees_ = 0;
-                break;
+            case FEES: {
+                double fees = 0;
+                if (parse_price_text(texts_[FEES].c_str(), fees) != 0) {
+                    fees_ = 0;
+                    break;
+                }
+                fees_ = fees;
+                compute_amounts_now();
+                texts_[LINK] = "0";
+                store();
+                return CycleEnd::next_cycle;
             }
-            fees_ = fees;
-            compute_amounts_now();
-            texts_[LINK] = "0";
-            store();
-            return CycleEnd::next_cycle;
-        }
-        case AMOUNT: field = FEES; break;
-        case TOTAL:
-            // The link lies beyond the screen's last column: it is filled in, not edited.
-            if (texts_[LINK].empty()) texts_[LINK] = "0";
-            store();
-            return CycleEnd::next_cycle;
-        default:
-            store();
-            return CycleEnd::next_cycle;
+            case AMOUNT: field = FEES; break;
+            case TOTAL:
+                // The link lies beyond the screen's last column: it is filled in, not edited.
+                if (texts_[LINK].empty()) texts_[LINK] = "0";
+                store();
+                return CycleEnd::next_cycle;
+            default: store(); return CycleEnd::next_cycle;
         }
     }
 }

@@ -23,7 +23,9 @@ namespace {
 // The lowest close kept: anything at or below it is taken as a bad day, not a low.
 constexpr float LOWEST_PRICE_FLOOR = 0.1f;
 
-DayNumber trading_day_before(DayNumber day) { return previous_trading_day_or_same(static_cast<DayNumber>(day - 1)); }
+DayNumber trading_day_before(DayNumber day) {
+    return previous_trading_day_or_same(static_cast<DayNumber>(day - 1));
+}
 
 }  // namespace
 

@@ -36,7 +36,8 @@ bool TransactionFile::open_pair(const std::string& base) {
     base_ = base;
     last_ = NO_TRANSACTION_NUMBER;
     // The greatest key; a damaged tree or keys that are not numbers count as none.
-    for (int r = command('L', key, TRANSACTION_FIELD_COUNT); r > 0; r = command('P', key, TRANSACTION_FIELD_COUNT)) {
+    for (int r = command('L', key, TRANSACTION_FIELD_COUNT); r > 0;
+         r = command('P', key, TRANSACTION_FIELD_COUNT)) {
         const int n = transaction_number_of(key);
         if (n > 0) {
             last_ = n;
@@ -58,8 +59,8 @@ int TransactionFile::command(char letter, std::string& key, int field_count) {
     std::snprintf(k, sizeof k, "%s", key.c_str());
     char* fields[TRANSACTION_FIELD_COUNT + 1];
     for (int i = 0; i <= TRANSACTION_FIELD_COUNT; ++i) fields[i] = buffers_[i];
-    const int r = g_keyed_command(letter, k, sizeof k, field_count, fields, TRANSACTION_LAYOUT,
-                                     keyed_field_map, TRANSACTION_RECORD_LENGTH);
+    const int r = g_keyed_command(letter, k, sizeof k, field_count, fields, TRANSACTION_LAYOUT, keyed_field_map,
+                                  TRANSACTION_RECORD_LENGTH);
     k[sizeof k - 1] = '\0';
     key = k;
     return r;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "portfolio/accounts.h"
-#include "storage/printable_text.h"
 #include "storage/block_file.h"
+#include "storage/printable_text.h"
 
 namespace tw {
 

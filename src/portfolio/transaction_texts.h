@@ -8,15 +8,15 @@
 namespace tw {
 
 struct TransactionTexts {
-    char date[12] = {};         // "MM/DD/YY"
+    char date[12] = {};  // "MM/DD/YY"
     char side[2] = {};
     char open_close[2] = {};
     char ticker[9] = {};
     char quantity[8] = {};
-    char price[PRICE_TEXT_SIZE] = {};    // entry price in price notation
-    char amount[12] = {};       // hundredths, at most 10 characters, right-aligned in 10
-    char fees[12] = {};         // at most 7, right-aligned in 7
-    char total[12] = {};        // at most 10, right-aligned in 10 (also the cost)
+    char price[PRICE_TEXT_SIZE] = {};  // entry price in price notation
+    char amount[12] = {};              // hundredths, at most 10 characters, right-aligned in 10
+    char fees[12] = {};                // at most 7, right-aligned in 7
+    char total[12] = {};               // at most 10, right-aligned in 10 (also the cost)
     // The stop-loss view.
     char current[PRICE_TEXT_SIZE] = {};
     char extreme[PRICE_TEXT_SIZE] = {};

@@ -112,8 +112,7 @@ int32_t parse_hundredths(const char* text) {
         }
     }
     const int64_t h = n * m;
-    return h > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                   : static_cast<int32_t>(h);
+    return h > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(h);
 }
 
 EntryAmounts compute_amounts(char side, double quantity, double price, double fees) {

@@ -53,7 +53,6 @@ constexpr int TRANSACTION_HIGHEST_PRICE_OFFSET = 37;
 constexpr int TRANSACTION_LOWEST_PRICE_OFFSET = 41;
 constexpr int TRANSACTION_PRICE_DATE_OFFSET = 45;
 
-
 struct TransactionRecord {
     DayNumber trade_date = 0;
     char side = 0;

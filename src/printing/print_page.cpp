@@ -38,8 +38,7 @@ void print_report_page_title(const char* title, int title_column, int page, cons
 }
 
 bool print_report_pages(size_t count, const std::function<void(int page)>& heading,
-                        const std::function<void(size_t index)>& print_line, int& page,
-                        int& lines) {
+                        const std::function<void(size_t index)>& print_line, int& page, int& lines) {
     page = 1;
     lines = 0;
     heading(page);
@@ -61,8 +60,8 @@ void restore_report_cursor() { show_normal_cursor(); }
 
 void report_frame(int top, int bottom, int left, int right, const char* title) {
     const ColourScheme& c = colour_scheme;
-    draw_box(top, bottom, left, right, 3, c.screen_box_border.fg, c.screen_box_border.bg,
-             c.screen_box_title_fg, title);
+    draw_box(top, bottom, left, right, 3, c.screen_box_border.fg, c.screen_box_border.bg, c.screen_box_title_fg,
+             title);
 }
 
 void show_report_printing_box(const char* title) {

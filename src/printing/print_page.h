@@ -28,8 +28,7 @@ void print_report_page_title(const char* title, int title_column, int page, cons
 // printout. false when Esc ended it; `page` and `lines` (of that page) tell where it
 // stands. The closing form feed is the caller's.
 bool print_report_pages(size_t count, const std::function<void(int page)>& heading,
-                        const std::function<void(size_t index)>& print_line, int& page,
-                        int& lines);
+                        const std::function<void(size_t index)>& print_line, int& page, int& lines);
 
 // Cursor hidden during a run, back to the display's normal shape after it.
 void hide_report_cursor();

@@ -65,9 +65,7 @@ PrinterKind printer_kind_for_type(std::string_view printer_type) {
     return printer_type == "HPL" ? PrinterKind::laserjet : PrinterKind::dot_matrix;
 }
 
-PrinterKind printer_kind() {
-    return g_kind_fixed ? g_kind : printer_kind_for_type(system_settings.printer_type);
-}
+PrinterKind printer_kind() { return g_kind_fixed ? g_kind : printer_kind_for_type(system_settings.printer_type); }
 
 void set_printer_kind(PrinterKind kind) {
     g_kind = kind;
@@ -134,10 +132,8 @@ void report_put(int column, const char* text) {
 }
 
 void print_dot_strip(const uint8_t* columns) {
-    if (printer_kind() == PrinterKind::laserjet)
-        laserjet_strip(columns);
-    else
-        dot_matrix_strip(columns);
+    if (printer_kind() == PrinterKind::laserjet) laserjet_strip(columns);
+    else dot_matrix_strip(columns);
 }
 
 }  // namespace tw

@@ -39,13 +39,13 @@ int printer_init(int port);
 // Sends the characters of a NUL-terminated text to port 0; a newline (10) goes out as
 // carriage return then line feed.
 void printer_put_text(const char* text);
-void printer_cr();              // 13
-void printer_lf();              // 10
-void printer_ff();              // 12, form feed
-void printer_esc();             // 27; the caller sends the rest of the sequence
-void printer_condensed_on();    // 15, SI
-void printer_condensed_off();   // 18, DC2
-void printer_reset();           // ESC "@"
+void printer_cr();             // 13
+void printer_lf();             // 10
+void printer_ff();             // 12, form feed
+void printer_esc();            // 27; the caller sends the rest of the sequence
+void printer_condensed_on();   // 15, SI
+void printer_condensed_off();  // 18, DC2
+void printer_reset();          // ESC "@"
 
 // 1 when a key is waiting and it is Esc (the key is consumed); 0 for any other waiting
 // key (consumed too) and, without reading, when no key is waiting.

@@ -95,8 +95,7 @@ ActionSignal rated_action_signal(const History& h, int day, int count) {
     return result;
 }
 
-void print_action_list(DayNumber date, const std::vector<ActionEntry>& list,
-                       int initialise_printer) {
+void print_action_list(DayNumber date, const std::vector<ActionEntry>& list, int initialise_printer) {
     if (list.empty()) return;
     show_report_printing_box(" Print Action List Report ");
     if (initialise_printer) initialise_report_printer();
@@ -152,37 +151,38 @@ int run_action_list(const std::string& data_path, int interactive, DayNumber mar
     rows.line_columns[0] = 13;
     rows.line_columns[1] = 51;
 
-    const bool stopped = opened && !visit_security_ratings(data_path, market, [&](const SecurityRecord& record,
-                                                                       const SecurityRating& rated) {
-        const int row = rows.row;
-        blank_cells(row, 2, 45);
-        report_frame_char(row, 13, 0xB3);
-        report_text(row, 2, record.ticker);
-        report_text(row, 11, record.options);
-        report_text(row, 15, record.name);
-        if (rated.loaded) {
-            if (rated.last > report_date) report_date = rated.last;
-            const ActionSignal& s = rated.action;
-            if ((s.signal == 1 || s.signal == 2) && s.supporting > s.opposing) {
-                ActionEntry e;
-                e.ticker = record.ticker;
-                e.options = record.options;
-                e.name = record.name;
-                e.direction = s.signal == 1 ? "UP" : "DOWN";
-                e.rating_text = decimal_text(s.supporting) + action_star_mark(s.supporting);
-                char price[PRICE_TEXT_SIZE] = {};
-                format_price_column(rated.close, PRICE_COLUMN_WIDTH, price);
-                e.price_text = price;
-                report_text(row, 54, e.direction);
-                report_text(row, 60, e.rating_text);
-                report_text(row, 68, e.price_text);
-                list.push_back(std::move(e));
-                advance_progress_row(rows);
+    const bool stopped =
+        opened &&
+        !visit_security_ratings(data_path, market, [&](const SecurityRecord& record, const SecurityRating& rated) {
+            const int row = rows.row;
+            blank_cells(row, 2, 45);
+            report_frame_char(row, 13, 0xB3);
+            report_text(row, 2, record.ticker);
+            report_text(row, 11, record.options);
+            report_text(row, 15, record.name);
+            if (rated.loaded) {
+                if (rated.last > report_date) report_date = rated.last;
+                const ActionSignal& s = rated.action;
+                if ((s.signal == 1 || s.signal == 2) && s.supporting > s.opposing) {
+                    ActionEntry e;
+                    e.ticker = record.ticker;
+                    e.options = record.options;
+                    e.name = record.name;
+                    e.direction = s.signal == 1 ? "UP" : "DOWN";
+                    e.rating_text = decimal_text(s.supporting) + action_star_mark(s.supporting);
+                    char price[PRICE_TEXT_SIZE] = {};
+                    format_price_column(rated.close, PRICE_COLUMN_WIDTH, price);
+                    e.price_text = price;
+                    report_text(row, 54, e.direction);
+                    report_text(row, 60, e.rating_text);
+                    report_text(row, 68, e.price_text);
+                    list.push_back(std::move(e));
+                    advance_progress_row(rows);
+                }
             }
-        }
-        report_blank(rows.row, 2, 12);
-        report_blank(rows.row, 14, 49);
-    });
+            report_blank(rows.row, 2, 12);
+            report_blank(rows.row, 14, 49);
+        });
 
     if (!stopped) {
         if (interactive) {

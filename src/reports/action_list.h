@@ -28,8 +28,7 @@ ActionSignal rated_action_signal(const History& h, int day, int count);
 const char* action_star_mark(int percent);
 
 // The printed list (nothing at all when it is empty); 55 entry lines a page.
-void print_action_list(DayNumber date, const std::vector<ActionEntry>& list,
-                       int initialise_printer);
+void print_action_list(DayNumber date, const std::vector<ActionEntry>& list, int initialise_printer);
 // The screen display with pages of 20 entries (the progress screen itself when fewer).
 void show_action_list(DayNumber date, const std::vector<ActionEntry>& list);
 

@@ -43,8 +43,7 @@ constexpr int LONG_SCREEN_ROWS = 10;
 constexpr int LONG_SCREEN_PAGES = 10;
 
 // The expert reports' own wording of the last-page prompt.
-const char* const LAST_PAGE_PROMPT =
-    "Press PgUp key to go to previous page, P key to print, or ESC key to exit.";
+const char* const LAST_PAGE_PROMPT = "Press PgUp key to go to previous page, P key to print, or ESC key to exit.";
 
 void widen(ColumnRange& range, float value) {
     if (!(value > -1000.0f && value < 1000.0f)) return;
@@ -104,8 +103,7 @@ void print_page_heading(int page, const char* title, int title_column, DayNumber
 }
 
 void print_report(const RankingTable& table, DayNumber date, int long_list) {
-    show_report_printing_box(long_list ? " Print Long Expert List Report "
-                                       : " Print Expert Analysis Report ");
+    show_report_printing_box(long_list ? " Print Long Expert List Report " : " Print Expert Analysis Report ");
     initialise_report_printer();
     const char* title = long_list ? "Long Expert List" : "Expert Analysis Report";
     const int title_column = long_list ? 32 : 29;
@@ -169,8 +167,7 @@ int insert_ranked(RankingTable& table, int section, int size, float key, int sig
 float price_change(const History& h, int days) {
     const float old_close = h.close[LAST_DAY - days];
     if (!(old_close >= 1.0f)) return 0.0f;
-    return static_cast<float>((static_cast<double>(h.close[LAST_DAY]) / old_close - 1.0) *
-                              100.0);
+    return static_cast<float>((static_cast<double>(h.close[LAST_DAY]) / old_close - 1.0) * 100.0);
 }
 
 void enter_security_results(RankingTable& table, int long_list, float up, float down, const SecurityRecord& record,
@@ -203,8 +200,7 @@ void enter_security_results(RankingTable& table, int long_list, float up, float 
 
 int scale_to_range(float x, float largest, float smallest) {
     if (largest == smallest) return 100;
-    return truncate_int((static_cast<double>(x) - smallest) /
-                            (static_cast<double>(largest) - smallest) * 100.0 +
+    return truncate_int((static_cast<double>(x) - smallest) / (static_cast<double>(largest) - smallest) * 100.0 +
                         0.5);
 }
 
@@ -241,14 +237,11 @@ int print_ranking_section(const RankingTable& table, int section, int size, int 
             record.name,
             decimal_text(truncate_int(e.rating)),
             decimal_text(truncate_int(e.rsi)),
-            decimal_text(scale_to_range(e.change_20, table.change_20.largest,
-                                        table.change_20.smallest)),
-            decimal_text(scale_to_range(e.change_125, table.change_125.largest,
-                                        table.change_125.smallest)),
-            decimal_text(scale_to_range(e.net_volume_pct, table.net_volume.largest,
-                                        table.net_volume.smallest)),
-            decimal_text(scale_to_range(e.accumulation_pct, table.accumulation.largest,
-                                        table.accumulation.smallest)),
+            decimal_text(scale_to_range(e.change_20, table.change_20.largest, table.change_20.smallest)),
+            decimal_text(scale_to_range(e.change_125, table.change_125.largest, table.change_125.smallest)),
+            decimal_text(scale_to_range(e.net_volume_pct, table.net_volume.largest, table.net_volume.smallest)),
+            decimal_text(
+                scale_to_range(e.accumulation_pct, table.accumulation.largest, table.accumulation.smallest)),
         };
         static constexpr int COLUMNS[9] = {5, 14, 17, 53, 57, 61, 65, 69, 73};
         for (int c = 0; c < 9; ++c) {
@@ -308,21 +301,22 @@ int run_expert_analysis(const std::string& data_path, int long_list, int interac
     rows.line_columns[0] = 12;
     rows.line_columns[1] = 51;
 
-    const bool stopped = opened && !visit_security_ratings(data_path, market, [&](const SecurityRecord& record,
-                                                                       const SecurityRating& r) {
-        advance_progress_row(rows);
-        report_text(rows.row, 2, record.ticker);
-        report_text(rows.row, 14, record.name);
-        if (r.loaded) {
-            show_percent(rows.row, 55, r.up);
-            show_percent(rows.row, 66, r.down);
-            const float up = rating_value(r.up);
-            const float down = rating_value(r.down);
-            enter_security_results(table, long_list, up, down, record, r);
-            if (r.last > report_date) report_date = r.last;
-            ++rated;
-        }
-    });
+    const bool stopped = opened &&
+                         !visit_security_ratings(
+                             data_path, market, [&](const SecurityRecord& record, const SecurityRating& r) {
+                                 advance_progress_row(rows);
+                                 report_text(rows.row, 2, record.ticker);
+                                 report_text(rows.row, 14, record.name);
+                                 if (r.loaded) {
+                                     show_percent(rows.row, 55, r.up);
+                                     show_percent(rows.row, 66, r.down);
+                                     const float up = rating_value(r.up);
+                                     const float down = rating_value(r.down);
+                                     enter_security_results(table, long_list, up, down, record, r);
+                                     if (r.last > report_date) report_date = r.last;
+                                     ++rated;
+                                 }
+                             });
 
     if (!stopped) {
         if (interactive) {

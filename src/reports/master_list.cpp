@@ -15,8 +15,8 @@ namespace {
 void show_printing_box() {
     const ColourScheme& c = colour_scheme;
     clear_screen(c.screen.fg, c.screen.bg);
-    draw_box(5, 10, 22, 58, 3, c.screen_box_border.fg, c.screen_box_border.bg,
-             c.screen_box_title_fg, " Master Security List Report ");
+    draw_box(5, 10, 22, 58, 3, c.screen_box_border.fg, c.screen_box_border.bg, c.screen_box_title_fg,
+             " Master Security List Report ");
     write_at(7, 34, c.field_display.fg, c.field_display.bg, "Printing....");
 }
 

@@ -22,14 +22,12 @@ void rectangle(int x1, int y1, int x2, int y2, int16_t colour) {
     line(x2, y1, x2, y2, colour);
 }
 
-void text(const char* t, int16_t colour, int x, int y) {
-    draw_text(0, t, colour, plot_pixel(x), plot_pixel(y));
-}
+void text(const char* t, int16_t colour, int x, int y) { draw_text(0, t, colour, plot_pixel(x), plot_pixel(y)); }
 
-const char* const LABELS[22] = {"Close",     "High",    "Low",      "Up Limit", "Close %", "Dn Limit",
-                                "Velocity",  "Delta Vee", "Volume",   "Split Vol", "VA/PCT",  "Vol/OSC",
-                                "RSI",       "Equal/Vol", "Acm/Dis",  "21d Stoc", "Phase",   "OBV",
-                                "18% ESA",   "07% ESA", "04% ESA",  "Cursor"};
+const char* const LABELS[22] = {"Close",    "High",      "Low",     "Up Limit",  "Close %", "Dn Limit",
+                                "Velocity", "Delta Vee", "Volume",  "Split Vol", "VA/PCT",  "Vol/OSC",
+                                "RSI",      "Equal/Vol", "Acm/Dis", "21d Stoc",  "Phase",   "OBV",
+                                "18% ESA",  "07% ESA",   "04% ESA", "Cursor"};
 
 // A mark of `length` pixels down from `start`, with its two-row arrowhead at the top
 // (pointing up) or at the bottom (pointing down).
@@ -77,10 +75,8 @@ void small_date(const PlotScreen& s, int x, int y, DayNumber day) {
         draw_small_number_right(x + 3, y, s.c.labels, 0);
         x += 6;
     }
-    if (year == 0)
-        draw_small_number_right(x + 3, y, s.c.labels, 0);
-    else
-        draw_small_number(x, y, s.c.labels, year);
+    if (year == 0) draw_small_number_right(x + 3, y, s.c.labels, 0);
+    else draw_small_number(x, y, s.c.labels, year);
 }
 
 }  // namespace

@@ -32,13 +32,15 @@ void draw_centred_bars(const PlotScreen& s, const float* series) {
     const PlotGeometry& g = s.g;
     const History& h = s.history;
     double m = 0;
-    for (int i = WINDOW_START; i <= LAST_DAY; ++i) m = std::max({m, static_cast<double>(series[i]), -static_cast<double>(series[i])});
+    for (int i = WINDOW_START; i <= LAST_DAY; ++i)
+        m = std::max({m, static_cast<double>(series[i]), -static_cast<double>(series[i])});
     const int middle = g.panel_middle();
     draw_dotted_line(43, plot_pixel(middle), 480, plot_pixel(middle), s.c.reference);
     for (int i = WINDOW_START; i <= LAST_DAY; ++i) {
         if (h.close[i] <= 0) continue;
         // A series that is 0 throughout has no scale: its bars stay on the middle row.
-        const int y = m > 0 && g.V > 0 ? middle - truncate_int(g.V * static_cast<double>(series[i]) / m + 0.5) : middle;
+        const int y = m > 0 && g.V > 0 ? middle - truncate_int(g.V * static_cast<double>(series[i]) / m + 0.5)
+                                       : middle;
         vertical(plot_day_x(i), middle, keep_in_panel(g, y), s.c.volume);
     }
 }

@@ -28,7 +28,8 @@ constexpr size_t TICKER_LENGTH = 8;
 // Clears a line of text from x1 to x2 around the baseline: the glyph rows of the font.
 void clear_text_line(const PlotScreen& s, int x1, int x2, int baseline) {
     const int ascent = graphics_state.font_slots[0].ascent;
-    fill_rect(plot_pixel(x1), plot_pixel(baseline - ascent), plot_pixel(x2), plot_pixel(baseline + 1), s.c.background);
+    fill_rect(plot_pixel(x1), plot_pixel(baseline - ascent), plot_pixel(x2), plot_pixel(baseline + 1),
+              s.c.background);
 }
 
 void text_at(const std::string& t, int16_t colour, int x, int y) {
@@ -85,7 +86,8 @@ bool load_security(PlotScreen& s, const std::string& data_path, DayNumber market
         text_at(ticker, s.c.labels, 0, top_line(s));
         DayNumber first = 0, last = 0;
         char name[64] = {};
-        const int16_t result = load_history(s.history, data_path, ticker.c_str(), market, first, last, name, ANALYSIS_DAYS, s.g.U);
+        const int16_t result = load_history(s.history, data_path, ticker.c_str(), market, first, last, name,
+                                            ANALYSIS_DAYS, s.g.U);
         if (result != LOAD_OK) {
             text_at(load_result_text(result), s.c.labels, s.g.text_x(10), top_line(s));
             continue;

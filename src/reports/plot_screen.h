@@ -34,14 +34,14 @@ PlotGeometry plot_geometry(int16_t resolution);
 
 // The colour of each role, from the plot and screen colours of the scheme.
 struct PlotColours {
-    int16_t labels = 7;      // labels, prompts, messages, frame and cursor marks
-    int16_t values = 15;     // value rows, average arrows, direction marks
+    int16_t labels = 7;   // labels, prompts, messages, frame and cursor marks
+    int16_t values = 15;  // value rows, average arrows, direction marks
     int16_t background = 0;
     int16_t price_bar = 7;
-    int16_t average = 7;     // the 7% average and the trading limits
+    int16_t average = 7;  // the 7% average and the trading limits
     int16_t close = 15;
-    int16_t volume = 7;      // volume bars and the lower panels' lines
-    int16_t reference = 7;   // reference lines of the lower panels
+    int16_t volume = 7;     // volume bars and the lower panels' lines
+    int16_t reference = 7;  // reference lines of the lower panels
     int16_t out_of_band = 15;
     int16_t highlight = 15;  // the box around the lower panel's label
 };

@@ -17,8 +17,8 @@ void show_value_text(const PlotScreen& s, int row, int column, int16_t colour, c
                      bool negative, int width) {
     const PlotGeometry& g = s.g;
     const int16_t y = plot_pixel(g.text_y(row));
-    fill_box(plot_pixel(g.text_x(column)), y, plot_pixel(g.text_x(width + 1)), plot_pixel(static_cast<int>(g.H) - 2),
-             s.c.background);
+    fill_box(plot_pixel(g.text_x(column)), y, plot_pixel(g.text_x(width + 1)),
+             plot_pixel(static_cast<int>(g.H) - 2), s.c.background);
     const std::string text = negative ? "(" + digits + ")" : digits;
     if (negative) ++width;
     const int length = static_cast<int>(text.size());
@@ -83,18 +83,28 @@ void show_value_row(const PlotScreen& s, int row, int i) {
         int column, width;
     };
     const ValueRow rows[18] = {
-        {h.up_limit_price, nullptr, 70, 9}, {h.close_pct, nullptr, 70, 9},         {h.dn_limit_price, nullptr, 70, 9},
-        {nullptr, h.velocity, 70, 9},       {nullptr, h.delta_vee, 70, 9},         {nullptr, nullptr, 70, 9},
-        {h.split_volume, nullptr, 70, 9},   {h.accumulation_pct, nullptr, 70, 9},  {h.volume_oscillator, nullptr, 70, 9},
-        {h.rsi, nullptr, 70, 9},            {h.equal_volume, nullptr, 70, 9},      {h.ad_line, nullptr, 70, 9},
-        {h.stochastic, nullptr, 70, 9},     {h.phase, nullptr, 70, 9},             {h.obv, nullptr, 70, 9},
-        {h.esa18, nullptr, 69, 10},         {h.esa7, nullptr, 69, 10},             {h.esa4, nullptr, 69, 10},
+        {h.up_limit_price, nullptr, 70, 9},
+        {h.close_pct, nullptr, 70, 9},
+        {h.dn_limit_price, nullptr, 70, 9},
+        {nullptr, h.velocity, 70, 9},
+        {nullptr, h.delta_vee, 70, 9},
+        {nullptr, nullptr, 70, 9},
+        {h.split_volume, nullptr, 70, 9},
+        {h.accumulation_pct, nullptr, 70, 9},
+        {h.volume_oscillator, nullptr, 70, 9},
+        {h.rsi, nullptr, 70, 9},
+        {h.equal_volume, nullptr, 70, 9},
+        {h.ad_line, nullptr, 70, 9},
+        {h.stochastic, nullptr, 70, 9},
+        {h.phase, nullptr, 70, 9},
+        {h.obv, nullptr, 70, 9},
+        {h.esa18, nullptr, 69, 10},
+        {h.esa7, nullptr, 69, 10},
+        {h.esa4, nullptr, 69, 10},
     };
     const ValueRow& v = rows[row - 4];
-    if (v.real)
-        show_real_value(s, row, v.column, colour, v.real[i], v.width);
-    else if (v.whole)
-        show_int_value(s, row, v.column, colour, v.whole[i], v.width);
+    if (v.real) show_real_value(s, row, v.column, colour, v.real[i], v.width);
+    else if (v.whole) show_int_value(s, row, v.column, colour, v.whole[i], v.width);
     else  // the volume in thousands of shares (stored in hundreds)
         show_int_value(s, row, v.column, colour, h.volume[i] / 10, v.width);
 }

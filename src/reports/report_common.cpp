@@ -38,7 +38,8 @@ bool load_report_history(History& h, const std::string& data_path, const char* t
     first = 0;
     last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
-    return load_history(h, data_path, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height()) == LOAD_OK;
+    return load_history(h, data_path, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height()) ==
+           LOAD_OK;
 }
 
 int report_price_height() {
@@ -50,13 +51,10 @@ void report_text(int row, int column, const char* text) {
     write_at(row, column, colour_scheme.screen.fg, colour_scheme.screen.bg, text);
 }
 
-void report_text(int row, int column, const std::string& text) {
-    report_text(row, column, text.c_str());
-}
+void report_text(int row, int column, const std::string& text) { report_text(row, column, text.c_str()); }
 
 void report_separator(int row) {
-    draw_separator(row, 0, 79, colour_scheme.screen_box_border.fg,
-                   colour_scheme.screen_box_border.bg);
+    draw_separator(row, 0, 79, colour_scheme.screen_box_border.fg, colour_scheme.screen_box_border.bg);
 }
 
 void report_frame_char(int row, int column, int character) {
@@ -68,9 +66,7 @@ void report_blank(int row, int first, int last) {
     if (last >= first) blank_cells(row, first, last - first + 1);
 }
 
-void report_prompt(const char* text) {
-    show_prompt_line(text, colour_scheme.screen.fg, colour_scheme.screen.bg);
-}
+void report_prompt(const char* text) { show_prompt_line(text, colour_scheme.screen.fg, colour_scheme.screen.bg); }
 
 void draw_report_progress_frame(const char* title, int column_a, int column_b) {
     clear_screen(colour_scheme.screen.fg, colour_scheme.screen.bg);
@@ -90,8 +86,7 @@ void advance_progress_row(ProgressRows& rows) {
         ++rows.row;
         return;
     }
-    clear_window(1, colour_scheme.screen.fg, colour_scheme.screen.bg, rows.first, 1, rows.last,
-                 78, 0);
+    clear_window(1, colour_scheme.screen.fg, colour_scheme.screen.bg, rows.first, 1, rows.last, 78, 0);
     for (int column : rows.line_columns)
         if (column >= 0) report_frame_char(rows.last, column, 0xB3);
 }
@@ -121,8 +116,7 @@ const char* const REPORT_MIDDLE_PAGE_PROMPT =
 const char* const REPORT_LAST_PAGE_PROMPT =
     "Press PgUp key to go to previous page,P key to print, or ESC key to exit.";
 
-int page_report_screen(int pages, const char* last_prompt,
-                       const std::function<bool(int page)>& draw) {
+int page_report_screen(int pages, const char* last_prompt, const std::function<bool(int page)>& draw) {
     int page = 1;
     bool redraw = true;
     for (;;) {

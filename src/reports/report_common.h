@@ -74,7 +74,6 @@ extern const char* const REPORT_LAST_PAGE_PROMPT;
 // page, then the prompt of the page is shown (`last_prompt` on the last one). PgDn and
 // PgUp turn the page; gives 'P' for P and 27 for Esc, or 27 when `draw` gives false
 // (Esc pressed while it drew).
-int page_report_screen(int pages, const char* last_prompt,
-                       const std::function<bool(int page)>& draw);
+int page_report_screen(int pages, const char* last_prompt, const std::function<bool(int page)>& draw);
 
 }  // namespace tw

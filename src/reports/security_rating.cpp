@@ -10,9 +10,9 @@
 #include "analysis/history.h"
 #include "platform/dos.h"
 #include "platform/worker_pool.h"
-#include "reports/list_jobs.h"
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
+#include "reports/list_jobs.h"
 #include "reports/report_common.h"
 #include "storage/price_file.h"
 #include "storage/system_parameters.h"
@@ -33,8 +33,7 @@ struct StoreContext {
 
     bool same_as(const StoreContext& o) const {
         return market == o.market && data_path == o.data_path && data_folder == o.data_folder &&
-               plot_height == o.plot_height &&
-               generation == o.generation && file_changes == o.file_changes &&
+               plot_height == o.plot_height && generation == o.generation && file_changes == o.file_changes &&
                std::memcmp(holidays.day, o.holidays.day, sizeof holidays.day) == 0;
     }
 };
@@ -108,7 +107,8 @@ SecurityRating rate_security(History& h, const std::string& data_path, const cha
     SecurityRating r;
     DayNumber first = 0, last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
-    r.load_result = load_history(h, data_path, ticker, market, first, last, name, ANALYSIS_DAYS, report_price_height());
+    r.load_result = load_history(h, data_path, ticker, market, first, last, name, ANALYSIS_DAYS,
+                                 report_price_height());
     if (r.load_result != LOAD_OK) return r;
     r.first = first;
     r.last = last;
@@ -193,7 +193,8 @@ bool visit_security_ratings(const std::string& data_path, DayNumber market,
     };
     const PriceWindowRequest request = rating_window_request(market);
     jobs.work = [&](RatingJob& job, int worker) {
-        if (read_price_window_shared(job.file.host_path, request, snapshot.holidays, job.window) != PriceWindowRead::ok) {
+        if (read_price_window_shared(job.file.host_path, request, snapshot.holidays, job.window) !=
+            PriceWindowRead::ok) {
             job.on_main = true;
             return;
         }

@@ -27,18 +27,18 @@ struct ActionSignal {
 };
 
 struct SecurityRating {
-    bool loaded = false;          // the history loaded; nothing below is set otherwise
-    int16_t load_result = 0;      // what load_history gave (LOAD_OK when loaded)
-    DayNumber first = 0;          // dates of its first and last day
+    bool loaded = false;      // the history loaded; nothing below is set otherwise
+    int16_t load_result = 0;  // what load_history gave (LOAD_OK when loaded)
+    DayNumber first = 0;      // dates of its first and last day
     DayNumber last = 0;
     float up = 0, neutral = 0, down = 0;  // posterior probabilities of the last day
-    float change_20 = 0;          // percent price changes over 20 and 125 days
+    float change_20 = 0;                  // percent price changes over 20 and 125 days
     float change_125 = 0;
-    float net_volume_pct = 0;     // indicators of the last day
+    float net_volume_pct = 0;  // indicators of the last day
     float accumulation_pct = 0;
     float rsi = 0;
-    float close = 0;              // close of the newest day
-    ActionSignal action;          // over the newest min(10, last - first) days
+    float close = 0;      // close of the newest day
+    ActionSignal action;  // over the newest min(10, last - first) days
 };
 
 // The rating value of a probability as the expert reports rank and print it: p x 100 +

@@ -68,8 +68,7 @@ void draw_run_screen() {
     report_text(0, 32, "ORV Trendwright");
     report_frame(1, 23, 0, 79, " Signal Review ");
     report_separator(4);
-    report_text(3, 2,
-                "ticker  signal  er    date     price      confirm  price      current  gain %");
+    report_text(3, 2, "ticker  signal  er    date     price      confirm  price      current  gain %");
 }
 
 }  // namespace
@@ -182,8 +181,7 @@ void show_signal_review(DayNumber date, int confirmed, const char* effectiveness
     if (count <= SCREEN_PAGE_ENTRIES) {
         report_prompt(REPORT_SHORT_PROMPT);
         show_effectiveness(count + 6, effectiveness, false);
-        if (read_report_key(false, false) == 'P')
-            print_signal_review(date, confirmed, effectiveness, list);
+        if (read_report_key(false, false) == 'P') print_signal_review(date, confirmed, effectiveness, list);
         return;
     }
     const int pages = (count + SCREEN_PAGE_ENTRIES - 1) / SCREEN_PAGE_ENTRIES;
@@ -278,17 +276,16 @@ int run_signal_review(const std::string& data_path, DayNumber market) {
         return job.file.named;
     };
     jobs.work = [&](ReviewJob& job, int worker) {
-        if (read_price_window_shared(job.file.host_path, request, snapshot.holidays, job.window) != PriceWindowRead::ok) {
+        if (read_price_window_shared(job.file.host_path, request, snapshot.holidays, job.window) !=
+            PriceWindowRead::ok) {
             job.on_main = true;
             return;
         }
         job.review = review_window(histories.fresh(worker), job.window, snapshot, job.whole);
     };
     jobs.finish = [&](const SecurityRecord& record, ReviewJob& job) {
-        if (job.whole || job.on_main)
-            job.review = review_here(data_path, record.ticker, market);
-        else if (job.file.named)
-            finish_price_window(job.file.base, job.window);
+        if (job.whole || job.on_main) job.review = review_here(data_path, record.ticker, market);
+        else if (job.file.named) finish_price_window(job.file.base, job.window);
         const ReviewedSecurity& r = job.review;
         report_blank(rows.row, 2, 78);
         report_text(rows.row, 2, record.ticker);
@@ -322,7 +319,8 @@ int run_signal_review(const std::string& data_path, DayNumber market) {
                 report_text(row, 64, e.current_price);
                 if (r.has_gain) {
                     const int gain = r.gain;
-                    e.gain_text = (gain < 0 ? "-" : " ") + decimal_text(gain < 0 ? -static_cast<long>(gain) : gain);
+                    e.gain_text = (gain < 0 ? "-" : " ") +
+                                  decimal_text(gain < 0 ? -static_cast<long>(gain) : gain);
                     if (s.confirm_day != 0 && gain >= 0) ++effective;
                 }
                 report_text(row, 74, e.gain_text);
@@ -337,8 +335,7 @@ int run_signal_review(const std::string& data_path, DayNumber market) {
     if (!stopped) {
         std::string effectiveness = "None";
         if (confirmed > 0)
-            effectiveness = decimal_text(
-                truncate_int(static_cast<double>(effective) / confirmed * 100.0 + 0.5));
+            effectiveness = decimal_text(truncate_int(static_cast<double>(effective) / confirmed * 100.0 + 0.5));
         advance_progress_row(rows);
         show_effectiveness(rows.row, effectiveness.c_str(), true);
         const bool few = list.size() < SHORT_LIST;

@@ -16,14 +16,14 @@ constexpr double SIGNAL_THRESHOLD = 0.9749;
 
 struct ReviewEntry {
     std::string ticker;
-    std::string direction;      // "UP" or "DOWN"
-    std::string rating_text;    // the signal's percent
-    std::string signal_date;    // short date text ("Aug 3")
+    std::string direction;    // "UP" or "DOWN"
+    std::string rating_text;  // the signal's percent
+    std::string signal_date;  // short date text ("Aug 3")
     std::string signal_price;
     std::string confirm_date;   // empty when unconfirmed
     std::string confirm_price;  // empty when unconfirmed
     std::string current_price;
-    std::string gain_text;      // "-" or " " and the absolute gain; empty for a zero base
+    std::string gain_text;  // "-" or " " and the absolute gain; empty for a zero base
 };
 
 struct ConfirmedSignal {

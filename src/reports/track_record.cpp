@@ -9,9 +9,9 @@
 
 #include "platform/dos.h"
 #include "platform/worker_pool.h"
-#include "storage/block_file.h"
 #include "reports/report_common.h"
 #include "reports/security_rating.h"
+#include "storage/block_file.h"
 #include "storage/price_file.h"
 #include "storage/security_list.h"
 
@@ -35,7 +35,8 @@ DayNumber trading_days_away(DayNumber day, int count) {
 
 // The stored closes of the trading days from `from` to `market`, 0 where a day has none.
 // Days after the file's last date are not read (a read there would extend the file).
-std::vector<float> stored_closes(const std::string& data_path, const char* ticker, DayNumber from, DayNumber market) {
+std::vector<float> stored_closes(const std::string& data_path, const char* ticker, DayNumber from,
+                                 DayNumber market) {
     std::vector<float> closes;
     const std::string path = price_file_path(data_path, ticker);
     if (path.empty()) return closes;
@@ -121,8 +122,8 @@ ForwardChanges forward_changes(const std::vector<float>& closes, size_t at) {
     return forward;
 }
 
-std::vector<TrackRecordRow> track_security(History& h, const std::string& data_path, const char* ticker, const std::vector<DayNumber>& dates,
-                                           DayNumber market) {
+std::vector<TrackRecordRow> track_security(History& h, const std::string& data_path, const char* ticker,
+                                           const std::vector<DayNumber>& dates, DayNumber market) {
     std::vector<TrackRecordRow> rows;
     if (dates.empty()) return rows;
     const std::vector<float> closes = stored_closes(data_path, ticker, dates.front(), market);
@@ -191,8 +192,8 @@ PriceWindowRequest track_window_request(const TrackPlan& plan) {
     PriceWindowRequest request;
     if (plan.dates.empty()) return request;
     request.newest = plan.dates.back();
-    request.records_back = static_cast<long>(trading_index(plan.dates.back())) - trading_index(plan.dates.front()) +
-                           history_records_back(ANALYSIS_DAYS);
+    request.records_back = static_cast<long>(trading_index(plan.dates.back())) -
+                           trading_index(plan.dates.front()) + history_records_back(ANALYSIS_DAYS);
     request.read_through = plan.market;
     return request;
 }
@@ -237,8 +238,9 @@ void track_window(TrackJob& job, History& h, const TrackPlan& plan, const PriceW
 
 }  // namespace
 
-TrackRecordResult compute_track_record(const std::string& data_path, const TrackRecordRange& range, DayNumber market,
-                                       std::vector<TrackRecordRow>& rows, const TrackRecordProgress& progress) {
+TrackRecordResult compute_track_record(const std::string& data_path, const TrackRecordRange& range,
+                                       DayNumber market, std::vector<TrackRecordRow>& rows,
+                                       const TrackRecordProgress& progress) {
     rows.clear();
     if (!open_existing_security_list(data_path)) return TrackRecordResult::no_list;
     std::vector<std::string> tickers;
@@ -284,7 +286,8 @@ TrackRecordResult compute_track_record(const std::string& data_path, const Track
         } else if (task >= 0) {
             finish_price_window(job->file.base, job->window);
         }
-        rows.insert(rows.end(), std::make_move_iterator(job->rows.begin()), std::make_move_iterator(job->rows.end()));
+        rows.insert(rows.end(), std::make_move_iterator(job->rows.begin()),
+                    std::make_move_iterator(job->rows.end()));
     }
     if (progress) progress(tickers.size(), tickers.size(), {});
     return TrackRecordResult::done;

@@ -30,7 +30,7 @@ using ForwardChanges = std::array<std::optional<double>, TRACK_HORIZON_COUNT>;
 struct TrackRecordRow {
     std::string ticker;
     DayNumber date = 0;
-    int upside = 0;    // the printed ratings, 0 to 100
+    int upside = 0;  // the printed ratings, 0 to 100
     int downside = 0;
     ForwardChanges forward;  // empty where the data end too soon
 };
@@ -52,8 +52,8 @@ ForwardChanges forward_changes(const std::vector<float>& closes, size_t at);
 
 // The pairs of one security over `dates`, with the closes read up to `market`, rated in
 // `h`. A day the expert analysis would not rate (the history does not load) gives no pair.
-std::vector<TrackRecordRow> track_security(History& h, const std::string& data_path, const char* ticker, const std::vector<DayNumber>& dates,
-                                           DayNumber market);
+std::vector<TrackRecordRow> track_security(History& h, const std::string& data_path, const char* ticker,
+                                           const std::vector<DayNumber>& dates, DayNumber market);
 
 // Progress of a run: securities done and in all, and the ticker at work. Returns false to
 // stop the run (Esc).
@@ -62,8 +62,8 @@ using TrackRecordProgress = std::function<bool(size_t done, size_t total, const 
 enum class TrackRecordResult { done, stopped, no_list };
 // Every analysed security of the security list of the data path, in list order, then by
 // date.
-[[nodiscard]] TrackRecordResult compute_track_record(const std::string& data_path, const TrackRecordRange& range, DayNumber market,
-                                                     std::vector<TrackRecordRow>& rows,
+[[nodiscard]] TrackRecordResult compute_track_record(const std::string& data_path, const TrackRecordRange& range,
+                                                     DayNumber market, std::vector<TrackRecordRow>& rows,
                                                      const TrackRecordProgress& progress = {});
 
 // The summary table.

@@ -182,7 +182,8 @@ int show_chart_page(const std::vector<TrackBand>& bands, const GraphicsBoard& g,
             fill_rect(static_cast<int16_t>(left), static_cast<int16_t>(zero + 1), static_cast<int16_t>(right),
                       static_cast<int16_t>(zero - h), down_colour);
         const std::string name = track_band_name(bands[static_cast<size_t>(BAR_BANDS[bar])]);
-        draw_text(0, name.c_str(), text_colour, static_cast<int16_t>(left + pitch / 4 - 4 * static_cast<int>(name.size())),
+        draw_text(0, name.c_str(), text_colour,
+                  static_cast<int16_t>(left + pitch / 4 - 4 * static_cast<int>(name.size())),
                   static_cast<int16_t>(bottom + line));
     }
     draw_text(0, "Upside rating", text_colour, static_cast<int16_t>(20 + 5 * pitch / 2 - 52),
@@ -192,7 +193,8 @@ int show_chart_page(const std::vector<TrackBand>& bands, const GraphicsBoard& g,
     if (largest > 0) {
         char scale[64];
         std::snprintf(scale, sizeof scale, "The tallest bar: %.2f%%", largest * 100.0);
-        draw_text(0, scale, text_colour, static_cast<int16_t>(width - 8 * 24 - 8), static_cast<int16_t>(2 * line + 4));
+        draw_text(0, scale, text_colour, static_cast<int16_t>(width - 8 * 24 - 8),
+                  static_cast<int16_t>(2 * line + 4));
     }
     draw_text(0, "Press PgUp key to go back, P key to print, or ESC key to exit.", text_colour, 8,
               static_cast<int16_t>(height - 4));
@@ -237,8 +239,10 @@ bool ask_track_record_range(TrackRecordRange& range, DayNumber market) {
     report_text(13, 16, "(forward changes look up to the market date)");
     FieldSpec fields[2];
     const FormField form[2] = {
-        {RANGE_FIELD_COLUMN, 9, FIELD_DATE, 1, HELP_TRACK_RECORD, "Enter the first market date to rate or ESC to exit."},
-        {RANGE_FIELD_COLUMN, 9, FIELD_DATE, 1, HELP_TRACK_RECORD, "Enter the last market date to rate or ESC to exit."},
+        {RANGE_FIELD_COLUMN, 9, FIELD_DATE, 1, HELP_TRACK_RECORD,
+         "Enter the first market date to rate or ESC to exit."},
+        {RANGE_FIELD_COLUMN, 9, FIELD_DATE, 1, HELP_TRACK_RECORD,
+         "Enter the last market date to rate or ESC to exit."},
     };
     lay_out_field(fields[0], form[0], 9);
     lay_out_field(fields[1], form[1], 11);
@@ -262,7 +266,8 @@ bool ask_track_record_range(TrackRecordRange& range, DayNumber market) {
             continue;
         }
         if (at == 1 && day < days[0]) {
-            refuse_value(std::string(f.result) + " is before the first market date " + format_date_text(days[0]) + ".");
+            refuse_value(std::string(f.result) + " is before the first market date " + format_date_text(days[0]) +
+                         ".");
             continue;
         }
         days[at] = day;
@@ -295,11 +300,11 @@ struct RunScreen {
     }
     void show(size_t done, size_t total, const std::string& ticker) {
         char text[64];
-        std::snprintf(text, sizeof text, "Security %-8s %6zu of %zu", ticker.c_str(), done + (done < total), total);
+        std::snprintf(text, sizeof text, "Security %-8s %6zu of %zu", ticker.c_str(), done + (done < total),
+                      total);
         report_blank(9, 12, 67);
         report_text(9, 15, text);
-        const int filled = total == 0 ? PROGRESS_BAR_CELLS
-                                      : static_cast<int>(done * PROGRESS_BAR_CELLS / total);
+        const int filled = total == 0 ? PROGRESS_BAR_CELLS : static_cast<int>(done * PROGRESS_BAR_CELLS / total);
         std::string bar(static_cast<size_t>(filled), '\xDB');
         bar.append(static_cast<size_t>(PROGRESS_BAR_CELLS - filled), '\xB0');
         report_text(11, PROGRESS_BAR_COLUMN, bar);
@@ -396,8 +401,8 @@ long run_track_record(const std::string& data_path, DayNumber market, int text_m
     RunScreen screen;
     screen.draw(range);
     std::vector<TrackRecordRow> rows;
-    const TrackRecordResult result =
-        compute_track_record(data_path, range, market, rows, [&](size_t done, size_t total, const std::string& ticker) {
+    const TrackRecordResult result = compute_track_record(
+        data_path, range, market, rows, [&](size_t done, size_t total, const std::string& ticker) {
             screen.show(done, total, ticker);
             return esc_pressed() != 1;
         });

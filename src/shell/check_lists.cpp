@@ -22,7 +22,8 @@ int check_lists_of_home(std::vector<std::string>& lines) {
         if (r.state == ListCheck::rebuilt)
             lines.push_back("  Look the list over: a record deleted just before the damage may be back.");
     }
-    if (code != 0) lines.push_back("A list that could not be repaired is left as it was; keep a copy of the data folder.");
+    if (code != 0)
+        lines.push_back("A list that could not be repaired is left as it was; keep a copy of the data folder.");
     return code;
 }
 

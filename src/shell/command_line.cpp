@@ -10,15 +10,11 @@ StartMode StartArguments::mode() const {
     return START_NORMAL;
 }
 
-bool StartArguments::has(int n) const {
-    return n >= 1 && n <= static_cast<int>(arguments.size());
-}
+bool StartArguments::has(int n) const { return n >= 1 && n <= static_cast<int>(arguments.size()); }
 
 std::string StartArguments::text(int n) const { return has(n) ? arguments[n - 1] : std::string(); }
 
-int StartArguments::number(int n, int absent) const {
-    return has(n) ? argument_number(arguments[n - 1]) : absent;
-}
+int StartArguments::number(int n, int absent) const { return has(n) ? argument_number(arguments[n - 1]) : absent; }
 
 int StartArguments::video_mode(int absent) const {
     switch (mode()) {

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "platform/clock.h"
-#include "platform/dos.h"
 #include "demo/demogen.h"
 #include "maintenance/price_notation_setting.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
 #include "shell/parameters.h"
 #include "shell/shell.h"
 #include "storage/calendar.h"
@@ -27,7 +27,8 @@ DayNumber nth_weekday(int year, int month, int wanted, int n) {
         while (plain_weekday(d) != wanted) ++d;
         return static_cast<DayNumber>(d + 7 * (n - 1));
     }
-    DayNumber d = static_cast<DayNumber>(day_number_of(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1) - 1);
+    DayNumber d = static_cast<DayNumber>(
+        day_number_of(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1) - 1);
     while (plain_weekday(d) != wanted) --d;
     return d;
 }
@@ -56,7 +57,7 @@ void exchange_holidays(int year, DayNumber* slots) {
     // On a Sunday it is kept on the Monday; on a Saturday it is not moved back a year.
     if (plain_weekday(new_year) == 6) ++new_year;
     slots[0] = new_year;
-    slots[1] = nth_weekday(year, 2, 0, 3);   // Washington's Birthday: third Monday
+    slots[1] = nth_weekday(year, 2, 0, 3);  // Washington's Birthday: third Monday
     slots[2] = good_friday(year);
     slots[3] = nth_weekday(year, 5, 0, -1);  // Memorial Day: last Monday
     slots[4] = observed(day_number_of(year, 7, 4));

@@ -26,12 +26,12 @@ constexpr int MESSAGE_TELE_SETTINGS_INCOMPLETE = 105;
 // The communication settings as derived from the system parameters.
 struct CommunicationSettings {
     std::string phone_number;
-    int port_index = -1;         // 0 for "COM1", 1 for "COM2"; negative when empty
+    int port_index = -1;  // 0 for "COM1", 1 for "COM2"; negative when empty
     int baud_rate = 0;
     std::string data_path;       // ends in a backslash
     int network_code_index = 0;  // "A" = 0
     std::string dow_jones_password;
-    std::string hale_account;    // user ID, space, password, space, charge code
+    std::string hale_account;  // user ID, space, password, space, charge code
 };
 
 // Whether the settings allow item n (0 to 5; item 6 needs no settings). An account text

@@ -15,11 +15,10 @@
 
 int main(int argc, char** argv) {
     tw::LaunchOptions options;
-    const int parsed = tw::launch_parse(
-        argc, argv, "trendwright",
-        "Trendwright: a stock-market analysis system for the text terminal.\n"
-        "DOS arguments: LOGO <video mode> | TELE <item> <video mode> <status>",
-        options);
+    const int parsed = tw::launch_parse(argc, argv, "trendwright",
+                                        "Trendwright: a stock-market analysis system for the text terminal.\n"
+                                        "DOS arguments: LOGO <video mode> | TELE <item> <video mode> <status>",
+                                        options);
     if (parsed >= 0) return parsed;
     options.home_files = tw::home_rewritten_files();
     tw::set_demo_run(options.demo);

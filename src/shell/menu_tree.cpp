@@ -47,26 +47,22 @@ MainMenus main_menus() {
         2,
         {"System Parameters", "Master Security List", "Account List", "Price Data Maintenance",
          "Fix Data for Stock Split", "Reduce Data File Size", "Ticker Symbol Change",
-         "Display Communication Messages", "Include New Data Files",
-         "Change Security Status Code"},
+         "Display Communication Messages", "Include New Data Files", "Change Security Status Code"},
         {77, 78, 79, 80, 81, 82, 83, 84, 85, 45});
 
     menus[MENU_REPORTS] = pull_down(
         19,
-        {"Expert Analysis", "Action List", "Master Security List", "Stock Charts",
-         "Profit Manager", "Long Expert List", "Review Signals", "Check Stop Loss",
-         "Expert Track Record"},
+        {"Expert Analysis", "Action List", "Master Security List", "Stock Charts", "Profit Manager",
+         "Long Expert List", "Review Signals", "Check Stop Loss", "Expert Track Record"},
         {86, 87, 88, 89, 98, 103, 110, 111, 130});
 
     menus[MENU_PROFIT_MANAGER] = pull_down(
-        35, {"Enter Transaction", "Stop Loss Display", "Current Portfolio", "Update Portfolio"},
-        {90, 91, 92, 93});
+        35, {"Enter Transaction", "Stop Loss Display", "Current Portfolio", "Update Portfolio"}, {90, 91, 92, 93});
 
-    menus[MENU_TELEPHONE] = pull_down(
-        48,
-        {"Data Base", "Portfolio", "Complete Run", "Timed Run", "Reload Update",
-         "Single Security", "Other Services"},
-        {94, 95, 96, 97, 115, 112, 102});
+    menus[MENU_TELEPHONE] = pull_down(48,
+                                      {"Data Base", "Portfolio", "Complete Run", "Timed Run", "Reload Update",
+                                       "Single Security", "Other Services"},
+                                      {94, 95, 96, 97, 115, 112, 102});
 
     return menus;
 }

@@ -63,7 +63,8 @@ void finish_operation(const std::string& what) {
     }
     const std::string place = printer_last_job_place();
     const std::string line = printing && !place.empty() && !what.empty() ? what + " printed to " + place : said;
-    if (!line.empty()) show_prompt_line(line.substr(0, 80).c_str(), colour_scheme.field_edit.fg, colour_scheme.field_edit.bg);
+    if (!line.empty())
+        show_prompt_line(line.substr(0, 80).c_str(), colour_scheme.field_edit.fg, colour_scheme.field_edit.bg);
 }
 
 // The last trading day up to today, by the holiday table in force.
@@ -166,8 +167,8 @@ void shell_main_loop(const StartArguments& arguments) {
         }
         const int item = arguments.number(2, -1);
         const std::string status = arguments.text(4);
-        if ((item == TELE_COMPLETE_RUN || item == TELE_TIMED_RUN) && !status.empty() &&
-            status[0] == '0' && data_folder_ready()) {
+        if ((item == TELE_COMPLETE_RUN || item == TELE_TIMED_RUN) && !status.empty() && status[0] == '0' &&
+            data_folder_ready()) {
             // One print job: the action list continues the job the expert analysis
             // started (it does not initialise the printer again).
             run_menu_operation(OPERATION_UNATTENDED_EXPERT_ANALYSIS);
@@ -206,8 +207,8 @@ void shell_main_loop(const StartArguments& arguments) {
             run_menu(BAR_INTERACTIVE, pull_down, area);
             if (pull_down.selection == -1) {
                 pull_down.selection = 0;
-                clear_window(0, colour_scheme.screen.fg, colour_scheme.screen.bg, area.top,
-                             area.left, area.bottom, area.right + 1, 0);
+                clear_window(0, colour_scheme.screen.fg, colour_scheme.screen.bg, area.top, area.left, area.bottom,
+                             area.right + 1, 0);
                 bar_mode = BAR_RESUME;
                 break;
             }

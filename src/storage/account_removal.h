@@ -12,9 +12,9 @@ namespace tw {
 constexpr const char* ACCOUNT_REMOVAL_NOTE = "ACCOUNT.JOB";
 
 enum class AccountRemoval {
-    removed,      // the record and both files are gone
-    unchanged,    // the record could not be deleted; nothing changed
-    files_stay,   // the record is gone, a file could not be deleted (the next start tries again)
+    removed,     // the record and both files are gone
+    unchanged,   // the record could not be deleted; nothing changed
+    files_stay,  // the record is gone, a file could not be deleted (the next start tries again)
 };
 
 // With the account list of `data_path` open.

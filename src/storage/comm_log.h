@@ -8,8 +8,8 @@
 namespace tw {
 
 constexpr const char* COMM_LOG_FILE = "COMM.ER";
-constexpr int COMM_LOG_LINE_MAX = 80;   // longest text append_comm_log writes
-constexpr int COMM_LOG_PIECE = 79;      // lines are read in pieces of at most this much
+constexpr int COMM_LOG_LINE_MAX = 80;  // longest text append_comm_log writes
+constexpr int COMM_LOG_PIECE = 79;     // lines are read in pieces of at most this much
 
 // Appends the text (cut to 80 characters; a line break inside it ends it there; any
 // other byte outside printable ASCII written as "?") and a line break to "COMM.ER",

@@ -17,8 +17,9 @@ std::vector<std::string> finish_interrupted_work(const std::string& data_path, b
     bool done = false;
     const bool replaced = finish_list_replace(data_path, done);
     if (done || !replaced)
-        lines.push_back(replaced ? "A list put in place of another when the program stopped: finished"
-                                 : "A list put in place of another when the program stopped: could not be finished");
+        lines.push_back(replaced
+                            ? "A list put in place of another when the program stopped: finished"
+                            : "A list put in place of another when the program stopped: could not be finished");
     all = all && replaced;
     const bool symbol = finish_symbol_change(data_path, done);
     if (done || !symbol)
@@ -50,8 +51,9 @@ std::vector<std::string> finish_interrupted_work(const std::string& data_path, b
     for (const std::string& name : leftovers) {
         const std::string path = data_path + name;
         if (!dos_file_exists(path)) continue;
-        lines.push_back(dos_delete(path) == 0 ? "Work file " + name + " left by a stopped program: deleted"
-                                              : "Work file " + name + " left by a stopped program: could not be deleted");
+        lines.push_back(dos_delete(path) == 0
+                            ? "Work file " + name + " left by a stopped program: deleted"
+                            : "Work file " + name + " left by a stopped program: could not be deleted");
     }
     if (complete) *complete = all;
     return lines;

@@ -26,7 +26,7 @@ std::string key_text(const std::string& k) { return "\"" + k + "\""; }
 }  // namespace
 
 bool OpenPair::check_tree(Checker& ck, KeyedFileInfo& info, std::vector<char>& used_blocks,
-                std::vector<int>& records) {
+                          std::vector<int>& records) {
     int root = root_block();
     if (root == 0) return true;
     if (!block_in_range(root)) return ck.fail("root outside the index");
@@ -50,13 +50,11 @@ bool OpenPair::check_tree(Checker& ck, KeyedFileInfo& info, std::vector<char>& u
             std::string where = "block " + std::to_string(b) + ": ";
             if (!fits(nd.count(), nd.end())) return ck.fail(where + "over capacity");
             if (nd.prev != (i == 0 ? 0 : level[i - 1])) return ck.fail(where + "previous link");
-            if (nd.next != (i + 1 == level.size() ? 0 : level[i + 1]))
-                return ck.fail(where + "next link");
+            if (nd.next != (i + 1 == level.size() ? 0 : level[i + 1])) return ck.fail(where + "next link");
             if (b != root && nd.parent != level_parent[i]) return ck.fail(where + "parent word");
             if (b == root && nd.parent != 0) return ck.fail(where + "root has a parent");
             if (has_separator[i] && (nd.count() == 0 || nd.keys.front() != level_first[i]))
-                return ck.fail(where + "first key differs from separator " +
-                               key_text(level_first[i]));
+                return ck.fail(where + "first key differs from separator " + key_text(level_first[i]));
             if (b != root && nd.leaf() && nd.count() == 0) return ck.fail(where + "empty leaf");
             if (b == root && !nd.leaf() && nd.count() == 0) return ck.fail(where + "empty root");
             if (nd.leaf() && nd.p0 != nd.next) return ck.fail(where + "P[0] is not the next link");
@@ -187,9 +185,8 @@ int OpenPair::reclaim(int record_length, KeyedReclaimed& reclaimed) {
     // The free lists as they stand after the open's checks (a list that cannot be
     // trusted was dropped there: its entries count as lost and come back here).
     if (!records_checked_) check_free_records(record_length);
-    for (int b = h_get(H_FREE_BLOCK), steps = 0; b != 0 && block_in_range(b) && !used[static_cast<size_t>(b)] &&
-                                                 steps < MAX_BLOCK;
-         ++steps) {
+    for (int b = h_get(H_FREE_BLOCK), steps = 0;
+         b != 0 && block_in_range(b) && !used[static_cast<size_t>(b)] && steps < MAX_BLOCK; ++steps) {
         used[static_cast<size_t>(b)] = 2;
         uint8_t buf[BLOCK_SIZE];
         if (read_block(idx_, b, buf) != BLOCK_SIZE) break;
@@ -204,9 +201,8 @@ int OpenPair::reclaim(int record_length, KeyedReclaimed& reclaimed) {
     std::vector<char> rec_used(static_cast<size_t>(next_rec > 0 ? next_rec : 1) + 1, 0);
     for (int r : records)
         if (r >= 1 && r < next_rec) rec_used[static_cast<size_t>(r)] = 1;
-    for (int r = h_get(H_FREE_RECORD), steps = 0; r >= 1 && r < next_rec && !rec_used[static_cast<size_t>(r)] &&
-                                                  steps < MAX_BLOCK;
-         ++steps) {
+    for (int r = h_get(H_FREE_RECORD), steps = 0;
+         r >= 1 && r < next_rec && !rec_used[static_cast<size_t>(r)] && steps < MAX_BLOCK; ++steps) {
         rec_used[static_cast<size_t>(r)] = 2;
         uint8_t link[2] = {};
         if ((dos_seek(dat_, static_cast<long>(r - 1) * record_length), dos_read(dat_, link, 2)) != 2) break;

@@ -133,7 +133,7 @@ int OpenPair::command_delete(const char* key, int len, const Layout& lay) {
     if (root_block() == 0 || len == 0) return 0;
     int rec = 0;
     Descent d = descend(key_bytes(key), len, true, &rec);
-    leaf_block_ = 0;  // the cursor is undefined after a delete
+    leaf_block_ = 0;                // the cursor is undefined after a delete
     if (d == D_CORRUPT) return -1;  // the tree cannot be read on the way to the key
     if (d == D_NOT_FOUND) return 0;
     Node leaf;

@@ -142,8 +142,8 @@ void OpenPair::read_fields(int record_number, const Layout& lay) {
         buf = large.data();
     }
     long got = read_data(record_number, buf, lay.length);
-    if (got < lay.length) std::memset(buf + (got > 0 ? got : 0), 0,
-                                      static_cast<size_t>(lay.length - (got > 0 ? got : 0)));
+    if (got < lay.length)
+        std::memset(buf + (got > 0 ? got : 0), 0, static_cast<size_t>(lay.length - (got > 0 ? got : 0)));
     for (int i = 1; i <= lay.field_count; ++i) {
         int from, width;
         if (!lay.field(i, &from, &width)) {
@@ -159,13 +159,13 @@ bool OpenPair::write_fields(int record_number, bool existing, const Layout& lay)
     std::vector<uint8_t> buf(static_cast<size_t>(lay.length), 0);
     if (existing) {
         long got = read_data(record_number, buf.data(), lay.length);
-        if (got < lay.length) std::memset(buf.data() + (got > 0 ? got : 0), 0,
-                                          static_cast<size_t>(lay.length - (got > 0 ? got : 0)));
+        if (got < lay.length)
+            std::memset(buf.data() + (got > 0 ? got : 0), 0,
+                        static_cast<size_t>(lay.length - (got > 0 ? got : 0)));
     }
     for (int i = 1; i <= lay.field_count; ++i) {
         int from, width;
-        if (lay.field(i, &from, &width))
-            std::memcpy(buf.data() + from, lay.record[i], static_cast<size_t>(width));
+        if (lay.field(i, &from, &width)) std::memcpy(buf.data() + from, lay.record[i], static_cast<size_t>(width));
     }
     if (write_data(record_number, buf.data(), lay.length) != lay.length) {
         failed_ = true;
@@ -204,11 +204,9 @@ bool OpenPair::step_forward() {
     }
     int nb = get_u16(leaf_, N_NEXT);
     uint8_t buf[BLOCK_SIZE];
-    if (nb == 0 || !read_node(nb, buf) || buf[0] != 0 || n_count(buf) == 0 ||
-        get_u16(buf, N_PREV) != leaf_block_)
+    if (nb == 0 || !read_node(nb, buf) || buf[0] != 0 || n_count(buf) == 0 || get_u16(buf, N_PREV) != leaf_block_)
         return false;
-    if (n >= 1 && compare_keys(n_key(leaf_, n), n_keylen(leaf_, n), n_key(buf, 1),
-                               n_keylen(buf, 1)) >= 0)
+    if (n >= 1 && compare_keys(n_key(leaf_, n), n_keylen(leaf_, n), n_key(buf, 1), n_keylen(buf, 1)) >= 0)
         return false;
     std::memcpy(leaf_, buf, BLOCK_SIZE);
     leaf_block_ = nb;
@@ -225,12 +223,10 @@ bool OpenPair::step_back() {
     }
     int pb = get_u16(leaf_, N_PREV);
     uint8_t buf[BLOCK_SIZE];
-    if (pb == 0 || !read_node(pb, buf) || buf[0] != 0 || n_count(buf) == 0 ||
-        get_u16(buf, N_NEXT) != leaf_block_)
+    if (pb == 0 || !read_node(pb, buf) || buf[0] != 0 || n_count(buf) == 0 || get_u16(buf, N_NEXT) != leaf_block_)
         return false;
     int pn = n_count(buf);
-    if (n >= 1 && compare_keys(n_key(buf, pn), n_keylen(buf, pn), n_key(leaf_, 1),
-                               n_keylen(leaf_, 1)) >= 0)
+    if (n >= 1 && compare_keys(n_key(buf, pn), n_keylen(buf, pn), n_key(leaf_, 1), n_keylen(leaf_, 1)) >= 0)
         return false;
     std::memcpy(leaf_, buf, BLOCK_SIZE);
     leaf_block_ = pb;
@@ -293,8 +289,7 @@ int OpenPair::command_navigate(char command, char* key, int key_size, const Layo
         case 'P':
             if (!step_back()) return 0;
             return deliver(false, key, key_size, lay);
-        default:
-            return 0;
+        default: return 0;
     }
 }
 

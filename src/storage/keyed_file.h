@@ -17,7 +17,7 @@ namespace tw {
 // Longest key that "S" accepts (bytes): with keys up to half a node's key area, every full
 // node splits into two halves that both fit.
 constexpr int KEYED_MAX_KEY = 114;
-constexpr int KEYED_MAX_FIELDS = 21;        // record fields 1..21
+constexpr int KEYED_MAX_FIELDS = 21;  // record fields 1..21
 constexpr int KEYED_FIELD_MAP_SIZE = 22;
 
 // The field map handed to every command: entry i = i (record field i uses offset-table
@@ -60,9 +60,8 @@ void init_keyed_field_map();
 // Cursor: set by G (at the key, or where it would be inserted), F, L, N, P. A Store of an
 // existing key keeps the cursor on that key, so a walk may rewrite each record as it
 // goes; a Store that adds a key and every Delete leave it undefined (position again).
-int keyed_file_command(char command, char* key, int key_size, int field_count,
-                       char** record, const int* field_offsets, const int* field_map,
-                       int record_length);
+int keyed_file_command(char command, char* key, int key_size, int field_count, char** record,
+                       const int* field_offsets, const int* field_map, int record_length);
 
 // Walks the open pair's tree and lists and checks: key order along the leaf chain,
 // separators equal to the first key below them, parent words, both link directions, the
@@ -89,13 +88,13 @@ int keyed_file_reclaim(int record_length, KeyedReclaimed& reclaimed);
 // Header figures of the open pair (for tests and diagnostics).
 struct KeyedFileInfo {
     bool open = false;
-    int root = 0;              // root block of index 0
-    int next_block = 0;        // next index block never used
-    int free_block = 0;        // head of the free block list
-    int next_record = 0;       // next data record never used
-    int free_record = 0;       // head of the free record list
-    int height = 0;            // levels from the root to the leaves (0 = no tree)
-    int key_count = 0;         // keys along the leaf chain
+    int root = 0;         // root block of index 0
+    int next_block = 0;   // next index block never used
+    int free_block = 0;   // head of the free block list
+    int next_record = 0;  // next data record never used
+    int free_record = 0;  // head of the free record list
+    int height = 0;       // levels from the root to the leaves (0 = no tree)
+    int key_count = 0;    // keys along the leaf chain
 };
 KeyedFileInfo keyed_file_info();
 

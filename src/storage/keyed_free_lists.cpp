@@ -80,8 +80,8 @@ int OpenPair::allocate_block() {
     int block = 0;
     if (head != 0) {
         uint8_t buf[BLOCK_SIZE];
-        if (block_in_range(head) && head != root_block() &&
-            read_index(head, buf) == BLOCK_SIZE && zero_after_link(buf, BLOCK_SIZE)) {
+        if (block_in_range(head) && head != root_block() && read_index(head, buf) == BLOCK_SIZE &&
+            zero_after_link(buf, BLOCK_SIZE)) {
             block = head;
             h_put(H_FREE_BLOCK, get_u16(buf, 0));
         } else {
@@ -142,8 +142,8 @@ int OpenPair::greatest_record_in_use() {
         int pn = n_count(prev_leaf);
         if (next == 0 || !read_node(next, buf) || buf[0] != 0 || n_count(buf) == 0 ||
             get_u16(buf, N_PREV) != prev_block ||
-            (pn >= 1 && compare_keys(n_key(prev_leaf, pn), n_keylen(prev_leaf, pn), n_key(buf, 1),
-                                     n_keylen(buf, 1)) >= 0))
+            (pn >= 1 &&
+             compare_keys(n_key(prev_leaf, pn), n_keylen(prev_leaf, pn), n_key(buf, 1), n_keylen(buf, 1)) >= 0))
             break;
         block = next;
     }
@@ -179,8 +179,7 @@ int OpenPair::allocate_record(int record_length) {
     std::vector<uint8_t> buf(static_cast<size_t>(record_length));
     int head = h_get(H_FREE_RECORD);
     if (head != 0) {
-        if (head < h_get(H_NEXT_RECORD) &&
-            read_data(head, buf.data(), record_length) == record_length &&
+        if (head < h_get(H_NEXT_RECORD) && read_data(head, buf.data(), record_length) == record_length &&
             zero_after_link(buf.data(), record_length)) {
             h_put(H_FREE_RECORD, get_u16(buf.data(), 0));
             write_header();

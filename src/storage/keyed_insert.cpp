@@ -31,8 +31,8 @@ int choose_split(const std::vector<std::string>& keys, int usual) {
     int total = static_cast<int>(keys.size());
     std::vector<int> prefix(static_cast<size_t>(total) + 1, 0);
     for (int i = 0; i < total; ++i)
-        prefix[static_cast<size_t>(i) + 1] =
-            prefix[static_cast<size_t>(i)] + static_cast<int>(keys[static_cast<size_t>(i)].size());
+        prefix[static_cast<size_t>(i) + 1] = prefix[static_cast<size_t>(i)] +
+                                             static_cast<int>(keys[static_cast<size_t>(i)].size());
     auto ok = [&](int c) {
         if (c < 1 || c >= total) return false;
         int left_end = 1 + prefix[static_cast<size_t>(c)];
@@ -78,8 +78,8 @@ int OpenPair::blocks_for_insertion(Node x, int usual, bool* new_level) {
         std::string separator = x.keys[static_cast<size_t>(left)];
         if (!load(x.parent, x) || x.leaf()) return -1;
         int pos, ptr;
-        search_node(x.raw, reinterpret_cast<const uint8_t*>(separator.data()),
-                    static_cast<int>(separator.size()), &pos, &ptr);
+        search_node(x.raw, reinterpret_cast<const uint8_t*>(separator.data()), static_cast<int>(separator.size()),
+                    &pos, &ptr);
         int k = usual_kept(x.keys);
         x.keys.insert(x.keys.begin() + (pos - 1), separator);
         x.ptrs.insert(x.ptrs.begin() + (pos - 1), 0);
@@ -163,8 +163,7 @@ bool OpenPair::insert_entry(int parent_block, const std::string& key, int child,
     Node y;
     if (!load(parent_block, y) || y.leaf()) return false;
     int pos, ptr;
-    if (search_node(y.raw, reinterpret_cast<const uint8_t*>(key.data()),
-                    static_cast<int>(key.size()), &pos, &ptr))
+    if (search_node(y.raw, reinterpret_cast<const uint8_t*>(key.data()), static_cast<int>(key.size()), &pos, &ptr))
         return false;  // the separator is there already: the tree is not what it says
     int at = pos - 1;
     int k = usual_kept(y.keys);

@@ -45,8 +45,7 @@ bool node_valid(const uint8_t* b) {
     for (int i = 1; i <= n; ++i)
         if (b[i + 1] <= b[i]) return false;
     for (int i = 1; i < n; ++i)
-        if (compare_keys(n_key(b, i), n_keylen(b, i), n_key(b, i + 1), n_keylen(b, i + 1)) >= 0)
-            return false;
+        if (compare_keys(n_key(b, i), n_keylen(b, i), n_key(b, i + 1), n_keylen(b, i + 1)) >= 0) return false;
     return true;
 }
 

@@ -45,12 +45,12 @@ constexpr int N_COUNT = 249;
 constexpr int N_PREV = 250;
 constexpr int N_PARENT = 252;
 constexpr int N_NEXT = 254;
-constexpr int KEY_BASE = 255;     // key i starts at KEY_BASE + o[i]
-constexpr int MAX_KEYS = 81;      // the offset table must end before the pointers at 84
-constexpr int END_LIMIT = 230;    // o[n+1] stays below this
+constexpr int KEY_BASE = 255;   // key i starts at KEY_BASE + o[i]
+constexpr int MAX_KEYS = 81;    // the offset table must end before the pointers at 84
+constexpr int END_LIMIT = 230;  // o[n+1] stays below this
 constexpr int SPLIT_OFFSET = 128;
-constexpr int MAX_LEVELS = 10;   // a Store never makes the tree taller than this
-constexpr int MAX_DEPTH = 16;    // deletes may add levels past ten (longer separators)
+constexpr int MAX_LEVELS = 10;  // a Store never makes the tree taller than this
+constexpr int MAX_DEPTH = 16;   // deletes may add levels past ten (longer separators)
 constexpr int MAX_BLOCK = 65535;
 constexpr int MAX_RECORD_LENGTH = 8192;
 

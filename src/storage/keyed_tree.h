@@ -34,8 +34,8 @@ struct Layout {
         return true;
     }
     bool usable() const {
-        return field_count >= 0 && field_count <= KEYED_MAX_FIELDS && length >= 2 &&
-               length <= MAX_RECORD_LENGTH && (field_count == 0 || (record && offsets));
+        return field_count >= 0 && field_count <= KEYED_MAX_FIELDS && length >= 2 && length <= MAX_RECORD_LENGTH &&
+               (field_count == 0 || (record && offsets));
     }
 };
 
@@ -167,8 +167,7 @@ private:
 
     // keyed_check.cpp
     struct Checker;
-    bool check_tree(Checker& ck, KeyedFileInfo& info, std::vector<char>& used_blocks,
-                    std::vector<int>& records);
+    bool check_tree(Checker& ck, KeyedFileInfo& info, std::vector<char>& used_blocks, std::vector<int>& records);
 
     bool open_ = false;
     std::string base_;
@@ -176,17 +175,17 @@ private:
     int idx_ = -1;
     uint8_t header_[BLOCK_SIZE] = {};
     bool header_loaded_ = false;
-    bool records_checked_ = false;     // free record list walked since the open
-    uint8_t leaf_[BLOCK_SIZE] = {};    // the current leaf
-    int leaf_block_ = 0;               // 0: no current leaf (cursor undefined)
+    bool records_checked_ = false;   // free record list walked since the open
+    uint8_t leaf_[BLOCK_SIZE] = {};  // the current leaf
+    int leaf_block_ = 0;             // 0: no current leaf (cursor undefined)
     int cursor_ = 0;
     int path_block_[MAX_DEPTH] = {};
     int path_pos_[MAX_DEPTH] = {};
     int depth_ = 0;
-    bool failed_ = false;              // a write failed during this command
-    bool header_unsaved_ = false;      // the last header write failed (memory is ahead)
-    int record_length_ = 0;            // the data record size the callers last gave
-    std::vector<int> reserved_;        // blocks set aside for the splits of one Store
+    bool failed_ = false;          // a write failed during this command
+    bool header_unsaved_ = false;  // the last header write failed (memory is ahead)
+    int record_length_ = 0;        // the data record size the callers last gave
+    std::vector<int> reserved_;    // blocks set aside for the splits of one Store
 
     // keyed_cache.cpp
     bool reread_header();
@@ -194,17 +193,17 @@ private:
     // cache_length_ bytes) into the cache, growing it as needed.
     void hold_block(size_t at, const uint8_t* buf) const;
     void hold_record(size_t at, const uint8_t* buf) const;
-    unsigned long file_changes() const;           // of the pair's two paths (dos_changes_at)
-    std::string idx_host_, dat_host_;             // the pair's host paths, taken at each open
-    mutable std::vector<uint8_t> block_cache_;   // block b at (b - 2) * BLOCK_SIZE
+    unsigned long file_changes() const;         // of the pair's two paths (dos_changes_at)
+    std::string idx_host_, dat_host_;           // the pair's host paths, taken at each open
+    mutable std::vector<uint8_t> block_cache_;  // block b at (b - 2) * BLOCK_SIZE
     mutable std::vector<char> block_held_;
     mutable std::vector<uint8_t> record_cache_;  // record r at (r - 1) * cache_length_
     mutable std::vector<char> record_held_;
-    mutable int cache_length_ = 0;               // record size the record cache is for
-    bool records_loaded_ = false;                // the whole data file was read for a walk
-    unsigned long seen_changes_ = 0;             // file_changes after our last command
-    unsigned long seen_all_changes_ = ~0UL;      // dos_change_count after our last command
-    unsigned long seen_writes_ = 0;              // dos_write_count after our last command
+    mutable int cache_length_ = 0;           // record size the record cache is for
+    bool records_loaded_ = false;            // the whole data file was read for a walk
+    unsigned long seen_changes_ = 0;         // file_changes after our last command
+    unsigned long seen_all_changes_ = ~0UL;  // dos_change_count after our last command
+    unsigned long seen_writes_ = 0;          // dos_write_count after our last command
 };
 
 // The one open pair of the program.

@@ -90,16 +90,24 @@ bool store_transaction(const unsigned char* bytes, const std::string& key) {
 }
 
 ListKind security_kind() {
-    return {SECURITY_LIST_NAME, "SECLBAD", "SECLNEW", LIST_RECORD_LENGTH, security_key, security_stored_key, holds_keyed, store_security};
+    return {SECURITY_LIST_NAME, "SECLBAD",           "SECLNEW",   LIST_RECORD_LENGTH,
+            security_key,       security_stored_key, holds_keyed, store_security};
 }
 ListKind account_kind() {
-    return {ACCOUNT_LIST_NAME, "ACCLBAD", "ACCLNEW", LIST_RECORD_LENGTH, account_key, account_stored_key, holds_keyed, store_account};
+    return {ACCOUNT_LIST_NAME, "ACCLBAD",          "ACCLNEW",   LIST_RECORD_LENGTH,
+            account_key,       account_stored_key, holds_keyed, store_account};
 }
 // An account's transaction pair "PFT" + code; the kept and the new pair are "PFB" and
 // "PFN" + code (a name has room for no more).
 ListKind transaction_kind(const std::string& code) {
-    return {PORTFOLIO_FILE_PREFIX + code, "PFB" + code, "PFN" + code, TRANSACTION_LENGTH, nullptr, nullptr,
-            holds_transaction, store_transaction};
+    return {PORTFOLIO_FILE_PREFIX + code,
+            "PFB" + code,
+            "PFN" + code,
+            TRANSACTION_LENGTH,
+            nullptr,
+            nullptr,
+            holds_transaction,
+            store_transaction};
 }
 
 int command(char c, std::string& key, int record_length) {
@@ -119,7 +127,8 @@ bool open_pair(const std::string& base, int record_length) {
 std::map<std::string, int> tree_records(int record_length) {
     std::map<std::string, int> found;
     std::string key;
-    for (int r = command('F', key, record_length); r > 0 && found.size() < 70000; r = command('N', key, record_length))
+    for (int r = command('F', key, record_length); r > 0 && found.size() < 70000;
+         r = command('N', key, record_length))
         found[key] = r;
     return found;
 }
@@ -223,7 +232,8 @@ std::map<std::string, int> records_to_keep(const ListKind& kind, const std::stri
             if (n > greatest) greatest = n;
         }
         for (long r = 1; r <= count && r < 65536; ++r) {
-            if (reached.count(static_cast<int>(r)) || !record_matches(kind, bytes, "", static_cast<int>(r))) continue;
+            if (reached.count(static_cast<int>(r)) || !record_matches(kind, bytes, "", static_cast<int>(r)))
+                continue;
             if (greatest >= LAST_NUMBER) break;
             keep[std::to_string(++greatest)] = static_cast<int>(r);
         }

@@ -32,7 +32,7 @@ struct ListCheckResult {
     int records = 0;      // records in the list afterwards
     int blocks_reclaimed = 0;
     int records_reclaimed = 0;
-    std::string report;   // one line saying what was found and done
+    std::string report;  // one line saying what was found and done
 };
 
 // Checks (and repairs) the security list, the account list, then each transaction pair

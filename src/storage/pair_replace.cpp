@@ -62,8 +62,7 @@ bool complete(const std::string& data_path, const ListReplace& r) {
     bool ok = true;
     for (const char* ext : EXTENSIONS) {
         if (!exists(data_path, r.fresh, ext)) continue;  // this file is in place already
-        if (exists(data_path, r.list, ext) &&
-            dos_rename(data_path + r.list + ext, data_path + r.aside + ext) != 0)
+        if (exists(data_path, r.list, ext) && dos_rename(data_path + r.list + ext, data_path + r.aside + ext) != 0)
             return false;
         if (dos_rename(data_path + r.fresh + ext, data_path + r.list + ext) != 0) return false;
     }
@@ -112,7 +111,8 @@ ReplaceResult replace_list_pair(const std::string& data_path, const ListReplace&
         (void)remove_work_note(data_path, LIST_REPLACE_NOTE);
         return ReplaceResult::replaced;
     }
-    if (undo(data_path, replace) && remove_work_note(data_path, LIST_REPLACE_NOTE)) return ReplaceResult::unchanged;
+    if (undo(data_path, replace) && remove_work_note(data_path, LIST_REPLACE_NOTE))
+        return ReplaceResult::unchanged;
     // Half undone: going forward again is the other way to a whole list.
     if (complete(data_path, replace)) {
         drop_aside(data_path, replace);

@@ -23,9 +23,9 @@ namespace tw {
 constexpr const char* LIST_REPLACE_NOTE = "LISTSWAP.JOB";
 
 struct ListReplace {
-    std::string fresh;  // base name (no path) of the complete new pair
-    std::string list;   // base name of the list it replaces
-    std::string aside;  // base name the old pair moves to
+    std::string fresh;        // base name (no path) of the complete new pair
+    std::string list;         // base name of the list it replaces
+    std::string aside;        // base name the old pair moves to
     bool keep_aside = false;  // the old pair stays under `aside` (a damaged pair kept)
     // Files (names in the data path) renamed once the new list is in place; the first
     // of each pair becomes the second.

@@ -17,9 +17,8 @@ const char PRICE_FILE_MARKER[6] = "ZKLVZ";
 namespace {
 
 // Header field offsets and widths.
-constexpr int H_TICKER = 0, H_NAME = 8, H_TYPE = 44, H_MARKET = 45, H_FIRST = 47,
-              H_LAST = 49, H_MARKER = 51, H_GROUP = 56, H_OPTIONS = 58, H_STATUS = 59,
-              H_FIRST_TEXT = 60;
+constexpr int H_TICKER = 0, H_NAME = 8, H_TYPE = 44, H_MARKET = 45, H_FIRST = 47, H_LAST = 49, H_MARKER = 51,
+              H_GROUP = 56, H_OPTIONS = 58, H_STATUS = 59, H_FIRST_TEXT = 60;
 
 // The read cache shared by all price files: one block and its number (0 = none). The
 // handle is remembered too, so that a read through another handle never takes the block
@@ -61,8 +60,8 @@ constexpr int WRITE_RUN_BLOCKS = 64;
 
 struct WriteBuffer {
     uint8_t data[WRITE_RUN_BLOCKS * BLOCK_SIZE] = {};
-    long block = 0;      // first block of the run (0 = none)
-    int count = 0;       // blocks in the run
+    long block = 0;         // first block of the run (0 = none)
+    int count = 0;          // blocks in the run
     bool past_end = false;  // the run's last block lay wholly past the end of the file
     int handle = 0;
     // The latest day written since the last flush; `wrote` tells whether there was one,
@@ -265,8 +264,7 @@ void encode_day_record(const DayRecord& day, uint8_t* record) {
         const int i = static_cast<int>(which);
         if (day_price_is_stored(day, which))
             std::memcpy(record + i * FIXED_FIELD_SIZE, day.stored[i], FIXED_FIELD_SIZE);
-        else
-            put_fixed_plain(record, i * FIXED_FIELD_SIZE, day_price(day, which));
+        else put_fixed_plain(record, i * FIXED_FIELD_SIZE, day_price(day, which));
     }
     uint32_t v = day.volume < 0 ? 0u : static_cast<uint32_t>(day.volume);
     if (v > PRICE_VOLUME_MAX) v = PRICE_VOLUME_MAX;
@@ -330,9 +328,9 @@ long file_size_of(const std::string& path) {
 
 }  // namespace
 
-int create_price_file(const std::string& data_path, const std::string& ticker,
-                      const std::string& name, DayNumber first_date, char type_code,
-                      const std::string& market, const std::string& group, char options) {
+int create_price_file(const std::string& data_path, const std::string& ticker, const std::string& name,
+                      DayNumber first_date, char type_code, const std::string& market, const std::string& group,
+                      char options) {
     note_price_data_changed();
     drop_read_ahead();
     std::string path = price_file_path(data_path, ticker);
@@ -396,8 +394,8 @@ bool read_price_file_header(const std::string& base, PriceHeader& header) {
     return true;
 }
 
-int update_price_header(const std::string& base, const PriceHeader& texts,
-                        DayNumber* first_date, DayNumber* last_date) {
+int update_price_header(const std::string& base, const PriceHeader& texts, DayNumber* first_date,
+                        DayNumber* last_date) {
     note_price_data_changed();
     drop_read_ahead();
     std::string path = price_file_name(base);
@@ -432,8 +430,7 @@ void reset_price_cache() {
     drop_read_ahead();
 }
 
-int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_number,
-                    DayRecord& day) {
+int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_number, DayRecord& day) {
     day = DayRecord{};
     if (handle == 0) {
         reset_price_cache();
@@ -455,8 +452,7 @@ int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_
         const long previous = handle == c.handle ? c.block : 0;
         c.block = 0;
         if (force) drop_read_ahead();
-        if (!take_read_ahead(handle, a.block, previous, c.data) &&
-            read_or_extend(handle, a.block, c.data) < 0)
+        if (!take_read_ahead(handle, a.block, previous, c.data) && read_or_extend(handle, a.block, c.data) < 0)
             return -1;
         c.block = a.block;
         c.handle = handle;
@@ -471,8 +467,8 @@ namespace {
 // end of the file, or -1). `extend_block` is set to the block the file must be extended
 // up to (0: none).
 template <class ReadAt>
-PriceWindowRead read_window_through(ReadAt&& read_at, const PriceWindowRequest& request, const HolidayTable& holidays,
-                                    PriceFileWindow& window, long& extend_block) {
+PriceWindowRead read_window_through(ReadAt&& read_at, const PriceWindowRequest& request,
+                                    const HolidayTable& holidays, PriceFileWindow& window, long& extend_block) {
     extend_block = 0;
     // The header and the first record blocks in one call.
     constexpr long FIRST_BYTES = static_cast<long>(PRICE_WINDOW_FIRST_READ) * BLOCK_SIZE;
@@ -489,8 +485,8 @@ PriceWindowRead read_window_through(ReadAt&& read_at, const PriceWindowRequest& 
     DayNumber newest = request.newest;
     for (int guard = 0; guard < 64 && newest > first_date && !is_trading_day(newest, holidays); ++guard)
         newest = static_cast<DayNumber>(newest - 1);
-    const long newest_record =
-        is_trading_day(newest, holidays) ? price_record_address(first_date, newest).record : 0;
+    const long newest_record = is_trading_day(newest, holidays) ? price_record_address(first_date, newest).record
+                                                                : 0;
     long top_record = newest_record;
     const DayNumber through = std::min(request.read_through, last_date);
     if (through > request.newest && through >= first_date)
@@ -512,7 +508,8 @@ PriceWindowRead read_window_through(ReadAt&& read_at, const PriceWindowRequest& 
     if (file_bytes < 0 && last_block > PRICE_WINDOW_FIRST_READ) {
         const long from = std::max(first_block, static_cast<long>(PRICE_WINDOW_FIRST_READ) + 1);
         const long want = (last_block - from + 1) * BLOCK_SIZE;
-        long more = read_at((from - 1) * BLOCK_SIZE, window.blocks.data() + (from - first_block) * BLOCK_SIZE, want);
+        long more = read_at((from - 1) * BLOCK_SIZE, window.blocks.data() + (from - first_block) * BLOCK_SIZE,
+                            want);
         if (more < 0) more = 0;  // read as days without data, as a failed block read is
         if (more < want) file_bytes = (from - 1) * BLOCK_SIZE + more;
     }
@@ -555,8 +552,9 @@ PriceWindowRead read_price_window_shared(const std::string& host_path, const Pri
     window = PriceFileWindow{};
     SharedFileReader file;
     if (!file.open(host_path)) return PriceWindowRead::no_file;
-    return read_window_through([&file](long offset, void* buffer, long count) { return file.read_at(offset, buffer, count); },
-                               request, holidays, window, window.extend_block);
+    return read_window_through(
+        [&file](long offset, void* buffer, long count) { return file.read_at(offset, buffer, count); }, request,
+        holidays, window, window.extend_block);
 }
 
 void finish_price_window(const std::string& base, const PriceFileWindow& window) {
@@ -573,8 +571,7 @@ void finish_price_window(const std::string& base, const PriceFileWindow& window)
     dos_close(handle);
 }
 
-long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
-                      const DayRecord& day) {
+long write_day_record(int handle, DayNumber first_date, DayNumber day_number, const DayRecord& day) {
     note_price_data_changed();
     drop_read_ahead();
     if (handle < 1) return -1;
@@ -594,8 +591,7 @@ long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
     return BLOCK_SIZE;
 }
 
-int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
-                       const DayRecord& day) {
+int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number, const DayRecord& day) {
     note_price_data_changed();
     drop_read_ahead();
     if (handle < 1) return 0;

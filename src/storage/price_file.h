@@ -125,9 +125,9 @@ std::string price_file_path(const std::string& data_path, const std::string& tic
 // failed write: then the handle is closed, and a file that did not exist before is
 // removed again). A file that did not exist (or was empty) is written whole under a work
 // name first and appears under its own name only with its header.
-int create_price_file(const std::string& data_path, const std::string& ticker,
-                      const std::string& name, DayNumber first_date, char type_code,
-                      const std::string& market, const std::string& group, char options);
+int create_price_file(const std::string& data_path, const std::string& ticker, const std::string& name,
+                      DayNumber first_date, char type_code, const std::string& market, const std::string& group,
+                      char options);
 // Opens the file of a base name for reading and writing; the header into *header when
 // given. Returns the open handle (the caller closes it), or -1 when the file does not
 // exist or cannot be opened.
@@ -139,8 +139,8 @@ int open_price_file(const std::string& base, PriceHeader* header = nullptr);
 // options, status, first-date text) from `texts`, keeping the numeric dates, which are
 // returned in *first_date / *last_date. Opens and closes the file. Returns 0, or -1 when
 // the file cannot be opened, its header cannot be read or the write fails.
-int update_price_header(const std::string& base, const PriceHeader& texts,
-                        DayNumber* first_date = nullptr, DayNumber* last_date = nullptr);
+int update_price_header(const std::string& base, const PriceHeader& texts, DayNumber* first_date = nullptr,
+                        DayNumber* last_date = nullptr);
 
 // Counts the changes this program made to price files: every write of this module
 // except the zero blocks a read adds past the end (they change no day). A result worked
@@ -154,8 +154,7 @@ void note_price_data_changed();
 // end of the file extends the file with zero blocks up to it. Returns 1 with the record,
 // 0 when the day is before the first date (or handle 0), -1 when the block could not be
 // read or the extension failed; `day` is all zero unless 1 is returned.
-int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_number,
-                    DayRecord& day);
+int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_number, DayRecord& day);
 // Empties the read cache (the same as a read with handle 0).
 void reset_price_cache();
 
@@ -164,8 +163,8 @@ void reset_price_cache();
 // as zeros. A load decodes its days from here, on any thread, touching nothing else.
 struct PriceFileWindow {
     PriceHeader header;
-    long first_block = 0;  // the first record block held (2 or later; 0: none)
-    long block_count = 0;  // record blocks held
+    long first_block = 0;         // the first record block held (2 or later; 0: none)
+    long block_count = 0;         // record blocks held
     std::vector<uint8_t> blocks;  // block_count x BLOCK_SIZE bytes
     // The shared read cannot write: the block the file is to be extended up to (0: none),
     // which finish_price_window does on the run's thread.
@@ -211,7 +210,8 @@ constexpr int PRICE_WINDOW_FIRST_READ = 16;
 // when the file does not open as spelt: the run's thread then reads it with
 // read_price_window, whose lookup ignores case.
 std::string price_window_host_path(const std::string& base);
-[[nodiscard]] PriceWindowRead read_price_window_shared(const std::string& host_path, const PriceWindowRequest& request,
+[[nodiscard]] PriceWindowRead read_price_window_shared(const std::string& host_path,
+                                                       const PriceWindowRequest& request,
                                                        const HolidayTable& holidays, PriceFileWindow& window);
 void finish_price_window(const std::string& base, const PriceFileWindow& window);
 
@@ -219,8 +219,7 @@ void finish_price_window(const std::string& base, const PriceFileWindow& window)
 // leaving the read cache alone, and raises the header's last date to the day when the
 // day is later (so a day entered by hand is read like any other). Returns the byte count
 // of the block write (512), 0 when the day is before the first date, -1 on a failure.
-long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
-                      const DayRecord& day);
+long write_day_record(int handle, DayNumber first_date, DayNumber day_number, const DayRecord& day);
 
 // The block-buffered writer for a file filled in day order: consecutive blocks are held
 // (up to 64) and written back together when a day falls outside them and at the flush;
@@ -229,8 +228,7 @@ long write_day_record(int handle, DayNumber first_date, DayNumber day_number,
 // ten-thousandth. Returns 0 (also for a skipped day or a handle
 // below 1), -1 when writing back the held blocks or reading the day's block failed (the
 // failure is also remembered for the flush).
-int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number,
-                       const DayRecord& day);
+int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number, const DayRecord& day);
 // Writes the buffered block, raises the header's last date to the latest day written
 // since the last flush when that is later (nothing written, or a block write failed: the
 // date stays), closes the

@@ -38,9 +38,10 @@ uint32_t multiplied_volume(uint32_t volume, double factor, long& cut) {
 // A stored price divided by the factor, to the nearest ten-thousandth of the exact value.
 void divide_price(uint8_t* record, int offset, double factor) {
     const double units = std::round(static_cast<double>(get_fixed_units(record, offset)) / factor);
-    put_fixed_units(record, offset, units >= FIXED_UNITS_MAX    ? FIXED_UNITS_MAX
-                                    : units <= -FIXED_UNITS_MAX ? -FIXED_UNITS_MAX
-                                                                : static_cast<FixedUnits>(units));
+    put_fixed_units(record, offset,
+                    units >= FIXED_UNITS_MAX    ? FIXED_UNITS_MAX
+                    : units <= -FIXED_UNITS_MAX ? -FIXED_UNITS_MAX
+                                                : static_cast<FixedUnits>(units));
 }
 
 // A record that holds no day: all zero (never written) or all spaces (blank).
@@ -57,9 +58,8 @@ bool holds_no_day(const uint8_t* record) {
 
 std::string price_work_file_path(const std::string& data_path) { return data_path + PRICE_WORK_FILE_NAME; }
 
-PriceRewrite split_price_file(const std::string& data_path, const std::string& ticker,
-                              DayNumber effective, double factor, const PriceRewriteProgress& progress,
-                              long* volumes_cut) {
+PriceRewrite split_price_file(const std::string& data_path, const std::string& ticker, DayNumber effective,
+                              double factor, const PriceRewriteProgress& progress, long* volumes_cut) {
     long cut = 0;
     if (volumes_cut) *volumes_cut = 0;
     const std::string path = price_file_path(data_path, ticker);
@@ -97,8 +97,8 @@ PriceRewrite split_price_file(const std::string& data_path, const std::string& t
     return commit_and_replace(handle, work, path) ? PriceRewrite::done : PriceRewrite::failed;
 }
 
-PriceRewrite reduce_price_file_days(const std::string& data_path, const PriceHeader& header,
-                                    DayNumber first, const PriceRewriteProgress& progress) {
+PriceRewrite reduce_price_file_days(const std::string& data_path, const PriceHeader& header, DayNumber first,
+                                    const PriceRewriteProgress& progress) {
     const std::string path = price_file_path(data_path, header.ticker);
     if (path.empty() || !dos_file_exists(path)) return PriceRewrite::not_found;
     PriceHeader old_header;

@@ -35,8 +35,7 @@ using PriceRewriteProgress = std::function<void(DayNumber day)>;
 // that would exceed PRICE_VOLUME_MAX is stored as that and counted in *volumes_cut.
 [[nodiscard]] PriceRewrite split_price_file(const std::string& data_path, const std::string& ticker,
                                             DayNumber effective, double factor,
-                                            const PriceRewriteProgress& progress,
-                                            long* volumes_cut = nullptr);
+                                            const PriceRewriteProgress& progress, long* volumes_cut = nullptr);
 
 // The reduction: a new file for `header`'s ticker with its name, type, market, group
 // and options, first date `first`, status "A", holding the days from `first` to the old

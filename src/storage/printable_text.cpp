@@ -29,7 +29,10 @@ std::string printable_utf8(std::string_view text) {
             continue;
         }
         // The length and the smallest code point of a sequence with this lead byte.
-        const size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        const size_t length = c >= 0xC2 && c <= 0xDF   ? 2
+                              : c >= 0xE0 && c <= 0xEF ? 3
+                              : c >= 0xF0 && c <= 0xF4 ? 4
+                                                       : 0;
         char32_t point = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
         bool ok = length > 0 && i + length <= text.size();
         for (size_t k = 1; ok && k < length; ++k) {

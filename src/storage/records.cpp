@@ -6,13 +6,9 @@
 
 namespace tw {
 
-std::string security_list_base_name(const std::string& data_path) {
-    return data_path + SECURITY_LIST_NAME;
-}
+std::string security_list_base_name(const std::string& data_path) { return data_path + SECURITY_LIST_NAME; }
 
-std::string account_list_base_name(const std::string& data_path) {
-    return data_path + ACCOUNT_LIST_NAME;
-}
+std::string account_list_base_name(const std::string& data_path) { return data_path + ACCOUNT_LIST_NAME; }
 
 void security_fields(SecurityRecord& r, char* f[SECURITY_FIELD_COUNT + 1]) {
     f[0] = nullptr;
@@ -78,8 +74,8 @@ int security_list_command(char command, char* key, int key_size, SecurityRecord&
     char* f[SECURITY_FIELD_COUNT + 1];
     security_fields(record, f);
     terminate_fields(f, SECURITY_FIELD_COUNT, SECURITY_FIELD_OFFSETS);
-    int r = keyed_file_command(command, key, key_size, SECURITY_FIELD_COUNT, f,
-                               SECURITY_FIELD_OFFSETS, keyed_field_map, SECURITY_RECORD_LENGTH);
+    int r = keyed_file_command(command, key, key_size, SECURITY_FIELD_COUNT, f, SECURITY_FIELD_OFFSETS,
+                               keyed_field_map, SECURITY_RECORD_LENGTH);
     terminate_fields(f, SECURITY_FIELD_COUNT, SECURITY_FIELD_OFFSETS);
     return r;
 }
@@ -88,8 +84,8 @@ int account_list_command(char command, char* key, int key_size, AccountRecord& r
     char* f[ACCOUNT_FIELD_COUNT + 1];
     account_fields(record, f);
     terminate_fields(f, ACCOUNT_FIELD_COUNT, ACCOUNT_FIELD_OFFSETS);
-    int r = keyed_file_command(command, key, key_size, ACCOUNT_FIELD_COUNT, f,
-                               ACCOUNT_FIELD_OFFSETS, keyed_field_map, ACCOUNT_RECORD_LENGTH);
+    int r = keyed_file_command(command, key, key_size, ACCOUNT_FIELD_COUNT, f, ACCOUNT_FIELD_OFFSETS,
+                               keyed_field_map, ACCOUNT_RECORD_LENGTH);
     terminate_fields(f, ACCOUNT_FIELD_COUNT, ACCOUNT_FIELD_OFFSETS);
     return r;
 }

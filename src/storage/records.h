@@ -52,7 +52,6 @@ bool is_valid_account_code(const std::string& code);
 constexpr const char* PORTFOLIO_FILE_PREFIX = "PFT";
 std::string portfolio_base_name(const std::string& data_path, const std::string& code);
 
-
 // Fills fields[1..n] with the record's buffers (fields[0] = nullptr).
 void security_fields(SecurityRecord& record, char* fields[SECURITY_FIELD_COUNT + 1]);
 void account_fields(AccountRecord& record, char* fields[ACCOUNT_FIELD_COUNT + 1]);

@@ -23,7 +23,8 @@ struct Change {
 bool header_block(const std::string& path, Block& block, bool write) {
     const int handle = dos_open(path, DosAccess::read_write);
     if (handle < 0) return false;
-    const bool ok = write ? write_block(handle, 1, block) == BLOCK_SIZE : read_block(handle, 1, block) == BLOCK_SIZE;
+    const bool ok = write ? write_block(handle, 1, block) == BLOCK_SIZE
+                          : read_block(handle, 1, block) == BLOCK_SIZE;
     return dos_close(handle) == 0 && ok;
 }
 
@@ -84,7 +85,8 @@ WorkNote note_of(const Change& c) {
 
 SymbolChange change_security_symbol(const std::string& data_path, const SecurityRecord& changed,
                                     const std::string& old_ticker) {
-    Change c{changed, old_ticker, price_file_path(data_path, old_ticker), price_file_path(data_path, changed.ticker)};
+    Change c{changed, old_ticker, price_file_path(data_path, old_ticker),
+             price_file_path(data_path, changed.ticker)};
     if (c.old_path.empty() || c.new_path.empty() || dos_file_exists(c.new_path) || !is_valid_ticker(old_ticker) ||
         !is_valid_ticker(changed.ticker))
         return SymbolChange::unchanged;

@@ -75,8 +75,7 @@ void encode_system_parameters(SystemParameters& p, uint8_t* block) {
         std::snprintf(text, sizeof text, "%.*s", sysparm_field_width(i), p.text[i]);
         put_string_field(p.block, sysparm_field_offset(i), text, sysparm_field_width(i));
     }
-    for (int i = 0; i < SYSPARMS_COLOURS; ++i)
-        put_s16(p.block, SYSPARMS_COLOURS_OFFSET + 2 * i, p.colours[i]);
+    for (int i = 0; i < SYSPARMS_COLOURS; ++i) put_s16(p.block, SYSPARMS_COLOURS_OFFSET + 2 * i, p.colours[i]);
     p.marker = SYSPARMS_VALID_MARKER;
     put_s16(p.block, SYSPARMS_MARKER_OFFSET, SYSPARMS_VALID_MARKER);
     for (int i = 0; i < HOLIDAY_SLOTS; ++i) put_s16(p.block, SYSPARMS_HOLIDAYS_OFFSET + 2 * i, p.holidays[i]);

@@ -98,8 +98,8 @@ struct SystemSettings {
     std::string data_path = "C:\\ORV\\DATA\\";  // always ends with a backslash
     std::string board_type;
     std::string printer_type;
-    int comm_port_index = 0;   // fourth character of the port text minus '1'; negative when empty
-    int baud_rate = 1200;      // decimal value of the baud text, 0 when empty
+    int comm_port_index = 0;  // fourth character of the port text minus '1'; negative when empty
+    int baud_rate = 1200;     // decimal value of the baud text, 0 when empty
     std::string phone;
     std::string hale_account;  // user ID, space, password, space, charge code
     std::string dow_jones_password;

@@ -4,21 +4,21 @@
 #include <csv.h>
 
 #include <algorithm>
-#include <climits>
 #include <charconv>
-#include <string_view>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "platform/ascii_case.h"
 #include "platform/dos.h"
-#include "storage/printable_text.h"
 #include "storage/block_file.h"
 #include "storage/keyed_file.h"
 #include "storage/list_repair.h"
 #include "storage/price_file.h"
+#include "storage/printable_text.h"
 #include "storage/records.h"
 #include "storage/security_list.h"
 
@@ -26,14 +26,24 @@ namespace tw {
 
 namespace {
 
-enum Column { COL_DATE, COL_OPEN, COL_HIGH, COL_LOW, COL_CLOSE, COL_ADJ, COL_VOLUME, COL_SYMBOL,
-              COL_NAME, COLUMN_KINDS };
+enum Column {
+    COL_DATE,
+    COL_OPEN,
+    COL_HIGH,
+    COL_LOW,
+    COL_CLOSE,
+    COL_ADJ,
+    COL_VOLUME,
+    COL_SYMBOL,
+    COL_NAME,
+    COLUMN_KINDS
+};
 
 std::string lower_trimmed(const std::string& text) {
     size_t a = 0, b = text.size();
     // A UTF-8 byte-order mark before the first name.
-    if (b >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+    if (b >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+        static_cast<unsigned char>(text[2]) == 0xBF) {
         a = 3;
     }
     while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;
@@ -160,9 +170,8 @@ std::string_view trimmed_view(std::string_view text) {
 // power of ten are exact doubles, so one division rounds correctly; longer numbers go to
 // the library's conversion.
 double plain_decimal_value(const char* text, size_t length) {
-    static constexpr double POWERS[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double POWERS[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     size_t i = 0;
     const bool negative = length > 0 && text[0] == '-';
     if (negative) i = 1;
@@ -213,7 +222,8 @@ public:
         keep_lowest();
         if (!options_.log) return;
         for (const Entry& e : entries_) options_.log(e.text);
-        if (left_out_ > 0) options_.log(where_ + ": " + std::to_string(left_out_) + " further problems not listed");
+        if (left_out_ > 0)
+            options_.log(where_ + ": " + std::to_string(left_out_) + " further problems not listed");
     }
     void add(const std::string& text) {
         entries_.push_back({line_of(text), text});
@@ -329,8 +339,8 @@ bool parse_csv_number(std::string_view raw, double& value, bool comma_is_decimal
     char plain[32];
     size_t length = 0;
     bool point = false, digit = false;
-    int run = 0;             // digits since the last group mark
-    bool grouped = false;    // a group mark was seen
+    int run = 0;           // digits since the last group mark
+    bool grouped = false;  // a group mark was seen
     for (size_t i = 0; i < t.size(); ++i) {
         const char c = t[i];
         if (c == '-' && i == 0) {
@@ -420,8 +430,7 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
                 const int kind = column_kind(names[i]);
                 if (kind >= 0 && columns[kind] < 0) columns[kind] = static_cast<int>(i);
             }
-            if (columns[COL_DATE] < 0 || columns[COL_HIGH] < 0 || columns[COL_LOW] < 0 ||
-                columns[COL_CLOSE] < 0) {
+            if (columns[COL_DATE] < 0 || columns[COL_HIGH] < 0 || columns[COL_LOW] < 0 || columns[COL_CLOSE] < 0) {
                 out.problems.push_back({line_number, "no Date, High, Low and Close columns"});
                 csv_free(&parser);
                 return -1;
@@ -484,7 +493,8 @@ int read_price_csv(const std::string& bytes, const std::string& file_ticker, Csv
         }
         CsvSeries& s = out.series[series];
         if (columns[COL_NAME] >= 0 && s.name.empty())
-            s.name = std::string(trimmed_view(printable_field_text(std::string(f[columns[COL_NAME]]))).substr(0, 35));
+            s.name = std::string(
+                trimmed_view(printable_field_text(std::string(f[columns[COL_NAME]]))).substr(0, 35));
         s.days.push_back(day);
     }
     csv_free(&parser);
@@ -572,16 +582,16 @@ bool file_name_free(ImportSecurityList& list, const std::string& ticker, const s
     SecurityRecord record;
     const bool taken = list.get(partner, record) == 1;
     if (taken) {
-        log(where + ": " + ticker + " not added, its price file " + price_file_path("", ticker) +
-            " is that of " + partner);
+        log(where + ": " + ticker + " not added, its price file " + price_file_path("", ticker) + " is that of " +
+            partner);
     }
     return !taken;
 }
 
 }  // namespace
 
-int import_price_series(const CsvContents& contents, const std::string& source,
-                        const ImportOptions& options, ImportCounts& counts) {
+int import_price_series(const CsvContents& contents, const std::string& source, const ImportOptions& options,
+                        ImportCounts& counts) {
     Logger log{options, counts};
     const std::string where = printable_text(source, 16);
     int imported = 0;
@@ -618,7 +628,8 @@ int import_price_series(const CsvContents& contents, const std::string& source,
             }
             // A holiday's row is stored as any day (the table may change), but the
             // analysis never reads it: said, so the day is not thought to count.
-            if (weekday_of(d.day) == 7) log(at() + format_date_text(d.day) + " stored, but a holiday: the analysis skips it");
+            if (weekday_of(d.day) == 7)
+                log(at() + format_date_text(d.day) + " stored, but a holiday: the analysis skips it");
             if (d.day > options.latest_day) {
                 log(at() + format_date_text(d.day) + " is after today");
                 continue;
@@ -637,8 +648,7 @@ int import_price_series(const CsvContents& contents, const std::string& source,
             }
             days.push_back(d);
         }
-        std::stable_sort(days.begin(), days.end(),
-                         [](const CsvDay& a, const CsvDay& b) { return a.day < b.day; });
+        std::stable_sort(days.begin(), days.end(), [](const CsvDay& a, const CsvDay& b) { return a.day < b.day; });
         // The same day twice: the later row of the file wins. Done in place, so a long
         // file is held only once more than the reader's rows.
         size_t kept = 0;
@@ -713,8 +723,8 @@ int import_price_series(const CsvContents& contents, const std::string& source,
         } else if (header.last_date <= header.first_date) {
             DayRecord r;
             reset_price_cache();
-            if (read_day_record(true, handle, header.first_date, header.first_date, r) == 1 &&
-                r.high == 0 && r.low == 0 && r.close == 0 && r.volume == 0) {
+            if (read_day_record(true, handle, header.first_date, header.first_date, r) == 1 && r.high == 0 &&
+                r.low == 0 && r.close == 0 && r.volume == 0) {
                 stored_until = static_cast<DayNumber>(header.first_date - 1);
             }
             reset_price_cache();
@@ -779,7 +789,8 @@ int add_unlisted_price_files(const ImportOptions& options, ImportCounts& counts)
         if (entry.is_directory || entry.name.size() < 5) continue;
         const std::string stem = entry.name.substr(0, entry.name.size() - 4);
         const std::string partner = price_file_partner(stem);
-        if (is_valid_ticker(stem) && !listed.count(stem) && !(partner.size() < stem.size() && listed.count(partner)))
+        if (is_valid_ticker(stem) && !listed.count(stem) &&
+            !(partner.size() < stem.size() && listed.count(partner)))
             stems.push_back(stem);
     }
     Logger log{options, counts};
@@ -807,8 +818,8 @@ int add_unlisted_price_files(const ImportOptions& options, ImportCounts& counts)
     return added;
 }
 
-int import_csv_file(const std::string& dos_path, const std::string& file_name,
-                    const ImportOptions& given, ImportCounts& counts) {
+int import_csv_file(const std::string& dos_path, const std::string& file_name, const ImportOptions& given,
+                    ImportCounts& counts) {
     const std::string where = printable_text(file_name, 16);
     FileLog file_log(given, where);
     ImportOptions options = given;
@@ -858,7 +869,8 @@ std::string stored_price_text(const DayRecord& r, DayPrice which) {
     const FixedUnits u = day_price_units(r, which);
     const long m = u < 0 ? -static_cast<long>(u) : u;
     char text[32];
-    std::snprintf(text, sizeof text, "%s%ld.%04ld", u < 0 ? "-" : "", m / FIXED_UNITS_PER_ONE, m % FIXED_UNITS_PER_ONE);
+    std::snprintf(text, sizeof text, "%s%ld.%04ld", u < 0 ? "-" : "", m / FIXED_UNITS_PER_ONE,
+                  m % FIXED_UNITS_PER_ONE);
     return text;
 }
 }  // namespace

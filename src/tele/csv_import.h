@@ -17,28 +17,28 @@ namespace tw {
 
 // One row of a CSV file as read (prices as written, volume in shares).
 struct CsvDay {
-    long line = 0;        // line number in the file (1 = the header)
+    long line = 0;  // line number in the file (1 = the header)
     DayNumber day = 0;
     double open = 0, high = 0, low = 0, close = 0;
-    double volume = 0;    // shares
+    double volume = 0;  // shares
 };
 
 // The rows of one ticker, in file order.
 struct CsvSeries {
-    std::string ticker;   // as written in the file (or taken from the file name), capitals
-    std::string name;     // from a Name column when there is one
+    std::string ticker;  // as written in the file (or taken from the file name), capitals
+    std::string name;    // from a Name column when there is one
     std::vector<CsvDay> days;
 };
 
 struct CsvProblem {
-    long line = 0;        // 0: the file as a whole
+    long line = 0;  // 0: the file as a whole
     std::string text;
 };
 
 struct CsvContents {
     std::vector<CsvSeries> series;
     std::vector<CsvProblem> problems;
-    long rows = 0;        // data rows seen (good and bad)
+    long rows = 0;  // data rows seen (good and bad)
 };
 
 // Reads the whole text of a CSV file. The header names its columns (any order, any case):
@@ -93,9 +93,9 @@ private:
 
 // How one import runs.
 struct ImportOptions {
-    std::string data_path;          // DOS data path ending in a backslash
-    bool add_new = false;           // create price file and list record for a new ticker
-    bool overwrite = false;         // days already stored are replaced by the file's values
+    std::string data_path;                        // DOS data path ending in a backslash
+    bool add_new = false;                         // create price file and list record for a new ticker
+    bool overwrite = false;                       // days already stored are replaced by the file's values
     const std::set<std::string>* only = nullptr;  // when set: import only these tickers
     // Why a ticker outside `only` is not taken, as it follows "AAA is not " in the log
     // ("in the security list").
@@ -110,13 +110,13 @@ struct ImportOptions {
 };
 
 struct ImportCounts {
-    int files = 0;              // files read
-    int files_moved = 0;        // files moved to the DONE folder
-    long rows = 0;              // data rows seen
-    long days_stored = 0;       // days written into price files
+    int files = 0;         // files read
+    int files_moved = 0;   // files moved to the DONE folder
+    long rows = 0;         // data rows seen
+    long days_stored = 0;  // days written into price files
     int securities_added = 0;
-    int problems = 0;           // lines logged
-    int series_passed_over = 0; // tickers of a file left alone: not among the chosen ones
+    int problems = 0;                    // lines logged
+    int series_passed_over = 0;          // tickers of a file left alone: not among the chosen ones
     bool security_list_checked = false;  // the list's tree was looked at in this run
     bool security_list_damaged = false;  // it cannot be read: no records are added
 };
@@ -126,8 +126,8 @@ struct ImportCounts {
 // a day that is not a day (low above high, close outside the range, a negative value) is
 // logged and skipped. `source` names the file in the log lines. Returns the number of
 // series imported (tickers written), 0 when none applied.
-int import_price_series(const CsvContents& contents, const std::string& source,
-                        const ImportOptions& options, ImportCounts& counts);
+int import_price_series(const CsvContents& contents, const std::string& source, const ImportOptions& options,
+                        ImportCounts& counts);
 
 // Gives every price file of the data path that has no entry in the security list (an
 // import stopped between creating the file and storing its entry) its entry, from its
@@ -144,8 +144,8 @@ constexpr long IMPORT_LOG_LINES_PER_FILE = 200;
 // file could not be read or has no usable contents (logged). With options.only set, a
 // file holding none of those tickers is passed over: 0, and one line says so. The
 // problem lines of the file reach options.log in line order once the file is done.
-int import_csv_file(const std::string& dos_path, const std::string& file_name,
-                    const ImportOptions& options, ImportCounts& counts);
+int import_csv_file(const std::string& dos_path, const std::string& file_name, const ImportOptions& options,
+                    ImportCounts& counts);
 
 // The stored days of one security as CSV text ("Date,High,Low,Close,Volume": the
 // columns a price file holds, no open is made up; ISO dates, volume in shares); days

@@ -55,7 +55,7 @@ std::string without_key(std::string text, const std::string& key) {
 // One ticker of the batch.
 struct Wanted {
     std::string ticker;
-    DayNumber last = 0;      // the last stored day; the first day asked for is the next
+    DayNumber last = 0;  // the last stored day; the first day asked for is the next
     bool has_file = false;
 };
 
@@ -102,7 +102,8 @@ public:
             // The reader's reason for the whole file is a fixed text ("no Date, High, Low
             // and Close columns", "a header and no rows ..."), never the answer's own bytes.
             log(w.ticker + ": data service: " +
-                (contents.problems.empty() ? std::string("not price CSV") : contents.problems.back().text) + status);
+                (contents.problems.empty() ? std::string("not price CSV") : contents.problems.back().text) +
+                status);
             return;
         }
         long fresh = 0, other = 0;
@@ -116,9 +117,10 @@ public:
             }
         }
         if (fresh == 0) {
-            log(w.ticker + ": data service: " + (other && contents.series.size() == static_cast<size_t>(other)
-                                                     ? std::string("no rows for ") + w.ticker
-                                                     : std::string("nothing new")) +
+            log(w.ticker + ": data service: " +
+                (other && contents.series.size() == static_cast<size_t>(other)
+                     ? std::string("no rows for ") + w.ticker
+                     : std::string("nothing new")) +
                 status);
             return;
         }
@@ -126,8 +128,8 @@ public:
         ++counts_.downloaded;
         // Worth knowing: a service that keeps answering 429 wants fewer downloads at once.
         if (answer.attempts > 1) {
-            log(w.ticker + ": data service: downloaded on try " + std::to_string(answer.attempts) + ", after HTTP " +
-                std::to_string(answer.retried_status));
+            log(w.ticker + ": data service: downloaded on try " + std::to_string(answer.attempts) +
+                ", after HTTP " + std::to_string(answer.retried_status));
         }
     }
 
@@ -147,8 +149,8 @@ private:
             return false;
         }
         const int h = dos_create_truncate(part);
-        const bool written =
-            h >= 0 && dos_write(h, body.data(), static_cast<long>(body.size())) == static_cast<long>(body.size());
+        const bool written = h >= 0 && dos_write(h, body.data(), static_cast<long>(body.size())) ==
+                                           static_cast<long>(body.size());
         const bool closed = h >= 0 && dos_close(h) == 0;
         // The rename never replaces a file: one the inbox got meanwhile is kept.
         if (written && closed && dos_rename(part, target) == 0) return true;
@@ -172,7 +174,8 @@ DataService data_service_from(const HomeSettings& settings, const std::string& u
     s.url_template = s.from_environment ? url_override : settings.get(DATA_URL_SETTING);
     s.fetch.concurrency = setting_number(settings, DATA_CONCURRENCY_SETTING, DATA_CONCURRENCY_DEFAULT, 1,
                                          HTTP_FETCH_MAX_CONCURRENCY, problems);
-    s.fetch.timeout_seconds = setting_number(settings, DATA_TIMEOUT_SETTING, DATA_TIMEOUT_DEFAULT, 1, 600, problems);
+    s.fetch.timeout_seconds = setting_number(settings, DATA_TIMEOUT_SETTING, DATA_TIMEOUT_DEFAULT, 1, 600,
+                                             problems);
     s.fetch.ca_file = settings.get(DATA_CA_FILE_SETTING);
     return s;
 }

@@ -40,7 +40,7 @@ constexpr int DATA_HISTORY_DAYS = 400;
 constexpr const char* DATA_PART_FOLDER = "C:\\INBOX\\PART\\";
 
 struct DataService {
-    std::string url_template;     // empty: no data service
+    std::string url_template;       // empty: no data service
     bool from_environment = false;  // the template came from TW_DATA_URL
     HttpFetchSettings fetch;
     // Lines for the log about settings that could not be used (defaults taken instead).
@@ -67,8 +67,8 @@ struct DownloadProgress {
 };
 
 struct DownloadRun {
-    std::string data_path;           // DOS data path ending in a backslash
-    DayNumber market_date = 0;       // the last day asked for
+    std::string data_path;      // DOS data path ending in a backslash
+    DayNumber market_date = 0;  // the last day asked for
     std::string key;
     // Each line for the log (and the screen); at most 80 characters, never the key.
     std::function<void(const std::string&)> log;
@@ -77,11 +77,11 @@ struct DownloadRun {
 };
 
 struct DownloadCounts {
-    int tickers = 0;       // tickers looked at
-    int fetched = 0;       // tickers asked of the service
-    int downloaded = 0;    // files put into the inbox
-    int up_to_date = 0;    // tickers with no day missing
-    int problems = 0;      // lines logged
+    int tickers = 0;     // tickers looked at
+    int fetched = 0;     // tickers asked of the service
+    int downloaded = 0;  // files put into the inbox
+    int up_to_date = 0;  // tickers with no day missing
+    int problems = 0;    // lines logged
     long long bytes = 0;
     bool stopped = false;  // stopped before every ticker was fetched
 };

@@ -37,7 +37,8 @@ void draw(const DataService& service, const std::string& current) {
         const size_t at = static_cast<size_t>(i) * DATA_URL_LINE_WIDTH;
         const std::string part = at < current.size() ? current.substr(at, DATA_URL_LINE_WIDTH) : "";
         blank_cells(FIRST_ROW + i, 3, DATA_URL_LINE_WIDTH);
-        write_at(FIRST_ROW + i, 3, s.field_display.fg, s.field_display.bg, printable_text(part, DATA_URL_LINE_WIDTH).c_str());
+        write_at(FIRST_ROW + i, 3, s.field_display.fg, s.field_display.bg,
+                 printable_text(part, DATA_URL_LINE_WIDTH).c_str());
     }
     char line[96];
     std::snprintf(line, sizeof line, "Downloads at once: %d    Timeout: %d s", service.fetch.concurrency,
@@ -70,7 +71,8 @@ bool edit_lines(std::string& text) {
     allocate_fields(f, DATA_URL_LINES);
     for (int i = 0; i < DATA_URL_LINES; ++i) {
         const size_t at = static_cast<size_t>(i) * DATA_URL_LINE_WIDTH;
-        if (at < text.size()) std::snprintf(f[i].initial, f[i].width, "%s", text.substr(at, DATA_URL_LINE_WIDTH).c_str());
+        if (at < text.size())
+            std::snprintf(f[i].initial, f[i].width, "%s", text.substr(at, DATA_URL_LINE_WIDTH).c_str());
     }
     int current = 0;
     bool saved = false;

@@ -72,7 +72,8 @@ bool placeholder(std::string_view name, const DataUrlValues* values, std::string
         const std::string_view format = colon == std::string_view::npos ? "%Y-%m-%d" : name.substr(colon + 1);
         if (format.empty()) return fail(problem, "an empty date format in {" + std::string(name) + "}");
         std::string text;
-        if (!format_day(format, values ? (word == "from" ? values->from : values->to) : 1, text, problem)) return false;
+        if (!format_day(format, values ? (word == "from" ? values->from : values->to) : 1, text, problem))
+            return false;
         if (values) out += url_escaped(text);
         return true;
     }
@@ -129,8 +130,8 @@ std::string url_escaped(std::string_view text) {
     std::string out;
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~';
         if (plain) {
             out += ch;
         } else {
@@ -152,6 +153,8 @@ bool expand_data_url(std::string_view url_template, const DataUrlValues& values,
     return expand(url_template, &values, url, problem);
 }
 
-bool data_url_uses_key(std::string_view url_template) { return url_template.find("{key}") != std::string_view::npos; }
+bool data_url_uses_key(std::string_view url_template) {
+    return url_template.find("{key}") != std::string_view::npos;
+}
 
 }  // namespace tw

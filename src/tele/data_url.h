@@ -22,7 +22,7 @@
 namespace tw {
 
 struct DataUrlValues {
-    std::string ticker;   // capitals, a valid ticker
+    std::string ticker;  // capitals, a valid ticker
     DayNumber from = 0;
     DayNumber to = 0;
     std::string key;
@@ -31,8 +31,8 @@ struct DataUrlValues {
 // Whether a text is a usable template; the reason in *problem when not.
 [[nodiscard]] bool check_data_url(std::string_view url_template, std::string* problem = nullptr);
 // The address for one request; false (and the reason) when the template is not usable.
-[[nodiscard]] bool expand_data_url(std::string_view url_template, const DataUrlValues& values,
-                                   std::string& url, std::string* problem = nullptr);
+[[nodiscard]] bool expand_data_url(std::string_view url_template, const DataUrlValues& values, std::string& url,
+                                   std::string* problem = nullptr);
 // The percent-escaped form of a text: every byte but A-Z a-z 0-9 "-" "." "_" "~" as %XX.
 std::string url_escaped(std::string_view text);
 // Whether the template asks for the key.

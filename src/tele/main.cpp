@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     const bool settings_read = tw::load_home_settings(settings);
     tw::DataService service = tw::data_service_from(settings, options.data_url);
     if (!settings_read) {
-        service.problems.push_back(std::string(tw::HOME_SETTINGS_FILE) + " cannot be read: its settings are not used");
+        service.problems.push_back(std::string(tw::HOME_SETTINGS_FILE) +
+                                   " cannot be read: its settings are not used");
     }
 
     tw::TeleResult result;

@@ -5,9 +5,7 @@
 
 namespace tw {
 
-DayNumber portfolio_update_day() {
-    return previous_trading_day_or_same(today_day_number());
-}
+DayNumber portfolio_update_day() { return previous_trading_day_or_same(today_day_number()); }
 
 UpdateCounts update_portfolios_after_import(const std::string& data_path, const PortfolioLog& log) {
     return update_every_account(data_path, portfolio_update_day(), log);

@@ -27,9 +27,8 @@ namespace tw {
 
 namespace {
 
-const char* const ITEM_TITLES[7] = {"Data Base",     "Portfolio",       "Complete Run",
-                                    "Timed Run",     "Reload Update",   "Single Security",
-                                    "Other Services"};
+const char* const ITEM_TITLES[7] = {"Data Base",     "Portfolio",       "Complete Run",  "Timed Run",
+                                    "Reload Update", "Single Security", "Other Services"};
 
 bool is_digits(const std::string& t, bool allow_minus = false) {
     if (t.empty()) return false;
@@ -59,8 +58,8 @@ bool safe_data_path(const std::string& path) {
             name.clear();
             continue;
         }
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '-' || c == '.';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-' || c == '.';
         if (!ok) return false;
         name += c;
     }
@@ -72,13 +71,12 @@ bool safe_file_name(const std::string& name) {
     if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
     if (name.find("..") != std::string::npos) return false;
     for (char c : name) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '-' || c == '.' || c == ' ';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-' || c == '.' || c == ' ';
         if (!ok) return false;
     }
     return true;
 }
-
 
 void log_line(const std::string& text) { append_comm_log(text); }
 
@@ -138,8 +136,8 @@ int g_row = 4;
 void screen_start(int item, bool downloads = false) {
     const ColourScheme& s = colour_scheme;
     clear_screen(s.screen.fg, s.screen.bg);
-    draw_box(1, 23, 0, 79, 3, s.screen_box_border.fg, s.screen_box_border.bg,
-             s.screen_box_title_fg, " Telephone Update ");
+    draw_box(1, 23, 0, 79, 3, s.screen_box_border.fg, s.screen_box_border.bg, s.screen_box_title_fg,
+             " Telephone Update ");
     char title[64];
     std::snprintf(title, sizeof title, "%s from the %s", item >= 0 && item <= 6 ? ITEM_TITLES[item] : "",
                   downloads ? "data service and the inbox" : "inbox");
@@ -170,8 +168,8 @@ int wait_key() {
 }
 
 // Asks for a text in a field of the screen; false after Esc.
-bool ask_text(int row, const char* label, int width, char type, const char* prompt_text,
-              std::string& out, const char* start = "") {
+bool ask_text(int row, const char* label, int width, char type, const char* prompt_text, std::string& out,
+              const char* start = "") {
     const ColourScheme& s = colour_scheme;
     write_at(row, 3, s.screen.fg, s.screen.bg, label);
     FieldSpec f;
@@ -212,8 +210,7 @@ bool wait_until(long target) {
         if (left < 0) left += 86400;
         if (left == 0 || left >= 86400) break;
         char text[48];
-        std::snprintf(text, sizeof text, "Starting in %02ld:%02ld:%02ld", left / 3600, left / 60 % 60,
-                      left % 60);
+        std::snprintf(text, sizeof text, "Starting in %02ld:%02ld:%02ld", left / 3600, left / 60 % 60, left % 60);
         write_at(6, 3, s.field_display.fg, s.field_display.bg, text);
         if (key_waiting()) {
             if (wait_key() == KEY_ESC) return false;
@@ -227,13 +224,13 @@ bool wait_until(long target) {
 
 void show_summary(const TeleResult& r) {
     char text[96];
-    std::snprintf(text, sizeof text, "%d file%s read, %d moved to INBOX\\DONE, %ld day%s stored",
-                  r.counts.files, r.counts.files == 1 ? "" : "s", r.counts.files_moved,
-                  r.counts.days_stored, r.counts.days_stored == 1 ? "" : "s");
+    std::snprintf(text, sizeof text, "%d file%s read, %d moved to INBOX\\DONE, %ld day%s stored", r.counts.files,
+                  r.counts.files == 1 ? "" : "s", r.counts.files_moved, r.counts.days_stored,
+                  r.counts.days_stored == 1 ? "" : "s");
     screen_line(text);
     std::snprintf(text, sizeof text, "%d securit%s added, %d problem%s logged in COMM.ER",
-                  r.counts.securities_added, r.counts.securities_added == 1 ? "y" : "ies",
-                  r.counts.problems, r.counts.problems == 1 ? "" : "s");
+                  r.counts.securities_added, r.counts.securities_added == 1 ? "y" : "ies", r.counts.problems,
+                  r.counts.problems == 1 ? "" : "s");
     screen_line(text);
 }
 
@@ -333,11 +330,12 @@ bool fetch_before_import(const TeleCommand& command, const DataService& service,
     blank_cells(PROMPT_ROW, 0, 80);
     blank_cells(PROGRESS_ROW, 2, 76);
     char text[96];
-    std::snprintf(text, sizeof text, "Data service: %d of %d downloaded, %lld bytes, %d up to date%s", c.downloaded,
-                  c.fetched, c.bytes, c.up_to_date, c.stopped ? ", stopped by ESCape" : "");
+    std::snprintf(text, sizeof text, "Data service: %d of %d downloaded, %lld bytes, %d up to date%s",
+                  c.downloaded, c.fetched, c.bytes, c.up_to_date, c.stopped ? ", stopped by ESCape" : "");
     screen_line(text);
-    if (c.stopped) log_line("Data service: downloads stopped by ESCape, " + std::to_string(c.downloaded) + " of " +
-                            std::to_string(c.fetched) + " downloaded");
+    if (c.stopped)
+        log_line("Data service: downloads stopped by ESCape, " + std::to_string(c.downloaded) + " of " +
+                 std::to_string(c.fetched) + " downloaded");
     return !c.stopped;
 }
 
@@ -363,7 +361,8 @@ void other_services(const TeleCommand& command, const DataService& service) {
             for (const InboxFile& f : inbox_files()) {
                 char line[96];
                 if (!safe_file_name(f.name)) {
-                    std::snprintf(line, sizeof line, "%-20.20s name not usable", printable_text(f.name, 20).c_str());
+                    std::snprintf(line, sizeof line, "%-20.20s name not usable",
+                                  printable_text(f.name, 20).c_str());
                     screen_line(line);
                     continue;
                 }
@@ -467,7 +466,8 @@ int parse_tele_command(const std::string& text, TeleCommand& c, std::string* pro
         rest.resize(sp);
     }
     if (front[0] != "DS") return fail("not a data-service command");
-    if (!is_digits(front[1]) || !is_digits(front[2]) || front[3].size() != 1) return fail("bad item, mode or network");
+    if (!is_digits(front[1]) || !is_digits(front[2]) || front[3].size() != 1)
+        return fail("bad item, mode or network");
     c.item = std::stoi(front[1]);
     c.video_mode = std::stoi(front[2]);
     c.network = front[3][0];
@@ -508,8 +508,8 @@ std::set<std::string> portfolio_tickers(const std::string& data_path, bool* file
     return held_tickers(data_path, files_found);
 }
 
-TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>* tickers,
-                        bool add_new, bool overwrite) {
+TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>* tickers, bool add_new,
+                        bool overwrite) {
     TeleResult result;
     ImportOptions options;
     options.data_path = command.data_path;
@@ -663,8 +663,7 @@ TeleResult run_tele_item(const TeleCommand& command, const DataService& service)
             other_services(command, service);
             result.completed = true;
             return result;
-        default:
-            return result;
+        default: return result;
     }
     result.counts.securities_added += adopted.securities_added;
     result.counts.problems += adopted.problems;

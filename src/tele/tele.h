@@ -13,10 +13,10 @@ constexpr const char* TELE_DONE = "C:\\INBOX\\DONE\\";
 
 // The hand-over command text "DS n mode letter phone port baud path \"credentials\"".
 struct TeleCommand {
-    int item = -1;            // 0 to 6
+    int item = -1;  // 0 to 6
     int video_mode = 3;
     char network = 'A';
-    std::string phone;        // may be empty or hold spaces
+    std::string phone;  // may be empty or hold spaces
     int port = 0;
     int baud = 0;
     std::string data_path;    // ends in a backslash
@@ -39,7 +39,7 @@ constexpr const char* TELE_STATUS_COMPLETE = "0";
 constexpr const char* TELE_STATUS_CANCELLED = "1";
 
 struct TeleResult {
-    bool completed = false;   // the run completed (rows may still have been logged)
+    bool completed = false;  // the run completed (rows may still have been logged)
     ImportCounts counts;
 };
 
@@ -56,8 +56,8 @@ TeleResult run_tele_item(const TeleCommand& command, const DataService& service 
 // The imports of the items on their own (no screen), for tests and the benchmark.
 // `tickers` restricts the import (Data Base, Portfolio, Single Security); empty: every
 // file. Files that were imported move to the DONE folder.
-TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>* tickers,
-                        bool add_new, bool overwrite);
+TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>* tickers, bool add_new,
+                        bool overwrite);
 
 // The tickers of the security list (data path), and those held in the portfolio files;
 // *files_found tells whether there was an account list with at least one transaction file.

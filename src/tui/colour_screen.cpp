@@ -86,20 +86,20 @@ const char* const MENU_ITEMS[4] = {" Selection One   ", " Selection Two   ", " S
 void menus_draw(int area, bool on) {
     ColourScheme& s = colour_scheme;
     switch (area) {
-    case 0:
-        for (int i = 1; i < 4; ++i) write_at(9 + i, 17, blink(s.menu_text.fg, on), s.menu_text.bg, MENU_ITEMS[i]);
-        break;
-    case 1:
-        write_at(9, 17, blink(s.highlight.fg, on), s.highlight.bg, MENU_ITEMS[0]);
-        break;
-    case 2:
-        draw_box(8, 13, 16, 34, 3, blink(s.menu_border.fg, on), s.menu_border.bg, s.menu_title_fg, " Menu Title ");
-        break;
-    case 3:
-        draw_box(8, 13, 16, 34, 3, s.menu_border.fg, s.menu_border.bg, blink(s.menu_title_fg, on), " Menu Title ");
-        break;
-    default:
-        break;
+        case 0:
+            for (int i = 1; i < 4; ++i)
+                write_at(9 + i, 17, blink(s.menu_text.fg, on), s.menu_text.bg, MENU_ITEMS[i]);
+            break;
+        case 1: write_at(9, 17, blink(s.highlight.fg, on), s.highlight.bg, MENU_ITEMS[0]); break;
+        case 2:
+            draw_box(8, 13, 16, 34, 3, blink(s.menu_border.fg, on), s.menu_border.bg, s.menu_title_fg,
+                     " Menu Title ");
+            break;
+        case 3:
+            draw_box(8, 13, 16, 34, 3, s.menu_border.fg, s.menu_border.bg, blink(s.menu_title_fg, on),
+                     " Menu Title ");
+            break;
+        default: break;
     }
 }
 
@@ -119,30 +119,25 @@ void text_screens_frame(int border_fg, int title_fg) {
 void text_screens_draw(int area, bool on) {
     ColourScheme& s = colour_scheme;
     switch (area) {
-    case 0: {
-        int fg = blink(s.field_display.fg, on), bg = s.field_display.bg;
-        write_at(6, 13, fg, bg, "XYZ     ");
-        write_at(7, 13, fg, bg, "XYZ Security Corporation");
-        write_at(9, 13, fg, bg, "08/31/87");
-        write_at(10, 13, fg, bg, " 169 3/8");
-        write_at(11, 13, fg, bg, " 166 5/8");
-        write_at(12, 13, fg, bg, " 166 5/8");
-        break;
-    }
-    case 1: {
-        int fg = blink(s.field_edit.fg, on), bg = s.field_edit.bg;
-        write_at(13, 13, fg, bg, "16320   ");
-        write_at(15, 4, fg, bg, "   Enter ticker symbol or ESC to exit.   ");
-        break;
-    }
-    case 2:
-        text_screens_frame(blink(s.screen_box_border.fg, on), s.screen_box_title_fg);
-        break;
-    case 3:
-        text_screens_frame(s.screen_box_border.fg, blink(s.screen_box_title_fg, on));
-        break;
-    default:
-        break;
+        case 0: {
+            int fg = blink(s.field_display.fg, on), bg = s.field_display.bg;
+            write_at(6, 13, fg, bg, "XYZ     ");
+            write_at(7, 13, fg, bg, "XYZ Security Corporation");
+            write_at(9, 13, fg, bg, "08/31/87");
+            write_at(10, 13, fg, bg, " 169 3/8");
+            write_at(11, 13, fg, bg, " 166 5/8");
+            write_at(12, 13, fg, bg, " 166 5/8");
+            break;
+        }
+        case 1: {
+            int fg = blink(s.field_edit.fg, on), bg = s.field_edit.bg;
+            write_at(13, 13, fg, bg, "16320   ");
+            write_at(15, 4, fg, bg, "   Enter ticker symbol or ESC to exit.   ");
+            break;
+        }
+        case 2: text_screens_frame(blink(s.screen_box_border.fg, on), s.screen_box_title_fg); break;
+        case 3: text_screens_frame(s.screen_box_border.fg, blink(s.screen_box_title_fg, on)); break;
+        default: break;
     }
 }
 
@@ -159,19 +154,21 @@ void text_screens_labels() {
 void help_draw(int area, bool on) {
     ColourScheme& s = colour_scheme;
     switch (area) {
-    case 0:
-        write_at(9, 5, blink(s.message_text.fg, on), s.message_text.bg, " You may receive on-line help anywhere ");
-        write_at(10, 5, blink(s.message_text.fg, on), s.message_text.bg, " in the system by pressing the F1 key. ");
-        break;
-    case 1:
-        write_at(13, 4, blink(s.message_prompt.fg, on), s.message_prompt.bg,
-                 "          Press any key to exit.         ");
-        break;
-    case 2:
-        draw_box(8, 11, 4, 44, 5, blink(s.message_border.fg, on), s.message_border.bg, s.message_border.fg, "");
-        break;
-    default:
-        break;
+        case 0:
+            write_at(9, 5, blink(s.message_text.fg, on), s.message_text.bg,
+                     " You may receive on-line help anywhere ");
+            write_at(10, 5, blink(s.message_text.fg, on), s.message_text.bg,
+                     " in the system by pressing the F1 key. ");
+            break;
+        case 1:
+            write_at(13, 4, blink(s.message_prompt.fg, on), s.message_prompt.bg,
+                     "          Press any key to exit.         ");
+            break;
+        case 2:
+            draw_box(8, 11, 4, 44, 5, blink(s.message_border.fg, on), s.message_border.bg, s.message_border.fg,
+                     "");
+            break;
+        default: break;
     }
 }
 
@@ -189,62 +186,62 @@ void plots_draw(int area, bool on) {
     ColourScheme& s = colour_scheme;
     const int bg = s.screen.bg;
     switch (area) {
-    case 0: {
-        int fg = blink(s.plot_data, on);
-        write_at(4, 2, fg, bg, "XYZ   Security    08/31/87");
-        const char* const values[7] = {"94 3/4", "94 7/8", "93 1/2", "106.10", "105.96", "104.56", "   592"};
-        for (int i = 0; i < 7; ++i) write_at(4 + i, 42, fg, bg, values[i]);
-        write_at(12, 42, fg, bg, " 72.24");
-        write_at(15, 40, fg, bg, "42  37");
-        break;
-    }
-    case 1:
-        draw_box(11, 13, 33, 48, 1, blink(s.plot_selection, on), bg, blink(s.plot_selection, on), "");
-        break;
-    case 2:
-    case 3:
-    case 4: {
-        static const int16_t ColourScheme::*const member[3] = {
-            &ColourScheme::plot_price_data, &ColourScheme::plot_closing_price, &ColourScheme::plot_trading_ranges};
-        static const char glyph[3] = {'\xB3', '.', '/'};
-        int k = area - 2;
-        int fg = blink(s.*member[k], on);
-        for (int c = 2; c <= 31; ++c) {
-            if (c % 3 != (k + 2) % 3) continue;
-            set_cursor(6 + zigzag(c) + k, c);
-            put_cells(1, static_cast<unsigned char>(glyph[k]), fg, bg);
+        case 0: {
+            int fg = blink(s.plot_data, on);
+            write_at(4, 2, fg, bg, "XYZ   Security    08/31/87");
+            const char* const values[7] = {"94 3/4", "94 7/8", "93 1/2", "106.10", "105.96", "104.56", "   592"};
+            for (int i = 0; i < 7; ++i) write_at(4 + i, 42, fg, bg, values[i]);
+            write_at(12, 42, fg, bg, " 72.24");
+            write_at(15, 40, fg, bg, "42  37");
+            break;
         }
-        break;
-    }
-    case 5: {
-        int fg = blink(s.plot_indicator_bands, on);
-        for (int row : {12, 15}) {
+        case 1:
+            draw_box(11, 13, 33, 48, 1, blink(s.plot_selection, on), bg, blink(s.plot_selection, on), "");
+            break;
+        case 2:
+        case 3:
+        case 4: {
+            static const int16_t ColourScheme::*const member[3] = {&ColourScheme::plot_price_data,
+                                                                   &ColourScheme::plot_closing_price,
+                                                                   &ColourScheme::plot_trading_ranges};
+            static const char glyph[3] = {'\xB3', '.', '/'};
+            int k = area - 2;
+            int fg = blink(s.*member[k], on);
             for (int c = 2; c <= 31; ++c) {
-                if ((row == 12 && c == 9) || (row == 15 && c == 24)) continue;  // the outside markers
-                set_cursor(row, c);
-                put_cells(1, 0xC4, fg, bg);
+                if (c % 3 != (k + 2) % 3) continue;
+                set_cursor(6 + zigzag(c) + k, c);
+                put_cells(1, static_cast<unsigned char>(glyph[k]), fg, bg);
             }
+            break;
         }
-        break;
-    }
-    case 6: {
-        int fg = blink(s.plot_within_bands, on);
-        for (int c = 4; c <= 30; c += 5) {
-            set_cursor(13 + (c / 5) % 2, c);
-            put_cells(1, '+', fg, bg);
+        case 5: {
+            int fg = blink(s.plot_indicator_bands, on);
+            for (int row : {12, 15}) {
+                for (int c = 2; c <= 31; ++c) {
+                    if ((row == 12 && c == 9) || (row == 15 && c == 24)) continue;  // the outside markers
+                    set_cursor(row, c);
+                    put_cells(1, 0xC4, fg, bg);
+                }
+            }
+            break;
         }
-        break;
-    }
-    case 7: {
-        int fg = blink(s.plot_outside_bands, on);
-        set_cursor(12, 9);
-        put_cells(1, '*', fg, bg);
-        set_cursor(15, 24);
-        put_cells(1, '*', fg, bg);
-        break;
-    }
-    default:
-        break;
+        case 6: {
+            int fg = blink(s.plot_within_bands, on);
+            for (int c = 4; c <= 30; c += 5) {
+                set_cursor(13 + (c / 5) % 2, c);
+                put_cells(1, '+', fg, bg);
+            }
+            break;
+        }
+        case 7: {
+            int fg = blink(s.plot_outside_bands, on);
+            set_cursor(12, 9);
+            put_cells(1, '*', fg, bg);
+            set_cursor(15, 24);
+            put_cells(1, '*', fg, bg);
+            break;
+        }
+        default: break;
     }
 }
 
@@ -362,7 +359,8 @@ void run_painter(int index) {
 void paint_screen() {
     ColourScheme& s = colour_scheme;
     auto sample = [&] {
-        draw_box(SAMPLE_TOP, SAMPLE_BOTTOM, SAMPLE_LEFT, SAMPLE_RIGHT, 1, s.screen.fg, s.screen.bg, s.screen.fg, "");
+        draw_box(SAMPLE_TOP, SAMPLE_BOTTOM, SAMPLE_LEFT, SAMPLE_RIGHT, 1, s.screen.fg, s.screen.bg, s.screen.fg,
+                 "");
         write_at(13, 13, s.screen.fg, s.screen.bg, "This is the main screen color.");
         // Both lines end inside the frame (its right edge is column SAMPLE_RIGHT).
         write_at(14, 13, s.screen.fg, s.screen.bg, "Pick a new color from the palette.");
@@ -437,9 +435,8 @@ int pick_colour(int16_t& fg, int16_t& bg, bool foreground_only) {
     const int top = fg + 5, left = 3 * bg + 52;
     SavedRegion under = save_region(top, left, top + 2, left + 4);
     // The frame: white on the colours of the palette cells under it.
-    static const uint8_t frame[3][5] = {{0xC9, 0xCD, 0xCD, 0xCD, 0xBB},
-                                        {0xBA, 0, 0, 0, 0xBA},
-                                        {0xC8, 0xCD, 0xCD, 0xCD, 0xBC}};
+    static const uint8_t frame[3][5] = {
+        {0xC9, 0xCD, 0xCD, 0xCD, 0xBB}, {0xBA, 0, 0, 0, 0xBA}, {0xC8, 0xCD, 0xCD, 0xCD, 0xBC}};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 5; ++c) {
             if (frame[r][c] == 0) continue;
@@ -512,33 +509,28 @@ void modify_colours(int board, int colour) {
             break;
         }
         switch (choice) {
-        case 0:
-            paint_screen();
-            break;
-        case 1:
-        case 2:
-        case 3:
-            run_painter(choice - 1);
-            break;
-        case 4:
-            if (colour == 1 && (board == BOARD_EGA || board == BOARD_VGA)) {
-                run_painter(3);
-            } else {
-                // The area help is up before the refusal, as for the other painters.
-                area_help_lines();
-                show_message(MSG_PLOTS_NEED_COLOUR);
-            }
-            break;
-        case 5:
-            reset_colours();
-            text_at(10, 9, "** Default Colors Have Been Reset **");
-            break;
-        case 6:
-            reset_black_white();
-            text_at(10, 6, "** Default Black/White Have Been Reset **");
-            break;
-        default:
-            break;
+            case 0: paint_screen(); break;
+            case 1:
+            case 2:
+            case 3: run_painter(choice - 1); break;
+            case 4:
+                if (colour == 1 && (board == BOARD_EGA || board == BOARD_VGA)) {
+                    run_painter(3);
+                } else {
+                    // The area help is up before the refusal, as for the other painters.
+                    area_help_lines();
+                    show_message(MSG_PLOTS_NEED_COLOUR);
+                }
+                break;
+            case 5:
+                reset_colours();
+                text_at(10, 9, "** Default Colors Have Been Reset **");
+                break;
+            case 6:
+                reset_black_white();
+                text_at(10, 6, "** Default Black/White Have Been Reset **");
+                break;
+            default: break;
         }
         if (choice <= 4) clear_sample();
     }

@@ -12,18 +12,18 @@ struct ColourPair {
 };
 
 struct ColourScheme {
-    ColourPair screen;             // 150/152 main screen, clears, row 24 at rest
-    ColourPair menu_text;          // 154/156 menu items, Market Date box texts
-    ColourPair highlight;          // 158/160 the selected menu item
-    ColourPair menu_border;        // 162/164 menu frames
-    int16_t menu_title_fg = 15;    // 166 menu titles, on the menu border background
-    ColourPair field_display;      // 168/170 form fields not being edited
-    ColourPair field_edit;         // 172/174 the field being edited and its prompt
-    ColourPair screen_box_border;  // 176/178 frames of the data screens
+    ColourPair screen;                 // 150/152 main screen, clears, row 24 at rest
+    ColourPair menu_text;              // 154/156 menu items, Market Date box texts
+    ColourPair highlight;              // 158/160 the selected menu item
+    ColourPair menu_border;            // 162/164 menu frames
+    int16_t menu_title_fg = 15;        // 166 menu titles, on the menu border background
+    ColourPair field_display;          // 168/170 form fields not being edited
+    ColourPair field_edit;             // 172/174 the field being edited and its prompt
+    ColourPair screen_box_border;      // 176/178 frames of the data screens
     int16_t screen_box_title_fg = 15;  // 180 their titles
-    ColourPair message_text;       // 182/184 help and message box text
-    ColourPair message_prompt;     // 186/188 row 24 while a message box is up
-    ColourPair message_border;     // 190/192 message box frames
+    ColourPair message_text;           // 182/184 help and message box text
+    ColourPair message_prompt;         // 186/188 row 24 while a message box is up
+    ColourPair message_border;         // 190/192 message box frames
     int16_t plot_data = 15;            // 194
     int16_t plot_selection = 15;       // 196 selection indicator
     int16_t plot_price_data = 7;       // 198

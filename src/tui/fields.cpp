@@ -77,8 +77,7 @@ bool date_text_leap(const char* t) {
 
 bool is_february(const char* t) { return t[0] == '0' && t[1] == '2'; }
 bool is_thirty_day_month(const char* t) {
-    return (t[0] == '0' && (t[1] == '4' || t[1] == '6' || t[1] == '9')) ||
-           (t[0] == '1' && t[1] == '1');
+    return (t[0] == '0' && (t[1] == '4' || t[1] == '6' || t[1] == '9')) || (t[0] == '1' && t[1] == '1');
 }
 
 // Keeps a complete month and day an existing date after the listed rules have run:
@@ -106,50 +105,50 @@ int apply_date_digit(char* text, int pos, char d) {
     t[pos] = d;
     bool leap = date_text_leap(t);
     switch (pos) {
-    case 0:  // month tens
-        if (d > '1') return 0;
-        if (d == '0') {
-            if (t[1] == '0') t[1] = '1';
-            if (t[1] == '2' && t[3] == '3') {
-                t[3] = '2';
-                if (!leap && t[4] > '8') t[4] = '8';
-            }
-        } else if (t[1] > '2' && is_digit(t[1])) {
-            t[1] = '0';
-        }
-        break;
-    case 1:  // month units
-        if (t[0] == '0') {
-            if (d == '0') return 0;
-            if (d == '2' && is_digit(t[3]) && t[3] > '2') {
-                t[3] = '2';
-                if (!leap && t[4] > '8' && is_digit(t[4])) t[4] = '8';
-            }
-        } else if (t[0] == '1') {
-            if (d > '2') return 0;
-        }
-        break;
-    case 3:  // day tens
-        if (d > (is_february(t) ? '2' : '3')) return 0;
-        if (d == '3' && is_digit(t[4]) && t[4] != '0') t[4] = is_thirty_day_month(t) ? '0' : '1';
-        break;
-    case 4:  // day units
-        if (t[3] == '0' && d == '0') return 0;
-        if (t[3] == '3') {
+        case 0:  // month tens
             if (d > '1') return 0;
-            if (is_thirty_day_month(t) && d != '0') return 0;
-        }
-        if (is_february(t) && t[3] == '2' && !leap && d > '8') return 0;
-        break;
-    case 6:  // year tens: any digit
-        break;
-    case 7:  // year units; "00" is the year 2000
-        if (is_february(t) && !leap && date_digit(t, 3) && date_digit(t, 4) &&
-            (t[3] - '0') * 10 + (t[4] - '0') > 28) {
-            t[3] = '2';
-            t[4] = '8';
-        }
-        break;
+            if (d == '0') {
+                if (t[1] == '0') t[1] = '1';
+                if (t[1] == '2' && t[3] == '3') {
+                    t[3] = '2';
+                    if (!leap && t[4] > '8') t[4] = '8';
+                }
+            } else if (t[1] > '2' && is_digit(t[1])) {
+                t[1] = '0';
+            }
+            break;
+        case 1:  // month units
+            if (t[0] == '0') {
+                if (d == '0') return 0;
+                if (d == '2' && is_digit(t[3]) && t[3] > '2') {
+                    t[3] = '2';
+                    if (!leap && t[4] > '8' && is_digit(t[4])) t[4] = '8';
+                }
+            } else if (t[0] == '1') {
+                if (d > '2') return 0;
+            }
+            break;
+        case 3:  // day tens
+            if (d > (is_february(t) ? '2' : '3')) return 0;
+            if (d == '3' && is_digit(t[4]) && t[4] != '0') t[4] = is_thirty_day_month(t) ? '0' : '1';
+            break;
+        case 4:  // day units
+            if (t[3] == '0' && d == '0') return 0;
+            if (t[3] == '3') {
+                if (d > '1') return 0;
+                if (is_thirty_day_month(t) && d != '0') return 0;
+            }
+            if (is_february(t) && t[3] == '2' && !leap && d > '8') return 0;
+            break;
+        case 6:  // year tens: any digit
+            break;
+        case 7:  // year units; "00" is the year 2000
+            if (is_february(t) && !leap && date_digit(t, 3) && date_digit(t, 4) &&
+                (t[3] - '0') * 10 + (t[4] - '0') > 28) {
+                t[3] = '2';
+                t[4] = '8';
+            }
+            break;
     }
     clamp_date_day(t);
     std::memcpy(text, t, 8);
@@ -237,24 +236,18 @@ int next_form_field(const FieldSpec* fields, int current, int last, int extended
         return f.next_link;  // Enter
     }
     switch (key) {
-    case KEY_HOME:
-    case KEY_PGUP:
-    case KEY_CTRL_HOME:
-    case KEY_CTRL_PGUP:
-        return 0;
-    case KEY_END:
-    case KEY_PGDN:
-    case KEY_CTRL_END:
-    case KEY_CTRL_PGDN:
-        return last;
-    case KEY_UP:
-        return current == 0 ? -1 : f.up_link;
-    case KEY_DOWN:
-        return current == last ? -1 : f.down_link;
-    case KEY_LEFT:
-        return f.left_link;
-    default:
-        return f.next_link;  // Right
+        case KEY_HOME:
+        case KEY_PGUP:
+        case KEY_CTRL_HOME:
+        case KEY_CTRL_PGUP: return 0;
+        case KEY_END:
+        case KEY_PGDN:
+        case KEY_CTRL_END:
+        case KEY_CTRL_PGDN: return last;
+        case KEY_UP: return current == 0 ? -1 : f.up_link;
+        case KEY_DOWN: return current == last ? -1 : f.down_link;
+        case KEY_LEFT: return f.left_link;
+        default: return f.next_link;  // Right
     }
 }
 
@@ -326,50 +319,42 @@ int type_rule(const FieldEditor& ed, char& ch) {
     // empty text then.
     bool fresh = ed.pos == 0 && !ed.insert;
     switch (ed.type) {
-    case FIELD_ANY:
-        return 1;
-    case FIELD_UPPER:
-        ch = ascii_upper(ch);
-        return 1;
-    case FIELD_ALNUM:
-        if (!is_letter(ch) && !is_digit(ch)) return 0;
-        ch = ascii_upper(ch);
-        return 1;
-    case FIELD_CHOICE:
-        ch = ascii_upper(ch);
-        return f.allowed && std::strchr(f.allowed, ch) != nullptr ? 1 : 0;
-    case FIELD_TICKER: {
-        ch = ascii_upper(ch);
-        const char* dash = static_cast<const char*>(std::memchr(ed.text, '-', ed.len));
-        int dash_at = dash ? static_cast<int>(dash - ed.text) : -1;
-        if (ch == '-') {
-            if (ed.pos == 0) return 0;
-            return dash_at < 0 || dash_at == ed.pos ? 1 : 0;
+        case FIELD_ANY: return 1;
+        case FIELD_UPPER: ch = ascii_upper(ch); return 1;
+        case FIELD_ALNUM:
+            if (!is_letter(ch) && !is_digit(ch)) return 0;
+            ch = ascii_upper(ch);
+            return 1;
+        case FIELD_CHOICE: ch = ascii_upper(ch); return f.allowed && std::strchr(f.allowed, ch) != nullptr ? 1 : 0;
+        case FIELD_TICKER: {
+            ch = ascii_upper(ch);
+            const char* dash = static_cast<const char*>(std::memchr(ed.text, '-', ed.len));
+            int dash_at = dash ? static_cast<int>(dash - ed.text) : -1;
+            if (ch == '-') {
+                if (ed.pos == 0) return 0;
+                return dash_at < 0 || dash_at == ed.pos ? 1 : 0;
+            }
+            if (!is_letter(ch) && !is_digit(ch)) return 0;
+            if (dash_at >= 0 && ed.pos != dash_at + 1) return 0;
+            return 1;
         }
-        if (!is_letter(ch) && !is_digit(ch)) return 0;
-        if (dash_at >= 0 && ed.pos != dash_at + 1) return 0;
-        return 1;
-    }
-    case FIELD_INTEGER:
-        return is_digit(ch) ? 1 : 0;
-    case FIELD_MONEY: {
-        bool empty = fresh || ed.len == 0;
-        auto other = [&](char c) {
-            if (empty) return false;
-            for (int i = 0; i < ed.len; ++i)
-                if (ed.text[i] == c && !(i == ed.pos && !ed.insert)) return true;
-            return false;
-        };
-        if (ch == '-') return ed.pos == 0 && !other('-') ? 1 : 0;
-        // Nothing may go in front of a leading "-".
-        if (!empty && ed.pos == 0 && ed.insert && ed.text[0] == '-') return 0;
-        if (ch == '.') return other('.') ? 0 : 1;
-        return is_digit(ch) ? 1 : 0;
-    }
-    case FIELD_DATE:
-        return is_digit(ch) && !punctuation_at(ed, ed.pos) ? 1 : 0;
-    default:
-        return 1;
+        case FIELD_INTEGER: return is_digit(ch) ? 1 : 0;
+        case FIELD_MONEY: {
+            bool empty = fresh || ed.len == 0;
+            auto other = [&](char c) {
+                if (empty) return false;
+                for (int i = 0; i < ed.len; ++i)
+                    if (ed.text[i] == c && !(i == ed.pos && !ed.insert)) return true;
+                return false;
+            };
+            if (ch == '-') return ed.pos == 0 && !other('-') ? 1 : 0;
+            // Nothing may go in front of a leading "-".
+            if (!empty && ed.pos == 0 && ed.insert && ed.text[0] == '-') return 0;
+            if (ch == '.') return other('.') ? 0 : 1;
+            return is_digit(ch) ? 1 : 0;
+        }
+        case FIELD_DATE: return is_digit(ch) && !punctuation_at(ed, ed.pos) ? 1 : 0;
+        default: return 1;
     }
 }
 
@@ -475,8 +460,7 @@ void field_editor_clear(FieldEditor& ed) {
     field_editor_redisplay(ed);
 }
 
-int field_editor_open(FieldEditor& ed, FieldSpec& field, char type, int width,
-                      const char* initial) {
+int field_editor_open(FieldEditor& ed, FieldSpec& field, char type, int width, const char* initial) {
     ed.field = &field;
     ed.type = type;
     ed.width = width < 1 ? 1 : width;
@@ -491,8 +475,10 @@ int field_editor_open(FieldEditor& ed, FieldSpec& field, char type, int width,
     ed.insert = false;
     // A notice of what was just done or refused stays in view in place of the prompt.
     const std::string notice = take_notice_line();
-    show_prompt_line(!notice.empty() ? notice.c_str() : field.prompt ? field.prompt : "", colour_scheme.field_edit.fg,
-                     colour_scheme.field_edit.bg);
+    show_prompt_line(!notice.empty() ? notice.c_str()
+                     : field.prompt  ? field.prompt
+                                     : "",
+                     colour_scheme.field_edit.fg, colour_scheme.field_edit.bg);
     if (type == FIELD_DATE && is_empty_text(field.template_text)) field.template_text = DATE_TEMPLATE;
     field_editor_redisplay(ed);
     flush_keys();
@@ -523,116 +509,101 @@ int field_editor_run(FieldEditor& ed, int& key) {
         bool beeped = false;
         if (flag == 1) {
             switch (code) {
-            case KEY_F1:
-                show_message(f.help);
-                break;
-            case KEY_HOME:
-                ed.pos = 0;
-                break;
-            case KEY_END:
-                ed.pos = ed.len;
-                break;
-            case KEY_LEFT:
-                if (ed.pos == 0) {
-                    ends = true;
-                } else {
-                    --ed.pos;
-                    while (ed.pos > 0 && punctuation_at(ed, ed.pos)) --ed.pos;
-                }
-                break;
-            case KEY_RIGHT:
-                if (ed.pos >= ed.len) {
-                    ends = true;
-                } else if (++ed.pos >= room) {
-                    ends = true;
-                }
-                break;
-            case KEY_CTRL_LEFT:
-                if (!word_moves(ed)) {
-                    ed.pos = 0;
-                } else if (ed.pos == 0) {
-                    ends = true;
-                } else {
-                    int p = ed.pos;
-                    while (p > 0 && ed.text[p - 1] == ' ') --p;
-                    while (p > 0 && ed.text[p - 1] != ' ') --p;
-                    ed.pos = p;
-                }
-                break;
-            case KEY_CTRL_RIGHT:
-                if (!word_moves(ed)) {
-                    ed.pos = ed.len;
-                } else if (ed.pos >= ed.len) {
-                    ends = true;
-                } else {
-                    int p = ed.pos;
-                    while (p < ed.len && ed.text[p] != ' ') ++p;
-                    while (p < ed.len && ed.text[p] == ' ') ++p;
-                    ed.pos = p;
-                }
-                break;
-            case KEY_INS:
-                ed.insert = !ed.insert;
-                break;
-            case KEY_DEL:
-                delete_at(ed, ed.pos);
-                field_editor_redisplay(ed);
-                break;
-            case KEY_UP:
-            case KEY_DOWN:
-            case KEY_PGUP:
-            case KEY_PGDN:
-            case KEY_CTRL_END:
-            case KEY_CTRL_PGDN:
-            case KEY_CTRL_HOME:
-            case KEY_CTRL_PGUP:
-                ends = true;
-                break;
-            default:
-                break;
+                case KEY_F1: show_message(f.help); break;
+                case KEY_HOME: ed.pos = 0; break;
+                case KEY_END: ed.pos = ed.len; break;
+                case KEY_LEFT:
+                    if (ed.pos == 0) {
+                        ends = true;
+                    } else {
+                        --ed.pos;
+                        while (ed.pos > 0 && punctuation_at(ed, ed.pos)) --ed.pos;
+                    }
+                    break;
+                case KEY_RIGHT:
+                    if (ed.pos >= ed.len) {
+                        ends = true;
+                    } else if (++ed.pos >= room) {
+                        ends = true;
+                    }
+                    break;
+                case KEY_CTRL_LEFT:
+                    if (!word_moves(ed)) {
+                        ed.pos = 0;
+                    } else if (ed.pos == 0) {
+                        ends = true;
+                    } else {
+                        int p = ed.pos;
+                        while (p > 0 && ed.text[p - 1] == ' ') --p;
+                        while (p > 0 && ed.text[p - 1] != ' ') --p;
+                        ed.pos = p;
+                    }
+                    break;
+                case KEY_CTRL_RIGHT:
+                    if (!word_moves(ed)) {
+                        ed.pos = ed.len;
+                    } else if (ed.pos >= ed.len) {
+                        ends = true;
+                    } else {
+                        int p = ed.pos;
+                        while (p < ed.len && ed.text[p] != ' ') ++p;
+                        while (p < ed.len && ed.text[p] == ' ') ++p;
+                        ed.pos = p;
+                    }
+                    break;
+                case KEY_INS: ed.insert = !ed.insert; break;
+                case KEY_DEL:
+                    delete_at(ed, ed.pos);
+                    field_editor_redisplay(ed);
+                    break;
+                case KEY_UP:
+                case KEY_DOWN:
+                case KEY_PGUP:
+                case KEY_PGDN:
+                case KEY_CTRL_END:
+                case KEY_CTRL_PGDN:
+                case KEY_CTRL_HOME:
+                case KEY_CTRL_PGUP: ends = true; break;
+                default: break;
             }
         } else {
             switch (code) {
-            case KEY_ENTER:
-            case KEY_CTRL_ENTER:
-            case KEY_ESC:
-            case KEY_CTRL_BACKSPACE:
-                ends = true;
-                break;
-            case KEY_CTRL_D:
-                field_editor_clear(ed);
-                break;
-            case KEY_BACKSPACE:
-                // The character left of the cursor; in a date field the cursor first
-                // steps over the template punctuation, so the digit before it goes.
-                if (ed.pos > 0) {
-                    --ed.pos;
-                    while (ed.pos > 0 && punctuation_at(ed, ed.pos)) --ed.pos;
-                    delete_at(ed, ed.pos);
-                    field_editor_redisplay(ed);
-                }
-                break;
-            case KEY_CTRL_K:
-                delete_to_end(ed);
-                field_editor_redisplay(ed);
-                break;
-            default:
-                if (code >= 32 && code <= 126) {
-                    char ch = static_cast<char>(code);
-                    int verdict = 1;
-                    // No character place is left at the end of the field.
-                    if (ed.pos >= room) verdict = 0;
-                    else if (!from_template) verdict = ed.rule ? ed.rule(ed, ch) : type_rule(ed, ch);
-                    if (verdict != 0 && !store_char(ed, ch, from_template)) verdict = 0;
-                    if (verdict == 0) {
-                        beep();
-                        beeped = true;
-                    } else {
+                case KEY_ENTER:
+                case KEY_CTRL_ENTER:
+                case KEY_ESC:
+                case KEY_CTRL_BACKSPACE: ends = true; break;
+                case KEY_CTRL_D: field_editor_clear(ed); break;
+                case KEY_BACKSPACE:
+                    // The character left of the cursor; in a date field the cursor first
+                    // steps over the template punctuation, so the digit before it goes.
+                    if (ed.pos > 0) {
+                        --ed.pos;
+                        while (ed.pos > 0 && punctuation_at(ed, ed.pos)) --ed.pos;
+                        delete_at(ed, ed.pos);
                         field_editor_redisplay(ed);
-                        if (ed.pos >= room || verdict == 2) ends = true;
                     }
-                }
-                break;
+                    break;
+                case KEY_CTRL_K:
+                    delete_to_end(ed);
+                    field_editor_redisplay(ed);
+                    break;
+                default:
+                    if (code >= 32 && code <= 126) {
+                        char ch = static_cast<char>(code);
+                        int verdict = 1;
+                        // No character place is left at the end of the field.
+                        if (ed.pos >= room) verdict = 0;
+                        else if (!from_template) verdict = ed.rule ? ed.rule(ed, ch) : type_rule(ed, ch);
+                        if (verdict != 0 && !store_char(ed, ch, from_template)) verdict = 0;
+                        if (verdict == 0) {
+                            beep();
+                            beeped = true;
+                        } else {
+                            field_editor_redisplay(ed);
+                            if (ed.pos >= room || verdict == 2) ends = true;
+                        }
+                    }
+                    break;
             }
         }
         bool esc_or_help = (flag == 0 && code == KEY_ESC) || (flag == 1 && code == KEY_F1);

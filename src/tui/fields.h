@@ -8,35 +8,35 @@
 namespace tw {
 
 // Field types.
-constexpr char FIELD_ANY = 'A';        // every printable character
-constexpr char FIELD_UPPER = 'U';      // printable, small letters made capitals
-constexpr char FIELD_ALNUM = 'B';      // letters and digits, made capitals
-constexpr char FIELD_CHOICE = 'C';     // characters of `allowed` (typed letter made a capital)
-constexpr char FIELD_DATE = 'D';       // "MM/DD/YY" under the date rules
-constexpr char FIELD_INTEGER = 'I';    // digits, clamped to minimum/maximum at the end
-constexpr char FIELD_MONEY = 'M';      // digits, one ".", a leading "-"; shown with commas
-constexpr char FIELD_TICKER = 'T';     // letters, digits and one "-" (not first)
+constexpr char FIELD_ANY = 'A';      // every printable character
+constexpr char FIELD_UPPER = 'U';    // printable, small letters made capitals
+constexpr char FIELD_ALNUM = 'B';    // letters and digits, made capitals
+constexpr char FIELD_CHOICE = 'C';   // characters of `allowed` (typed letter made a capital)
+constexpr char FIELD_DATE = 'D';     // "MM/DD/YY" under the date rules
+constexpr char FIELD_INTEGER = 'I';  // digits, clamped to minimum/maximum at the end
+constexpr char FIELD_MONEY = 'M';    // digits, one ".", a leading "-"; shown with commas
+constexpr char FIELD_TICKER = 'T';   // letters, digits and one "-" (not first)
 
 struct FieldSpec {
-    int16_t row = 0;          // a screen may move a form at run time
+    int16_t row = 0;  // a screen may move a form at run time
     int16_t column = 0;
-    int16_t up_link = 0;      // indexes into the form's table
-    int16_t next_link = 0;    // Enter and Right
+    int16_t up_link = 0;    // indexes into the form's table
+    int16_t next_link = 0;  // Enter and Right
     int16_t down_link = 0;
     int16_t left_link = 0;
-    int16_t required = 0;     // 1: cannot be left empty except with Esc
-    uint16_t width = 0;       // buffer size with the NUL: the field holds width - 1 characters
+    int16_t required = 0;  // 1: cannot be left empty except with Esc
+    uint16_t width = 0;    // buffer size with the NUL: the field holds width - 1 characters
     char type = FIELD_ANY;
-    int16_t help = 0;         // message number shown by F1
-    char* result = nullptr;   // width bytes: the edited text when the edit ends
-    char* initial = nullptr;  // width bytes: the text shown and edited when the edit starts
+    int16_t help = 0;                     // message number shown by F1
+    char* result = nullptr;               // width bytes: the edited text when the edit ends
+    char* initial = nullptr;              // width bytes: the text shown and edited when the edit starts
     const char* template_text = nullptr;  // "D": "MM/DD/YY" (set by the editor when empty)
     const char* allowed = nullptr;        // "C": the characters allowed
     const char* maximum = nullptr;        // "I", "M": largest value as text; empty: no limit
     const char* minimum = nullptr;        // "I", "M": smallest value as text; empty: no limit
     const char* prompt = nullptr;         // shown centred on row 24 while editing
     double value = 0;                     // "I", "M": the number the final text stands for
-    int16_t masked = 0;  // 1: shown as one "*" per character (passwords); text kept as typed
+    int16_t masked = 0;                   // 1: shown as one "*" per character (passwords); text kept as typed
 };
 
 // One input of a form: what the screen's table fixes for it (the row is the form's).
@@ -103,9 +103,9 @@ struct FieldEditor;
 // and the edit ends after it is stored. It may change the character (capitals).
 using FieldCharRule = int (*)(const FieldEditor& editor, char& ch);
 struct FieldEditor {
-    FieldSpec* field = nullptr;   // position, help number, prompt, template
-    char type = FIELD_ANY;        // word moves ("A", "U"), template ("D"), replace at 0
-    int width = 0;                // buffer bytes; the text holds width - 1 characters
+    FieldSpec* field = nullptr;  // position, help number, prompt, template
+    char type = FIELD_ANY;       // word moves ("A", "U"), template ("D"), replace at 0
+    int width = 0;               // buffer bytes; the text holds width - 1 characters
     int required = 0;
     int masked = 0;
     bool replace_at_start = false;  // overwriting at position 0 first empties the text
@@ -119,8 +119,7 @@ struct FieldEditor {
 // Steps before the first key: the edit buffer (from `initial`), the prompt on row 24,
 // the field blanked in the edit pair with its template and text, waiting keys dropped.
 // 0, or -1 when no buffer could be had (after the fatal stop returned).
-int field_editor_open(FieldEditor& editor, FieldSpec& field, char type, int width,
-                      const char* initial);
+int field_editor_open(FieldEditor& editor, FieldSpec& field, char type, int width, const char* initial);
 // Reads and handles keys until one ends the edit. Result: its extended flag; `key` its code.
 int field_editor_run(FieldEditor& editor, int& key);
 // Shows the text in the edit pair (template first), masked when asked.

@@ -31,7 +31,7 @@ struct ListWindow {
     int separator_column = 48;  // 0: no separator
     int left_column = 1;
     int right_column = 78;
-    ColourPair fill;            // the colours of cleared and scrolled-in rows
+    ColourPair fill;  // the colours of cleared and scrolled-in rows
     ListReader read;
     ListRowDrawer draw_row;
     // A stored key before the top row of a full window: true inserts it at the top (the

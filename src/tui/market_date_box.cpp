@@ -67,8 +67,7 @@ void edit_market_date(DayNumber& date, int column, FieldSpec& field) {
     int left = column, right = column + BOX_WIDTH - 1;
     const ColourScheme& cs = colour_scheme;
     clear_window(0, cs.menu_text.fg, cs.menu_text.bg, BOX_TOP, left, BOX_BOTTOM, right, 0);
-    draw_box(BOX_TOP, BOX_BOTTOM, left, right, 3, cs.menu_border.fg, cs.menu_border.bg,
-             cs.menu_title_fg, "");
+    draw_box(BOX_TOP, BOX_BOTTOM, left, right, 3, cs.menu_border.fg, cs.menu_border.bg, cs.menu_title_fg, "");
     write_at(8, column + 2, cs.menu_text.fg, cs.menu_text.bg, "Current Date");
     write_at(9, column + 4, cs.menu_text.fg, cs.menu_text.bg, today);
     write_at(10, column + 2, cs.menu_text.fg, cs.menu_text.bg, "Market Date");

@@ -97,8 +97,7 @@ struct MenuRun {
     // Writes every line of item i in the pair.
     void write_item(int i, int fg, int bg) const {
         for (int line = 0; line < menu.lines_per_item; ++line) {
-            write_at(layout.item_row[i] + line, layout.item_column[i], fg, bg,
-                     item_text(menu, line * count + i));
+            write_at(layout.item_row[i] + line, layout.item_column[i], fg, bg, item_text(menu, line * count + i));
         }
     }
 
@@ -127,8 +126,8 @@ struct MenuRun {
         clear_window(0, t.fg, t.bg, a.top, a.left, a.bottom, a.right, 0);
         if (menu.frame_style != 0) {
             const ColourPair& b = colour_scheme.menu_border;
-            draw_box(a.top, a.bottom, a.left, a.right, menu.frame_style, b.fg, b.bg,
-                     colour_scheme.menu_title_fg, menu.title.c_str());
+            draw_box(a.top, a.bottom, a.left, a.right, menu.frame_style, b.fg, b.bg, colour_scheme.menu_title_fg,
+                     menu.title.c_str());
         }
         for (int i = 0; i < count; ++i) write_item(i, t.fg, t.bg);
     }
@@ -142,8 +141,7 @@ struct MenuRun {
     // The first line of item i with its leading blanks dropped, in capitals.
     std::string match_text(int i) const {
         std::string s = item_text(menu, i);
-        s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size()
-                                                                  : s.find_first_not_of(' '));
+        s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
         return ascii_upper(s);
     }
 
@@ -151,8 +149,7 @@ struct MenuRun {
     std::vector<int> matches(const std::string& prefix) const {
         std::vector<int> found;
         for (int i = 0; i < count; ++i) {
-            if (match_text(i).compare(0, prefix.size(), prefix) == 0 &&
-                match_text(i).size() >= prefix.size()) {
+            if (match_text(i).compare(0, prefix.size(), prefix) == 0 && match_text(i).size() >= prefix.size()) {
                 found.push_back(i);
             }
         }
@@ -235,9 +232,8 @@ int run_menu(int mode, MenuRecord& menu, MenuArea& area) {
             // The first letter starts a prefix; later ones lengthen it up to the limit.
             const char c = ascii_upper(static_cast<char>(code));
             const std::string typed = fresh ? std::string(1, c) : prefix + c;
-            const std::vector<int> found = static_cast<int>(typed.size()) <= prefix_limit
-                                               ? run.matches(typed)
-                                               : std::vector<int>{};
+            const std::vector<int> found = static_cast<int>(typed.size()) <= prefix_limit ? run.matches(typed)
+                                                                                          : std::vector<int>{};
             if (found.empty()) {
                 beep();
             } else if (found.size() == 1) {

@@ -78,9 +78,8 @@ bool valid_kind(int kind) {
 
 // The box must lie on the screen and hold at least one text row and one text column.
 bool box_fits_screen(const Message& m) {
-    return m.top >= 0 && m.bottom <= 24 && m.left >= 0 && m.right <= 79 &&
-           m.bottom - m.top >= 2 && m.right - m.left >= 2 && m.style >= 0 &&
-           m.style < FRAME_STYLE_COUNT;
+    return m.top >= 0 && m.bottom <= 24 && m.left >= 0 && m.right <= 79 && m.bottom - m.top >= 2 &&
+           m.right - m.left >= 2 && m.style >= 0 && m.style < FRAME_STYLE_COUNT;
 }
 
 // The frame gets the message border pair; its title is drawn in the border foreground
@@ -162,8 +161,8 @@ void run_box(const Message& m) {
     SavedRegion under_prompt = save_region(PROMPT_ROW, 0, PROMPT_ROW, 79);
 
     clear_window(0, 7, 0, m.top, m.left, m.bottom, m.right, 0);
-    draw_box(m.top, m.bottom, m.left, m.right, m.style, border.fg, border.bg,
-             title_foreground(border), title.c_str());
+    draw_box(m.top, m.bottom, m.left, m.right, m.style, border.fg, border.bg, title_foreground(border),
+             title.c_str());
     draw_page(m, g, 0);
 
     const size_t count = m.lines.size();
@@ -318,9 +317,7 @@ void show_message(int n) {
     run_box(message);
 }
 
-void set_fatal_stop_handler(FatalStopHandler handler) {
-    fatal_handler = handler ? handler : default_fatal_stop;
-}
+void set_fatal_stop_handler(FatalStopHandler handler) { fatal_handler = handler ? handler : default_fatal_stop; }
 
 void fatal_stop(int exit_code) { fatal_handler(exit_code); }
 

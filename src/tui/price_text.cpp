@@ -135,7 +135,9 @@ void format_price_decimal(float price, char* out) {
 void format_price_units(FixedUnits units, char* out) {
     if (g_notation != PriceNotation::decimal) {
         // Sixteenths of the exact value, truncated as those of a float are.
-        copy_out(fraction_text(units / FIXED_UNITS_PER_ONE, units % FIXED_UNITS_PER_ONE * 16 / FIXED_UNITS_PER_ONE), out);
+        copy_out(
+            fraction_text(units / FIXED_UNITS_PER_ONE, units % FIXED_UNITS_PER_ONE * 16 / FIXED_UNITS_PER_ONE),
+            out);
         return;
     }
     if (units == 0) {
@@ -231,24 +233,15 @@ int parse_fraction_text(const char* text, float& price, int64_t whole_max) {
     if (whole > whole_max) return PRICE_INTEGER_TOO_LARGE;
     bool valid = false;
     switch (numerator) {
-    case 1:
-        valid = denominator == 2 || denominator == 4 || denominator == 8 || denominator == 16;
-        break;
-    case 3:
-        valid = denominator == 4 || denominator == 8 || denominator == 16;
-        break;
-    case 5:
-    case 7:
-        valid = denominator == 8 || denominator == 16;
-        break;
-    case 9:
-    case 11:
-    case 13:
-    case 15:
-        valid = denominator == 16;
-        break;
-    default:
-        break;
+        case 1: valid = denominator == 2 || denominator == 4 || denominator == 8 || denominator == 16; break;
+        case 3: valid = denominator == 4 || denominator == 8 || denominator == 16; break;
+        case 5:
+        case 7: valid = denominator == 8 || denominator == 16; break;
+        case 9:
+        case 11:
+        case 13:
+        case 15: valid = denominator == 16; break;
+        default: break;
     }
     if (!valid) return PRICE_FRACTION_INVALID;
     price = static_cast<float>(static_cast<double>(whole) +

@@ -102,8 +102,7 @@ void copy_cells(uint16_t segment, int count, Op op) {
 }
 
 [[maybe_unused]] void bytes_to_cells(const uint8_t* bytes, int count, uint16_t* cells) {
-    for (int i = 0; i < count; ++i)
-        cells[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    for (int i = 0; i < count; ++i) cells[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
 }
 
 constexpr int CHUNK_CELLS = 256;

@@ -105,12 +105,14 @@ TEST(ExpertRules, EachSituationFiresItsOwnRuleOnly) {
          [](History& h) {
              for (int k = 0; k < 4; ++k) h.volume_esa[T - 3 + k] = 100.0f + static_cast<float>(k);
          },
-         5, {0.3f, 0.5f, 0.7f}},
+         5,
+         {0.3f, 0.5f, 0.7f}},
         {"closes above the upper limit",
          [](History& h) {
              for (int k = T - 3; k <= T; ++k) h.close_pct[k] = 110.0f;
          },
-         6, {0.6f, 0.3f, 0.1f}},
+         6,
+         {0.6f, 0.3f, 0.1f}},
         {"three of four below the lower limit",
          [](History& h) {
              for (int k = T - 2; k <= T; ++k) h.close_pct[k] = 85.0f;
@@ -123,7 +125,8 @@ TEST(ExpertRules, EachSituationFiresItsOwnRuleOnly) {
              h.phase[T] = -0.5f;
              h.close[T - 5] = 10.5f;  // not a 21-day high: rule 11 stays quiet
          },
-         7, {0.1f, 0.2f, 0.7f}},
+         7,
+         {0.1f, 0.2f, 0.7f}},
         {"gap up over a quarter point", [](History& h) { h.high[T - 1] = 8.74f; }, 8, {0.7f, 0.15f, 0.15f}},
         {"gap of exactly a quarter point", [](History& h) { h.high[T - 1] = 8.75f; }, 0, none},
         {"flat closes, obv between its neighbours: bullish only",
@@ -131,35 +134,46 @@ TEST(ExpertRules, EachSituationFiresItsOwnRuleOnly) {
              h.obv[T - 1] = 999.0f;
              h.obv[T - 2] = 1001.0f;
          },
-         9, {0.9f, 0.07f, 0.03f}},
-        {"21-day low with accumulation", [](History& h) { h.accumulation_pct[T] = 5.0f; }, 10, {0.9f, 0.07f, 0.03f}},
+         9,
+         {0.9f, 0.07f, 0.03f}},
+        {"21-day low with accumulation",
+         [](History& h) { h.accumulation_pct[T] = 5.0f; },
+         10,
+         {0.9f, 0.07f, 0.03f}},
         {"21-day high with negative phase",
          [](History& h) {
              h.close[T - 5] = 9.0f;  // no longer a 21-day low, still a high
              for (int k = 0; k < ANALYSIS_DAYS; ++k) h.phase[k] = -1.0f;
          },
-         11, {0.03f, 0.07f, 0.9f}},
+         11,
+         {0.03f, 0.07f, 0.9f}},
         {"new high and new low, obv inside: the bearish test wins",
          [](History& h) {
              h.highest_high[T] = 11.0f;
              h.lowest_low[T] = 9.0f;
          },
-         12, {0.15f, 0.15f, 0.7f}},
+         12,
+         {0.15f, 0.15f, 0.7f}},
         {"new high on heavy volume",
          [](History& h) {
              h.highest_high[T] = 11.0f;
              h.obv_high[T] = 1000.0f;  // obv at its high: rule 12 stays quiet
              h.volume[T] = 201;
          },
-         13, {0.7f, 0.15f, 0.15f}},
-        {"obv at its high before the price", [](History& h) { h.obv_high[T] = 1000.0f; }, 14, {0.7f, 0.15f, 0.15f}},
+         13,
+         {0.7f, 0.15f, 0.15f}},
+        {"obv at its high before the price",
+         [](History& h) { h.obv_high[T] = 1000.0f; },
+         14,
+         {0.7f, 0.15f, 0.15f}},
         {"phase rising three days",
          [](History& h) {
              h.phase[T - 1] = 0.1f;
              h.phase[T] = 0.2f;
              h.close[T - 5] = 9.0f;  // not a 21-day low: rule 11 stays quiet
          },
-         15, {0.7f, 0.2f, 0.1f}},
+         15,
+         {0.7f, 0.2f, 0.1f}},
     };
     for (const auto& c : cases) {
         set_quiet_history(history);

@@ -207,7 +207,9 @@ TEST_F(GoldenRating, EarlierChartLoadOfAnotherSecurityChangesNothing) {
 
     DayNumber first = 0, last = 0;
     char name[40];
-    ASSERT_EQ(load_history(history, system_settings.data_path, "OTHER", other_days.back(), first, last, name, CHART_DAYS), LOAD_OK);
+    ASSERT_EQ(load_history(history, system_settings.data_path, "OTHER", other_days.back(), first, last, name,
+                           CHART_DAYS),
+              LOAD_OK);
     ASSERT_GT(history.close[ANALYSIS_DAYS], 0.0f);
     run_standard_indicators(history);
     compute_stochastic(history, CHART_DAYS);

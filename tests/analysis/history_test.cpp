@@ -33,7 +33,8 @@ protected:
     void TearDown() override { EXPECT_EQ(dos_open_handle_count(), handles_before) << "a price file stayed open"; }
 
     int16_t load(DayNumber market, const char* ticker = "ABC", int price_height = PLOT_PRICE_HEIGHT) {
-        return load_history(history, system_settings.data_path, ticker, market, first, last, name, ANALYSIS_DAYS, price_height);
+        return load_history(history, system_settings.data_path, ticker, market, first, last, name, ANALYSIS_DAYS,
+                            price_height);
     }
     // Every position is a trading day and the days strictly increase.
     void expect_trading_days_in_order(int days = ANALYSIS_DAYS) {
@@ -151,9 +152,9 @@ TEST_F(HistoryTest, ResultCodes) {
 TEST_F(HistoryTest, PlotRangeCoversPositionsTwentyOnOnly) {
     auto days = trading_days_from(MONDAY, 166);
     std::vector<Bar> bars(166, Bar{12.0f, 8.0f, 10.0f, 50});
-    bars[5] = {99.0f, 1.0f, 50.0f, 9000};    // position 5: outside the plot range
-    bars[40] = {14.5f, 9.0f, 10.0f, 700};     // the highest high and volume
-    bars[90] = {11.0f, 7.25f, 10.0f, 60};     // the lowest low
+    bars[5] = {99.0f, 1.0f, 50.0f, 9000};  // position 5: outside the plot range
+    bars[40] = {14.5f, 9.0f, 10.0f, 700};  // the highest high and volume
+    bars[90] = {11.0f, 7.25f, 10.0f, 60};  // the lowest low
     write_price_file("ABC", MONDAY, days, bars);
 
     ASSERT_EQ(load(days.back(), "ABC", PLOT_PRICE_HEIGHT_CLASS_1), LOAD_OK);
@@ -161,8 +162,7 @@ TEST_F(HistoryTest, PlotRangeCoversPositionsTwentyOnOnly) {
     // margin = (14.5 - 7.25) * 0.1 + 0.5 = 1.225
     EXPECT_EQ(history.range_high, static_cast<float>(14.5 + (14.5 - 7.25) * 0.1 + 0.5));
     EXPECT_EQ(history.max_volume, 700);
-    EXPECT_EQ(history.price_scale,
-              static_cast<float>((static_cast<double>(history.range_high) - 7.25) / 10.0));
+    EXPECT_EQ(history.price_scale, static_cast<float>((static_cast<double>(history.range_high) - 7.25) / 10.0));
 }
 
 }  // namespace

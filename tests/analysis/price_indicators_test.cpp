@@ -17,16 +17,15 @@ TEST(TrendState, RawStatesAndTheCycleAdjustment) {
     struct Case {
         int v, dv, previous, expected;
     } cases[] = {
-        {0, 0, 1, 4},    {0, 0, 6, 4},      // v = 0 with dv = 0 is a fall
-        {10, -2, 1, 2},  {10, -2, 4, 6},    // slowing rise; after a fall it is a bottom
-        {10, -2, 6, 1},  {10, -5, 1, 3},    // 3 <= 5 < 10: a top
-        {10, -5, 6, 4},  {10, -5, 4, 5},
-        {10, -10, 1, 4}, {10, 11, 3, 1},    // -dv >= v; dv > v
-        {10, 3, 1, 2},   {10, 10, 2, 2},    // 0 < dv <= v
-        {-10, -11, 1, 4}, {-10, -4, 2, 4},  // dv < v; raw 5 after a rise
-        {-10, -4, 4, 5}, {-10, -10, 6, 5},  // v <= dv < 0
-        {-10, 4, 3, 1},  {-10, 4, 2, 2},    // raw 6 after a top, after a slowing rise
-        {-10, 4, 5, 6},  {-10, 10, 4, 1},   // dv >= -v
+        {0, 0, 1, 4},     {0, 0, 6, 4},    // v = 0 with dv = 0 is a fall
+        {10, -2, 1, 2},   {10, -2, 4, 6},  // slowing rise; after a fall it is a bottom
+        {10, -2, 6, 1},   {10, -5, 1, 3},  // 3 <= 5 < 10: a top
+        {10, -5, 6, 4},   {10, -5, 4, 5},   {10, -10, 1, 4}, {10, 11, 3, 1},  // -dv >= v; dv > v
+        {10, 3, 1, 2},    {10, 10, 2, 2},                                     // 0 < dv <= v
+        {-10, -11, 1, 4}, {-10, -4, 2, 4},                                    // dv < v; raw 5 after a rise
+        {-10, -4, 4, 5},  {-10, -10, 6, 5},                                   // v <= dv < 0
+        {-10, 4, 3, 1},   {-10, 4, 2, 2},   // raw 6 after a top, after a slowing rise
+        {-10, 4, 5, 6},   {-10, 10, 4, 1},  // dv >= -v
         {10, -3, 1, 3},                     // -dv = 0.3 v exactly: not below it
     };
     for (const auto& c : cases)
@@ -120,7 +119,8 @@ TEST(PriceAverages, BlankRecordInsideTheDataCarriesThePreviousDay) {
     EXPECT_EQ(h.high_pct[b], 0.0f);
     // The next day smooths from the carried values.
     EXPECT_EQ(h.esa7[b + 1], static_cast<float>(h.esa7[b] * 0.9275 + h.close[b + 1] * 0.0725));
-    EXPECT_EQ(h.velocity[b + 1], truncate16((static_cast<double>(h.esa7[b + 1]) - h.esa7[b]) / h.esa7[b + 1] * 10000.0));
+    EXPECT_EQ(h.velocity[b + 1],
+              truncate16((static_cast<double>(h.esa7[b + 1]) - h.esa7[b]) / h.esa7[b + 1] * 10000.0));
 }
 
 // Sets high_pct and low_pct directly on positions 20..165 and runs the limits.

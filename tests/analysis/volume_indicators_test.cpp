@@ -54,7 +54,8 @@ float plain_stochastic(const History& h, int i) {
         if (h.high[j] > hh) hh = h.high[j];
         if (h.low[j] < ll) ll = h.low[j];
     }
-    return hh > ll ? static_cast<float>((static_cast<double>(h.close[i]) - ll) / (static_cast<double>(hh) - ll) * 100.0)
+    return hh > ll ? static_cast<float>((static_cast<double>(h.close[i]) - ll) / (static_cast<double>(hh) - ll) *
+                                        100.0)
                    : 0.0f;
 }
 
@@ -172,9 +173,9 @@ TEST(PlotOnlyIndicators, VolumeOscillatorSplitAndEqualVolume) {
     // 0.75 - (r x 0.1 + 0.9) = 0.15 x (r - 1).
     EXPECT_NEAR(h.volume_oscillator[100], 0.15 * (2000.0 / 1095.0 - 1.0), 1e-6);
     EXPECT_EQ(h.split_volume[99], 0.0f);
-    EXPECT_EQ(h.split_volume[100], static_cast<float>(2.0 * 0.1));  // up close, 2 thousand
+    EXPECT_EQ(h.split_volume[100], static_cast<float>(2.0 * 0.1));               // up close, 2 thousand
     EXPECT_EQ(h.split_volume[101], static_cast<float>(0.2f * 0.9 - 1.0 * 0.1));  // back down
-    EXPECT_EQ(h.equal_volume[99], 0.0f);  // no mid-price change
+    EXPECT_EQ(h.equal_volume[99], 0.0f);                                         // no mid-price change
     // Position 100: P = (11 - 10) / 11 x 100; W = 2000 x 0.18 + 1000 x 0.82 = 1180,
     // VP = 169.4915; G = 2, RP = 100; R = 1.694915; EV = P / R x 0.18.
     EXPECT_NEAR(h.equal_volume[100], (100.0 / 11.0) / (2000.0 / 1180.0) * 0.18, 1e-5);

@@ -29,8 +29,9 @@ const fs::path BUILD = TW_BUILD_DIR;
 // The demo home with the prices up to 12/17/26, without the inbox files of 12/18/26,
 // which would stand in for the downloads.
 bool make_demo_home(const fs::path& home) {
-    const RunResult demo = run_program(BUILD / "trendwright", {"--demo", "--home", home.string(), "--backend",
-                                                               "headless", "--today", "12/19/2026", "--keys", "<Esc>"});
+    const RunResult demo = run_program(
+        BUILD / "trendwright",
+        {"--demo", "--home", home.string(), "--backend", "headless", "--today", "12/19/2026", "--keys", "<Esc>"});
     if (demo.code != 0) return false;
     for (const auto& e : fs::directory_iterator(home / "INBOX")) {
         if (e.is_regular_file()) fs::remove(e.path());
@@ -61,15 +62,17 @@ TEST(DataServiceRoundTrip, CompleteRunDownloadsOverHttpsAndTheKeyStaysWithTheSer
     tw::testing::DataServer server(fs::path(TW_SOURCE_DIR) / "tests/tele/data_server.py", options);
     ASSERT_NE(server.port(), 0);
     // The home names another service; TW_DATA_URL takes its place for this run.
-    write_host_file(home.path / "SETTINGS.TXT", "data_url = https://unused.invalid/{ticker}\n"
-                                                "data_ca_file = " + options.cert + "\n");
+    write_host_file(home.path / "SETTINGS.TXT",
+                    "data_url = https://unused.invalid/{ticker}\n"
+                    "data_ca_file = " +
+                        options.cert + "\n");
     const std::string log_before = read_host_file(home.path / "COMM.ER");
 
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run_program(
         BUILD / "trendwright",
-        {"--home", h, "--backend", "headless", "--today", "12/23/2026", "--time", "18:05:00", "--keys", "TC<Esc>FD",
-         "--screen-dump", dump.string()},
+        {"--home", h, "--backend", "headless", "--today", "12/23/2026", "--time", "18:05:00", "--keys",
+         "TC<Esc>FD", "--screen-dump", dump.string()},
         {{"TW_DATA_URL", server.base() + "/eod/{ticker}.csv?from={from}&to={to:%Y-%m-%d}&key={key}"}});
     EXPECT_EQ(r.code, 3) << r.err;
 
@@ -115,10 +118,10 @@ TEST(DataServiceRoundTrip, PortfolioDownloadsTheTickersHeld) {
     tw::testing::DataServer server(fs::path(TW_SOURCE_DIR) / "tests/tele/data_server.py", options);
     ASSERT_NE(server.port(), 0);
     const std::string log_before = read_host_file(home.path / "COMM.ER");
-    const RunResult r = run_program(BUILD / "trendwright",
-                                    {"--home", h, "--backend", "headless", "--today", "12/23/2026", "--time", "18:05:00", "--keys",
-                                     "TP<Esc>"},
-                                    {{"TW_DATA_URL", server.base() + "/eod/{ticker}.csv?from={from}&to={to}&key={key}"}});
+    const RunResult r = run_program(
+        BUILD / "trendwright",
+        {"--home", h, "--backend", "headless", "--today", "12/23/2026", "--time", "18:05:00", "--keys", "TP<Esc>"},
+        {{"TW_DATA_URL", server.base() + "/eod/{ticker}.csv?from={from}&to={to}&key={key}"}});
     EXPECT_EQ(r.code, 3) << r.err;
 
     std::set<std::string> asked;
@@ -133,7 +136,8 @@ TEST(DataServiceRoundTrip, PortfolioDownloadsTheTickersHeld) {
     for (const std::string& ticker : asked) {
         const std::string header = read_host_file(home.path / "ORV/DATA" / (ticker + ".DAT")).substr(0, 512);
         ASSERT_EQ(header.size(), 512u) << ticker;
-        const int last = static_cast<int16_t>(static_cast<uint8_t>(header[49]) | static_cast<uint8_t>(header[50]) << 8);
+        const int last = static_cast<int16_t>(static_cast<uint8_t>(header[49]) | static_cast<uint8_t>(header[50])
+                                                                                     << 8);
         EXPECT_EQ(last, tw::parse_date_text("12/23/26")) << ticker;
     }
     const std::string added = read_host_file(home.path / "COMM.ER").substr(log_before.size());

@@ -20,10 +20,10 @@ const fs::path BUILD = TW_BUILD_DIR;
 
 struct Case {
     const char* program;
-    const char* file;            // made in the home, owned by the test, mode `file_mode`
+    const char* file;  // made in the home, owned by the test, mode `file_mode`
     fs::perms file_mode;
     fs::perms home_mode;
-    const char* message;         // what standard error names, after the path
+    const char* message;  // what standard error names, after the path
 };
 
 TEST(HomeAccess, AHomeOrFileThatCannotBeWrittenIsReportedAndNothingIsWritten) {
@@ -48,9 +48,9 @@ TEST(HomeAccess, AHomeOrFileThatCannotBeWrittenIsReportedAndNothingIsWritten) {
             fs::permissions(home / c.file, c.file_mode);
         }
         fs::permissions(home, c.home_mode);
-        const auto r = run_program_unprivileged(BUILD / c.program,
-                                                {"--home", home.string(), "--backend", "headless", "--keys",
-                                                 "<Esc><Esc>", "--today", "12/21/2026"});
+        const auto r = run_program_unprivileged(
+            BUILD / c.program,
+            {"--home", home.string(), "--backend", "headless", "--keys", "<Esc><Esc>", "--today", "12/21/2026"});
         EXPECT_EQ(r.code, 2) << c.program << " " << (c.file ? c.file : "") << r.err;
         const std::string named = c.message + (c.file ? (home / c.file).string() : home.string()) + "'";
         EXPECT_NE(r.err.find(named), std::string::npos) << r.err;

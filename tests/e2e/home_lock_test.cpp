@@ -62,9 +62,10 @@ TEST(HomeLockProgram, TwoDataUpdatesOnOneHomeRunOneAtATime) {
         }
         // The Complete Run's command text, as the hand-over gives it; each run comes back
         // to trendwright, which prints its reports and ends at the menu (script used up).
-        const std::vector<std::string> args = {"--home", h, "--backend", "headless", "--today", "12/23/2026",
-                                               "--time", "18:05:00",
-                                               "DS 2 3 C 555-1234 1 2400 C:\\ORV\\DATA\\ \"$TW_CREDENTIALS\""};
+        const std::vector<std::string> args = {
+            "--home",   h,          "--backend",
+            "headless", "--today",  "12/23/2026",
+            "--time",   "18:05:00", "DS 2 3 C 555-1234 1 2400 C:\\ORV\\DATA\\ \"$TW_CREDENTIALS\""};
         RunningProgram first = start_program(BUILD / "tele.exe", args);
         RunningProgram second = start_program(BUILD / "tele.exe", args);
         const RunResult results[] = {wait_program(first), wait_program(second)};

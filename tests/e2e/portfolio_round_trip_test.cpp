@@ -62,9 +62,9 @@ TEST(PortfolioRoundTrip, PortfolioItemImportsHeldTickersAndUpdatesTheAccounts) {
     // Telephone Update, Portfolio; after the way back, Esc, the Profit Manager report,
     // then the Stop Loss Display of the first account (its code typed at the prompt).
     const fs::path dump = home.path / "screen.txt";
-    const RunResult r = run_program(BUILD / "trendwright", {"--home", h, "--backend", "headless", "--today",
-                                                            "12/23/2026", "--keys", "TP<Esc>RP<Esc>PSGROW<Enter>",
-                                                            "--screen-dump", dump.string()});
+    const RunResult r = run_program(BUILD / "trendwright",
+                                    {"--home", h, "--backend", "headless", "--today", "12/23/2026", "--keys",
+                                     "TP<Esc>RP<Esc>PSGROW<Enter>", "--screen-dump", dump.string()});
     EXPECT_EQ(r.code, 3) << r.err;  // the script ran out on the stop-loss display
 
     EXPECT_TRUE(fs::exists(home.path / ("INBOX/DONE/" + held + ".CSV")));

@@ -23,15 +23,16 @@ TEST(PrivateHome, ANewHomeAndEverythingMadeInItAreTheOwnersOnly) {
     const mode_t old_mask = ::umask(022);  // a common umask, which lets others read
     TempDir dir;
     const fs::path home = dir.path / "new-home";
-    const RunResult demo = run_program(BUILD / "trendwright", {"--demo", "--home", home.string(), "--backend",
-                                                               "headless", "--today", "12/19/2026", "--keys", "<Esc>"});
+    const RunResult demo = run_program(
+        BUILD / "trendwright",
+        {"--demo", "--home", home.string(), "--backend", "headless", "--today", "12/19/2026", "--keys", "<Esc>"});
     ASSERT_EQ(demo.code, 0) << demo.err;
     write_host_file(home / "INBOX/NEWCO.csv",
                     "Date,Open,High,Low,Close,Volume\n2026-12-21,10,10.5,9.75,10.25,150000\n");
     // A Complete Run comes back to trendwright, which spools its reports into PRINT/.
-    const RunResult run = run_program(BUILD / "tele.exe", {"--home", home.string(), "--backend", "headless", "--today",
-                                                           "12/23/2026",
-                                                           "DS 2 3 C 555-1234 1 2400 C:\\ORV\\DATA\\ \"$TW_CREDENTIALS\""});
+    const RunResult run = run_program(BUILD / "tele.exe",
+                                      {"--home", home.string(), "--backend", "headless", "--today", "12/23/2026",
+                                       "DS 2 3 C 555-1234 1 2400 C:\\ORV\\DATA\\ \"$TW_CREDENTIALS\""});
     EXPECT_EQ(run.code, 3) << run.err;
     ::umask(old_mask);
 

@@ -45,10 +45,10 @@ struct Installation {
     explicit Installation(const std::string& tele_script = "") {
         program = dir.path / "trendwright";
         fs::copy_file(BUILD / "trendwright", program);
-        write_host_file(dir.path / "KLV.MSG", tw::testing::one_line_message_file(
-                                                  {{86, "Help: the expert analysis report."},
-                                                   {101, "The communications program is not installed."},
-                                                   {105, "The communication settings are incomplete."}}));
+        write_host_file(dir.path / "KLV.MSG",
+                        tw::testing::one_line_message_file({{86, "Help: the expert analysis report."},
+                                                            {101, "The communications program is not installed."},
+                                                            {105, "The communication settings are incomplete."}}));
         if (!tele_script.empty()) {
             write_host_file(dir.path / "tele.exe", tele_script);
             fs::permissions(dir.path / "tele.exe", fs::perms::owner_all);
@@ -75,10 +75,9 @@ void prepare_plain_home(const fs::path& program, const fs::path& home) {
     ASSERT_TRUE(fs::exists(home / "SYSPARMS.IDX"));
 }
 
-std::vector<std::string> headless(const fs::path& home, const std::string& keys,
-                                  const fs::path& dump) {
-    return {"--home", home.string(), "--backend", "headless", "--today", "12/19/2026",
-            "--keys", keys, "--screen-dump", dump.string()};
+std::vector<std::string> headless(const fs::path& home, const std::string& keys, const fs::path& dump) {
+    return {"--home",     home.string(), "--backend", "headless",      "--today",
+            "12/19/2026", "--keys",      keys,        "--screen-dump", dump.string()};
 }
 
 TEST(Program, ReportsKeyOpensThePullDownUnderTheBar) {
@@ -90,9 +89,8 @@ TEST(Program, ReportsKeyOpensThePullDownUnderTheBar) {
     const auto lines = screen_lines(read_host_file(dump));
     ASSERT_GE(lines.size(), 18u);
     EXPECT_EQ(at(lines, 3, 33, 13), " The Kelvane ");
-    const std::pair<int, const char*> titles[] = {{1, " File"},       {18, " Reports on"},
-                                                  {34, " Profit"},    {47, " Telephone"},
-                                                  {61, " Market"},    {72, " Stock"}};
+    const std::pair<int, const char*> titles[] = {{1, " File"},       {18, " Reports on"}, {34, " Profit"},
+                                                  {47, " Telephone"}, {61, " Market"},     {72, " Stock"}};
     for (const auto& [column, title] : titles) {
         EXPECT_EQ(at(lines, 4, column, std::strlen(title)), title) << column;
     }
@@ -127,7 +125,10 @@ TEST(Program, EscInAPullDownReturnsToTheBar) {
 
 TEST(Program, HelpTextsAndTheHandOverMessages) {
     Installation install;
-    struct Case { const char* keys; const char* shown; };
+    struct Case {
+        const char* keys;
+        const char* shown;
+    };
     const Case cases[] = {
         {"R<F1>", "Help: the expert analysis report."},
         {" TD", "The communication settings are incomplete."},
@@ -139,15 +140,13 @@ TEST(Program, HelpTextsAndTheHandOverMessages) {
         const fs::path dump = home.path / "screen.txt";
         const RunResult r = run_program(install.program, headless(home.path, k.keys, dump));
         EXPECT_EQ(r.code, 3) << k.keys << r.err;
-        EXPECT_NE(read_host_file(dump).find(k.shown), std::string::npos)
-            << k.keys << "\n" << read_host_file(dump);
+        EXPECT_NE(read_host_file(dump).find(k.shown), std::string::npos) << k.keys << "\n" << read_host_file(dump);
         EXPECT_TRUE(fs::exists(home.path / "KLV.MSG"));  // copied from the installation
     }
     // After message 101 the program goes on in the pull-down; Esc Esc leaves it.
     TempDir home;
     prepare_plain_home(install.program, home.path);
-    const RunResult r =
-        run_program(install.program, headless(home.path, " TO<Enter><Esc><Esc>", home.path / "s"));
+    const RunResult r = run_program(install.program, headless(home.path, " TO<Enter><Esc><Esc>", home.path / "s"));
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
@@ -210,7 +209,8 @@ TEST(Program, TheStartFinishesWhatAStoppedProgramLeftHalfDone) {
     ASSERT_TRUE(fs::exists(data / "PFTIRA.IDX"));
     const fs::path dump = home.path / "screen.txt";
     EXPECT_EQ(run_program(BUILD / "trendwright", headless(home.path, "<Esc>", dump)).code, 0);
-    for (const char* name : {"REWRITE.TMP", "~SECLIST.IDX", "~SECLIST.DAT", "ACCOUNT.JOB", "PFTIRA.IDX", "PFTIRA.DAT"})
+    for (const char* name :
+         {"REWRITE.TMP", "~SECLIST.IDX", "~SECLIST.DAT", "ACCOUNT.JOB", "PFTIRA.IDX", "PFTIRA.DAT"})
         EXPECT_FALSE(fs::exists(data / name)) << name;
     const std::string log = read_host_file(home.path / "COMM.ER");
     EXPECT_NE(log.find("An account removal cut short: finished"), std::string::npos) << log;
@@ -260,16 +260,15 @@ TEST(Program, DefaultHomeGetsTheMessageFile) {
     TempDir data;
     // A new home starts in the System Parameters screen; Esc leaves it, Esc the bar.
     const RunResult r = run_program(install.program,
-                      {"--backend", "headless", "--keys", "<Esc><Esc>", "--today", "12/19/2026"},
-                      {{"XDG_DATA_HOME", data.path.string()}});
+                                    {"--backend", "headless", "--keys", "<Esc><Esc>", "--today", "12/19/2026"},
+                                    {{"XDG_DATA_HOME", data.path.string()}});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(data.path / "trendwright" / "KLV.MSG"));
     EXPECT_TRUE(fs::exists(data.path / "trendwright" / "SYSPARMS.IDX"));
     EXPECT_TRUE(fs::is_directory(data.path / "trendwright" / "INBOX"));
 
-    const RunResult demo = run_program(install.program,
-                         {"--demo", "--backend", "headless", "--keys", "<Esc>"},
-                         {{"XDG_DATA_HOME", data.path.string()}});
+    const RunResult demo = run_program(install.program, {"--demo", "--backend", "headless", "--keys", "<Esc>"},
+                                       {{"XDG_DATA_HOME", data.path.string()}});
     EXPECT_EQ(demo.code, 0) << demo.err;
     EXPECT_TRUE(fs::exists(data.path / "trendwright-demo" / "KLV.MSG"));
     EXPECT_TRUE(fs::exists(data.path / "trendwright-demo" / "SYSPARMS.IDX"));
@@ -280,9 +279,11 @@ TEST(Program, OptionsComeFromTheEnvironmentToo) {
     prepare_home(BUILD / "trendwright", home.path);
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run_program(BUILD / "trendwright", {},
-                      {{"TW_HOME", home.path.string()}, {"TW_BACKEND", "headless"},
-                       {"TW_KEYS", "P"}, {"TW_SCREEN_DUMP", dump.string()},
-                       {"TW_TODAY", "12/19/2026"}});
+                                    {{"TW_HOME", home.path.string()},
+                                     {"TW_BACKEND", "headless"},
+                                     {"TW_KEYS", "P"},
+                                     {"TW_SCREEN_DUMP", dump.string()},
+                                     {"TW_TODAY", "12/19/2026"}});
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_NE(read_host_file(dump).find("Enter Transaction"), std::string::npos);
 }
@@ -292,7 +293,8 @@ TEST(Program, TerminalGraphicsFormComesFromTheEnvironmentAndIsChecked) {
     prepare_home(BUILD / "trendwright", home.path);
     for (auto [form, accepted] : {std::pair{"sixel", true}, {"auto", true}, {"ascii-art", false}}) {
         SCOPED_TRACE(form);
-        const RunResult r = run_program(BUILD / "trendwright", {"--home", home.path.string(), "--backend", "headless", "--keys", "P"},
+        const RunResult r = run_program(BUILD / "trendwright",
+                                        {"--home", home.path.string(), "--backend", "headless", "--keys", "P"},
                                         {{"TW_GRAPHICS", form}});
         EXPECT_EQ(r.code == 3, accepted) << r.code << " " << r.err;
         if (!accepted) {
@@ -304,10 +306,10 @@ TEST(Program, TerminalGraphicsFormComesFromTheEnvironmentAndIsChecked) {
 TEST(Program, CommandLineHelpAndRefusals) {
     const RunResult help = run_program(BUILD / "trendwright", {"--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char* option : {"--home", "--backend", "--keys", "--keys-file", "--screen-dump",
-                               "--adapter", "--today", "--time", "--no-bell", "--demo",
-                               "--printer", "--print-pdf", "--graphics", "--prices", "--jobs", "--version",
-                               "TW_HOME", "TW_PRICES", "TW_JOBS"}) {
+    for (const char* option :
+         {"--home", "--backend", "--keys", "--keys-file", "--screen-dump", "--adapter", "--today", "--time",
+          "--no-bell", "--demo", "--printer", "--print-pdf", "--graphics", "--prices", "--jobs", "--version",
+          "TW_HOME", "TW_PRICES", "TW_JOBS"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     // Every option --help lists has its row in the README.
@@ -342,8 +344,9 @@ TEST(Program, CommandLineHelpAndRefusals) {
         EXPECT_FALSE(fs::exists(home)) << bad[0];
     }
     // A new home is made, and said; a dump may go into it.
-    const RunResult made = run_program(BUILD / "trendwright", {"--home", home.string(), "--backend", "headless", "--keys",
-                                                               "<Esc><Esc>", "--screen-dump", (home / "s.txt").string()});
+    const RunResult made = run_program(BUILD / "trendwright",
+                                       {"--home", home.string(), "--backend", "headless", "--keys", "<Esc><Esc>",
+                                        "--screen-dump", (home / "s.txt").string()});
     EXPECT_EQ(made.code, 0) << made.err;
     EXPECT_NE(made.err.find("created the home folder '" + home.string() + "'"), std::string::npos) << made.err;
     EXPECT_TRUE(fs::exists(home / "s.txt"));
@@ -367,8 +370,8 @@ TEST(Program, KeysFromAFile) {
     write_host_file(home.path / "keys.txt", "T");
     const fs::path dump = home.path / "screen.txt";
     const RunResult r = run_program(BUILD / "trendwright",
-                      {"--home", home.path.string(), "--backend", "headless", "--keys-file",
-                       (home.path / "keys.txt").string(), "--screen-dump", dump.string()});
+                                    {"--home", home.path.string(), "--backend", "headless", "--keys-file",
+                                     (home.path / "keys.txt").string(), "--screen-dump", dump.string()});
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_NE(read_host_file(dump).find("Single Security"), std::string::npos);
 }
@@ -416,8 +419,8 @@ TEST(Program, StockPlotsReturnsToTheMenuIntact) {
     ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, "", before)).code, 3);
     // Open the plots from the bar, plot a security, move the cursor, change the lower
     // panel and leave.
-    const RunResult r =
-        run_program(BUILD / "trendwright", headless(home.path, "SALDN<Enter><Left>5<Up><Down><Down><Esc>", after));
+    const RunResult r = run_program(BUILD / "trendwright",
+                                    headless(home.path, "SALDN<Enter><Left>5<Up><Down><Down><Esc>", after));
     EXPECT_EQ(r.code, 3) << r.err;
     const std::string menu = read_host_file(before);
     ASSERT_FALSE(menu.empty());
@@ -444,7 +447,10 @@ TEST(Program, StockChartsPrintsTheChartAndItsPdf) {
     ASSERT_EQ(pdfs.size(), 1u);
     EXPECT_EQ(pdfs[0].extension(), ".pdf");
     const std::string job = read_host_file(jobs[0]);
-    EXPECT_EQ(job.rfind("\x0f\x1b" "1", 0), 0u);  // the demo's printer is a dot-matrix one
+    EXPECT_EQ(job.rfind("\x0f\x1b"
+                        "1",
+                        0),
+              0u);  // the demo's printer is a dot-matrix one
     EXPECT_NE(job.find("  ALDN  "), std::string::npos);
     const fs::path text = home.path / "chart.txt";
     const std::string command = "pdftotext -layout '" + pdfs[0].string() + "' '" + text.string() + "' 2>/dev/null";
@@ -465,9 +471,9 @@ TEST(Program, EveryFileMaintenanceItemOpensItsScreen) {
         int downs;
         const char* title;
     };
-    const Case cases[] = {{1, " Master Security List "}, {2, " Account List "},
-                          {3, " Price Data Maintenance "}, {4, " Fix Data for Stock Split "},
-                          {5, " Reduce Data File Size "}, {6, " Ticker Symbol Change "},
+    const Case cases[] = {{1, " Master Security List "},       {2, " Account List "},
+                          {3, " Price Data Maintenance "},     {4, " Fix Data for Stock Split "},
+                          {5, " Reduce Data File Size "},      {6, " Ticker Symbol Change "},
                           {9, " Change Security Status Code "}};
     for (const Case& c : cases) {
         std::string keys = "F";
@@ -486,7 +492,8 @@ TEST(Program, ExpertTrackRecordShowsItsTableAndChartAndPrintsThem) {
     // The last item of Reports on Printer, on the demo home.
     TempDir home;
     prepare_home(BUILD / "trendwright", home.path);
-    const std::string item = "R<Down><Down><Down><Down><Down><Down><Down><Down><Enter><Enter><Enter>";  // the default range
+    const std::string item =
+        "R<Down><Down><Down><Down><Down><Down><Down><Down><Enter><Enter><Enter>";  // the default range
     const fs::path dump = home.path / "screen.txt";
     ASSERT_EQ(run_program(BUILD / "trendwright", headless(home.path, item + "S", dump)).code, 3);
     const std::string table = read_host_file(dump);

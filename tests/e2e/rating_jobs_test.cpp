@@ -50,9 +50,9 @@ Outcome run_in_copy(const TempDir& dir, const std::string& name, const std::vect
     const fs::path home = dir.path / name;
     fs::copy(demo_home(), home, fs::copy_options::recursive);
     const fs::path dump = dir.path / (name + ".txt");
-    std::vector<std::string> args = {"--home",  home.string(), "--backend", "headless",   "--today",
-                                     TODAY,     "--time",      "10:00:00",  "--keys",     keys,
-                                     "--jobs",  jobs,          "--screen-dump", dump.string()};
+    std::vector<std::string> args = {"--home", home.string(), "--backend",     "headless",   "--today",
+                                     TODAY,    "--time",      "10:00:00",      "--keys",     keys,
+                                     "--jobs", jobs,          "--screen-dump", dump.string()};
     args.insert(args.end(), dos_arguments.begin(), dos_arguments.end());
     const RunResult r = run_program(BUILD / "trendwright", args);
     Outcome o;
@@ -124,8 +124,8 @@ TEST(RatingJobs, EscTypedAheadStillStopsARunOfEightJobs) {
         SCOPED_TRACE(downs);
         // The track record (8) first takes its range: Enter twice for the default one.
         const std::string range = downs == 8 ? "<Enter><Enter>" : "";
-        const Outcome o =
-            run_in_copy(dir, "esc-" + std::to_string(downs), {}, item(downs) + range + "<ahead><Esc>", "8");
+        const Outcome o = run_in_copy(dir, "esc-" + std::to_string(downs), {},
+                                      item(downs) + range + "<ahead><Esc>", "8");
         EXPECT_EQ(o.code, 3) << o.err;
         EXPECT_TRUE(o.jobs.empty());
         EXPECT_NE(o.screen.find("Reports on"), std::string::npos) << o.screen;
@@ -162,10 +162,11 @@ TEST(RatingJobs, TwdumpWritesTheSameRowsWithOneJobAndWithEight) {
     }
     // A number of jobs outside 1 to 256 is refused.
     for (const char* jobs : {"0", "257", "many"}) {
-        const RunResult r = run_program(BUILD / "twdump", {"--home", home, "--market", "12/18/2026", "--all", "--jobs", jobs});
+        const RunResult r = run_program(BUILD / "twdump",
+                                        {"--home", home, "--market", "12/18/2026", "--all", "--jobs", jobs});
         EXPECT_EQ(r.code, 2) << jobs;
-        const RunResult t = run_program(BUILD / "trendwright",
-                                        {"--home", home, "--backend", "headless", "--keys", "<Esc>", "--jobs", jobs});
+        const RunResult t = run_program(
+            BUILD / "trendwright", {"--home", home, "--backend", "headless", "--keys", "<Esc>", "--jobs", jobs});
         EXPECT_EQ(t.code, 2) << jobs;
     }
 }
@@ -185,8 +186,8 @@ TEST(RatingJobs, FilesFoundIgnoringCaseAndShortFilesAreTheSameWithEightJobs) {
         fs::rename(data / "ALDN.DAT", data / "aldn.dat");
         // ARCL keeps its header and its first three record blocks only.
         fs::resize_file(data / "ARCL.DAT", 4 * 512 + 100);
-        const RunResult r = run_program(BUILD / "twdump", {"--home", home.string(), "--market", "12/18/2026", "--all",
-                                                           "--jobs", jobs});
+        const RunResult r = run_program(
+            BUILD / "twdump", {"--home", home.string(), "--market", "12/18/2026", "--all", "--jobs", jobs});
         ASSERT_EQ(r.code, 0) << r.err;
         outputs.push_back(r.out);
         short_files.push_back(read_host_file(data / "ARCL.DAT"));

@@ -45,9 +45,9 @@ protected:
         home = std::make_unique<TempDir>("twresult");
         fs::copy(demo.path, home->path, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         const fs::path dump = home->path / "screen.txt";
-        const auto r = run_program(BUILD / "trendwright", {"--home", home->path.string(), "--backend", "headless",
-                                                           "--today", TODAY, "--keys", keys, "--screen-dump",
-                                                           dump.string()});
+        const auto r = run_program(BUILD / "trendwright",
+                                   {"--home", home->path.string(), "--backend", "headless", "--today", TODAY,
+                                    "--keys", keys, "--screen-dump", dump.string()});
         EXPECT_EQ(r.code, 3) << keys << r.err;
         return prompt_row(dump);
     }
@@ -80,9 +80,11 @@ TEST_F(ResultLines, ARefusedDateSaysWhy) {
         const char* keys;
         const char* line;
     } rows[] = {
-        {"price data, after the market date", "FPALDN<Enter>122126", "12/21/26 is after the market date 12/18/26."},
+        {"price data, after the market date", "FPALDN<Enter>122126",
+         "12/21/26 is after the market date 12/18/26."},
         {"price data, a Sunday", "FPALDN<Enter>121326", "12/13/26 is not a trading day."},
-        {"price data, before the file", "FPALDN<Enter>010120", "01/01/20 is before the file's first date 12/11/24."},
+        {"price data, before the file", "FPALDN<Enter>010120",
+         "01/01/20 is before the file's first date 12/11/24."},
         {"split, after the file", "FFALDN<Enter>122126", "12/21/26 is after the file's last date 12/17/26."},
         {"split, before the file", "FFALDN<Enter>010120", "01/01/20 is before the file's first date 12/11/24."},
         {"reduction of every file", "FRY010127", "01/01/27 is after the market date 12/18/26."},

@@ -32,8 +32,8 @@ std::pair<int, int> header_dates(const fs::path& file) {
 
 int day_number(int y, int m, int d) {  // day 1 = 1 January 1980
     const int a = (m - 14) / 12;
-    return d - 32075 + 1461 * (y + 4800 + a) / 4 + 367 * (m - 2 - 12 * a) / 12 -
-           3 * ((y + 4900 + a) / 100) / 4 - 2444239;
+    return d - 32075 + 1461 * (y + 4800 + a) / 4 + 367 * (m - 2 - 12 * a) / 12 - 3 * ((y + 4900 + a) / 100) / 4 -
+           2444239;
 }
 
 TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
@@ -71,10 +71,9 @@ TEST(TeleRoundTrip, CompleteRunImportsLogsAndComesBack) {
     // From the menu: Telephone Update, Complete Run; after the way back, Esc out of the
     // pull-down, File Maintenance, Display Communication Messages.
     const fs::path dump = home.path / "screen.txt";
-    const RunResult r = run_program(BUILD / "trendwright", {"--home", h, "--backend", "headless",
-                                                            "--today", "12/23/2026", "--time", "18:05:00",
-                                                            "--keys", "TC<Esc>FD",
-                                                            "--screen-dump", dump.string()});
+    const RunResult r = run_program(BUILD / "trendwright",
+                                    {"--home", h, "--backend", "headless", "--today", "12/23/2026", "--time",
+                                     "18:05:00", "--keys", "TC<Esc>FD", "--screen-dump", dump.string()});
     EXPECT_EQ(r.code, 3) << r.err;  // the script ran out on the messages screen
 
     // Imported: the new ticker has its file and list entry, the known one its new days.
@@ -128,10 +127,9 @@ TEST(TeleRoundTrip, UnusableCommandTextIsLoggedAndHandsBackCancelled) {
     // tele.exe started by hand with a data path that leaves the home: nothing imported,
     // one log line, and trendwright comes back on the Telephone Update pull-down.
     const fs::path dump = home.path / "screen.txt";
-    const RunResult r = run_program(BUILD / "tele.exe", {"--home", h, "--backend", "headless", "--today",
-                                                         "12/19/2026", "--time", "07:00:00", "--screen-dump",
-                                                         dump.string(),
-                                                         "DS 2 3 A x 0 1200 C:\\..\\..\\ \"x\""});
+    const RunResult r = run_program(
+        BUILD / "tele.exe", {"--home", h, "--backend", "headless", "--today", "12/19/2026", "--time", "07:00:00",
+                             "--screen-dump", dump.string(), "DS 2 3 A x 0 1200 C:\\..\\..\\ \"x\""});
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_EQ(read_host_file(home.path / "COMM.ER"),
               "--- 12/19/2026 07:00:00 command text not usable ---\r\n"
@@ -146,8 +144,8 @@ namespace {
 TEST(TeleRoundTrip, TheDemoInboxBringsInTodaysDayAtOnce) {
     TempDir home;
     const std::string h = home.path.string();
-    const std::vector<std::string> monday{"--home", h, "--backend", "headless", "--today", "12/21/2026",
-                                          "--time", "18:00:00"};
+    const std::vector<std::string> monday{"--home",     h,        "--backend", "headless", "--today",
+                                          "12/21/2026", "--time", "18:00:00"};
     std::vector<std::string> args = monday;
     args.insert(args.end(), {"--demo", "--keys", "<Esc>"});
     ASSERT_EQ(run_program(BUILD / "trendwright", args).code, 0);
@@ -157,7 +155,8 @@ TEST(TeleRoundTrip, TheDemoInboxBringsInTodaysDayAtOnce) {
     // The data end on the Friday; the inbox holds Monday's day in four files.
     const char* const securities[] = {"ALDN", "BRKW", "CALV", "INDU", "ZEPH"};
     for (const char* s : securities) {
-        EXPECT_EQ(header_dates(home.path / "ORV/DATA" / (std::string(s) + ".DAT")).second, day_number(2026, 12, 18))
+        EXPECT_EQ(header_dates(home.path / "ORV/DATA" / (std::string(s) + ".DAT")).second,
+                  day_number(2026, 12, 18))
             << s;
     }
     int files = 0;
@@ -170,7 +169,8 @@ TEST(TeleRoundTrip, TheDemoInboxBringsInTodaysDayAtOnce) {
     args.insert(args.end(), {"--keys", "TC<Esc>"});
     EXPECT_EQ(run_program(BUILD / "trendwright", args).code, 3);
     for (const char* s : securities) {
-        EXPECT_EQ(header_dates(home.path / "ORV/DATA" / (std::string(s) + ".DAT")).second, day_number(2026, 12, 21))
+        EXPECT_EQ(header_dates(home.path / "ORV/DATA" / (std::string(s) + ".DAT")).second,
+                  day_number(2026, 12, 21))
             << s;
     }
     files = 0;

@@ -41,19 +41,19 @@ protected:
     void SetUp() override {
         if (!tw::testing::have_tmux()) GTEST_SKIP() << "tmux is not installed";
         ASSERT_TRUE(fs::exists(fs::path(TW_BUILD_DIR) / "KLV.MSG")) << "build the klv_msg target first";
-        const std::string demo = without_tw_settings(shell_quoted(PROGRAM) + " --demo --home " +
-                                                     shell_quoted(home.path.string()) + " --backend headless --today " +
-                                                     TODAY + " --keys '<Esc>' >/dev/null 2>&1");
+        const std::string demo = without_tw_settings(
+            shell_quoted(PROGRAM) + " --demo --home " + shell_quoted(home.path.string()) +
+            " --backend headless --today " + TODAY + " --keys '<Esc>' >/dev/null 2>&1");
         ASSERT_EQ(std::system(demo.c_str()), 0);
     }
     // The program on the terminal back end, started once the file `go` exists (so a
     // client can attach and options be set first).
     std::string program(const std::string& graphics) const {
-        return "sh -c " + shell_quoted("while [ ! -e " + shell_quoted(go().string()) + " ]; do sleep 0.05; done; exec " +
-                                       without_tw_settings(shell_quoted(PROGRAM) + " --home " +
-                                                           shell_quoted(home.path.string()) +
-                                                           " --backend terminal --no-bell --graphics " + graphics +
-                                                           " --today " + TODAY));
+        return "sh -c " +
+               shell_quoted("while [ ! -e " + shell_quoted(go().string()) + " ]; do sleep 0.05; done; exec " +
+                            without_tw_settings(
+                                shell_quoted(PROGRAM) + " --home " + shell_quoted(home.path.string()) +
+                                " --backend terminal --no-bell --graphics " + graphics + " --today " + TODAY));
     }
     fs::path go() const { return home.path / "GO"; }
     void start(TmuxSession& s, const fs::path& record) const {
@@ -87,7 +87,8 @@ TEST_F(TerminalPictures, WithoutPassthroughThePlotIsSymbolsWithItsTextInCharacte
     // security.
     ASSERT_TRUE(s.wait_for("Alden Machine Works", false, 15s)) << s.last();
     const std::regex up_limit_value("Up Limit +[0-9]+\\.[0-9][0-9]");
-    EXPECT_TRUE(TmuxSession::poll_until([&] { return std::regex_search(s.screen(), up_limit_value); }, 10s)) << s.screen();
+    EXPECT_TRUE(TmuxSession::poll_until([&] { return std::regex_search(s.screen(), up_limit_value); }, 10s))
+        << s.screen();
     const std::string pane = s.screen();
     std::istringstream lines(pane);
     std::string first;
@@ -129,7 +130,8 @@ TEST_F(TerminalPictures, WithPassthroughOnPicturesArriveWrappedAndReachTheOuterT
         const fs::path record = home.path / (std::string(c.graphics) + ".bytes");
         start(s, record);
         open_plot(s);
-        ASSERT_TRUE(TmuxSession::poll_until([&] { return file_text(record).find(c.wrapped) != std::string::npos; }, 10s))
+        ASSERT_TRUE(
+            TmuxSession::poll_until([&] { return file_text(record).find(c.wrapped) != std::string::npos; }, 10s))
             << "no wrapped picture";
         // tmux took the wrapping off and handed the picture to the outer terminal.
         EXPECT_TRUE(TmuxSession::poll_until(

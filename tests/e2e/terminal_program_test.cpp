@@ -31,9 +31,9 @@ const char* const HELP_PROMPT = "Press any key to exit help message.";
 // A home with its parameters (and this year's holidays), so the program starts on the
 // main menu: the demo set-up run once on the headless back end.
 bool prepare(const fs::path& home) {
-    const std::string command = without_tw_settings(
-        shell_quoted(PROGRAM) + " --demo --home " + shell_quoted(home.string()) +
-        " --backend headless --today " + TODAY + " --keys '<Esc>' >/dev/null 2>&1");
+    const std::string command = without_tw_settings(shell_quoted(PROGRAM) + " --demo --home " +
+                                                    shell_quoted(home.string()) + " --backend headless --today " +
+                                                    TODAY + " --keys '<Esc>' >/dev/null 2>&1");
     return std::system(command.c_str()) == 0 && fs::exists(home / "SYSPARMS.IDX");
 }
 
@@ -166,7 +166,8 @@ TEST_F(TerminalProgram, OnATerminalWithoutColoursTheHighlightStillStandsOut) {
     ASSERT_TRUE(s.wait_for("Maintenance")) << s.last();
     // The whole capture: tmux carries attributes over from one line to the next.
     std::string line = s.screen(true);
-    for (const char* colour : {"[41m", ";41m", "[47m", ";47m"}) EXPECT_EQ(line.find(colour), std::string::npos) << colour;
+    for (const char* colour : {"[41m", ";41m", "[47m", ";47m"})
+        EXPECT_EQ(line.find(colour), std::string::npos) << colour;
     const std::string highlighted = attributes_at(line, line.find(" File ")),
                       plain = attributes_at(line, line.find("Reports on"));
     EXPECT_NE(highlighted, plain) << line;
@@ -227,7 +228,8 @@ TEST_F(TerminalProgram, ALargerTerminalShowsTheScreenCentred) {
 
 TEST_F(TerminalProgram, CtrlZGivesTheShellTheTerminalAndFgRestoresTheScreen) {
     // A shell with job control runs the program, then waits for a line, then fg.
-    const std::string script = "set -m; " + program_on_terminal(home.path) + "; echo SHELL-HAS-THE-TERMINAL; read line; fg";
+    const std::string script = "set -m; " + program_on_terminal(home.path) +
+                               "; echo SHELL-HAS-THE-TERMINAL; read line; fg";
     tw::testing::TmuxSession s("bash -c " + shell_quoted(script));
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(s.wait_for("Maintenance")) << s.last();

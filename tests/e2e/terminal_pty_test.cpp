@@ -46,15 +46,29 @@ TEST(TerminalPty, DrawsBoxGlyphsAndColoursAndTranslatesKeys) {
         const char* tmux;
         const char* shown;
     } keys[] = {
-        {"F1", "flag 1 code 59."}, {"C-Left", "flag 1 code 115."}, {"C-Right", "flag 1 code 116."},
-        {"Home", "flag 1 code 71."}, {"C-Home", "flag 1 code 119."}, {"End", "flag 1 code 79."},
-        {"C-End", "flag 1 code 117."}, {"PgUp", "flag 1 code 73."}, {"C-PgUp", "flag 1 code 132."},
-        {"C-PgDn", "flag 1 code 118."}, {"IC", "flag 1 code 82."}, {"DC", "flag 1 code 83."},
-        {"Up", "flag 1 code 72."}, {"Down", "flag 1 code 80."}, {"Enter", "flag 0 code 13."},
+        {"F1", "flag 1 code 59."},
+        {"C-Left", "flag 1 code 115."},
+        {"C-Right", "flag 1 code 116."},
+        {"Home", "flag 1 code 71."},
+        {"C-Home", "flag 1 code 119."},
+        {"End", "flag 1 code 79."},
+        {"C-End", "flag 1 code 117."},
+        {"PgUp", "flag 1 code 73."},
+        {"C-PgUp", "flag 1 code 132."},
+        {"C-PgDn", "flag 1 code 118."},
+        {"IC", "flag 1 code 82."},
+        {"DC", "flag 1 code 83."},
+        {"Up", "flag 1 code 72."},
+        {"Down", "flag 1 code 80."},
+        {"Enter", "flag 0 code 13."},
         {"C-j", "flag 0 code 10."},  // Ctrl-Enter
         // The pane's erase character is DEL: Backspace is DEL, Ctrl-H the other one.
-        {"BSpace", "flag 0 code 8."}, {"C-h", "flag 0 code 127."}, {"M-BSpace", "flag 0 code 127."},
-        {"C-c", "flag 1 code 3."}, {"C-k", "flag 0 code 11."}, {"x", "flag 0 code 120."},
+        {"BSpace", "flag 0 code 8."},
+        {"C-h", "flag 0 code 127."},
+        {"M-BSpace", "flag 0 code 127."},
+        {"C-c", "flag 1 code 3."},
+        {"C-k", "flag 0 code 11."},
+        {"x", "flag 0 code 120."},
     };
     std::string previous;
     for (const Key& k : keys) {
@@ -150,7 +164,8 @@ TEST(TerminalPty, TerminalWithoutColoursGetsTheBlackAndWhiteSet) {
     EXPECT_NE(screen.find("Terminal check"), std::string::npos);
     EXPECT_NE(screen.find("board 5 colour 1 mode 3"), std::string::npos);
     // No colour sequences at all; the bright title stands out in bold.
-    for (const char* colour : {"[44m", ";44m", "[34m", ";34m", "[93m"}) EXPECT_EQ(screen.find(colour), std::string::npos) << colour;
+    for (const char* colour : {"[44m", ";44m", "[34m", ";34m", "[93m"})
+        EXPECT_EQ(screen.find(colour), std::string::npos) << colour;
     size_t title = screen.find("Terminal check");
     EXPECT_NE(screen.rfind("[1m", title), std::string::npos);
     s.keys("F1");
@@ -164,10 +179,10 @@ TEST(TerminalPty, TerminalWithoutColoursGetsTheBlackAndWhiteSet) {
 // What the demo writes to the terminal from a picture (key "g") to the return to text
 // (key "t"), with the given arguments and environment.
 struct PictureRun {
-    std::string picture;     // the bytes of the first picture
-    std::string after_key;   // what a key that changes nothing drew afterwards
+    std::string picture;       // the bytes of the first picture
+    std::string after_key;     // what a key that changes nothing drew afterwards
     std::string after_change;  // what a change of the pixels drew then
-    std::string leaving;     // the bytes of the return to text
+    std::string leaving;       // the bytes of the return to text
 };
 
 PictureRun run_picture(const std::string& environment, const std::string& arguments) {
@@ -202,8 +217,9 @@ PictureRun run_picture(const std::string& environment, const std::string& argume
     s.keys("x");  // writes to the text page, which a graphics mode does not show
     run.after_key = settled().substr(run.picture.size());
     s.keys("b");
-    tw::testing::TmuxSession::poll_until([&] { return recorded().size() > run.picture.size() + run.after_key.size() + 1000; },
-                                         std::chrono::seconds(5));
+    tw::testing::TmuxSession::poll_until(
+        [&] { return recorded().size() > run.picture.size() + run.after_key.size() + 1000; },
+        std::chrono::seconds(5));
     run.after_change = settled().substr(run.picture.size() + run.after_key.size());
     const size_t before_leaving = recorded().size();
     s.keys("t");
@@ -247,10 +263,10 @@ TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
     struct Case {
         const char* arguments;
         const char* environment;
-        const char* shows;    // the sequence that starts a picture of this form
-        const char* leaving;  // what the return to text must send ("" = nothing special)
+        const char* shows;                 // the sequence that starts a picture of this form
+        const char* leaving;               // what the return to text must send ("" = nothing special)
         std::vector<const char*> colours;  // symbols: the frame's colours as the terminal's
-        bool console_font = false;          // only the half and full blocks of the Linux console
+        bool console_font = false;         // only the half and full blocks of the Linux console
     };
     const Case cases[] = {
         {"--graphics kitty", "", "\x1b_Ga=T,f=100", "\x1b_Ga=d", {}},
@@ -272,7 +288,8 @@ TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
         if (!symbols) {
             EXPECT_EQ(run.picture.find("\x1bPtmux;\x1b\x1b"), run.picture.find("\x1bPtmux;")) << "not wrapped";
             EXPECT_NE(run.picture.find("\x1bPtmux;"), std::string::npos) << "not wrapped";
-            for (std::string* part : {&run.picture, &run.after_key, &run.after_change, &run.leaving}) *part = unwrapped(*part);
+            for (std::string* part : {&run.picture, &run.after_key, &run.after_change, &run.leaving})
+                *part = unwrapped(*part);
         } else {
             EXPECT_EQ(run.picture.find("\x1bPtmux;"), std::string::npos);
         }
@@ -289,7 +306,8 @@ TEST(TerminalPty, EachGraphicsFormDrawsThePictureWithItsEscapes) {
             for (size_t at = run.picture.find("\xe2\x96"); at != std::string::npos && at + 2 < run.picture.size();
                  at = run.picture.find("\xe2\x96", at + 3)) {
                 const unsigned char last = static_cast<unsigned char>(run.picture[at + 2]);
-                EXPECT_TRUE(last == 0x80 || last == 0x84 || last == 0x88 || last == 0x8C || last == 0x90) << int(last);
+                EXPECT_TRUE(last == 0x80 || last == 0x84 || last == 0x88 || last == 0x8C || last == 0x90)
+                    << int(last);
             }
         }
         // Nothing the screen shows changed: nothing is drawn again; new pixels are.
@@ -316,7 +334,8 @@ TEST(TerminalPty, PictureIsDrawnAgainForANewTerminalSize) {
     s.resize(140, 40);
     // Drawn again, now reaching row 40 of the larger terminal.
     EXPECT_TRUE(tw::testing::TmuxSession::poll_until(
-        [&] { return tw::testing::read_host_file(file).find("\x1b[40;") != std::string::npos; }, std::chrono::seconds(5)))
+        [&] { return tw::testing::read_host_file(file).find("\x1b[40;") != std::string::npos; },
+        std::chrono::seconds(5)))
         << tw::testing::read_host_file(file).substr(0, 300);
     s.keys("Escape");
     EXPECT_EQ(s.wait_for_exit(), 0) << s.last();

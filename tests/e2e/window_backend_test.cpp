@@ -36,7 +36,8 @@ TEST(WindowBackend, WithoutADisplayEndsAtOnceAndWritesNothing) {
 TEST(WindowBackend, ADisplayThatNobodyServesEndsWithAMessage) {
     // No server listens at that display, so SDL would fall back to drawing offscreen.
     TempDir dir("twwindow");
-    const auto r = run_program(BUILD / "trendwright", {"--backend", "window", "--home", (dir.path / "home").string()},
+    const auto r = run_program(BUILD / "trendwright",
+                               {"--backend", "window", "--home", (dir.path / "home").string()},
                                {{"DISPLAY", ":8731"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("DISPLAY=:8731"), std::string::npos) << r.err;
@@ -113,7 +114,8 @@ public:
         // running side by side never share a server.
         int fds[2];
         if (pipe(fds) != 0) return;
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x400x24", "-nolisten", "tcp"}, {});
+        pid_ = spawn(
+            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x400x24", "-nolisten", "tcp"}, {});
         close(fds[1]);
         std::string number;
         char c = 0;
@@ -169,7 +171,8 @@ public:
         for (int y = 0; y < a.height; ++y) {
             for (int x = 0; x < a.width; ++x) {
                 const unsigned long v = XGetPixel(image, x, y);
-                uint8_t* out = &p.rgb[(static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 3];
+                uint8_t* out =
+                    &p.rgb[(static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 3];
                 out[0] = static_cast<uint8_t>((v & image->red_mask) >> 16);
                 out[1] = static_cast<uint8_t>((v & image->green_mask) >> 8);
                 out[2] = static_cast<uint8_t>(v & image->blue_mask);
@@ -207,7 +210,8 @@ Picture centre(const Picture& p, int width, int height) {
     c.height = height;
     const int left = (p.width - width) / 2, top = (p.height - height) / 2;
     for (int y = 0; y < height; ++y) {
-        const auto* row = &p.rgb[(static_cast<size_t>(top + y) * static_cast<size_t>(p.width) + static_cast<size_t>(left)) * 3];
+        const auto* row =
+            &p.rgb[(static_cast<size_t>(top + y) * static_cast<size_t>(p.width) + static_cast<size_t>(left)) * 3];
         c.rgb.insert(c.rgb.end(), row, row + static_cast<size_t>(width) * 3);
     }
     return c;
@@ -215,10 +219,10 @@ Picture centre(const Picture& p, int width, int height) {
 
 struct WindowCase {
     const char* what;
-    bool demo;               // the demo home, else a plain new home
-    const char* script;      // keys given with --keys
-    const char* typed;       // then typed through the X server (xdotool key names)
-    const char* headless;    // the same keys for the headless picture
+    bool demo;             // the demo home, else a plain new home
+    const char* script;    // keys given with --keys
+    const char* typed;     // then typed through the X server (xdotool key names)
+    const char* headless;  // the same keys for the headless picture
 };
 
 TEST(WindowBackend, ShowsTheHeadlessPictureTakesKeysAndClosesLikeEsc) {
@@ -244,12 +248,14 @@ TEST(WindowBackend, ShowsTheHeadlessPictureTakesKeysAndClosesLikeEsc) {
 
         const fs::path expected_png = home.path / "expected.png";
         auto headless = common;
-        headless.insert(headless.end(), {"--backend", "headless", "--keys", c.headless, "--screen-dump", expected_png.string()});
+        headless.insert(headless.end(),
+                        {"--backend", "headless", "--keys", c.headless, "--screen-dump", expected_png.string()});
         ASSERT_EQ(run_program(BUILD / "trendwright", headless).code, 3);
         const Picture expected = tw::testing::read_rgb_png(expected_png);
         ASSERT_GT(expected.width, 0);
 
-        std::vector<std::string> argv = {(BUILD / "trendwright").string(), "--backend", "window", "--keys", c.script};
+        std::vector<std::string> argv = {(BUILD / "trendwright").string(), "--backend", "window", "--keys",
+                                         c.script};
         argv.insert(argv.end(), common.begin(), common.end());
         const pid_t program = spawn(argv, {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"});
         ProcessGuard guard{program};
@@ -273,7 +279,8 @@ TEST(WindowBackend, ShowsTheHeadlessPictureTakesKeysAndClosesLikeEsc) {
             // horizontal lines with a dark row between, and the vertical line of ╒
             // between them, where ┌ and ─ would show one line.
             auto rgb = [&](int x, int y) {
-                const size_t at = 3 * (static_cast<size_t>(y) * static_cast<size_t>(shown.width) + static_cast<size_t>(x));
+                const size_t at = 3 * (static_cast<size_t>(y) * static_cast<size_t>(shown.width) +
+                                       static_cast<size_t>(x));
                 return std::vector<uint8_t>(shown.rgb.begin() + static_cast<std::ptrdiff_t>(at),
                                             shown.rgb.begin() + static_cast<std::ptrdiff_t>(at + 3));
             };

@@ -88,7 +88,8 @@ std::set<int> column_rows(const std::vector<std::vector<uint8_t>>& strips, int f
     std::set<int> rows;
     for (int s = 0; s < count; ++s)
         for (int bit = 0; bit < 8; ++bit)
-            if (strips[static_cast<size_t>(first + s)][static_cast<size_t>(x)] & (0x80 >> bit)) rows.insert(s * 8 + bit + 1);
+            if (strips[static_cast<size_t>(first + s)][static_cast<size_t>(x)] & (0x80 >> bit))
+                rows.insert(s * 8 + bit + 1);
     return rows;
 }
 
@@ -144,17 +145,24 @@ TEST_F(StockChart, FixturePageOnBothPrinters) {
     // Set-up, header (the first date is position 24's), the price panel's title and the
     // frame bytes at the start of its first strip.
     const std::string header = "ORV Trendwright    S T O C K   C H A R T   04/23/25   to   03/24/26";
-    const std::string dm_start = "\x0f\x1b" "1" + std::string(38, ' ') + header + "\r\n" +
-                                 "  CHRT  Chart Fixture Works  Closing Price 15 1/16" + "\r\n" +
-                                 "\x1bK\xe0\x01" + "\x80\x80\x80\xff";
+    const std::string dm_start =
+        "\x0f\x1b"
+        "1" +
+        std::string(38, ' ') + header + "\r\n" + "  CHRT  Chart Fixture Works  Closing Price 15 1/16" + "\r\n" +
+        "\x1bK\xe0\x01" + "\x80\x80\x80\xff";
     EXPECT_EQ(dot_matrix.substr(0, dm_start.size()), dm_start);
     const std::string raster_row = "\x1b&a15C\x1b*t75R\x1b*r1A\x1b*b60W";
     const std::string lj_start =
-        "\x1b" "E" "\x1b&l68fl2E" + std::string(7, ' ') + header + "\r" + "\r\x1b=" + raster_row + "\xf0";
+        "\x1b"
+        "E"
+        "\x1b&l68fl2E" +
+        std::string(7, ' ') + header + "\r" + "\r\x1b=" + raster_row + "\xf0";
     EXPECT_EQ(laserjet.substr(0, lj_start.size()), lj_start);
     // The page ends with a form feed and the printer's reset.
     EXPECT_EQ(dot_matrix.substr(dot_matrix.size() - 2), "\f\x12");
-    EXPECT_EQ(laserjet.substr(laserjet.size() - 3), "\f\x1b" "E");
+    EXPECT_EQ(laserjet.substr(laserjet.size() - 3),
+              "\f\x1b"
+              "E");
 
     // Both streams carry the same dots.
     const auto strips = testing::stream_strips(dot_matrix);
@@ -182,8 +190,8 @@ TEST_F(StockChart, FixturePageOnBothPrinters) {
     // The reference day is a Wednesday: the first tick at column 10, then every 10th.
     const std::vector<uint8_t>& axis = strips[PRICE_AXIS_STRIP];
     EXPECT_EQ(std::vector<uint8_t>(axis.begin(), axis.begin() + 21),
-              (std::vector<uint8_t>{0, 0, 0, 0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xF0, 0x80, 0x80, 0x80,
-                                    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xF0}));
+              (std::vector<uint8_t>{0,    0,    0,    0,    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xF0,
+                                    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xF0}));
 
     // The month line after the price panel: May (position 30) at character column 4 on
     // the dot-matrix printer, 2 on the LaserJet (after its 15 spaces).
@@ -209,7 +217,8 @@ TEST_F(StockChart, TickerScreenAndWhatIsNotCharted) {
     write_chart_security("LATE", "Late Start", 1);
     {
         std::vector<DayNumber> after = trading_days(static_cast<DayNumber>(MARKET + 10), 1);
-        const int h = create_price_file(system_settings.data_path, "FUTR", "Future Start", after[0], 'S', "NY", "", 'N');
+        const int h = create_price_file(system_settings.data_path, "FUTR", "Future Start", after[0], 'S', "NY", "",
+                                        'N');
         ASSERT_GE(h, 0);
         ASSERT_EQ(write_day_buffered(h, after[0], after[0], fixture_day(0)), 0);
         ASSERT_EQ(flush_price_file(h), 0);
@@ -230,7 +239,9 @@ TEST_F(StockChart, TickerScreenAndWhatIsNotCharted) {
     // Esc typed while the chart prints stops it after the header: the page is still fed
     // out and the printer reset.
     const std::string stopped = chart("CHRT<Enter><ahead><Esc><Esc>", "HPL");
-    EXPECT_EQ(stopped.substr(stopped.size() - 4), "\r\f\x1b" "E");
+    EXPECT_EQ(stopped.substr(stopped.size() - 4),
+              "\r\f\x1b"
+              "E");
     EXPECT_EQ(stopped.find("\x1b*b60W"), std::string::npos);
     EXPECT_NE(stopped.find("S T O C K   C H A R T"), std::string::npos);
 }
@@ -245,9 +256,14 @@ void note_printing_screen() {
     g_printing_attribute = testing::attr(12, 32);
 }
 void no_bell(int) {}
-const Backend WATCHING_BACKEND = {note_printing_screen, testing::scripted_wait, testing::scripted_nothing,
-                                  testing::scripted_nothing, no_bell, testing::scripted_nothing,
-                                  testing::scripted_nothing, testing::scripted_nothing,
+const Backend WATCHING_BACKEND = {note_printing_screen,
+                                  testing::scripted_wait,
+                                  testing::scripted_nothing,
+                                  testing::scripted_nothing,
+                                  no_bell,
+                                  testing::scripted_nothing,
+                                  testing::scripted_nothing,
+                                  testing::scripted_nothing,
                                   testing::scripted_nothing};
 
 TEST_F(StockChart, ScreenSaysWhatIsPrinting) {
@@ -260,9 +276,9 @@ TEST_F(StockChart, ScreenSaysWhatIsPrinting) {
     // The name centred in the box ((48 - 19) / 2 + 16 = 30), "Printing....." blinking.
     const std::string edge = "\xb3";
     EXPECT_EQ(g_printing_rows, std::string(14, ' ') + edge + std::string(15, ' ') + "Chart Fixture Works" +
-                                   std::string(15, ' ') + edge + std::string(15, ' ') + "|" + std::string(14, ' ') +
-                                   edge + std::string(17, ' ') + "Printing....." + std::string(19, ' ') + edge +
-                                   std::string(15, ' '));
+                                   std::string(15, ' ') + edge + std::string(15, ' ') + "|" +
+                                   std::string(14, ' ') + edge + std::string(17, ' ') + "Printing....." +
+                                   std::string(19, ' ') + edge + std::string(15, ' '));
     EXPECT_EQ(g_printing_attribute & 0x80, 0x80);
     EXPECT_EQ(testing::stream_strips(printer_memory_bytes(true)).size(), static_cast<size_t>(PAGE_STRIPS));
 }
@@ -311,7 +327,10 @@ TEST(ChartPanels, PricePanelEdgeCases) {
 
     // Prices that scale far outside the panel are cut, never wrapped: no positive low
     // (range_low stays 1.0E10, a negative scale), and damaged prices.
-    struct Case { const char* name; float range_low, range_high, high, low; };
+    struct Case {
+        const char* name;
+        float range_low, range_high, high, low;
+    };
     const float inf = INFINITY;
     const Case cases[] = {
         {"no positive low", 1.0E10f, 0.99f, 5.0f, 0.0f},
@@ -353,7 +372,10 @@ TEST(ChartPanels, IndicatorPanelEdgeCases) {
     // Line rows of the fixed panels: 70.91 falls on row 26, where the level dot (column
     // x + 1) meets the reference dot of that even column; 68.75 is row 27 (not 28: the
     // tie of sixteenths); 100 is row 0, drawn as the level dot on row 1 only.
-    struct Row { float value; int row; };
+    struct Row {
+        float value;
+        int row;
+    };
     const Row rows[] = {{70.91f, 26}, {68.75f, 27}, {50.0f, 44}, {0.0f, 88}, {100.0f, 1}};
     for (const Row& r : rows) {
         ChartSeries s{};
@@ -377,10 +399,12 @@ TEST(ChartPanels, IndicatorPanelEdgeCases) {
 
 TEST(ChartPanels, AxisTicksAndMonthLetters) {
     // The first tick by the weekday of the reference day.
-    struct Tick { const char* date; int column; };
+    struct Tick {
+        const char* date;
+        int column;
+    };
     holiday_table = {};
-    const Tick ticks[] = {{"04/21/25", 4},  {"04/22/25", 12}, {"04/23/25", 10},
-                          {"04/24/25", 8},  {"04/25/25", 6}};
+    const Tick ticks[] = {{"04/21/25", 4}, {"04/22/25", 12}, {"04/23/25", 10}, {"04/24/25", 8}, {"04/25/25", 6}};
     for (const Tick& t : ticks) {
         const std::vector<uint8_t> strip = axis_strip(parse_date_text(t.date));
         const int first = static_cast<int>(std::find(strip.begin(), strip.end(), 0xF0) - strip.begin());

@@ -39,7 +39,7 @@ TEST(Graphics, EachBoardGetsItsModeClassAndFont) {
         int16_t board, colour;
         int mode, resolution, font_height, width, height;
     } cases[] = {
-        {Adapter::hercules, 1, 0, 20, 0, 8, 720, 348}, {Adapter::cga, 2, 1, 6, 1, 8, 640, 200},
+        {Adapter::hercules, 1, 0, 20, 0, 8, 720, 348},  {Adapter::cga, 2, 1, 6, 1, 8, 640, 200},
         {Adapter::ega_mono, 3, 0, 15, 2, 14, 640, 350}, {Adapter::ega, 3, 1, 14, 1, 8, 640, 200},
         {Adapter::vga, 4, 1, 6, 1, 8, 640, 200},        {Adapter::vga_mono, 5, 0, 15, 2, 14, 640, 350},
         {Adapter::vga, 5, 1, 16, 2, 14, 640, 350},
@@ -134,7 +134,8 @@ TEST(Graphics, ColoursShowByTheRuleOfTheMode) {
     draw_text(0, "A", 2, 10, 20);
     const uint8_t* a = rom_font_glyphs(RomFont::set_8x8);
     for (int r = 0; r < 8; ++r)
-        for (int d = 0; d < 8; ++d) EXPECT_EQ(video_read_pixel(10 + d, 14 + r), (a['A' * 8 + r] & (0x80 >> d)) ? 0 : 1);
+        for (int d = 0; d < 8; ++d)
+            EXPECT_EQ(video_read_pixel(10 + d, 14 + r), (a['A' * 8 + r] & (0x80 >> d)) ? 0 : 1);
 
     reset_graphics_state();
     video_install(Adapter::cga);

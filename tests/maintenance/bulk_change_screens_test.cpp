@@ -39,8 +39,8 @@ TEST_F(StockSplitScreen, DaysBeforeTheEffectiveDateAreAdjusted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.factor);
         const SecurityRecord ibm = security("IBM", "06/01/88");
-        price_file(ibm, {{"06/02/88", c.before}, {"06/08/88", c.before}, {"06/09/88", c.before},
-                         {"06/10/88", c.before}});
+        price_file(
+            ibm, {{"06/02/88", c.before}, {"06/08/88", c.before}, {"06/09/88", c.before}, {"06/10/88", c.before}});
         // The effective date 06/11/88 is a Saturday: it moves back to Friday 06/10.
         // A volume held at the largest a record takes is said in a message (a key closes it).
         const bool cut = c.after.volume == static_cast<int32_t>(PRICE_VOLUME_MAX);
@@ -62,7 +62,8 @@ TEST_F(StockSplitScreen, DaysBeforeTheEffectiveDateAreAdjusted) {
 
 TEST_F(StockSplitScreen, EffectiveDayAndLaterAreLeftAlone) {
     const SecurityRecord ibm = security("IBM", "06/01/88");
-    price_file(ibm, {{"06/02/88", day(50, 48, 49, 1200)}, {"06/09/88", day(50, 48, 49, 1200)},
+    price_file(ibm, {{"06/02/88", day(50, 48, 49, 1200)},
+                     {"06/09/88", day(50, 48, 49, 1200)},
                      {"06/10/88", day(50, 48, 49, 1200)}});
     const std::string header_before = data_file("IBM.DAT").substr(0, 512);
     start("IBM<Enter>" + typed("06/09/88") + "2<Enter>Y<Esc>");
@@ -94,8 +95,10 @@ class ReduceScreen : public testing::MaintenanceTest {};
 TEST_F(ReduceScreen, OneFileStartsAtTheNewFirstDate) {
     const SecurityRecord ibm = security("IBM", "01/02/80"), temp = security("TEMP", "01/02/80");
     list({ibm, temp});
-    price_file(ibm, {{"01/02/80", day(5, 4, 4.5f, 10)}, {"01/05/81", day(7, 6, 6.5f, 20)},
-                     {"01/06/81", day(8, 9, 1, 30)}, {"03/02/81", day(9, 8, 8.5f, 40)}});
+    price_file(ibm, {{"01/02/80", day(5, 4, 4.5f, 10)},
+                     {"01/05/81", day(7, 6, 6.5f, 20)},
+                     {"01/06/81", day(8, 9, 1, 30)},
+                     {"03/02/81", day(9, 8, 8.5f, 40)}});
     price_file(temp, {{"01/02/80", day(1, 1, 1, 1)}});
     const std::string temp_before = data_file("TEMP.DAT");
     start("NIBM<Enter>" + typed("01/05/81") + "Y<Esc>");
@@ -139,7 +142,8 @@ TEST_F(ReduceScreen, AllFilesTakesTheActiveSecuritiesThatHoldTheDate) {
     const SecurityRecord a = security("AAA", "01/02/80"), b = security("BBB", "01/02/80", 'I'),
                          c = security("CCC", "06/01/81");
     list({a, b, c});
-    for (const SecurityRecord& r : {a, b, c}) price_file(r, {{"01/02/80", day(1, 1, 1, 1)}, {"07/01/81", day(2, 2, 2, 2)}});
+    for (const SecurityRecord& r : {a, b, c})
+        price_file(r, {{"01/02/80", day(1, 1, 1, 1)}, {"07/01/81", day(2, 2, 2, 2)}});
     const std::string b_before = data_file("BBB.DAT"), c_before = data_file("CCC.DAT");
     // A Saturday first date moves back to Friday 01/09/81.
     start("Y" + typed("01/10/81") + "Y<Esc>");
@@ -168,7 +172,8 @@ TEST_F(ReduceScreen, EscStopsTheWalksOverEverySecurity) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         list(records);
-        for (const SecurityRecord& r : records) price_file(r, {{"01/02/80", day(1, 1, 1, 1)}, {"07/01/81", day(2, 2, 2, 2)}});
+        for (const SecurityRecord& r : records)
+            price_file(r, {{"01/02/80", day(1, 1, 1, 1)}, {"07/01/81", day(2, 2, 2, 2)}});
         start(c.keys);
         c.run();
         EXPECT_EQ(platform_remaining_keys(), "");
@@ -186,8 +191,8 @@ TEST_F(ReduceScreen, APriceFileLargerThanTheFreeSpaceIsLeftAsItWas) {
     const long long free = dos_free_space_of(data);
     ASSERT_GT(free, 0);
     std::error_code error;
-    std::filesystem::resize_file(home.file("ORV/DATA/IBM.DAT"), 2 * static_cast<std::uintmax_t>(free) + (1ULL << 30),
-                                 error);
+    std::filesystem::resize_file(home.file("ORV/DATA/IBM.DAT"),
+                                 2 * static_cast<std::uintmax_t>(free) + (1ULL << 30), error);
     if (error) GTEST_SKIP() << "no sparse file here: " << error.message();
     start("NIBM<Enter>" + typed("01/05/81") + "Y<Enter><Esc>");
     reduce_data_file_size(data, market);

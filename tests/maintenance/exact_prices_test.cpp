@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "maintenance/maintenance_fixture.h"
-#include "support/exact_price_cases.h"
 #include "storage/price_rewrite.h"
+#include "support/exact_price_cases.h"
 
 namespace tw {
 namespace {
@@ -86,7 +86,9 @@ protected:
             if (!is_weekday(d)) continue;
             // 113.84, 0.4673-like and index-sized prices above 2,048.
             const FixedUnits base = k % 3 == 0 ? 1138400 : k % 3 == 1 ? 4673 : 42738900;
-            ASSERT_EQ(write_day_buffered(handle, first, d, exact_day(base + 37 * k, base - 11 * k, base + k, 100 + k)), 0);
+            ASSERT_EQ(
+                write_day_buffered(handle, first, d, exact_day(base + 37 * k, base - 11 * k, base + k, 100 + k)),
+                0);
             ++k;
         }
         ASSERT_EQ(flush_price_file(handle), 0);
@@ -136,7 +138,9 @@ TEST_F(ExactRewrite, SplitAdjustsHolidayRecordsAndRoundsTheExactValue) {
     int handle = open_price_file(data + "IDX");
     ASSERT_GE(handle, 0);
     ASSERT_EQ(write_day_record(handle, first, day_of("01/05/88"), exact_day(100000, 100000, 100000, 10)), 512);
-    ASSERT_EQ(write_day_record(handle, first, day_of("01/06/88"), exact_day(42738901, 42738900, 42738900, 16777215)), 512);
+    ASSERT_EQ(
+        write_day_record(handle, first, day_of("01/06/88"), exact_day(42738901, 42738900, 42738900, 16777215)),
+        512);
     dos_close(handle);
     old_bytes = data_file("IDX.DAT");
     long cut = 0;

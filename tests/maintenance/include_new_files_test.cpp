@@ -34,13 +34,13 @@ protected:
 };
 
 TEST_F(IncludeNewFiles, ListIsBuiltFromTheHeaders) {
-    list({security("GONE", "01/04/88")});  // the old list holds a security without a file
-    price_file_named("OLD.DAT", "NEWT");               // takes its ticker's name
-    price_file_named("DUP.DAT", "IBM");                // IBM.DAT is taken: left out
-    price_file_with_ticker_bytes("BAD.DAT", "../X");   // no file name: left out
+    list({security("GONE", "01/04/88")});             // the old list holds a security without a file
+    price_file_named("OLD.DAT", "NEWT");              // takes its ticker's name
+    price_file_named("DUP.DAT", "IBM");               // IBM.DAT is taken: left out
+    price_file_with_ticker_bytes("BAD.DAT", "../X");  // no file name: left out
     price_file(security("IBM", "01/04/88"), {});
     ASSERT_EQ(update_price_header(data + "IBM", price_header_of(security("IBM", "01/04/88", 'I'))), 0);
-    price_file(security("CON", "01/04/88"), {});       // CONXX.DAT keeps its name
+    price_file(security("CON", "01/04/88"), {});                   // CONXX.DAT keeps its name
     home.write_file("ORV/DATA/NOTES.DAT", std::string(600, 'x'));  // no marker: ignored
 
     start("");
@@ -73,9 +73,9 @@ TEST_F(IncludeNewFiles, ListIsBuiltFromTheHeaders) {
 TEST_F(IncludeNewFiles, CodesKeepOnlyTheirLeadingCapitals) {
     price_file(security("IBM", "01/04/88"), {});
     std::string bytes = data_file("IBM.DAT");
-    bytes[44] = '7';                 // type
-    bytes.replace(45, 2, "N1");      // market
-    bytes.replace(56, 2, "dJ");      // group
+    bytes[44] = '7';             // type
+    bytes.replace(45, 2, "N1");  // market
+    bytes.replace(56, 2, "dJ");  // group
     home.write_file("ORV/DATA/IBM.DAT", bytes);
     start("");
     EXPECT_EQ(include_new_data_files(data), 1);
@@ -93,7 +93,9 @@ TEST_F(IncludeNewFiles, CodesKeepOnlyTheirLeadingCapitals) {
 TEST_F(IncludeNewFiles, ControlBytesOfHeadersAndFileNamesGoNoFurther) {
     price_file(security("IBM", "01/04/88"), {});
     std::string bytes = data_file("IBM.DAT");
-    const std::string name = "Evil\x1b]52;c;aGk=\x07" "Co\r\n\x1b[2J";
+    const std::string name =
+        "Evil\x1b]52;c;aGk=\x07"
+        "Co\r\n\x1b[2J";
     bytes.replace(8, 36, (name + std::string(36, '\0')).substr(0, 36));
     bytes[59] = '\x1b';  // status
     home.write_file("ORV/DATA/IBM.DAT", bytes);
@@ -203,8 +205,8 @@ TEST_F(IncludeNewFiles, TheNewListGoesInPlaceAsOneWhateverStopsIt) {
             EXPECT_TRUE(now == before || now == after);
         }
     };
-    EXPECT_GT(testing::sweep_every_change(
-                  sweep, {testing::SweepFault::stop, testing::SweepFault::fail_once, testing::SweepFault::fail_on}),
+    EXPECT_GT(testing::sweep_every_change(sweep, {testing::SweepFault::stop, testing::SweepFault::fail_once,
+                                                  testing::SweepFault::fail_on}),
               10);
     EXPECT_EQ(after.count("NEWT.DAT"), 1u);
     EXPECT_EQ(after.count("CON"), 1u);

@@ -23,7 +23,8 @@ protected:
     static std::vector<std::string> listed_tickers_open() {
         std::vector<std::string> out;
         SecurityRecord r;
-        for (bool more = walk_security_list('F', r); more; more = walk_security_list('N', r)) out.push_back(r.ticker);
+        for (bool more = walk_security_list('F', r); more; more = walk_security_list('N', r))
+            out.push_back(r.ticker);
         return out;
     }
     // Runs the list with every change of IBM.DAT failing (it can be neither written nor

@@ -55,7 +55,10 @@ TEST_F(PriceDataScreen, WhichDatesAreAccepted) {
 
 TEST_F(PriceDataScreen, ValuesAreWrittenAfterEveryFieldAndShownAsFractions) {
     // A fraction ends its field when its denominator is typed.
-    start("IBM<Enter>061588" "12 3/8" "12.5<Enter>12<Enter>1500<Enter><Esc><Esc>");
+    start(
+        "IBM<Enter>061588"
+        "12 3/8"
+        "12.5<Enter>12<Enter>1500<Enter><Esc><Esc>");
     price_data_maintenance(data, market);
     const DayRecord d = stored_day("IBM", "06/15/88");
     EXPECT_EQ(d.high, 12.375f);
@@ -75,8 +78,11 @@ TEST_F(PriceDataScreen, CursorKeysFollowTheFieldLinksWithoutTakingTheText) {
     // High: Down to the low; low 7, then Up from the close back to the low for 6; PgDn to
     // the volume, Up to the close for 5; the volume; PgUp from the high of the next day
     // returns to the date.
-    start("IBM<Enter>061588" "9<Down>7<Enter><Up>6<Enter><PgDn><Up>5<Enter>300<Enter>"
-          "061488" "<PgUp><Esc><Esc>");
+    start(
+        "IBM<Enter>061588"
+        "9<Down>7<Enter><Up>6<Enter><PgDn><Up>5<Enter>300<Enter>"
+        "061488"
+        "<PgUp><Esc><Esc>");
     price_data_maintenance(data, market);
     const DayRecord d = stored_day("IBM", "06/15/88");
     EXPECT_EQ(d.high, 0.0f);
@@ -209,10 +215,10 @@ TEST_F(ExactPriceData, TypedDecimalsAreStoredAsWrittenAndShownInTheNotation) {
         const char* fractions;  // shown in fraction notation
         const char* decimal;    // and in decimal notation
     } cases[] = {
-        {"12.7", 12, 7000, "12 11/16", "12.70"},    {"5.2", 5, 2000, "5 3/16", "5.20"},
-        {"0.4673", 0, 4673, "7/16", "0.4673"},      {"113.84", 113, 8400, "113 13/16", "113.84"},
+        {"12.7", 12, 7000, "12 11/16", "12.70"},        {"5.2", 5, 2000, "5 3/16", "5.20"},
+        {"0.4673", 0, 4673, "7/16", "0.4673"},          {"113.84", 113, 8400, "113 13/16", "113.84"},
         {"4273.89", 4273, 8900, "4273 7/8", "4273.89"}, {"9999.9999", 9999, 9999, "9999 15/16", "9999.9999"},
-        {"12.375", 12, 3750, "12 3/8", "12.375"},   {"0.335", 0, 3350, "5/16", "0.335"},
+        {"12.375", 12, 3750, "12 3/8", "12.375"},       {"0.335", 0, 3350, "5/16", "0.335"},
     };
     for (PriceNotation notation : {PriceNotation::fractions, PriceNotation::decimal}) {
         NotationScope scope(notation);
@@ -227,7 +233,10 @@ TEST_F(ExactPriceData, TypedDecimalsAreStoredAsWrittenAndShownInTheNotation) {
             EXPECT_EQ(get_fixed_units(d.stored[1], 0), 2994);
         }
         // The high as the screen echoes it after the field.
-        const auto rows = screen_when_keys_run_out("PNY<Enter>061488" "4273.89<Enter>", market);
+        const auto rows = screen_when_keys_run_out(
+            "PNY<Enter>061488"
+            "4273.89<Enter>",
+            market);
         EXPECT_EQ(cells(rows[8], 27, 10), notation == PriceNotation::decimal ? "4273.89   " : "4273 7/8  ");
     }
 }
@@ -252,11 +261,15 @@ TEST_F(ExactPriceData, AVolumeBeyondWhatARecordHoldsIsRefusedWithAMessage) {
 
 TEST_F(ExactPriceData, ADayTypedAfterTheLastDateBecomesTheLastDate) {
     // An existing security: a day on the new market date is the last day read.
-    start("PNY<Enter>061688" "7.25<Enter>6.5<Enter>7.125<Enter>300<Enter><Esc><Esc><Esc>");
+    start(
+        "PNY<Enter>061688"
+        "7.25<Enter>6.5<Enter>7.125<Enter>300<Enter><Esc><Esc><Esc>");
     price_data_maintenance(data, day_of("06/16/88"));
     EXPECT_EQ(header("PNY").last_date, day_of("06/16/88"));
     // A day before the last date leaves it.
-    start("PNY<Enter>061088" "5<Enter><Esc><Esc><Esc>");
+    start(
+        "PNY<Enter>061088"
+        "5<Enter><Esc><Esc><Esc>");
     price_data_maintenance(data, day_of("06/16/88"));
     EXPECT_EQ(header("PNY").last_date, day_of("06/16/88"));
     EXPECT_EQ(stored_day("PNY", "06/16/88").close, 7.125f);

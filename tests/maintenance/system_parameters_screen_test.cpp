@@ -103,8 +103,12 @@ class SystemParametersScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         home.write_file("ORV/DATA/.keep", "");
-        home.write_file("KLV.MSG", message_file({{7, "Graphics Board"}, {9, "Communication Port"}, {10, "Baud Rate"},
-                                                 {16, "Color Plots Need EGA or VGA"}, {17, "Color Display Needed"}, {44, "Network Code"},
+        home.write_file("KLV.MSG", message_file({{7, "Graphics Board"},
+                                                 {9, "Communication Port"},
+                                                 {10, "Baud Rate"},
+                                                 {16, "Color Plots Need EGA or VGA"},
+                                                 {17, "Color Display Needed"},
+                                                 {44, "Network Code"},
                                                  {116, "Data Path Not Found"}}));
         SystemParametersHooks hooks;
         hooks.apply_colours = apply_colours;

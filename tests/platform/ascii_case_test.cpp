@@ -17,9 +17,9 @@ TEST(AsciiCase, OnlyTheLettersAToZChange) {
         {"ibm", "IBM"},
         {"brk-b", "BRK-B"},
         {"Mixed Case 123", "MIXED CASE 123"},
-        {"`az{", "`AZ{"},                     // the neighbours of a and z stay
+        {"`az{", "`AZ{"},  // the neighbours of a and z stay
         {"@AZ[", "@AZ["},
-        {"\x82t\xe9", "\x82T\xe9"},           // code page 437 and Latin-1 letters stay
+        {"\x82t\xe9", "\x82T\xe9"},  // code page 437 and Latin-1 letters stay
         {std::string("a\0b", 3), std::string("A\0B", 3)},
     };
     for (const Case& c : cases) EXPECT_EQ(ascii_upper(c.in), c.out) << c.in;

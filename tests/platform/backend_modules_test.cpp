@@ -30,11 +30,9 @@ TEST(BackendModules, TheOthersAreRefusedWithTheReason) {
         std::filesystem::path folder;
         const char* says;
     } cases[] = {
-        {"newer", MODULES, "belongs to another build"},
-        {"older", MODULES, "belongs to another build"},
+        {"newer", MODULES, "belongs to another build"},   {"older", MODULES, "belongs to another build"},
         {"renamed", MODULES, "belongs to another build"},  // its entry says "terminal"
-        {"noentry", MODULES, "belongs to another build"},
-        {"absent", MODULES, "is missing"},
+        {"noentry", MODULES, "belongs to another build"}, {"absent", MODULES, "is missing"},
         {"good", "tests/modules", "not absolute"},
     };
     for (const auto& c : cases) {

@@ -148,7 +148,8 @@ TEST(DisplayFrame, ChangesMarkWhatDiffersSinceTheLastTake) {
 }
 
 TEST(DisplayFrame, HeadlessDumpWritesTheGraphicsFrameAsPng) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tw_png_" + std::to_string(::getpid()));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("tw_png_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string dump = (dir / "screen.txt").string();
     PlatformOptions o;
@@ -192,7 +193,8 @@ TEST(DisplayFrame, HeadlessDumpWritesTheGraphicsFrameAsPng) {
 
 // A link planted under the picture's part name is replaced, never written through.
 TEST(DisplayFrame, PictureIsNotWrittenThroughALinkAtItsPartName) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tw_part_" + std::to_string(::getpid()));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("tw_part_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string picture = (dir / "screen.png").string();
     const std::filesystem::path victim = dir / "victim.txt";

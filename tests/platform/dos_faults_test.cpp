@@ -39,20 +39,30 @@ TEST(DosFaults, WritesFailAsTheFaultSays) {
     };
     const Case cases[] = {
         {"full disk after two writes, three bytes of the third get through",
-         {DosFaultKind::disk_full, DosFaultCalls::writes, 2, true, 3, ""}, 4,
-         {4, 4, 3, DOS_DISK_FULL, 0, DOS_DISK_FULL}, "abcdabcdabc"},
+         {DosFaultKind::disk_full, DosFaultCalls::writes, 2, true, 3, ""},
+         4,
+         {4, 4, 3, DOS_DISK_FULL, 0, DOS_DISK_FULL},
+         "abcdabcdabc"},
         {"one failing write, the next one works",
-         {DosFaultKind::write_fault, DosFaultCalls::writes, 1, false, 0, ""}, 3,
-         {4, -1, DOS_WRITE_FAULT, 4}, "abcdabcd"},
+         {DosFaultKind::write_fault, DosFaultCalls::writes, 1, false, 0, ""},
+         3,
+         {4, -1, DOS_WRITE_FAULT, 4},
+         "abcdabcd"},
         {"a fault on another file leaves this one alone",
-         {DosFaultKind::write_fault, DosFaultCalls::writes, 0, true, 0, "b.dat"}, 2,
-         {4, 4}, "abcdabcd"},
+         {DosFaultKind::write_fault, DosFaultCalls::writes, 0, true, 0, "b.dat"},
+         2,
+         {4, 4},
+         "abcdabcd"},
         {"a stop at the second write keeps the first",
-         {DosFaultKind::stop, DosFaultCalls::writes, 1, true, 0, ""}, 3,
-         {4, -1, DOS_WRITE_FAULT, -1, DOS_WRITE_FAULT}, "abcd"},
+         {DosFaultKind::stop, DosFaultCalls::writes, 1, true, 0, ""},
+         3,
+         {4, -1, DOS_WRITE_FAULT, -1, DOS_WRITE_FAULT},
+         "abcd"},
         {"a creation on a full disk fails",
-         {DosFaultKind::disk_full, DosFaultCalls::changes, 0, true, 0, ""}, 1,
-         {-1, DOS_DISK_FULL}, nullptr},
+         {DosFaultKind::disk_full, DosFaultCalls::changes, 0, true, 0, ""},
+         1,
+         {-1, DOS_DISK_FULL},
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,10 +73,8 @@ TEST(DosFaults, WritesFailAsTheFaultSays) {
             got = write_four(c.writes);
         }
         EXPECT_EQ(got, c.results);
-        if (c.on_disk)
-            EXPECT_EQ(home.read_file("A.DAT"), c.on_disk);
-        else
-            EXPECT_FALSE(home.exists("A.DAT"));
+        if (c.on_disk) EXPECT_EQ(home.read_file("A.DAT"), c.on_disk);
+        else EXPECT_FALSE(home.exists("A.DAT"));
         EXPECT_EQ(dos_open_handle_count(), 0);
     }
 }

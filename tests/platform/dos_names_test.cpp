@@ -100,8 +100,14 @@ TEST(DosNames, ChangesAtOnePathAreThoseOfThePathAndItsFolders) {
         bool moves;
     };
     const std::vector<Case> cases = {
-        {"a neighbour created", [] { const int h = dos_create("C:\\DATA\\NEW.TMP"); return h >= 0 ? dos_close(h) : -1; }, false},
-        {"a neighbour renamed over another", [] { return dos_replace("C:\\DATA\\NEW.TMP", "C:\\DATA\\OTHER.DAT"); }, false},
+        {"a neighbour created",
+         [] {
+             const int h = dos_create("C:\\DATA\\NEW.TMP");
+             return h >= 0 ? dos_close(h) : -1;
+         },
+         false},
+        {"a neighbour renamed over another",
+         [] { return dos_replace("C:\\DATA\\NEW.TMP", "C:\\DATA\\OTHER.DAT"); }, false},
         {"a neighbour deleted", [] { return dos_delete("C:\\DATA\\OTHER.DAT"); }, false},
         {"another file renamed over it, spelt otherwise",
          [] {
@@ -109,7 +115,8 @@ TEST(DosNames, ChangesAtOnePathAreThoseOfThePathAndItsFolders) {
              if (h < 0) return -1;
              dos_close(h);
              return dos_replace("C:\\DATA\\REPL.TMP", "C:\\data\\list.idx");
-         }, true},
+         },
+         true},
         {"its folder renamed", [] { return dos_rename("C:\\DATA", "C:\\MOVED"); }, true},
     };
     for (const Case& c : cases) {

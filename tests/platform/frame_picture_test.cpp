@@ -18,7 +18,8 @@ TEST(FramePicture, DetectionPicksTheTerminalsBestProtocol) {
         bool asks;  // the environment alone does not decide
         TmuxFacts tmux = {};
     };
-    const std::map<std::string, std::string> in_tmux = {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}};
+    const std::map<std::string, std::string> in_tmux = {{"TERM", "tmux-256color"},
+                                                        {"TMUX", "/tmp/tmux-0/default,1,0"}};
     // answered, client term, its features, passthrough
     const TmuxFacts kitty_outside{true, "xterm-kitty", "", true};
     const Case cases[] = {
@@ -107,13 +108,15 @@ TEST(TmuxPassthrough, PicturesGoOutWrappedWithTheirOwnPlaceInTheOuterTerminal) {
         const std::string wrapped = picture.draw(frame, area, 10, 20);
         // The pane's cursor moves as before; the outer terminal's move (pane top 3 and
         // left 40 added) is passed through, and no ESC of the picture is left bare.
-        ASSERT_EQ(wrapped.rfind("\x1b[1;7H\x1bPtmux;\x1b\x1b[4;47H\x1b\\\x1bPtmux;", 0), 0u) << wrapped.substr(0, 40);
+        ASSERT_EQ(wrapped.rfind("\x1b[1;7H\x1bPtmux;\x1b\x1b[4;47H\x1b\\\x1bPtmux;", 0), 0u)
+            << wrapped.substr(0, 40);
         std::string rest = wrapped.substr(std::string("\x1b[1;7H").size());
         size_t sequences = 0;
         while (!rest.empty()) {
             ASSERT_EQ(rest.rfind("\x1bPtmux;", 0), 0u);
             size_t end = 7;
-            while (end < rest.size() && !(rest[end] == '\x1b' && rest[end + 1] == '\\')) end += rest[end] == '\x1b' ? 2 : 1;
+            while (end < rest.size() && !(rest[end] == '\x1b' && rest[end + 1] == '\\'))
+                end += rest[end] == '\x1b' ? 2 : 1;
             ASSERT_LT(end, rest.size()) << "an unended passthrough";
             rest.erase(0, end + 2);
             ++sequences;
@@ -153,12 +156,20 @@ TEST(FramePicture, SymbolsShowTheGraphicsTextAsCharactersInTheirColours) {
         std::vector<std::string> expected;  // pieces the bytes hold
     };
     const Case cases[] = {
-        {TerminalColours::direct, SymbolSet::unicode, {0, 0, 80, 25},
+        {TerminalColours::direct,
+         SymbolSet::unicode,
+         {0, 0, 80, 25},
          {"\x1b[1;1H\x1b[38;2;255;255;255;48;2;0;0;170mALDN",
           "\x1b[4;70H\x1b[38;2;170;170;170;48;2;0;0;0mUp Limit\x1b[38;2;255;255;85;48;2;0;0;0m\u2191"}},
-        {TerminalColours::sixteen, SymbolSet::unicode, {3, 2, 80, 25}, {"\x1b[3;4H\x1b[97;44mALDN", "\x1b[6;73H\x1b[37;40mUp Limit"}},
+        {TerminalColours::sixteen,
+         SymbolSet::unicode,
+         {3, 2, 80, 25},
+         {"\x1b[3;4H\x1b[97;44mALDN", "\x1b[6;73H\x1b[37;40mUp Limit"}},
         {TerminalColours::eight, SymbolSet::console, {0, 0, 80, 25}, {"\x1b[37;44mALDN"}},
-        {TerminalColours::indexed_256, SymbolSet::ascii, {0, 0, 80, 25}, {"\x1b[38;5;231;48;5;19mALDN", "Up Limit\x1b[38;5;227;48;5;16m^"}},
+        {TerminalColours::indexed_256,
+         SymbolSet::ascii,
+         {0, 0, 80, 25},
+         {"\x1b[38;5;231;48;5;19mALDN", "Up Limit\x1b[38;5;227;48;5;16m^"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.colours));
@@ -193,10 +204,9 @@ TEST(FramePicture, PictureKeepsTheScreenShapeAndIsCentred) {
         PictureArea area;  // left, top, columns, rows
     };
     const Case cases[] = {
-        {80, 25, 10, 20, {6, 0, 67, 25}},     // height limits: 670 x 500 pixels
-        {200, 50, 8, 16, {33, 0, 133, 50}},
-        {100, 100, 10, 20, {0, 31, 100, 38}},  // width limits: 1000 x 760
-        {80, 24, 1, 1, {24, 0, 32, 24}},       // square cells
+        {80, 25, 10, 20, {6, 0, 67, 25}},  // height limits: 670 x 500 pixels
+        {200, 50, 8, 16, {33, 0, 133, 50}}, {100, 100, 10, 20, {0, 31, 100, 38}},  // width limits: 1000 x 760
+        {80, 24, 1, 1, {24, 0, 32, 24}},                                           // square cells
         {0, 25, 10, 20, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {

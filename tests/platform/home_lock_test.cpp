@@ -63,7 +63,8 @@ TEST(HomeLock, ASecondHolderIsToldWhoHasTheHomeUntilItEnds) {
     EXPECT_EQ(holder.program, "tele.exe");
     EXPECT_FALSE(home_lock_held());
     const std::string text = home_in_use_text(home.path(), holder);
-    EXPECT_NE(text.find("in use by tele.exe (process " + std::to_string(other.pid) + ")"), std::string::npos) << text;
+    EXPECT_NE(text.find("in use by tele.exe (process " + std::to_string(other.pid) + ")"), std::string::npos)
+        << text;
 
     // Once the holder has ended (however it ended), the home is free again.
     other.end();

@@ -22,7 +22,8 @@ std::string session() {
         DosFindEntry e;
         std::string names;
         for (int r = dos_find_first(pattern, e); r == 0; r = dos_find_next(e))
-            names += e.name + (e.is_directory ? "/" : ":" + std::to_string(e.size)) + " ";  // a folder's size is the host's
+            names += e.name + (e.is_directory ? "/" : ":" + std::to_string(e.size)) +
+                     " ";  // a folder's size is the host's
         t += pattern + " -> " + names + "(" + std::to_string(dos_last_error()) + ")\n";
     };
     say("mkdir", dos_make_directory("C:\\Data"));

@@ -12,10 +12,11 @@ using namespace bios_keys;
 
 TEST(KeyScript, ParsesNamesAndCharacters) {
     std::vector<ScriptKey> keys;
-    ASSERT_EQ(parse_key_script("R<Enter><esc><F1><Up><C-PgUp><C-Bksp><C-Enter><C-K><C-C>a<b<lt>é\n<Bksp>", keys), 0);
+    ASSERT_EQ(parse_key_script("R<Enter><esc><F1><Up><C-PgUp><C-Bksp><C-Enter><C-K><C-C>a<b<lt>é\n<Bksp>", keys),
+              0);
     const BiosKey expected[] = {
-        {'R', 0x13}, ENTER, ESC, F1, UP, CTRL_PGUP, CTRL_BACKSPACE, CTRL_ENTER, {11, 0x25},
-        {3, 0x2E}, {'a', 0x1E}, {'<', 0x33}, {'b', 0x30}, {'<', 0x33}, {0x82, 0}, BACKSPACE,
+        {'R', 0x13}, ENTER,     ESC,         F1,          UP,          CTRL_PGUP,   CTRL_BACKSPACE, CTRL_ENTER,
+        {11, 0x25},  {3, 0x2E}, {'a', 0x1E}, {'<', 0x33}, {'b', 0x30}, {'<', 0x33}, {0x82, 0},      BACKSPACE,
     };
     ASSERT_EQ(keys.size(), std::size(expected));
     for (size_t i = 0; i < keys.size(); ++i) {

@@ -18,8 +18,8 @@ std::vector<uint8_t> reversed_font(int version, int height) {
     if (version == 1) {
         f = {0x36, 0x04, 0x02, static_cast<uint8_t>(height)};
     } else {
-        const uint32_t header[8] = {0x864AB572u, 0, 32, 1, 256, static_cast<uint32_t>(height),
-                                    static_cast<uint32_t>(height), 8};
+        const uint32_t header[8] = {
+            0x864AB572u, 0, 32, 1, 256, static_cast<uint32_t>(height), static_cast<uint32_t>(height), 8};
         for (uint32_t v : header)
             for (int b = 0; b < 4; ++b) f.push_back(static_cast<uint8_t>(v >> (8 * b)));
     }

@@ -37,7 +37,9 @@ DisplayFrame pieces_frame() {
 std::set<int> edge(const RasterImage& image, int cell, int height, char side) {
     std::set<int> lit;
     const Rgb white = cga_colour(15);
-    auto at = [&](int x, int y) { return image.pixels[static_cast<size_t>(y * image.width + cell * 8 + x)] == white; };
+    auto at = [&](int x, int y) {
+        return image.pixels[static_cast<size_t>(y * image.width + cell * 8 + x)] == white;
+    };
     if (side == 'u' || side == 'd') {
         for (int x = 0; x < 8; ++x)
             if (at(x, side == 'u' ? 0 : height - 1)) lit.insert(x);
@@ -64,12 +66,14 @@ TEST(ScreenFont, EachLinePieceShowsItsSingleAndDoubleArmsInEveryCellSize) {
             // A vertical arm crosses the top or bottom edge in dots 3-4, or 2-3 and 5-6;
             // a horizontal one the side edges in row m, or rows m - 2 and m.
             auto vertical = [](BoxLine l) {
-                return l == BoxLine::none ? std::set<int>{} : l == BoxLine::single ? std::set<int>{3, 4}
-                                                                                   : std::set<int>{2, 3, 5, 6};
+                return l == BoxLine::none     ? std::set<int>{}
+                       : l == BoxLine::single ? std::set<int>{3, 4}
+                                              : std::set<int>{2, 3, 5, 6};
             };
             auto horizontal = [m](BoxLine l) {
-                return l == BoxLine::none ? std::set<int>{} : l == BoxLine::single ? std::set<int>{m}
-                                                                                   : std::set<int>{m - 2, m};
+                return l == BoxLine::none     ? std::set<int>{}
+                       : l == BoxLine::single ? std::set<int>{m}
+                                              : std::set<int>{m - 2, m};
             };
             EXPECT_EQ(edge(image, i, size.height, 'u'), vertical(arms.up));
             EXPECT_EQ(edge(image, i, size.height, 'd'), vertical(arms.down));

@@ -15,7 +15,7 @@ TEST(TerminalPlacement, CentredWhenLargerAskedToGrowWhenSmaller) {
         int top, left;
         const char* request;
     } cases[] = {
-        {25, 80, true, 0, 0, "\x1b[8;25;80t"},   {24, 80, false, 0, 0, "\x1b[8;25;80t"},
+        {25, 80, true, 0, 0, "\x1b[8;25;80t"},    {24, 80, false, 0, 0, "\x1b[8;25;80t"},
         {40, 120, true, 7, 20, "\x1b[8;40;120t"}, {26, 81, true, 0, 0, "\x1b[8;26;81t"},
         {30, 60, false, 0, 0, "\x1b[8;30;80t"},
     };
@@ -41,9 +41,9 @@ TEST(TerminalPlacement, DirectColourTerminalTypes) {
     EXPECT_TRUE(offers_direct_colour("24bit"));
     EXPECT_FALSE(offers_direct_colour("yes"));
     EXPECT_FALSE(offers_direct_colour(nullptr));
-    for (const auto& [term, direct] : {std::pair{"xterm-256color", "xterm-direct"}, std::pair{"tmux-256color", "tmux-direct"},
-                                       std::pair{"xterm", "xterm-direct"}, std::pair{"xterm-direct", "xterm-direct"},
-                                       std::pair{"", ""}})
+    for (const auto& [term, direct] :
+         {std::pair{"xterm-256color", "xterm-direct"}, std::pair{"tmux-256color", "tmux-direct"},
+          std::pair{"xterm", "xterm-direct"}, std::pair{"xterm-direct", "xterm-direct"}, std::pair{"", ""}})
         EXPECT_EQ(direct_terminal_type(term), direct) << term;
     EXPECT_EQ(direct_colour_number(cga_colour(7)), 0xAAAAAA);
     EXPECT_EQ(direct_colour_number(cga_colour(6)), 0xAA5500);

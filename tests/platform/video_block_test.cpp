@@ -19,13 +19,13 @@ struct BlockCase {
 };
 
 constexpr BlockCase CASES[] = {
-    {Adapter::cga, false, 0xB800, 0x3FF0, 64},    // 16 KB mirrored: wraps to the start
-    {Adapter::mda, false, 0xB000, 0x0FF0, 0x1020},  // longer than the 4 KB card: overwrites itself
-    {Adapter::vga_mono, false, 0xB000, 0x7FF0, 48}, // monochrome range ends, colour has nothing
-    {Adapter::hercules, true, 0xB000, 0x7FF0, 48},  // runs on into page one
-    {Adapter::vga, false, 0xAF00, 0xFFF0, 40},      // offset wraps from BEFF0 to AF000
-    {Adapter::vga, false, 0xB000, 0x7FF8, 0x8010},  // nothing at B000, then colour memory
-    {Adapter::ega_mono, false, 0xB7FF, 0x0005, 30}, // another segment spelling of B7FF5
+    {Adapter::cga, false, 0xB800, 0x3FF0, 64},       // 16 KB mirrored: wraps to the start
+    {Adapter::mda, false, 0xB000, 0x0FF0, 0x1020},   // longer than the 4 KB card: overwrites itself
+    {Adapter::vga_mono, false, 0xB000, 0x7FF0, 48},  // monochrome range ends, colour has nothing
+    {Adapter::hercules, true, 0xB000, 0x7FF0, 48},   // runs on into page one
+    {Adapter::vga, false, 0xAF00, 0xFFF0, 40},       // offset wraps from BEFF0 to AF000
+    {Adapter::vga, false, 0xB000, 0x7FF8, 0x8010},   // nothing at B000, then colour memory
+    {Adapter::ega_mono, false, 0xB7FF, 0x0005, 30},  // another segment spelling of B7FF5
 };
 
 void install(const BlockCase& c) {
@@ -55,8 +55,7 @@ TEST(VideoBlocks, WriteAndReadMatchSingleByteMoves) {
         const std::vector<uint8_t> data = pattern(c.bytes);
 
         install(c);
-        for (uint32_t i = 0; i < c.bytes; ++i)
-            mem_write(c.segment, static_cast<uint16_t>(c.offset + i), data[i]);
+        for (uint32_t i = 0; i < c.bytes; ++i) mem_write(c.segment, static_cast<uint16_t>(c.offset + i), data[i]);
         const std::vector<uint8_t> expected = snapshot();
         std::vector<uint8_t> expected_read(c.bytes);
         for (uint32_t i = 0; i < c.bytes; ++i)

@@ -14,11 +14,10 @@ TEST(VideoGraphics, EachCardSetsItsGraphicsModes) {
         int width, height;  // 0 x 0: the card lacks the mode and stays in text
     };
     const Case cases[] = {
-        {Adapter::vga, 6, 640, 200},  {Adapter::vga, 14, 640, 200}, {Adapter::vga, 16, 640, 350},
-        {Adapter::ega, 14, 640, 200}, {Adapter::ega, 16, 640, 350}, {Adapter::cga, 6, 640, 200},
-        {Adapter::cga, 16, 0, 0},     {Adapter::ega_mono, 15, 640, 350},
-        {Adapter::vga_mono, 15, 640, 350}, {Adapter::vga_mono, 16, 0, 0},
-        {Adapter::hercules, 6, 0, 0}, {Adapter::mda, 15, 0, 0},
+        {Adapter::vga, 6, 640, 200},   {Adapter::vga, 14, 640, 200},      {Adapter::vga, 16, 640, 350},
+        {Adapter::ega, 14, 640, 200},  {Adapter::ega, 16, 640, 350},      {Adapter::cga, 6, 640, 200},
+        {Adapter::cga, 16, 0, 0},      {Adapter::ega_mono, 15, 640, 350}, {Adapter::vga_mono, 15, 640, 350},
+        {Adapter::vga_mono, 16, 0, 0}, {Adapter::hercules, 6, 0, 0},      {Adapter::mda, 15, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(adapter_name(c.adapter)) + " mode " + std::to_string(c.mode));

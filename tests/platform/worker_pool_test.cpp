@@ -45,7 +45,10 @@ TEST(WorkerPool, OneWorkerRunsEachTaskOnTheCallerWhenWaitedFor) {
     const auto caller = std::this_thread::get_id();
     std::vector<int> order;
     std::thread::id ran_on;
-    const long a = pool.submit([&](int) { order.push_back(1); ran_on = std::this_thread::get_id(); });
+    const long a = pool.submit([&](int) {
+        order.push_back(1);
+        ran_on = std::this_thread::get_id();
+    });
     const long b = pool.submit([&](int) { order.push_back(2); });
     EXPECT_TRUE(order.empty());  // nothing runs before it is waited for
     pool.wait(b);                // the older task runs first

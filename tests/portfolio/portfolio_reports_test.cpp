@@ -46,7 +46,8 @@ protected:
         for (int i = 0; i < 50; ++i) {
             const bool hold = i % 16 == 5;
             const float current = hold ? 26.0f : 24.0f - 0.5f * static_cast<float>(i % 4);
-            TransactionRecord r = testing::position("03/01/24", 'B', tickers[i % 4], 10 * (i + 1), 20, current, 30, 19);
+            TransactionRecord r = testing::position("03/01/24", 'B', tickers[i % 4], 10 * (i + 1), 20, current, 30,
+                                                    19);
             r.trade_date = static_cast<DayNumber>(r.trade_date + i);
             if (i == 20) r.trade_date = static_cast<DayNumber>(MARKET + 3);
             if (i == 30) r.status = 'I';
@@ -56,10 +57,10 @@ protected:
         TransactionRecord damaged = testing::position("06/14/24", 'B', "ODD", 0, 5, 5, 5, 5);
         damaged.total = 0xFFFFFFF0u;
         damaged.trade_date = 0;
-        testing::write_transactions("B2", {testing::position("05/01/24", 'S', "EPSI", 50, 30, 26, 30, 20),
-                                           testing::position("05/02/24", 'S', "FRAM", 40, 30, 28, 30, 20),
-                                           testing::position("05/03/24", 'B', "GAMA", 100, 10, 7.5f, 11, 9),
-                                           damaged});
+        testing::write_transactions("B2",
+                                    {testing::position("05/01/24", 'S', "EPSI", 50, 30, 26, 30, 20),
+                                     testing::position("05/02/24", 'S', "FRAM", 40, 30, 28, 30, 20),
+                                     testing::position("05/03/24", 'B', "GAMA", 100, 10, 7.5f, 11, 9), damaged});
     }
 };
 

@@ -7,22 +7,22 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "platform/key_script.h"
 #include "platform/platform.h"
 #include "portfolio/accounts.h"
-#include "tui/messages.h"
 #include "portfolio/portfolio_screen.h"
 #include "portfolio/portfolio_update.h"
 #include "portfolio_fixture.h"
-#include "support/price_notation_scope.h"
+#include "storage/keyed_file.h"
 #include "support/headless_screen.h"
+#include "support/price_notation_scope.h"
 #include "support/screen_cells.h"
 #include "support/scripted_backend.h"
 #include "support/temp_home.h"
-#include "storage/keyed_file.h"
+#include "tui/messages.h"
 
 namespace tw {
 namespace {
@@ -82,8 +82,8 @@ protected:
         std::vector<TransactionRecord> records;
         for (int i = 0; i < 13; ++i) {
             const bool falling = i == 3;
-            records.push_back(testing::position("05/02/88", 'B', "OLD", 10, 20, falling ? 24 : 21,
-                                                falling ? 30 : 21, 20));
+            records.push_back(
+                testing::position("05/02/88", 'B', "OLD", 10, 20, falling ? 24 : 21, falling ? 30 : 21, 20));
         }
         testing::write_transactions("IRA", records);
     }
@@ -232,7 +232,11 @@ TEST_F(PortfolioScreenTest, FailedStoreAndDeleteAreReportedAndKeepTheNumbers) {
     // The store of 1003 fails (x closes the message), the delete of 1002 too; the next
     // new transaction is 1003 again.
     run(PortfolioMode::enter_transaction,
-        "IRA<Enter><Enter><Enter>BXYZ<Enter>1<Enter>5<Enter>" "0<Enter>" "x" "1002<C-Bksp>" "x"
+        "IRA<Enter><Enter><Enter>BXYZ<Enter>1<Enter>5<Enter>"
+        "0<Enter>"
+        "x"
+        "1002<C-Bksp>"
+        "x"
         "<Enter><Esc><Esc><Esc>");
     set_transaction_keyed_command(nullptr);
     show_message(-1);
@@ -309,7 +313,8 @@ using testing::NotationScope;
 // 5/16, right-aligned in the columns the fractions start on; a price typed with three
 // decimals is kept.
 TEST_F(PortfolioScreenTest, DecimalNotationShowsPennyPricesWhereFractionsShowSixteenths) {
-    testing::write_transactions("IRA", {testing::position("06/01/88", 'B', "PNY", 1000, 0.335f, 0.4673f, 0.5f, 0.335f)});
+    testing::write_transactions("IRA",
+                                {testing::position("06/01/88", 'B', "PNY", 1000, 0.335f, 0.4673f, 0.5f, 0.335f)});
     const struct {
         PriceNotation notation;
         const char* entry;      // Enter Transaction, from column 36
@@ -331,7 +336,8 @@ TEST_F(PortfolioScreenTest, DecimalNotationShowsPennyPricesWhereFractionsShowSix
     }
     // Typed in decimal notation, a price keeps its decimals.
     NotationScope decimal(PriceNotation::decimal);
-    run(PortfolioMode::enter_transaction, "<Enter><Enter><Enter>BPNY<Enter>100<Enter>0.4673<Enter>1<Enter><Esc><Esc>");
+    run(PortfolioMode::enter_transaction,
+        "<Enter><Enter><Enter>BPNY<Enter>100<Enter>0.4673<Enter>1<Enter><Esc><Esc>");
     EXPECT_FLOAT_EQ(testing::read_transaction("IRA", 1001).entry_price, 0.4673f);
     EXPECT_EQ(cells(shown, 6, 36, 10), "    0.4673");
 }

@@ -24,10 +24,10 @@ TEST(EntryAmounts, AmountAndTotalInHundredths) {
     const Case cases[] = {
         {'B', 100, 12.375, 25.50, 123750, 126300},
         {'S', 100, 12.375, 25.50, 123750, 121200},
-        {'S', 10, 1, 30, 1000, 0},                        // fees above the amount
+        {'S', 10, 1, 30, 1000, 0},  // fees above the amount
         {'B', 32767, 32767, 0, OVERFLOW_AMOUNT, OVERFLOW_AMOUNT},
         {'B', 1, 21474836, 1, 2147483600, OVERFLOW_AMOUNT},  // only the total is too large
-        {'B', 3, 0.0625, 0, 19, 19},                      // 18.75 hundredths rounds up
+        {'B', 3, 0.0625, 0, 19, 19},                         // 18.75 hundredths rounds up
     };
     for (const Case& c : cases) {
         const EntryAmounts a = compute_amounts(c.side, c.quantity, c.price, c.fees);
@@ -38,7 +38,7 @@ TEST(EntryAmounts, AmountAndTotalInHundredths) {
 
 TEST(EntryAmounts, ParseHundredths) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"12", 1200}, {"12.5", 1250}, {"12.50", 1250}, {"1,234.56", 123456}, {"1.999", 199},
+        {"12", 1200}, {"12.5", 1250}, {"12.50", 1250}, {"1,234.56", 123456},           {"1.999", 199},
         {"", 0},      {"-3", 300},    {".05", 5},      {"99999999999999", 2147483647},
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(parse_hundredths(text), want) << text;
@@ -46,8 +46,8 @@ TEST(EntryAmounts, ParseHundredths) {
 
 TEST(PositionValue, ReturnTexts) {
     const std::pair<double, const char*> cases[] = {
-        {4.6, " 05"},   {-4.6, "-05"},   {16.786, " 17"}, {0, " 00"},       {-0.4, " 00"}, {9.5, " 10"},
-        {-10, "-10"},   {120, " 120"},   {123456.7, " 12345"}, {NAN, " 00"}, {1e300, " 99999"},
+        {4.6, " 05"}, {-4.6, "-05"}, {16.786, " 17"},      {0, " 00"},   {-0.4, " 00"},     {9.5, " 10"},
+        {-10, "-10"}, {120, " 120"}, {123456.7, " 12345"}, {NAN, " 00"}, {1e300, " 99999"},
     };
     char text[8];
     for (const auto& [value, want] : cases) {
@@ -181,11 +181,9 @@ TEST(TransactionFileTest, PricesReadBackWithinATenThousandth) {
         uint8_t bytes[4];
     };
     const Case cases[] = {
-        {5.5f, {0x05, 0xFF, 0x88, 0x13}},
-        {300.25f, {0x2C, 0x01, 0xC4, 0x09}},
+        {5.5f, {0x05, 0xFF, 0x88, 0x13}},     {300.25f, {0x2C, 0x01, 0xC4, 0x09}},
         {24.0512f, {0x18, 0xFF, 0x01, 0x02}},  // 512 ten-thousandths would read as none
-        {0, {0x00, 0xFF, 0x00, 0x00}},
-        {-3, {0x00, 0xFF, 0x00, 0x00}},
+        {0, {0x00, 0xFF, 0x00, 0x00}},        {-3, {0x00, 0xFF, 0x00, 0x00}},
         {1e9f, {0xFF, 0x7F, 0x00, 0x00}},
     };
     for (const Case& c : cases) {
@@ -221,7 +219,8 @@ TEST(StopLossRule, LongAndShortStops) {
         {"short at exactly 18 is not past it", 'S', 18, 22.5f, 22, "CS"},
     };
     for (const Case& c : cases) {
-        TransactionRecord r = testing::position("06/14/24", c.side, "XYZ", 100, 20, c.current, c.extreme, c.extreme);
+        TransactionRecord r = testing::position("06/14/24", c.side, "XYZ", 100, 20, c.current, c.extreme,
+                                                c.extreme);
         const StopLoss stop = stop_loss(r, s);
         EXPECT_TRUE(stop.known) << c.what;
         EXPECT_FLOAT_EQ(stop.stop, c.stop) << c.what;

@@ -64,7 +64,9 @@ TEST_F(PrinterLayer, ReportLineIsBuiltAtColumnsAndCutAtColumn78) {
 
 TEST_F(PrinterLayer, ControlCodesInReportTextPrintAsSpaces) {
     // A name holding a printer reset, a form feed and a bell; letters above 127 stay.
-    report_put(0, "A\x1b" "E\f\a\x7f\x81\xdb");
+    report_put(0,
+               "A\x1b"
+               "E\f\a\x7f\x81\xdb");
     report_put(REPORT_LINE_END, "");
     EXPECT_EQ(sent(), "A E   \x81\xdb" + std::string(71, ' ') + "\r\n");
 }
@@ -135,10 +137,11 @@ TEST_F(PrinterLayer, DotStripInBothFamilies) {
 TEST_F(PrinterLayer, EscPressedReadsOnlyWaitingKeys) {
     keyboard_clear();
     EXPECT_EQ(esc_pressed(), 0);  // nothing waiting, nothing read
-    struct Case { BiosKey key; int expected; } cases[] = {
-        {{'x', 0x2d}, 0},
-        {{27, 0x01}, 1},
-        {{0, 0x48}, 0},  // Up: an extended key
+    struct Case {
+        BiosKey key;
+        int expected;
+    } cases[] = {
+        {{'x', 0x2d}, 0}, {{27, 0x01}, 1}, {{0, 0x48}, 0},  // Up: an extended key
     };
     for (const Case& c : cases) {
         keyboard_push(c.key);

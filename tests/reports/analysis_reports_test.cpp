@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,8 +72,8 @@ TEST_F(AnalysisReports, ExpertAnalysisPrintout) {
     EXPECT_EQ(bytes.find("INACT"), std::string::npos);
     EXPECT_NE(bytes.find(format_date_text(MARKET)), std::string::npos);
     // Section 4 (no "SP" security) has its title followed straight by section 5's page end.
-    EXPECT_NE(bytes.find("Special Interest Group" + std::string(79 - 29 - 22, ' ') +
-                         "\r\n" + std::string(79, ' ') + "\r\n\f"),
+    EXPECT_NE(bytes.find("Special Interest Group" + std::string(79 - 29 - 22, ' ') + "\r\n" +
+                         std::string(79, ' ') + "\r\n\f"),
               std::string::npos);
     // The twins tie: TWINA, stored first in key order, comes first in every section.
     const size_t a = bytes.find("TWINA"), b = bytes.find("TWINB");
@@ -103,7 +103,8 @@ TEST_F(AnalysisReports, ActionListAndSignalReviewPrintouts) {
     EXPECT_EQ(run_signal_review(system_settings.data_path, MARKET), 2);
     const std::string review = printer_memory_bytes();
     expect_golden("signal_review.prn", review);
-    EXPECT_NE(review.find("Confirmed signal effectiveness" + std::string(74 - 6 - 30, ' ') + "None"), std::string::npos);
+    EXPECT_NE(review.find("Confirmed signal effectiveness" + std::string(74 - 6 - 30, ' ') + "None"),
+              std::string::npos);
 }
 
 TEST_F(AnalysisReports, SignalReviewWithAConfirmedSignal) {
@@ -118,12 +119,19 @@ TEST_F(AnalysisReports, SignalReviewWithAConfirmedSignal) {
         return s + "\r\n";
     };
     const std::string want =
-        "\x1b@" + line({{32, "ORV Trendwright"}}) +
-        line({{33, "Signal Review"}, {71, "Page "}, {76, "1"}}) + line({{36, "05/31/24"}}) + line({}) +
+        "\x1b@" + line({{32, "ORV Trendwright"}}) + line({{33, "Signal Review"}, {71, "Page "}, {76, "1"}}) +
+        line({{36, "05/31/24"}}) + line({}) +
         line({{6, "Ticker  Signal ER   Date    Price      Confirm Price      Current  Gain %"}}) +
         line({{6, "HOTEL"}, {15, "UP"}, {21, "99"}, {26, "May 21"}, {34, "13 13/16"}, {64, "13"}, {74, "-5"}}) +
-        line({{6, "MIKE"}, {15, "UP"}, {21, "98"}, {26, "May 20"}, {34, "74 1/2"}, {45, "May 29"},
-              {53, "74 3/4"}, {64, "75 1/2"}, {74, " 1"}}) +
+        line({{6, "MIKE"},
+              {15, "UP"},
+              {21, "98"},
+              {26, "May 20"},
+              {34, "74 1/2"},
+              {45, "May 29"},
+              {53, "74 3/4"},
+              {64, "75 1/2"},
+              {74, " 1"}}) +
         line({}) + line({{6, "Confirmed signal effectiveness"}, {75, "100"}}) + "\f";
     EXPECT_EQ(printer_memory_bytes(), want);
 }
@@ -241,8 +249,8 @@ TEST_F(AnalysisReports, ScreenDisplayPagesAndPrints) {
         {"S<PgUp><Esc>", "Upside Rating", "Press PgDn key to go to next page, P key to print"},
         {"S<PgDn><PgDn><Esc>", "Volume Accumulation", "PgUp to go to previous page, or P to print."},
         {"S<PgDn><PgDn><PgUp><Esc>", "Price Changes", "PgUp to go to previous page, or P to print."},
-        {"S<PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><Esc>",
-         "Dow Jones Industrials - Downside Rating", "Press PgUp key to go to previous page, P key"},
+        {"S<PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><Esc>", "Dow Jones Industrials - Downside Rating",
+         "Press PgUp key to go to previous page, P key"},
     };
     for (const Case& c : cases) {
         with_fixture(c.keys);
@@ -320,11 +328,11 @@ TEST(Ranking, ScaleToRangeAndStarMarks) {
         float x, largest, smallest;
         int want;
     };
-    for (const Case& c : std::vector<Case>{{5, 5, 5, 100},       // one security: 100
+    for (const Case& c : std::vector<Case>{{5, 5, 5, 100},  // one security: 100
                                            {0, 10, 0, 0},
                                            {10, 10, 0, 100},
                                            {2.5f, 10, 0, 25},
-                                           {0.04f, 10, 0, 0},    // 0.4 + 0.5 truncates to 0
+                                           {0.04f, 10, 0, 0},  // 0.4 + 0.5 truncates to 0
                                            {0.05f, 10, 0, 1},
                                            {1500, 10, 0, 15000},  // kept out of the range: above 100
                                            {-5, 10, 0, -49}})

@@ -33,8 +33,8 @@ std::string line(std::initializer_list<std::pair<int, std::string>> fields = {})
 std::string heading(int page) {
     return line({{32, "ORV Trendwright"}}) +
            line({{30, "Master Security List"}, {71, "Page "}, {76, std::to_string(page)}}) +
-           line({{36, "12/22/26"}}) + line() +
-           line({{7, "symbol   name"}, {54, "tp mk gp op sc  1st date"}}) + line();
+           line({{36, "12/22/26"}}) + line() + line({{7, "symbol   name"}, {54, "tp mk gp op sc  1st date"}}) +
+           line();
 }
 
 struct Security {
@@ -42,8 +42,14 @@ struct Security {
 };
 
 std::string record_line(const Security& s) {
-    return line({{7, s.ticker}, {16, s.name}, {54, s.type}, {57, s.market}, {60, s.group},
-                 {63, s.options}, {66, s.status}, {70, s.first_date}});
+    return line({{7, s.ticker},
+                 {16, s.name},
+                 {54, s.type},
+                 {57, s.market},
+                 {60, s.group},
+                 {63, s.options},
+                 {66, s.status},
+                 {70, s.first_date}});
 }
 
 class MasterList : public ::testing::Test {
@@ -74,9 +80,8 @@ protected:
             char ticker[16], name[40];
             std::snprintf(ticker, sizeof ticker, "T%02d", i);
             std::snprintf(name, sizeof name, "Security number %d of the list", i);
-            list.push_back({ticker, name, i % 5 == 0 ? "P" : "S", i % 2 ? "NY" : "OT",
-                            i % 3 ? "DJ" : "", i % 2 ? "Y" : "N", i % 7 == 3 ? "I" : "A",
-                            "01/02/90"});
+            list.push_back({ticker, name, i % 5 == 0 ? "P" : "S", i % 2 ? "NY" : "OT", i % 3 ? "DJ" : "",
+                            i % 2 ? "Y" : "N", i % 7 == 3 ? "I" : "A", "01/02/90"});
         }
         dos_make_directory("C:\\ORV");
         dos_make_directory("C:\\ORV\\DATA");
@@ -146,8 +151,7 @@ TEST_F(MasterList, EscStopsAfterTheCurrentLineAndStillEndsThePage) {
     keyboard_push({'x', 0x2d});  // an ordinary key is read and ignored
     keyboard_push({27, 0x01});
     EXPECT_EQ(print_security_list(system_settings.data_path), 2);
-    EXPECT_EQ(printer_memory_bytes(), "\x1b@" + heading(1) + record_line(list[0]) +
-                                          record_line(list[1]) + "\f");
+    EXPECT_EQ(printer_memory_bytes(), "\x1b@" + heading(1) + record_line(list[0]) + record_line(list[1]) + "\f");
 }
 
 }  // namespace

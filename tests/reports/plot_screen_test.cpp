@@ -68,7 +68,8 @@ uint8_t stored(const IndexFrame& f, int colour) {
                 if (glyphs[static_cast<uint8_t>(text[k]) * height + r] & (0x80 >> d)) {
                     const int px = x + 8 * static_cast<int>(k) + d, py = y - ascent + r;
                     if (at(f, px, py) != stored(f, colour))
-                        return ::testing::AssertionFailure() << "\"" << text << "\" dot (" << px << ", " << py << ")";
+                        return ::testing::AssertionFailure()
+                               << "\"" << text << "\" dot (" << px << ", " << py << ")";
                 }
     return ::testing::AssertionSuccess();
 }
@@ -139,7 +140,9 @@ protected:
     const History& plotted(const char* ticker, int price_height) {
         DayNumber first = 0, last = 0;
         char name[64] = {};
-        EXPECT_EQ(load_history(expected, system_settings.data_path, ticker, MARKET, first, last, name, ANALYSIS_DAYS, price_height), LOAD_OK);
+        EXPECT_EQ(load_history(expected, system_settings.data_path, ticker, MARKET, first, last, name,
+                               ANALYSIS_DAYS, price_height),
+                  LOAD_OK);
         run_standard_indicators(expected);
         return expected;
     }
@@ -197,7 +200,8 @@ TEST_F(PlotScreenTest, EachResolutionClassDrawsTheWholePlot) {
             for (int y = Y(1) - 6; y <= Y(3); ++y) ASSERT_EQ(at(first, x, y), 0) << x << "," << y;
         char price[PRICE_TEXT_SIZE];
         format_decimal(history.esa7[165], price);
-        EXPECT_TRUE(text_shown(first, price, colours.values, X(79 - static_cast<double>(std::strlen(price))), Y(20)));
+        EXPECT_TRUE(
+            text_shown(first, price, colours.values, X(79 - static_cast<double>(std::strlen(price))), Y(20)));
         // After the move the rows show the cursor day (164), prices from column 69.
         format_price(history.close[164], price);
         EXPECT_TRUE(text_shown(moved, price, colours.values, X(69), Y(1)));
@@ -229,12 +233,12 @@ TEST_F(PlotScreenTest, CursorKeysMoveByTheDirectionLastChosen) {
         const char* keys;
         int position;
     } cases[] = {
-        {"0", 156},                  // the digit 0 moves nine, to the left at first
+        {"0", 156},  // the digit 0 moves nine, to the left at first
         {"4", 161},
-        {"<Right>3", 23},            // 165 wraps to 20, then three more to the right
-        {"<Right><Left>0", 156},     // Left turns back: 20 -> 165, then nine
-        {"x<F1><Home>5", 160},       // other keys do nothing
-        {"<Up><Down>2", 163},        // panel changes leave the cursor where it is
+        {"<Right>3", 23},         // 165 wraps to 20, then three more to the right
+        {"<Right><Left>0", 156},  // Left turns back: 20 -> 165, then nine
+        {"x<F1><Home>5", 160},    // other keys do nothing
+        {"<Up><Down>2", 163},     // panel changes leave the cursor where it is
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -288,8 +292,8 @@ TEST_F(PlotScreenTest, UpOnTheFirstPanelShowsOnBalanceVolume) {
 }
 
 TEST_F(PlotScreenTest, ASecurityWithoutVolumeDrawsNoVolumeBars) {
-    int h = create_price_file(system_settings.data_path, "NOVOL", "No Volume Trust", DATA_END - 400, 'S', "NY", "CO",
-                              'N');
+    int h = create_price_file(system_settings.data_path, "NOVOL", "No Volume Trust", DATA_END - 400, 'S', "NY",
+                              "CO", 'N');
     for (int d = DATA_END - 400, i = 0; d <= DATA_END; ++d) {
         if (!is_trading_day(static_cast<DayNumber>(d))) continue;
         DayRecord r = testing::fixture_day(3, i++);
@@ -354,9 +358,7 @@ TEST(PlotCursor, StepsOverDaysWithACloseAndWraps) {
         {PLOT_LEFT, 30, 9, 21},    // the digit 0 moves nine
         {PLOT_LEFT, 25, 3, 21},    // 22 is passed over
         {PLOT_RIGHT, 165, 1, 20},  // wraps to the first position
-        {PLOT_RIGHT, 162, 1, 164},
-        {PLOT_RIGHT, 21, 1, 23},
-        {PLOT_LEFT, 20, 1, 165},
+        {PLOT_RIGHT, 162, 1, 164}, {PLOT_RIGHT, 21, 1, 23}, {PLOT_LEFT, 20, 1, 165},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cursor_step(history, c.direction, c.from, c.n), c.to) << c.from << " " << c.direction << c.n;

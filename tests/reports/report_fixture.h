@@ -123,14 +123,14 @@ inline void write_fixture(DayNumber last, int days = 300) {
     for (const FixtureSecurity& s : list) {
         if (s.shape == -1) continue;
         if (s.shape == -2) {
-            int h = create_price_file(system_settings.data_path, s.ticker, s.name, dates.back(),
-                                      s.type[0], "NY", s.group, s.options[0]);
+            int h = create_price_file(system_settings.data_path, s.ticker, s.name, dates.back(), s.type[0], "NY",
+                                      s.group, s.options[0]);
             write_day_buffered(h, dates.back(), dates.back(), fixture_day(0, 0));
             flush_price_file(h);
             continue;
         }
-        int h = create_price_file(system_settings.data_path, s.ticker, s.name, dates.front(),
-                                  s.type[0], "NY", s.group, s.options[0]);
+        int h = create_price_file(system_settings.data_path, s.ticker, s.name, dates.front(), s.type[0], "NY",
+                                  s.group, s.options[0]);
         for (size_t i = 0; i < dates.size(); ++i)
             write_day_buffered(h, dates.front(), dates[i], fixture_day(s.shape, static_cast<int>(i)));
         flush_price_file(h);

@@ -119,9 +119,15 @@ TEST_F(ReportPages, SignalReviewEffectivenessBlockMovesToANewPageAfterAFullOne) 
     print_signal_review(DATE, 0, "None", review_entries(1));
     const std::vector<std::string> lines = lines_of(printer_memory_bytes(true));
     std::string entry(79, ' ');
-    for (const auto& [column, text] : std::vector<std::pair<int, std::string>>{
-             {6, "R1"}, {15, "UP"}, {21, "98"}, {26, "May 10"}, {34, "16 5/8"}, {45, "May 13"},
-             {53, "17"}, {64, "18"}, {74, " 5"}})
+    for (const auto& [column, text] : std::vector<std::pair<int, std::string>>{{6, "R1"},
+                                                                               {15, "UP"},
+                                                                               {21, "98"},
+                                                                               {26, "May 10"},
+                                                                               {34, "16 5/8"},
+                                                                               {45, "May 13"},
+                                                                               {53, "17"},
+                                                                               {64, "18"},
+                                                                               {74, " 5"}})
         entry.replace(static_cast<size_t>(column), text.size(), text);
     EXPECT_EQ(lines[5], entry + "\r");
     EXPECT_EQ(lines[lines.size() - 2].substr(74, 6), "None \r");

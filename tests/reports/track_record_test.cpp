@@ -44,7 +44,8 @@ class TrackRecord : public testing::PrintoutTest {};
 TEST_F(TrackRecord, RatingsAreThoseTheExpertAnalysisPrintsForEachDate) {
     testing::write_fixture(DATA_END);
     const std::vector<DayNumber> dates = {parse_date_text("01/19/24"), parse_date_text("03/08/24"), MARKET};
-    const std::vector<TrackRecordRow> rows = track_security(*std::make_unique<History>(), system_settings.data_path, "ALPHA", dates, MARKET);
+    const std::vector<TrackRecordRow> rows = track_security(*std::make_unique<History>(),
+                                                            system_settings.data_path, "ALPHA", dates, MARKET);
     ASSERT_EQ(rows.size(), 3u);
     for (size_t i = 0; i < dates.size(); ++i) {
         SCOPED_TRACE(format_date_text(dates[i]));
@@ -109,8 +110,12 @@ TEST_F(TrackRecord, PrintoutOnBothPrinterKindsAndEscDuringTheRun) {
             EXPECT_EQ(count_of(bytes, "\x1bK"), 0u);
         } else {
             EXPECT_EQ(count_of(bytes, "\x1bK\xe0\x01"), 8u);
-            EXPECT_LT(bytes.find("\x1b" "1"), bytes.find("\x1bK"));  // strips 7/72 inch apart,
-            EXPECT_GT(bytes.find("\x1b" "2"), bytes.rfind("\x1bK"));  // then back to text lines
+            EXPECT_LT(bytes.find("\x1b"
+                                 "1"),
+                      bytes.find("\x1bK"));  // strips 7/72 inch apart,
+            EXPECT_GT(bytes.find("\x1b"
+                                 "2"),
+                      bytes.rfind("\x1bK"));  // then back to text lines
         }
     }
 
@@ -162,7 +167,7 @@ TEST(TrackRecordForward, ChangesCountStoredTradingDaysOnly) {
     EXPECT_DOUBLE_EQ(*f[2], 71.0 / 10.0 - 1.0);
     const ForwardChanges late = forward_changes(closes, 40);
     EXPECT_TRUE(late[1].has_value());
-    EXPECT_FALSE(late[2].has_value());  // the data end before 60 stored days
+    EXPECT_FALSE(late[2].has_value());                        // the data end before 60 stored days
     EXPECT_FALSE(forward_changes(closes, 3)[0].has_value());  // no close on the day itself
 }
 
@@ -175,7 +180,7 @@ TEST(TrackRecordSummary, BandTableWorkedOutByHand) {
         return r;
     };
     const std::vector<TrackRecordRow> rows = {
-        row(85, 10, 0.10, 0.20),   // upside 80-100, downside 0-19
+        row(85, 10, 0.10, 0.20),    // upside 80-100, downside 0-19
         row(100, 15, -0.02, 0.04),  // 100 belongs to 80-100
         row(19, 80, -0.06, std::nullopt),
         row(20, 99, 0.03, -0.10),

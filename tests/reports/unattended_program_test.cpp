@@ -23,8 +23,7 @@ namespace fs = std::filesystem;
 // A program of the build folder this test was built in.
 fs::path build_program(const char* name) {
     fs::path self = fs::read_symlink("/proc/self/exe");
-    for (fs::path dir = self.parent_path(); !dir.empty() && dir != dir.root_path();
-         dir = dir.parent_path())
+    for (fs::path dir = self.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
         if (fs::exists(dir / name)) return dir / name;
     return {};
 }

@@ -30,15 +30,22 @@ namespace tw {
 namespace {
 
 TEST(CommandLine, NumbersReadLeadingDigitsOnly) {
-    struct Case { const char* text; int value; };
-    const Case cases[] = {{"3", 3},   {"12abc", 12}, {"-5", -5}, {"-5x", -5}, {"x3", 0},
-                          {"", 0},    {"-", 0},      {"+4", 0},  {" 4", 0},   {"007", 7},
-                          {"99999", 32767}, {"-99999", -32768}};
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {{"3", 3}, {"12abc", 12}, {"-5", -5}, {"-5x", -5}, {"x3", 0},        {"", 0},
+                          {"-", 0}, {"+4", 0},     {" 4", 0},  {"007", 7},  {"99999", 32767}, {"-99999", -32768}};
     for (const Case& k : cases) EXPECT_EQ(argument_number(k.text), k.value) << '"' << k.text << '"';
 }
 
 TEST(CommandLine, ModesAndVideoModeArgument) {
-    struct Case { std::vector<std::string> args; StartMode mode; int video_absent_m1; int video_absent_2; };
+    struct Case {
+        std::vector<std::string> args;
+        StartMode mode;
+        int video_absent_m1;
+        int video_absent_2;
+    };
     const Case cases[] = {
         {{}, START_NORMAL, -1, 2},
         {{"LOGO", "3"}, START_LOGO, 3, 3},
@@ -72,9 +79,11 @@ TEST(MenuTree, ItemsHelpAndOperationNumbers) {
         // Both lines of a title are equally long.
         EXPECT_EQ(menus[MENU_BAR].items[i].size(), menus[MENU_BAR].items[6 + i].size()) << i;
     }
-    struct PullDown { int menu, column, count, first_help, last_help; };
-    const PullDown pull_downs[] = {{1, 2, 10, 77, 45}, {2, 19, 9, 86, 130}, {3, 35, 4, 90, 93},
-                                   {4, 48, 7, 94, 102}};
+    struct PullDown {
+        int menu, column, count, first_help, last_help;
+    };
+    const PullDown pull_downs[] = {
+        {1, 2, 10, 77, 45}, {2, 19, 9, 86, 130}, {3, 35, 4, 90, 93}, {4, 48, 7, 94, 102}};
     for (const PullDown& p : pull_downs) {
         const MenuRecord& m = menus[p.menu];
         EXPECT_EQ(m.row, 8);
@@ -123,7 +132,11 @@ TEST(HandOver, CommandText) {
 }
 
 TEST(HandOver, SettingsCheck) {
-    struct Case { void (*change)(CommunicationSettings&); int item; bool complete; };
+    struct Case {
+        void (*change)(CommunicationSettings&);
+        int item;
+        bool complete;
+    };
     const Case cases[] = {
         {[](CommunicationSettings&) {}, TELE_DATA_BASE, true},
         {[](CommunicationSettings& s) { s.phone_number.clear(); }, TELE_DATA_BASE, false},
@@ -179,8 +192,8 @@ protected:
         g_attr_row9.clear();
         testing::scripted_keys().on_wait = note_attr_row9;
         g_calls.clear();
-        home.write_file("KLV.MSG", testing::one_line_message_file({{101, "No communications program."},
-                                                                  {105, "Settings incomplete."}}));
+        home.write_file("KLV.MSG", testing::one_line_message_file(
+                                       {{101, "No communications program."}, {105, "Settings incomplete."}}));
         dos_set_program_folder(home.path());  // no tele.exe there
         backend_install(&SCRIPTED);
         // The menu's own operations stay out of the way: the tests install what they need.
@@ -321,11 +334,17 @@ TEST_F(MainLoopTest, TeleStartOpensTheTelephonePullDownOnTheItem) {
 TEST_F(MainLoopTest, TeleStartAfterACompleteRunPrintsBothReportsFirst) {
     set_menu_operation(41, unattended_expert);
     set_menu_operation(42, unattended_action);
-    struct Case { std::vector<std::string> args; std::vector<int> calls; };
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<int> calls;
+    };
     const Case cases[] = {
-        {{"TELE", "2", "3", "0"}, {41, 42}}, {{"TELE", "3", "3", "0"}, {41, 42}},
-        {{"TELE", "2", "3", "1"}, {}},       {{"TELE", "4", "3", "0"}, {}},
-        {{"TELE", "2", "3"}, {}},            {{"TELE", "x", "3", "0"}, {}},
+        {{"TELE", "2", "3", "0"}, {41, 42}},
+        {{"TELE", "3", "3", "0"}, {41, 42}},
+        {{"TELE", "2", "3", "1"}, {}},
+        {{"TELE", "4", "3", "0"}, {}},
+        {{"TELE", "2", "3"}, {}},
+        {{"TELE", "x", "3", "0"}, {}},
     };
     for (const Case& k : cases) {
         g_calls.clear();
@@ -387,7 +406,10 @@ namespace tw {
 namespace {
 
 TEST(DemoHome, ExchangeHolidaysOfAYear) {
-    struct Case { int year; const char* dates[8]; };
+    struct Case {
+        int year;
+        const char* dates[8];
+    };
     const Case cases[] = {
         {2026, {"01/01/26", "02/16/26", "04/03/26", "05/25/26", "07/03/26", "09/07/26", "11/26/26", "12/25/26"}},
         {2022, {"01/01/22", "02/21/22", "04/15/22", "05/30/22", "07/04/22", "09/05/22", "11/24/22", "12/26/22"}},
@@ -398,7 +420,8 @@ TEST(DemoHome, ExchangeHolidaysOfAYear) {
     for (const Case& k : cases) {
         DayNumber slots[HOLIDAY_SLOTS];
         exchange_holidays(k.year, slots);
-        for (int i = 0; i < 8; ++i) EXPECT_STREQ(format_date_text(slots[i]), k.dates[i]) << k.year << " slot " << i;
+        for (int i = 0; i < 8; ++i)
+            EXPECT_STREQ(format_date_text(slots[i]), k.dates[i]) << k.year << " slot " << i;
         EXPECT_EQ(slots[8], 0);
         EXPECT_EQ(slots[9], 0);
     }

@@ -14,9 +14,8 @@ struct DateCase {
 
 TEST(Calendar, ParsesKnownDates) {
     const DateCase cases[] = {
-        {"01/01/80", 1},     {"12/31/79", 0},    {"09/01/70", -3408}, {"01/01/00", 7306},
-        {"01/03/100", 7308}, {"1/2/89", 3290},   {"01/02/89", 3290},  {"", -29250},
-        {"12/19/26", 17155}, {"09/16/69", 32767},
+        {"01/01/80", 1},  {"12/31/79", 0},    {"09/01/70", -3408}, {"01/01/00", 7306},  {"01/03/100", 7308},
+        {"1/2/89", 3290}, {"01/02/89", 3290}, {"", -29250},        {"12/19/26", 17155}, {"09/16/69", 32767},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_date_text(c.text), c.day) << c.text;
 }
@@ -81,8 +80,8 @@ TEST(Calendar, PlainWeekdayCountsBackBeforeDayZeroAndIgnoresHolidays) {
     };
     // Day 0 (31 December 1979) a Monday; 1 September 1970 a Tuesday; 16 September 2069
     // the last day number; one past it, as the history walk starts from.
-    const Case cases[] = {{0, 0}, {1, 1}, {6, 6}, {7, 0}, {-1, 6}, {-7, 0}, {-8, 6},
-                          {-3408, 1}, {17155, 5}, {32767, 0}, {32768, 1}, {-32768, 6}};
+    const Case cases[] = {{0, 0},  {1, 1},     {6, 6},     {7, 0},     {-1, 6},    {-7, 0},
+                          {-8, 6}, {-3408, 1}, {17155, 5}, {32767, 0}, {32768, 1}, {-32768, 6}};
     holiday_table = {};
     holiday_table.day[0] = 7;
     for (const Case& c : cases) {

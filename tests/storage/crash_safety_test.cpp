@@ -126,13 +126,15 @@ struct CrashSafety : ::testing::Test {
             if (run.fault != testing::SweepFault::stop && !reported) {
                 EXPECT_TRUE(now == before) << "said it failed, but the change is there: " << describe(now, before);
             } else if (reported) {
-                EXPECT_TRUE(now == after) << "said it succeeded, but the change is not there: " << describe(now, after);
+                EXPECT_TRUE(now == after)
+                    << "said it succeeded, but the change is not there: " << describe(now, after);
             } else {
                 EXPECT_TRUE(now == before || now == after)
                     << "neither the state before nor the state after: " << describe(now, before);
             }
         };
-        return testing::sweep_every_change(s, {testing::SweepFault::stop, testing::SweepFault::fail_once, testing::SweepFault::fail_on});
+        return testing::sweep_every_change(
+            s, {testing::SweepFault::stop, testing::SweepFault::fail_once, testing::SweepFault::fail_on});
     }
 };
 
@@ -146,8 +148,8 @@ TEST_F(CrashSafety, DeleteAndStoreInTheSecurityList) {
     // The smallest key, a key that is the first of its leaf (its separator changes), a
     // key in the middle of a leaf, and new keys (one at the end, one between).
     const std::string first_of_leaf = std::next(before.begin(), 40)->first;
-    const Case cases[] = {{'D', before.begin()->first}, {'D', first_of_leaf}, {'D', ticker(50)},
-                          {'S', "ZZZZ"}, {'S', "T5000"}};
+    const Case cases[] = {
+        {'D', before.begin()->first}, {'D', first_of_leaf}, {'D', ticker(50)}, {'S', "ZZZZ"}, {'S', "T5000"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.command) + " " + c.key);
         Keys after = before;
@@ -193,7 +195,6 @@ TEST_F(CrashSafety, DeleteAndStoreInTheAccountList) {
         accounts, before, after);
 }
 
-
 using testing::on_transaction;
 using testing::transaction_bytes;
 
@@ -204,7 +205,10 @@ struct CrashSafetyBeside : CrashSafety {
         CrashSafety::SetUp();
         for (const char* code : {"A1", "B2"}) {
             ASSERT_TRUE(open_keyed_list(DATA + "PFT" + code));
-            for (int n = 1000; n < 1006; ++n) ASSERT_GE(on_transaction('S', std::to_string(n), transaction_bytes(3700 + n, "T" + std::to_string(n))), 0);
+            for (int n = 1000; n < 1006; ++n)
+                ASSERT_GE(
+                    on_transaction('S', std::to_string(n), transaction_bytes(3700 + n, "T" + std::to_string(n))),
+                    0);
             close_keyed_list();
         }
     }
@@ -213,7 +217,8 @@ struct CrashSafetyBeside : CrashSafety {
         PriceHeader h;
         const std::string base = DATA + name.substr(0, name.size() - 4);
         if (dos_file_exists(DATA + name)) {
-            keys["file " + name] = read_price_file_header(base, h) ? std::string(h.ticker) + "/" + h.name : "unreadable";
+            keys["file " + name] = read_price_file_header(base, h) ? std::string(h.ticker) + "/" + h.name
+                                                                   : "unreadable";
         }
     }
 };
@@ -270,8 +275,8 @@ TEST_F(CrashSafetyBeside, TheRebuildOfADamagedList) {
     idx[28] = 0x40;
     idx[29] = 0x1F;
     home.write_file("DATA/SECLIST.IDX", idx);
-    const long changes = sweep<Keys>(
-        [&] { return check_and_repair_lists(DATA)[0].state == ListCheck::rebuilt; }, securities, all, all);
+    const long changes = sweep<Keys>([&] { return check_and_repair_lists(DATA)[0].state == ListCheck::rebuilt; },
+                                     securities, all, all);
     EXPECT_GT(changes, 4);
 }
 
@@ -347,7 +352,6 @@ TEST_F(CrashSafetyBeside, TheAccountRemoval) {
         },
         state, before, after);
 }
-
 
 std::string long_key(int i) {
     char k[9];

@@ -45,7 +45,9 @@ struct DamagedPairs : ::testing::Test {
     void transactions(int count) {
         ASSERT_TRUE(open_keyed_list(DATA + "PFTA1"));
         for (int n = 0; n < count; ++n)
-            ASSERT_EQ(on_transaction('S', std::to_string(1000 + n), transaction_bytes(4000 + n, "T" + std::to_string(n))), 0);
+            ASSERT_EQ(on_transaction('S', std::to_string(1000 + n),
+                                     transaction_bytes(4000 + n, "T" + std::to_string(n))),
+                      0);
         close_keyed_list();
     }
     ListCheckResult check(size_t at) {
@@ -81,8 +83,8 @@ TEST_F(DamagedPairs, TransactionPairsThatLostAFile) {
         // An empty index over three transactions: they come back numbered from 1000.
         {"empty index", [](testing::TempHome& h) { h.write_file("DATA/PFTA1.IDX", ""); }, ListCheck::rebuilt, 3},
         // An index without its data file (an account removed halfway): set aside.
-        {"lone index", [](testing::TempHome& h) { std::remove(h.file("DATA/PFTA1.DAT").c_str()); }, ListCheck::rebuilt,
-         0},
+        {"lone index", [](testing::TempHome& h) { std::remove(h.file("DATA/PFTA1.DAT").c_str()); },
+         ListCheck::rebuilt, 0},
         // An index over an empty data file: its keys lead to nothing and go.
         {"empty data", [](testing::TempHome& h) { h.write_file("DATA/PFTA1.DAT", std::string(512, '\0')); },
          ListCheck::reclaimed, 0},
@@ -121,7 +123,8 @@ TEST_F(DamagedPairs, ANewTransactionOverALostIndexOverwritesNothing) {
 TEST_F(DamagedPairs, WorkLeftByAStoppedProgramIsFinishedOrDeletedAtTheNextStart) {
     securities("SECLIST", {"OLD"});
     securities("~SECLIST", {"NEW"});
-    for (const char* f : {"REWRITE.TMP", "NEWPRICE.TMP", "WORKNOTE.TMP"}) home.write_file(std::string("DATA/") + f, "x");
+    for (const char* f : {"REWRITE.TMP", "NEWPRICE.TMP", "WORKNOTE.TMP"})
+        home.write_file(std::string("DATA/") + f, "x");
     // A rebuilt pair without a note is no list yet: deleted with the other work files.
     const std::vector<std::string> lines = finish_interrupted_work(DATA);
     EXPECT_EQ(lines.size(), 5u);

@@ -27,7 +27,9 @@ struct TestDay {
     DayRecord values;
 };
 
-inline DayRecord day(float high, float low, float close, int32_t volume) { return DayRecord{high, low, close, volume}; }
+inline DayRecord day(float high, float low, float close, int32_t volume) {
+    return DayRecord{high, low, close, volume};
+}
 
 class DataFolderTest : public ::testing::Test {
 protected:
@@ -82,7 +84,8 @@ protected:
         std::vector<std::string> out;
         if (!open_existing_security_list(data)) return out;
         SecurityRecord r;
-        for (bool more = walk_security_list('F', r); more; more = walk_security_list('N', r)) out.push_back(r.ticker);
+        for (bool more = walk_security_list('F', r); more; more = walk_security_list('N', r))
+            out.push_back(r.ticker);
         close_keyed_list();
         return out;
     }

@@ -11,8 +11,9 @@ namespace tw {
 namespace {
 
 TEST(HomeSettingsText, ReadsNamesAndValuesAndKeepsOtherLines) {
-    HomeSettings s = parse_home_settings("# notation\r\nprices = decimal\n  data_url=https://x/{ticker}?a=b \n"
-                                         "no equals sign\nprices=fractions\n= nameless\n");
+    HomeSettings s = parse_home_settings(
+        "# notation\r\nprices = decimal\n  data_url=https://x/{ticker}?a=b \n"
+        "no equals sign\nprices=fractions\n= nameless\n");
     EXPECT_EQ(s.get("prices"), "fractions");  // the last value of a name counts
     EXPECT_EQ(s.get("data_url"), "https://x/{ticker}?a=b");
     EXPECT_EQ(s.get("missing", "fallback"), "fallback");

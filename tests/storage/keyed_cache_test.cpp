@@ -47,7 +47,8 @@ TEST(KeyedCache, ChangesMadeBehindTheOpenPairAreSeenByTheNextCommand) {
         {"another handle rewrites a record (the header stays as it was)",
          [](testing::TempHome&, const std::string&, const std::string&) {
              overwrite("C:\\EX.DAT", 128, "changed");  // record 2 holds B
-         }, false, false},
+         },
+         false, false},
         {"another handle writes both files over",
          [](testing::TempHome&, const std::string& idx, const std::string& dat) {
              overwrite("C:\\EX.IDX", 0, idx);
@@ -64,7 +65,8 @@ TEST(KeyedCache, ChangesMadeBehindTheOpenPairAreSeenByTheNextCommand) {
          [](testing::TempHome& home, const std::string& idx, const std::string& dat) {
              home.write_file("EX.IDX", idx);
              home.write_file("EX.DAT", dat);
-         }, true},
+         },
+         true},
     };
     // The same second throughout: a header's date and time cannot tell the files apart.
     clock_set_today({2026, 12, 22});
@@ -124,7 +126,8 @@ TEST(KeyedCache, WhatTheCacheAnswersIsWhatTheFilesHold) {
     testing::TempHome home;
     Pair p;
     ASSERT_GE(p.run('O', "C:\\MIX"), 0);
-    for (int i = 0; i < 400; ++i) ASSERT_EQ(p.run('S', "K" + std::to_string(i * 7919 % 1000), "v" + std::to_string(i)), 0);
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(p.run('S', "K" + std::to_string(i * 7919 % 1000), "v" + std::to_string(i)), 0);
     for (int i = 0; i < 400; i += 3) ASSERT_EQ(p.run('D', "K" + std::to_string(i * 7919 % 1000)), 1);
     for (int r = p.run('F'); r != 0; r = p.run('N')) {
         const std::string key = p.key;

@@ -70,7 +70,8 @@ TEST(KeyedFileModel, RandomCommandsAgreeWithOrderedMap) {
             cursor_valid = existed;
             cursor_key = k;
         } else if ((phase != 1 && r < 65) || (phase == 1 && r < 70)) {
-            if (phase == 1 && !model.empty() && rng() % 2) k = std::next(model.begin(), rng() % model.size())->first;
+            if (phase == 1 && !model.empty() && rng() % 2)
+                k = std::next(model.begin(), rng() % model.size())->first;
             int res = p.run('D', k);
             ASSERT_EQ(res, model.erase(k) ? 1 : 0);
             cursor_valid = false;
@@ -101,8 +102,7 @@ TEST(KeyedFileModel, RandomCommandsAgreeWithOrderedMap) {
                     ASSERT_TRUE(s1 == model.end() || s2 == model.end());
                 } else {
                     ASSERT_NE(s1, model.end());
-                    ASSERT_TRUE(p.key == s1->first || (s2 != model.end() && p.key == s2->first))
-                        << p.key;
+                    ASSERT_TRUE(p.key == s1->first || (s2 != model.end() && p.key == s2->first)) << p.key;
                     EXPECT_EQ(p.value, model[p.key]);
                     cursor_valid = true;
                     cursor_key = p.key;
@@ -156,7 +156,7 @@ TEST(KeyedFileModel, RandomCommandsAgreeWithOrderedMap) {
         if (info.height < previous_height) ++steps_with_shrink;
         previous_height = info.height;
     }
-    EXPECT_GE(max_height, 3);        // trees of three and more levels formed
+    EXPECT_GE(max_height, 3);         // trees of three and more levels formed
     EXPECT_GE(steps_with_shrink, 2);  // merges collapsed the root on the way down
     p.run('C');
     clock_use_host();

@@ -5,8 +5,8 @@
 
 #include <csignal>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -105,8 +105,8 @@ TEST_F(KeyedFile, FirstStoreMakesRootLeafAndRecordOneAndRewritesInPlace) {
     EXPECT_EQ(p.run('G', "IBM"), 1);
     EXPECT_STREQ(p.value, "second");
     EXPECT_EQ(keyed_file_info().key_count, 1);
-    EXPECT_EQ(header_word(22), 2);  // still one record
-    EXPECT_EQ(p.run('G', "IBm"), 0);  // keys are case-sensitive
+    EXPECT_EQ(header_word(22), 2);       // still one record
+    EXPECT_EQ(p.run('G', "IBm"), 0);     // keys are case-sensitive
     EXPECT_EQ(p.run('S', "", "x"), -1);  // an empty key stores nothing
     EXPECT_EQ(check(), "");
 }
@@ -192,7 +192,8 @@ TEST_F(KeyedFile, NavigationStopsAtBothEndsAndKeepsTheCursorThere) {
     EXPECT_EQ(p.key, keys[28]);
     // The key buffer receives at most its size less one.
     char small[4] = "K00";
-    EXPECT_GE(keyed_file_command('F', small, sizeof small, 2, p.fields, testing::PAIR_OFFSETS, keyed_field_map, 128), 1);
+    EXPECT_GE(
+        keyed_file_command('F', small, sizeof small, 2, p.fields, testing::PAIR_OFFSETS, keyed_field_map, 128), 1);
     EXPECT_STREQ(small, "K00");
 }
 
@@ -210,11 +211,16 @@ TEST_F(KeyedFile, NextAndPreviousAfterAGetThatMisses) {
         const char* expected;  // "" when the command gives 0
     };
     const Row rows[] = {
-        {"K0000005x", 'N', "K0000007"}, {"K0000005x", 'P', "K0000005"},
-        {"K0000015x", 'N', "K0000016"}, {"K0000015x", 'P', "K0000015"},
-        {"K0000016x", 'N', "K0000018"}, {"K0000016x", 'P', "K0000016"},
-        {"A", 'N', "K0000002"},         {"A", 'P', ""},
-        {"Z", 'N', ""},                 {"Z", 'P', "K0000029"},
+        {"K0000005x", 'N', "K0000007"},
+        {"K0000005x", 'P', "K0000005"},
+        {"K0000015x", 'N', "K0000016"},
+        {"K0000015x", 'P', "K0000015"},
+        {"K0000016x", 'N', "K0000018"},
+        {"K0000016x", 'P', "K0000016"},
+        {"A", 'N', "K0000002"},
+        {"A", 'P', ""},
+        {"Z", 'N', ""},
+        {"Z", 'P', "K0000029"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.missed) + " " + row.command);
@@ -468,7 +474,7 @@ TEST(KeyedFileWrites, FailedWritesAreReportedAndChangeNothing) {
 struct Damage {
     const char* name;
     std::function<void(std::string& idx, std::string& dat)> apply;
-    bool keys_survive;  // every key stays readable and new stores keep the tree sound
+    bool keys_survive;        // every key stays readable and new stores keep the tree sound
     bool values_kept = true;  // a key that is found brings its own record
 };
 
@@ -492,11 +498,22 @@ TEST(KeyedFileDamage, DamagedFilesNeverCrashOrHangAndSoundPartsSurvive) {
     const std::vector<Damage> cases = {
         {"index cut short", [](std::string& i, std::string&) { i.resize(700); }, false},
         {"root key count 200", [](std::string& i, std::string&) { i[at(word(i, 28), 249)] = char(200); }, false},
-        {"root offsets out of order", [](std::string& i, std::string&) { i[at(word(i, 28), 2)] = char(250); }, false},
-        {"leaf links to itself", [](std::string& i, std::string&) { int b = first_leaf(i); put_word(i, at(b, 254), b); }, false},
+        {"root offsets out of order", [](std::string& i, std::string&) { i[at(word(i, 28), 2)] = char(250); },
+         false},
+        {"leaf links to itself",
+         [](std::string& i, std::string&) {
+             int b = first_leaf(i);
+             put_word(i, at(b, 254), b);
+         },
+         false},
         {"second leaf links back to the first",
-         [](std::string& i, std::string&) { int b = word(i, at(first_leaf(i), 254)); put_word(i, at(b, 254), first_leaf(i)); }, false},
-        {"child past the end", [](std::string& i, std::string&) { put_word(i, at(word(i, 28), 86), 9999); }, false},
+         [](std::string& i, std::string&) {
+             int b = word(i, at(first_leaf(i), 254));
+             put_word(i, at(b, 254), first_leaf(i));
+         },
+         false},
+        {"child past the end", [](std::string& i, std::string&) { put_word(i, at(word(i, 28), 86), 9999); },
+         false},
         {"child is the header", [](std::string& i, std::string&) { put_word(i, at(word(i, 28), 86), 1); }, false},
         {"root past the end", [](std::string& i, std::string&) { put_word(i, 28, 40000); }, false},
         {"free block list loops",
@@ -506,8 +523,10 @@ TEST(KeyedFileDamage, DamagedFilesNeverCrashOrHangAndSoundPartsSurvive) {
              put_word(i, at(b, 0), b);
              put_word(i, 20, b);
              put_word(i, 18, b + 1);
-         }, true},
-        {"free block list names a node in use", [](std::string& i, std::string&) { put_word(i, 20, first_leaf(i)); }, true},
+         },
+         true},
+        {"free block list names a node in use",
+         [](std::string& i, std::string&) { put_word(i, 20, first_leaf(i)); }, true},
         {"next block lags behind the file", [](std::string& i, std::string&) { put_word(i, 18, 2); }, true},
         {"next record lags behind the keys", [](std::string& i, std::string&) { put_word(i, 22, 1); }, true},
         {"free record list loops",
@@ -517,7 +536,8 @@ TEST(KeyedFileDamage, DamagedFilesNeverCrashOrHangAndSoundPartsSurvive) {
              put_word(d, static_cast<size_t>(r - 1) * 128, r);
              put_word(i, 24, r);
              put_word(i, 22, r + 1);
-         }, true},
+         },
+         true},
         {"data file empty", [](std::string&, std::string& d) { d.clear(); }, false, false},
     };
     for (const Damage& dmg : cases) {

@@ -206,7 +206,9 @@ TEST_F(PriceFileTest, BufferedWriterExchangesLowAndHighAndFlushRaisesLastDate) {
     // Days across three blocks, in order; the first one has low above high.
     EXPECT_EQ(write_day_buffered(h, MONDAY, MONDAY, DayRecord{10.25f, 10.5f, 99, 20000000}), 0);
     for (int w = 1; w < 15; ++w)
-        EXPECT_EQ(write_day_buffered(h, MONDAY, static_cast<DayNumber>(MONDAY + 7 * w), DayRecord{float(w), 1, 1, w}), 0);
+        EXPECT_EQ(
+            write_day_buffered(h, MONDAY, static_cast<DayNumber>(MONDAY + 7 * w), DayRecord{float(w), 1, 1, w}),
+            0);
     EXPECT_EQ(write_day_buffered(h, MONDAY, MONDAY - 7, DayRecord{1, 1, 1, 1}), 0);  // skipped
     EXPECT_EQ(write_day_buffered(0, MONDAY, MONDAY, DayRecord{1, 1, 1, 1}), 0);      // ignored
     EXPECT_EQ(flush_price_file(h), 0);
@@ -257,7 +259,8 @@ TEST_F(PriceFileTest, BufferedRunsStoreWhatDayByDayWritesStore) {
             int h = create();
             ASSERT_GE(h, 0);
             dos_close(h);
-            if (c.partial_last_block) home.write_file("ORV/DATA/IBM.DAT", bytes().substr(0, 5 * 512) + std::string(100, '\x07'));
+            if (c.partial_last_block)
+                home.write_file("ORV/DATA/IBM.DAT", bytes().substr(0, 5 * 512) + std::string(100, '\x07'));
             h = open_price_file(DATA + "IBM");
             ASSERT_GE(h, 0);
             for (const auto& [from, to] : c.spans) {
@@ -297,8 +300,8 @@ TEST_F(PriceFileTest, FlushRaisesTheLastDateOnlyToADayWritten) {
         int weeks;  // days written: the first date and the same weekday of each later week
         DayNumber want_last;
     } cases[] = {
-        {-1, first},                    // nothing written: the date stays
-        {0, first},                     // only the first date
+        {-1, first},                      // nothing written: the date stays
+        {0, first},                       // only the first date
         {52, DayNumber(first + 7 * 52)},  // a year of 1970s data
     };
     for (const auto& c : cases) {

@@ -17,15 +17,21 @@ TEST(PrintableText, ControlBytesNeverPass) {
     };
     const Case cases[] = {
         {"IBM.CSV", 24, "IBM.CSV", "IBM.CSV"},
-        {"A\x1b]52;c;aGk=\x07" "B", 24, "A?]52;c;aGk=?B", "A?]52;c;aGk=?B"},
+        {"A\x1b]52;c;aGk=\x07"
+         "B",
+         24, "A?]52;c;aGk=?B", "A?]52;c;aGk=?B"},
         {"line\r\nbreak\x7f", 24, "line??break?", "line??break?"},
         {"LONGNAME.CSV", 8, "LONGNAM~", "LONGNAME.CSV"},
         {"", 8, "", ""},
         // UTF-8 letters stay in an export, C1 controls (U+009B is CSI) and lone or
         // overlong bytes do not; the ASCII form shows each byte as "?".
         {"Soci\xc3\xa9t\xc3\xa9", 24, "Soci??t??", "Soci\xc3\xa9t\xc3\xa9"},
-        {"a\xc2\x9b" "2Jb", 24, "a??2Jb", "a??2Jb"},
-        {"\x9b" "31m", 24, "?31m", "?31m"},
+        {"a\xc2\x9b"
+         "2Jb",
+         24, "a??2Jb", "a??2Jb"},
+        {"\x9b"
+         "31m",
+         24, "?31m", "?31m"},
         {"\xc0\x9b\xe2\x82", 24, "????", "????"},
         {"\xef\xbf\xbd\xf0\x9f\x93\x88", 24, "???????", "\xef\xbf\xbd\xf0\x9f\x93\x88"},
         {"\xed\xa0\x80", 24, "???", "???"},  // a surrogate is no character

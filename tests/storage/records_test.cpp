@@ -109,7 +109,10 @@ TEST(Records, AccountRecordRoundTripsThroughTheAccountList) {
     EXPECT_STREQ(b.protect_trigger, "99");
     std::string dat = home.read_file("ACCLIST.DAT").substr(0, 128);
     EXPECT_EQ(dat.substr(0, 5), "IRA01");
-    EXPECT_EQ(dat.substr(55, 9), std::string("10\0" "25\0" "99\0", 9));
+    EXPECT_EQ(dat.substr(55, 9), std::string("10\0"
+                                             "25\0"
+                                             "99\0",
+                                             9));
     unsigned char bytes[ACCOUNT_RECORD_LENGTH];
     account_record_to_bytes(b, bytes);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 128), dat);

@@ -26,11 +26,11 @@ enum class Damage {
 
 struct Case {
     const char* what;
-    bool accounts;                  // the account list, else the security list
-    std::vector<std::string> bare;  // records holding their key and nothing else
-    std::vector<std::string> named; // records with a description as well
+    bool accounts;                   // the account list, else the security list
+    std::vector<std::string> bare;   // records holding their key and nothing else
+    std::vector<std::string> named;  // records with a description as well
     Damage damage;
-    ListCheck first;                // what the first check does
+    ListCheck first;                        // what the first check does
     std::vector<std::string> deleted = {};  // of the named ones, deleted after they were stored
 };
 
@@ -74,15 +74,37 @@ int list_command(bool accounts, char command, std::string& key, Entry& entry) {
 
 TEST(ShortKeyRepair, OneRepairLeavesASoundListWithEveryRecordUnderItsOwnKey) {
     const Case cases[] = {
-        {"bare short tickers in a sound list", false, {"S", "AB"}, {"ABC", "FULL"}, Damage::none, ListCheck::sound},
-        {"bare short tickers, rebuilt", false, {"S", "AB", "Q1"}, {"ABC", "FULL"}, Damage::root_lost,
+        {"bare short tickers in a sound list",
+         false,
+         {"S", "AB"},
+         {"ABC", "FULL"},
+         Damage::none,
+         ListCheck::sound},
+        {"bare short tickers, rebuilt",
+         false,
+         {"S", "AB", "Q1"},
+         {"ABC", "FULL"},
+         Damage::root_lost,
          ListCheck::rebuilt},
-        {"a ticker with bytes after its end, rebuilt", false, {"S"}, {"S01", "S17"}, Damage::key_field_junk_root,
+        {"a ticker with bytes after its end, rebuilt",
+         false,
+         {"S"},
+         {"S01", "S17"},
+         Damage::key_field_junk_root,
          ListCheck::rebuilt},
-        {"a free list whose links read as tickers, rebuilt", false, {"AB"}, many(96), Damage::root_lost,
-         ListCheck::rebuilt, many(96, 2)},
+        {"a free list whose links read as tickers, rebuilt",
+         false,
+         {"AB"},
+         many(96),
+         Damage::root_lost,
+         ListCheck::rebuilt,
+         many(96, 2)},
         {"bare short account codes in a sound list", true, {"A", "B2"}, {"ACCT1"}, Damage::none, ListCheck::sound},
-        {"bare short account codes, rebuilt", true, {"A", "B2"}, {"ACCT1"}, Damage::key_field_junk_root,
+        {"bare short account codes, rebuilt",
+         true,
+         {"A", "B2"},
+         {"ACCT1"},
+         Damage::key_field_junk_root,
          ListCheck::rebuilt},
     };
     for (const Case& c : cases) {

@@ -71,7 +71,8 @@ TEST_F(SystemParametersTest, MissingFileIsCreatedOwnerOnlyWithDefaultsAndOpensTh
     EXPECT_EQ(word(b, 148), parse_date_text("12/22/26"));
     for (int i = 0; i < 30; ++i) EXPECT_EQ(word(b, 150 + 2 * i), i % 8);
     EXPECT_EQ(word(b, 210), 253);
-    const char* holidays[] = {"01/02/89", "02/20/89", "03/24/89", "05/29/89", "07/04/89", "09/04/89", "11/23/89", "12/25/89"};
+    const char* holidays[] = {"01/02/89", "02/20/89", "03/24/89", "05/29/89",
+                              "07/04/89", "09/04/89", "11/23/89", "12/25/89"};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(word(b, 212 + 2 * i), parse_date_text(holidays[i])) << i;
     EXPECT_EQ(b.substr(228), std::string(512 - 228, '\0'));
 
@@ -117,7 +118,7 @@ TEST_F(SystemParametersTest, AFileThatCannotBeOpenedIsNeverTakenForAMissingOne) 
     ASSERT_EQ(::mkdir(home.file("SYSPARMS.IDX").c_str(), 0755), 0);
     EXPECT_EQ(load_system_parameters(), -1);
     EXPECT_EQ(screens_opened, 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(home.file("SYSPARMS.IDX").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_FALSE(home.exists("SYSPARMS.BAD"));

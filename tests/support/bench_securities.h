@@ -22,10 +22,10 @@
 #include "analysis/expert.h"
 #include "analysis/history.h"
 #include "platform/dos.h"
+#include "platform/platform.h"
 #include "storage/keyed_file.h"
 #include "storage/records.h"
 #include "storage/system_parameters.h"
-#include "platform/platform.h"
 #include "tui/colours.h"
 
 #include "storage/calendar.h"
@@ -160,7 +160,8 @@ inline bool read_and_rate_each(const std::vector<std::string>& tickers, DayNumbe
     char name[PRICE_NAME_WIDTH + 1];
     History history{};
     for (const auto& ticker : tickers) {
-        if (load_history(history, system_settings.data_path, ticker.c_str(), market, first, last, name) != LOAD_OK) return false;
+        if (load_history(history, system_settings.data_path, ticker.c_str(), market, first, last, name) != LOAD_OK)
+            return false;
         run_standard_indicators(history);
         sink += expert_rating(history, LAST_DAY).up;
     }
@@ -197,7 +198,8 @@ inline bool plain_read_and_rate_each(const std::string& host_folder, const std::
         DayNumber day = market;
         for (int k = LAST_DAY; k >= 0; --k, --record) {
             const long block = (record - 1) / DAY_RECORDS_PER_BLOCK + 2;
-            const uint8_t* r = blocks + (block - first_block) * BLOCK_SIZE + ((record - 1) % DAY_RECORDS_PER_BLOCK) * 15;
+            const uint8_t* r = blocks + (block - first_block) * BLOCK_SIZE +
+                               ((record - 1) % DAY_RECORDS_PER_BLOCK) * 15;
             auto price = [r](int at) {
                 const auto whole = static_cast<int16_t>(r[at] | r[at + 1] << 8);
                 const auto part = static_cast<int16_t>(r[at + 2] | r[at + 3] << 8);
@@ -218,9 +220,8 @@ inline bool plain_read_and_rate_each(const std::string& host_folder, const std::
 
 // The benchmark's time per security of a run over `securities` of them.
 inline void count_per_security(benchmark::State& state, int securities) {
-    state.counters["per_security"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * securities,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_security"] = benchmark::Counter(static_cast<double>(state.iterations()) * securities,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace tw::testing

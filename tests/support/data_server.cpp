@@ -65,11 +65,10 @@ std::string DataServer::base() const {
 }
 
 bool make_test_certificate(const std::filesystem::path& folder) {
-    const RunResult r = run_program("/usr/bin/openssl",
-                                    {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                                     "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                                     "-keyout", (folder / "key.pem").string(), "-out",
-                                     (folder / "cert.pem").string()});
+    const RunResult r = run_program(
+        "/usr/bin/openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                             "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout",
+                             (folder / "key.pem").string(), "-out", (folder / "cert.pem").string()});
     return r.code == 0 && std::filesystem::exists(folder / "cert.pem");
 }
 

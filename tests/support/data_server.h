@@ -8,11 +8,11 @@
 namespace tw::testing {
 
 struct DataServerOptions {
-    std::string cert;      // PEM certificate and key: serve HTTPS
+    std::string cert;  // PEM certificate and key: serve HTTPS
     std::string cert_key;
-    std::string secret;    // the key the requests must carry
-    std::string log;       // one line per request
-    int rows = 0;          // answer only the last rows of each range (0: all)
+    std::string secret;  // the key the requests must carry
+    std::string log;     // one line per request
+    int rows = 0;        // answer only the last rows of each range (0: all)
 };
 
 class DataServer {

@@ -38,7 +38,9 @@ void FolderSnapshot::restore() const {
 
 std::string SweepRun::label() const {
     if (undisturbed()) return "undisturbed";
-    const char* what = fault == SweepFault::stop ? "stopped" : fault == SweepFault::fail_once ? "failed" : "failing";
+    const char* what = fault == SweepFault::stop        ? "stopped"
+                       : fault == SweepFault::fail_once ? "failed"
+                                                        : "failing";
     return std::string(what) + " at change " + std::to_string(at);
 }
 

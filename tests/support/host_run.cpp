@@ -1,8 +1,8 @@
 #include "support/host_run.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <grp.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,12 +156,15 @@ fs::path unprivileged_program(const fs::path& program, std::string* why) {
             if (!ec) fs::permissions(copies.folder / "KLV.MSG", fs::perms(0644), ec);
         }
         if (ec) {
-            if (why) *why = "cannot copy " + program.string() + " to " + copies.folder.string() + ": " + ec.message();
+            if (why)
+                *why = "cannot copy " + program.string() + " to " + copies.folder.string() + ": " + ec.message();
             return {};
         }
     }
     if (!reachable_unprivileged(copy)) {
-        if (why) *why = "the user nobody can reach neither " + program.string() + " nor its copy in " + copies.folder.string();
+        if (why)
+            *why = "the user nobody can reach neither " + program.string() + " nor its copy in " +
+                   copies.folder.string();
         return {};
     }
     return copy;

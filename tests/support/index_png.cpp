@@ -10,16 +10,17 @@ namespace tw::testing {
 namespace {
 
 const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-const uint8_t COLOURS[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
-                                {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
-                                {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-                                {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+const uint8_t COLOURS[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
 }
 uint32_t get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
 void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
@@ -70,7 +71,8 @@ bool read_index_png(const std::string& path, IndexFrame& frame) {
         if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
             frame.width = static_cast<int>(get32(data));
             frame.height = static_cast<int>(get32(data + 4));
-            if (data[8] != 8 || data[9] != 3 || data[12] != 0 || frame.width > 4096 || frame.height > 4096) return false;
+            if (data[8] != 8 || data[9] != 3 || data[12] != 0 || frame.width > 4096 || frame.height > 4096)
+                return false;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
             packed.insert(packed.end(), data, data + length);
         }
@@ -79,7 +81,8 @@ bool read_index_png(const std::string& path, IndexFrame& frame) {
     const size_t stride = static_cast<size_t>(frame.width) + 1;
     std::vector<uint8_t> raw(stride * static_cast<size_t>(frame.height));
     uLongf size = static_cast<uLongf>(raw.size());
-    if (frame.width <= 0 || uncompress(raw.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
+    if (frame.width <= 0 ||
+        uncompress(raw.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
         size != raw.size())
         return false;
     for (int y = 0; y < frame.height; ++y) {

@@ -19,7 +19,8 @@ bool have_program(const std::string& name) {
         if (!dir.empty()) {
             std::error_code error;
             const std::filesystem::path candidate = std::filesystem::path(dir) / name;
-            if (std::filesystem::is_regular_file(candidate, error) && access(candidate.c_str(), X_OK) == 0) return true;
+            if (std::filesystem::is_regular_file(candidate, error) && access(candidate.c_str(), X_OK) == 0)
+                return true;
         }
         if (colon == std::string_view::npos) return false;
         rest.remove_prefix(colon + 1);

@@ -19,11 +19,12 @@ bool skipping_allowed();
 
 // Stops the test unless `condition` holds: a failure naming `reason`, or a skip when the
 // run allows it. For test bodies and SetUp (it returns from the function).
-#define TW_REQUIRE_TOOL(condition, reason)                                                           \
-    do {                                                                                             \
-        if (!(condition)) {                                                                          \
-            if (::tw::testing::skipping_allowed()) GTEST_SKIP() << (reason);                        \
-            FAIL() << (reason) << " (scripts/setup installs the tools the tests need; TW_ALLOW_SKIP=1 " \
-                                  "lets such a test skip)";                                          \
-        }                                                                                            \
+#define TW_REQUIRE_TOOL(condition, reason)                                                  \
+    do {                                                                                    \
+        if (!(condition)) {                                                                 \
+            if (::tw::testing::skipping_allowed()) GTEST_SKIP() << (reason);                \
+            FAIL() << (reason)                                                              \
+                   << " (scripts/setup installs the tools the tests need; TW_ALLOW_SKIP=1 " \
+                      "lets such a test skip)";                                             \
+        }                                                                                   \
     } while (0)

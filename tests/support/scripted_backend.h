@@ -41,8 +41,8 @@ inline void scripted_wait() {
 inline void scripted_nothing() {}
 inline void scripted_no_bell(int) {}
 
-inline const Backend SCRIPTED_BACKEND = {scripted_nothing, scripted_wait,    scripted_nothing, scripted_nothing,
-                                         scripted_no_bell, scripted_nothing, scripted_nothing, scripted_nothing,
-                                         scripted_nothing};
+inline const Backend SCRIPTED_BACKEND = {scripted_nothing, scripted_wait,    scripted_nothing,
+                                         scripted_nothing, scripted_no_bell, scripted_nothing,
+                                         scripted_nothing, scripted_nothing, scripted_nothing};
 
 }  // namespace tw::testing

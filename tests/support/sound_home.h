@@ -26,7 +26,8 @@ inline std::vector<ListCheckResult> restart_and_check(const std::string& data_pa
     const std::vector<ListCheckResult> results = check_and_repair_lists(data_path);
     for (const ListCheckResult& r : results) EXPECT_NE(r.state, ListCheck::failed) << r.report;
     for (const ListCheckResult& r : check_and_repair_lists(data_path))
-        EXPECT_TRUE(r.state == ListCheck::sound || r.state == ListCheck::absent) << "after the repair: " << r.report;
+        EXPECT_TRUE(r.state == ListCheck::sound || r.state == ListCheck::absent)
+            << "after the repair: " << r.report;
     return results;
 }
 
@@ -40,9 +41,10 @@ inline std::map<std::string, std::string> pair_keys(const std::string& base, int
     const int offsets[3] = {0, 0, width};
     char key[128] = {};
     std::snprintf(key, sizeof key, "%s", base.c_str());
-    if (keyed_file_command('O', key, sizeof key, 0, nullptr, nullptr, keyed_field_map, record_length) < 0) return keys;
-    for (int r = keyed_file_command('F', key, sizeof key, 1, fields, offsets, keyed_field_map, record_length); r > 0;
-         r = keyed_file_command('N', key, sizeof key, 1, fields, offsets, keyed_field_map, record_length))
+    if (keyed_file_command('O', key, sizeof key, 0, nullptr, nullptr, keyed_field_map, record_length) < 0)
+        return keys;
+    for (int r = keyed_file_command('F', key, sizeof key, 1, fields, offsets, keyed_field_map, record_length);
+         r > 0; r = keyed_file_command('N', key, sizeof key, 1, fields, offsets, keyed_field_map, record_length))
         keys[key] = std::string(field.data(), static_cast<size_t>(width));
     close_keyed_list();
     return keys;

@@ -55,7 +55,8 @@ std::string without_tw_settings(const std::string& command) {
 }
 
 TmuxSession::TmuxSession(const std::string& command, const std::string& term, int columns, int rows) {
-    socket_ = ::testing::TempDir() + "/tw_tmux_" + std::to_string(getpid()) + "_" + std::to_string(++session_count);
+    socket_ = ::testing::TempDir() + "/tw_tmux_" + std::to_string(getpid()) + "_" +
+              std::to_string(++session_count);
     // The pane outlives the command (sleep), so the test can read how it ended.
     const std::string inner = "env TERM=" + term + " " + command + "; echo " + EXIT_MARK + "$?; sleep 60";
     started_ = std::system(("tmux -S " + shell_quoted(socket_) + " -f /dev/null new-session -d -s t -x " +
@@ -113,17 +114,21 @@ void TmuxSession::record_output(const std::string& file) const {
 }
 
 bool TmuxSession::wait_for(const std::string& text, bool escapes, std::chrono::milliseconds timeout) {
-    return poll_until([&] {
-        last_ = screen(escapes);
-        return last_.find(text) != std::string::npos;
-    }, timeout);
+    return poll_until(
+        [&] {
+            last_ = screen(escapes);
+            return last_.find(text) != std::string::npos;
+        },
+        timeout);
 }
 
 bool TmuxSession::wait_for_absence(const std::string& text, std::chrono::milliseconds timeout) {
-    return poll_until([&] {
-        last_ = screen();
-        return last_.find(text) == std::string::npos;
-    }, timeout);
+    return poll_until(
+        [&] {
+            last_ = screen();
+            return last_.find(text) == std::string::npos;
+        },
+        timeout);
 }
 
 int TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) {

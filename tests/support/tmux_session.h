@@ -25,8 +25,8 @@ std::string without_tw_settings(const std::string& command);
 // command ends and then shows "PROGRAM-EXIT <exit code>".
 class TmuxSession {
 public:
-    explicit TmuxSession(const std::string& command, const std::string& term = "tmux-256color",
-                         int columns = 80, int rows = 25);
+    explicit TmuxSession(const std::string& command, const std::string& term = "tmux-256color", int columns = 80,
+                         int rows = 25);
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;

@@ -25,18 +25,32 @@ DayNumber ymd(int y, int m, int d) {
 }
 
 TEST(CsvDate, FormsAndRefusals) {
-    struct Case { const char* text; bool ok; int y, m, d; };
+    struct Case {
+        const char* text;
+        bool ok;
+        int y, m, d;
+    };
     const Case cases[] = {
-        {"2024-03-15", true, 2024, 3, 15},   {"2024/03/15", true, 2024, 3, 15},
-        {"03/15/2024", true, 2024, 3, 15},   {"3/5/24", true, 2024, 3, 5},
-        {"12/31/99", true, 1999, 12, 31},    {"20240315", true, 2024, 3, 15},
-        {" 2024-03-15 ", true, 2024, 3, 15}, {"2024-03-15T00:00:00", true, 2024, 3, 15},
-        {"2024-02-29", true, 2024, 2, 29},   {"2023-02-29", false, 0, 0, 0},
-        {"2024-13-01", false, 0, 0, 0},      {"15/03/2024", false, 0, 0, 0},
-        {"2024-03", false, 0, 0, 0},         {"", false, 0, 0, 0},
-        {"abc", false, 0, 0, 0},             {"1969-12-31", false, 0, 0, 0},
-        {"2070-01-01", false, 0, 0, 0},      {"-1/-1/-1", false, 0, 0, 0},
-        {"99999-01-01", false, 0, 0, 0},     {"3/15/202", false, 0, 0, 0},
+        {"2024-03-15", true, 2024, 3, 15},
+        {"2024/03/15", true, 2024, 3, 15},
+        {"03/15/2024", true, 2024, 3, 15},
+        {"3/5/24", true, 2024, 3, 5},
+        {"12/31/99", true, 1999, 12, 31},
+        {"20240315", true, 2024, 3, 15},
+        {" 2024-03-15 ", true, 2024, 3, 15},
+        {"2024-03-15T00:00:00", true, 2024, 3, 15},
+        {"2024-02-29", true, 2024, 2, 29},
+        {"2023-02-29", false, 0, 0, 0},
+        {"2024-13-01", false, 0, 0, 0},
+        {"15/03/2024", false, 0, 0, 0},
+        {"2024-03", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+        {"abc", false, 0, 0, 0},
+        {"1969-12-31", false, 0, 0, 0},
+        {"2070-01-01", false, 0, 0, 0},
+        {"-1/-1/-1", false, 0, 0, 0},
+        {"99999-01-01", false, 0, 0, 0},
+        {"3/15/202", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         DayNumber day = 0;
@@ -48,11 +62,14 @@ TEST(CsvDate, FormsAndRefusals) {
 }
 
 TEST(CsvNumbers, PricesVolumesAndTickers) {
-    struct N { const char* text; bool ok; double value; };
-    const N numbers[] = {{"12.5", true, 12.5}, {" 7 ", true, 7},   {"12,25", true, 12.25},
-                         {"-3", true, -3},     {"1e5", false, 0},  {"nan", false, 0},
-                         {"null", false, 0},   {"1.2.3", false, 0}, {"", false, 0},
-                         {"-", false, 0},      {".5", true, 0.5},  {"inf", false, 0}};
+    struct N {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const N numbers[] = {{"12.5", true, 12.5}, {" 7 ", true, 7},  {"12,25", true, 12.25}, {"-3", true, -3},
+                         {"1e5", false, 0},    {"nan", false, 0}, {"null", false, 0},     {"1.2.3", false, 0},
+                         {"", false, 0},       {"-", false, 0},   {".5", true, 0.5},      {"inf", false, 0}};
     for (const N& n : numbers) {
         double v = -99;
         EXPECT_EQ(parse_csv_number(n.text, v), n.ok) << n.text;
@@ -61,13 +78,18 @@ TEST(CsvNumbers, PricesVolumesAndTickers) {
         }
     }
     // Grouped thousands; a lone "," is the decimal mark only in a semicolon file.
-    struct G { const char* text; bool comma_is_decimal; bool ok; double value; };
-    const G grouped[] = {{"1,234", false, true, 1234},          {"1,234,567.5", false, true, 1234567.5},
-                         {"1.234,50", false, true, 1234.5},     {"12,5", false, false, 0},
-                         {"1,23,456", false, false, 0},         {"1,2345", false, false, 0},
-                         {"1,234.5.6", false, false, 0},        {"1.5.6", false, false, 0},
-                         {"12,25", true, true, 12.25},          {"1.234.567", true, true, 1234567},
-                         {"1.234,5", true, true, 1234.5},       {"-1,000.25", false, true, -1000.25}};
+    struct G {
+        const char* text;
+        bool comma_is_decimal;
+        bool ok;
+        double value;
+    };
+    const G grouped[] = {{"1,234", false, true, 1234},      {"1,234,567.5", false, true, 1234567.5},
+                         {"1.234,50", false, true, 1234.5}, {"12,5", false, false, 0},
+                         {"1,23,456", false, false, 0},     {"1,2345", false, false, 0},
+                         {"1,234.5.6", false, false, 0},    {"1.5.6", false, false, 0},
+                         {"12,25", true, true, 12.25},      {"1.234.567", true, true, 1234567},
+                         {"1.234,5", true, true, 1234.5},   {"-1,000.25", false, true, -1000.25}};
     for (const G& g : grouped) {
         double v = -99;
         EXPECT_EQ(parse_csv_number(g.text, v, g.comma_is_decimal), g.ok) << g.text;
@@ -82,20 +104,28 @@ TEST(CsvNumbers, PricesVolumesAndTickers) {
     EXPECT_EQ(shares_to_hundreds(9e18), 16777215u);
     EXPECT_EQ(shares_to_hundreds(std::nan("")), 0u);
 
-    struct T { const char* name; const char* ticker; };
-    const T tickers[] = {{"ibm.csv", "IBM"},       {"BRK-B.CSV", "BRK-B"}, {"CON.csv", "CON"},
-                         {"../EVIL.csv", ""},      {"a\\b.csv", ""},       {"TOOLONGNAME.csv", ""},
-                         {"-X.csv", ""},           {"A--B.csv", ""},       {".csv", ""},
-                         {"prices.2024.csv", ""}};
+    struct T {
+        const char* name;
+        const char* ticker;
+    };
+    const T tickers[] = {{"ibm.csv", "IBM"}, {"BRK-B.CSV", "BRK-B"},  {"CON.csv", "CON"}, {"../EVIL.csv", ""},
+                         {"a\\b.csv", ""},   {"TOOLONGNAME.csv", ""}, {"-X.csv", ""},     {"A--B.csv", ""},
+                         {".csv", ""},       {"prices.2024.csv", ""}};
     for (const T& t : tickers) EXPECT_EQ(ticker_from_file_name(t.name), t.ticker) << t.name;
 }
 
 TEST(CsvReader, HeaderForms) {
-    struct Case { const char* text; const char* ticker; double close; double volume; };
+    struct Case {
+        const char* text;
+        const char* ticker;
+        double close;
+        double volume;
+    };
     const Case cases[] = {
         {"Date,Open,High,Low,Close,Volume\n2024-03-15,10,11,9,10.5,120000\n", "IBM", 10.5, 120000},
         {"Date,Open,High,Low,Close,Adj Close,Volume\r\n03/15/2024,10,11,9,10.5,9.9,700\r\n", "IBM", 10.5, 700},
-        {"\xEF\xBB\xBF" "date;open;high;low;close;volume\n15.03.2024;1;2;1;1;1\n2024-03-15;10,5;11,25;9;10,75;50\n",
+        {"\xEF\xBB\xBF"
+         "date;open;high;low;close;volume\n15.03.2024;1;2;1;1;1\n2024-03-15;10,5;11,25;9;10,75;50\n",
          "IBM", 10.75, 50},
         {"Volume,Close,Low,High,Date\n5,10.5,9,11,2024-03-15\n", "IBM", 10.5, 5},
         {"Date,High,Low,Close\n2024-03-15,11,9,10.5\n", "IBM", 10.5, 0},
@@ -138,7 +168,10 @@ TEST(CsvReader, HeaderForms) {
 TEST(CsvReader, PlainRowsReadAsQuotedOnesDo) {
     // A row without quotes is split without the quoting reader; each pair must read the
     // same: blanks around fields, an empty field, a missing one, a stray CR inside.
-    struct Pair { const char* plain; const char* quoted; };
+    struct Pair {
+        const char* plain;
+        const char* quoted;
+    };
     const Pair pairs[] = {
         {"2024-03-15, 10 ,\t11,9 ,10.5,120000", "\"2024-03-15\",\"10\",\"11\",\"9\",\"10.5\",\"120000\""},
         {"2024-03-15,,11,9,10.5,", "\"2024-03-15\",\"\",11,9,10.5,\"\""},
@@ -165,7 +198,11 @@ TEST(CsvReader, PlainRowsReadAsQuotedOnesDo) {
 }
 
 TEST(CsvReader, BadInputGivesProblemsNotRows) {
-    struct Case { std::string bytes; int status; long problem_line; };
+    struct Case {
+        std::string bytes;
+        int status;
+        long problem_line;
+    };
     const Case cases[] = {
         {"", -1, 0},
         {"   \r\n\n", -1, 0},
@@ -237,7 +274,7 @@ struct ImportFixture : ::testing::Test {
 TEST_F(ImportFixture, NewTickerThenNewDaysOnly) {
     ASSERT_EQ(import("Date,Open,High,Low,Close,Volume\n"
                      "2024-03-13,10,11,9,10,123456\n"
-                     "2024-03-12,10,10.5,9.5,10.25,100\n"   // out of order: sorted
+                     "2024-03-12,10,10.5,9.5,10.25,100\n"  // out of order: sorted
                      "2024-03-14,10,12,10,11.5,99999999999\n"),
               1);
     // The one volume too large for the file is stored cut, and said.
@@ -279,12 +316,12 @@ TEST_F(ImportFixture, NewTickerThenNewDaysOnly) {
 TEST_F(ImportFixture, BadDaysAreLoggedAndSkipped) {
     ASSERT_EQ(import("Date,Open,High,Low,Close,Volume\n"
                      "2024-03-12,10,11,9,10,100\n"
-                     "2024-03-16,10,11,9,10,100\n"    // Saturday
-                     "2024-03-13,10,9,11,10,100\n"    // low above high
-                     "2024-03-14,10,11,9,12,100\n"    // close above the range
-                     "2024-03-15,10,11,-9,10,100\n"   // negative
+                     "2024-03-16,10,11,9,10,100\n"   // Saturday
+                     "2024-03-13,10,9,11,10,100\n"   // low above high
+                     "2024-03-14,10,11,9,12,100\n"   // close above the range
+                     "2024-03-15,10,11,-9,10,100\n"  // negative
                      "2024-03-18,10,11,9,10.5,100\n"
-                     "2024-03-18,10,11,9,10.75,100\n" // twice: the later row wins
+                     "2024-03-18,10,11,9,10.75,100\n"  // twice: the later row wins
                      "garbage\n"),
               1);
     EXPECT_TRUE(logged("IBM.CSV line 3: IBM 03/16/24 is a weekend"));
@@ -373,9 +410,10 @@ TEST_F(ImportFixture, ExportGivesBackTheStoredDays) {
     std::string csv;
     ASSERT_EQ(export_price_csv("C:\\DATA\\", "IBM", csv), 2);
     // The columns the price file holds: no open column made of the close.
-    EXPECT_EQ(csv, "Date,High,Low,Close,Volume\r\n"
-                   "2024-03-12,2.5000,1.0000,1.5000,1000\r\n"
-                   "2024-03-14,3.0000,2.0000,2.5000,200\r\n");
+    EXPECT_EQ(csv,
+              "Date,High,Low,Close,Volume\r\n"
+              "2024-03-12,2.5000,1.0000,1.5000,1000\r\n"
+              "2024-03-14,3.0000,2.0000,2.5000,200\r\n");
     EXPECT_EQ(export_price_csv("C:\\DATA\\", "NONE", csv), -1);
     EXPECT_EQ(export_price_csv("C:\\DATA\\", "../X", csv), -1);
 }
@@ -390,7 +428,8 @@ TEST_F(ImportFixture, AnEmptyPriceFileCountsAsNoneAndIsReplaced) {
 TEST_F(ImportFixture, AFullDiskLeavesNoEmptyPriceFile) {
     {
         // A new price file is written under its work name before it takes its own.
-        testing::ArmedFault full({DosFaultKind::disk_full, DosFaultCalls::writes, 0, true, 100, NEW_PRICE_WORK_FILE_NAME});
+        testing::ArmedFault full(
+            {DosFaultKind::disk_full, DosFaultCalls::writes, 0, true, 100, NEW_PRICE_WORK_FILE_NAME});
         EXPECT_EQ(import("Date,High,Low,Close\n2024-03-12,2,1,1.5\n"), 0);
     }
     EXPECT_FALSE(home.exists("DATA/IBM.DAT"));
@@ -429,7 +468,9 @@ TEST_F(ImportFixture, ATickerSharingTheFileOfAListedOneIsRefused) {
 }
 
 TEST_F(ImportFixture, ControlCodesOfANameAreNotStored) {
-    ASSERT_EQ(import("Date,Name,High,Low,Close\n2024-03-12,\"\x1b" "EAcme\f Mining\a\x81\",2,1,1.5\n"), 1);
+    ASSERT_EQ(import("Date,Name,High,Low,Close\n2024-03-12,\"\x1b"
+                     "EAcme\f Mining\a\x81\",2,1,1.5\n"),
+              1);
     bool found = false;
     EXPECT_STREQ(listed("IBM", &found).name, "EAcme Mining\x81");
     PriceHeader h;
@@ -497,7 +538,8 @@ TEST_F(ImportFixture, DecimalPricesAreStoredAsWrittenAndExportedSo) {
         int month, mday, year;
         split_day_number(d, month, mday, year);
         char line[96];
-        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%s,%s,%s\n", year + 1900, month, mday, c.text, c.text, c.text);
+        std::snprintf(line, sizeof line, "%04d-%02d-%02d,%s,%s,%s\n", year + 1900, month, mday, c.text, c.text,
+                      c.text);
         csv += line;
         std::snprintf(line, sizeof line, "%04d-%02d-%02d,%d.%04d,%d.%04d,%d.%04d,0\r\n", year + 1900, month, mday,
                       c.whole, c.fraction, c.whole, c.fraction, c.whole, c.fraction);

@@ -44,7 +44,8 @@ TEST(DataUrl, PlaceholdersAreFilledWithEscapedValues) {
         {"https://d.test/eod/{ticker}.csv?from={from}&to={to}&key={key}",
          "https://d.test/eod/brk-b.csv?from=2024-03-11&to=2024-03-15&key=a%20b%26c%2Fd"},
         {"http://d.test/{TICKER}/{ticker.us}/{TICKER.US}", "http://d.test/BRK-B/brk-b.us/BRK-B.US"},
-        {"https://d.test/q?s={TICKER}&a={from:%Y%m%d}&b={to:%m/%d/%y}", "https://d.test/q?s=BRK-B&a=20240311&b=03%2F15%2F24"},
+        {"https://d.test/q?s={TICKER}&a={from:%Y%m%d}&b={to:%m/%d/%y}",
+         "https://d.test/q?s=BRK-B&a=20240311&b=03%2F15%2F24"},
         {"https://d.test/q?s={ticker}&p1={from:%s}&p2={to:%s}&pct={to:%d%%}",
          "https://d.test/q?s=brk-b&p1=1710115200&p2=1710460800&pct=15%25"},
         {"https://d.test/{{literal}}/{ticker}", "https://d.test/{literal}/brk-b"},
@@ -97,7 +98,9 @@ TEST(DataUrl, AnAnswerThatIsNotCsvIsToldByItsBody) {
         {"\xEF\xBB\xBF\r\n<!DOCTYPE html>", "an HTML page"},
         {"  {\"error\": 1}", "a JSON text"},
         {"[]", "a JSON text"},
-        {"\xEF\xBB\xBF" "Date,Close\n2024-03-11,1\n", ""},
+        {"\xEF\xBB\xBF"
+         "Date,Close\n2024-03-11,1\n",
+         ""},
         {"Not found", ""},  // not told apart here: the CSV reader refuses it
     };
     for (const auto& [body, why] : rows) EXPECT_EQ(not_csv_reason(body), why) << body;
@@ -122,9 +125,11 @@ struct DataDownload : ::testing::Test {
     }
     void list_securities(const std::vector<std::string>& tickers) {
         for (const std::string& t : tickers) {
-            home.write_file("INBOX/" + t + ".CSV", "Date,High,Low,Close\n2024-03-14,2,1,1.5\n2024-03-15,2,1,1.5\n");
+            home.write_file("INBOX/" + t + ".CSV",
+                            "Date,High,Low,Close\n2024-03-14,2,1,1.5\n2024-03-15,2,1,1.5\n");
         }
-        ASSERT_EQ(import_inbox(command, nullptr, true, false).counts.securities_added, static_cast<int>(tickers.size()));
+        ASSERT_EQ(import_inbox(command, nullptr, true, false).counts.securities_added,
+                  static_cast<int>(tickers.size()));
         fs::remove_all(home.file("INBOX/DONE"));
         fs::remove(home.file("COMM.ER"));
     }
@@ -303,7 +308,8 @@ TEST_F(DataDownload, EscStopsTheDownloadsAndTheRunIsNotCompleted) {
     const TeleResult r = run_tele_item(command, service);
     EXPECT_FALSE(r.completed);
     EXPECT_TRUE(fake.asked.empty());
-    EXPECT_TRUE(log_lines().count("Data service: downloads stopped by ESCape, 0 of 2 downloaded")) << home.read_file("COMM.ER");
+    EXPECT_TRUE(log_lines().count("Data service: downloads stopped by ESCape, 0 of 2 downloaded"))
+        << home.read_file("COMM.ER");
 }
 
 TEST_F(DataDownload, AFileTheInboxHoldsIsKeptAndWithoutAServiceNothingIsAsked) {
@@ -334,15 +340,17 @@ TEST_F(DataDownload, AFileTheInboxHoldsIsKeptAndWithoutAServiceNothingIsAsked) {
 }
 
 TEST(DataServiceSettings, TheFileNamesTheServiceAndTheEnvironmentOverridesItsTemplate) {
-    HomeSettings s = parse_home_settings("data_url = https://d.test/{ticker}\ndata_concurrency = 8\n"
-                                         "data_timeout = soon\ndata_ca_file = /etc/ca.pem\n");
+    HomeSettings s = parse_home_settings(
+        "data_url = https://d.test/{ticker}\ndata_concurrency = 8\n"
+        "data_timeout = soon\ndata_ca_file = /etc/ca.pem\n");
     DataService d = data_service_from(s, "");
     EXPECT_EQ(d.url_template, "https://d.test/{ticker}");
     EXPECT_FALSE(d.from_environment);
     EXPECT_EQ(d.fetch.concurrency, 8);
     EXPECT_EQ(d.fetch.timeout_seconds, DATA_TIMEOUT_DEFAULT);
     EXPECT_EQ(d.fetch.ca_file, "/etc/ca.pem");
-    EXPECT_EQ(d.problems, std::vector<std::string>{"SETTINGS.TXT: data_timeout is not a number from 1 to 600, 30 used"});
+    EXPECT_EQ(d.problems,
+              std::vector<std::string>{"SETTINGS.TXT: data_timeout is not a number from 1 to 600, 30 used"});
     d = data_service_from(s, "http://other.test/{TICKER}");
     EXPECT_EQ(d.url_template, "http://other.test/{TICKER}");
     EXPECT_TRUE(d.from_environment);

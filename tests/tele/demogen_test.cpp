@@ -75,7 +75,8 @@ TEST(DemoGenerator, WritesTheListAndThePriceFiles) {
     ASSERT_GE(security_list_command('O', key, sizeof key, r), 0);
     key[0] = '\0';
     int records = 0;
-    for (int n = security_list_command('F', key, sizeof key, r); n > 0; n = security_list_command('N', key, sizeof key, r)) {
+    for (int n = security_list_command('F', key, sizeof key, r); n > 0;
+         n = security_list_command('N', key, sizeof key, r)) {
         ++records;
         indexes += r.type[0] == 'P';
         inactive += r.status[0] == 'I';

@@ -10,10 +10,10 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "storage/price_file.h"
 #include "support/headless_screen.h"
 #include "support/host_run.h"
 #include "support/temp_home.h"
-#include "storage/price_file.h"
 #include "tele/tele.h"
 
 namespace tw {

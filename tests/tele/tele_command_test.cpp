@@ -49,11 +49,18 @@ TEST(TeleCommand, TheHandOverTextAndItsRefusals) {
     EXPECT_EQ(c.credentials, "  ");
 
     const char* refused[] = {
-        "", "DS", "DS 2 3 A 5 0 1200 C:\\ORV\\DATA\\", "XX 2 3 A 5 0 1200 C:\\D\\ \"a\"",
-        "DS 9 3 A 5 0 1200 C:\\D\\ \"a\"", "DS 2 3 A 5 0 1200 C:\\..\\..\\ \"a\"",
-        "DS 2 3 A 5 0 1200 C:\\D\\..\\..\\X\\ \"a\"", "DS 2 3 A 5 0 1200 C:\\D/../\\ \"a\"",
-        "DS 2 3 A 5 0 1200 C:\\D \"a\"", "DS 2 3 A 5 x 1200 C:\\D\\ \"a\"",
-        "DS 2 3 A 5 0 1200 C:\\D\\ \"a\"b\"", "DS -2 3 A 5 0 1200 C:\\D\\ \"a\"",
+        "",
+        "DS",
+        "DS 2 3 A 5 0 1200 C:\\ORV\\DATA\\",
+        "XX 2 3 A 5 0 1200 C:\\D\\ \"a\"",
+        "DS 9 3 A 5 0 1200 C:\\D\\ \"a\"",
+        "DS 2 3 A 5 0 1200 C:\\..\\..\\ \"a\"",
+        "DS 2 3 A 5 0 1200 C:\\D\\..\\..\\X\\ \"a\"",
+        "DS 2 3 A 5 0 1200 C:\\D/../\\ \"a\"",
+        "DS 2 3 A 5 0 1200 C:\\D \"a\"",
+        "DS 2 3 A 5 x 1200 C:\\D\\ \"a\"",
+        "DS 2 3 A 5 0 1200 C:\\D\\ \"a\"b\"",
+        "DS -2 3 A 5 0 1200 C:\\D\\ \"a\"",
     };
     for (const char* text : refused) {
         TeleCommand r;

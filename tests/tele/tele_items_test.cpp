@@ -111,7 +111,8 @@ TEST_F(TeleItems, EveryFileNotImportedGetsALineAndAFilesLinesComeInLineOrder) {
                     "Symbol,Date,High,Low,Close\nAAA,2024-03-08,2,1,1.5\nAAA,2024-03-16,2,1,1.5\n"
                     "AAA,2024-03-12,3,2,2.5\n");
     home.write_file("INBOX/PIC.BIN", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-    home.write_file("INBOX/TWO.CSV", "Symbol,Date,High,Low,Close\nQQQ,2024-03-12,2,1,1.5\nRRR,2024-03-12,2,1,1.5\n");
+    home.write_file("INBOX/TWO.CSV",
+                    "Symbol,Date,High,Low,Close\nQQQ,2024-03-12,2,1,1.5\nRRR,2024-03-12,2,1,1.5\n");
     home.write_file("INBOX/ZZZ.CSV", "Date,High,Low,Close\n2024-03-12,2,1,1.5\n");
     command.item = 0;
     const std::set<std::string> listed = security_list_tickers(command.data_path);
@@ -124,7 +125,8 @@ TEST_F(TeleItems, EveryFileNotImportedGetsALineAndAFilesLinesComeInLineOrder) {
               "TWO.CSV: not imported, none of its 2 tickers is in the security list\r\n"
               "ZZZ.CSV: not imported, ZZZ is not in the security list\r\n");
     EXPECT_TRUE(home.exists("INBOX/DONE/LATE.CSV"));
-    for (const char* kept : {"INBOX/PIC.BIN", "INBOX/TWO.CSV", "INBOX/ZZZ.CSV"}) EXPECT_TRUE(home.exists(kept)) << kept;
+    for (const char* kept : {"INBOX/PIC.BIN", "INBOX/TWO.CSV", "INBOX/ZZZ.CSV"})
+        EXPECT_TRUE(home.exists(kept)) << kept;
 }
 
 // Each kind of bad file and row, in each item: one line with the file name, the line
@@ -136,8 +138,10 @@ TEST_F(TeleItems, EveryItemLogsEachBadFileAndRowWithItsLine) {
         int number;
         const char* name;
         bool only_listed, add_new, overwrite;
-    } items[] = {{0, "Data Base", true, false, false},  {1, "Portfolio", true, false, false},
-                 {2, "Complete Run", false, true, false}, {4, "Reload Update", true, false, true},
+    } items[] = {{0, "Data Base", true, false, false},
+                 {1, "Portfolio", true, false, false},
+                 {2, "Complete Run", false, true, false},
+                 {4, "Reload Update", true, false, true},
                  {5, "Single Security", true, true, false}};
     holiday_table.day[0] = parse_date_text("03/14/24");
     for (const Item& item : items) {
@@ -156,7 +160,8 @@ TEST_F(TeleItems, EveryItemLogsEachBadFileAndRowWithItsLine) {
         home.write_file("INBOX/HOL.CSV", "Symbol,Date,High,Low,Close\nAAA,2024-03-14,2,1,1.5\n");
         home.write_file("INBOX/MULTI.CSV",
                         "Symbol,Date,High,Low,Close\nAAA,2024-03-15,2,1,1.5\nA$B,2024-03-15,2,1,1.5\n");
-        home.write_file("INBOX/VOL.CSV", "Symbol,Date,High,Low,Close,Volume\nAAA,2024-03-18,2,1,1.5,99999999999\n");
+        home.write_file("INBOX/VOL.CSV",
+                        "Symbol,Date,High,Low,Close,Volume\nAAA,2024-03-18,2,1,1.5,99999999999\n");
         command.item = item.number;
         const std::set<std::string> chosen{"AAA"};
         import_inbox(command, item.only_listed ? &chosen : nullptr, item.add_new, item.overwrite);
@@ -188,8 +193,7 @@ TEST_F(TeleItems, ADataFolderThatCannotBeMadeIsSaidAndNothingIsImported) {
         const TeleResult r = import_inbox(command, item == 2 ? nullptr : &chosen, item != 0, item == 4);
         EXPECT_FALSE(r.completed);
         EXPECT_EQ(r.counts.problems, 1);
-        EXPECT_EQ(home.read_file("COMM.ER"),
-                  "Data folder C:\\NOPE\\DATA\\ cannot be made: nothing imported\r\n");
+        EXPECT_EQ(home.read_file("COMM.ER"), "Data folder C:\\NOPE\\DATA\\ cannot be made: nothing imported\r\n");
         EXPECT_TRUE(home.exists("INBOX/AAA.CSV"));
         EXPECT_FALSE(home.exists("NOPE"));
     }
@@ -202,11 +206,13 @@ TEST_F(TeleItems, ATickerNotListedInAFileOfSeveralIsNamedWithItsLine) {
     home.write_file("INBOX/AAA.CSV", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n");
     ASSERT_TRUE(import_inbox(command, nullptr, true, false).completed);
     std::filesystem::remove(home.file("COMM.ER"));
-    home.write_file("INBOX/MIX.CSV", "Symbol,Date,High,Low,Close\nAAA,2024-03-12,2,1,1.5\n"
-                                     "NEW,2024-03-12,2,1,1.5\nNEW,2024-03-13,2,1,1.5\n");
+    home.write_file("INBOX/MIX.CSV",
+                    "Symbol,Date,High,Low,Close\nAAA,2024-03-12,2,1,1.5\n"
+                    "NEW,2024-03-12,2,1,1.5\nNEW,2024-03-13,2,1,1.5\n");
     command.item = 0;
     import_inbox(command, nullptr, false, false);
-    EXPECT_EQ(home.read_file("COMM.ER"), "MIX.CSV line 3: NEW is not in the security list, 2 rows not imported\r\n");
+    EXPECT_EQ(home.read_file("COMM.ER"),
+              "MIX.CSV line 3: NEW is not in the security list, 2 rows not imported\r\n");
 }
 
 // What the program was asked at each key: the prompt row of every screen the scripted
@@ -284,7 +290,8 @@ TEST_F(TeleItems, SingleSecurityWithNothingInTheInboxSaysSo) {
     command.item = 5;
     const TeleResult r = run_tele_item(command);
     EXPECT_TRUE(r.completed);
-    EXPECT_EQ(home.read_file("COMM.ER"), "--- 03/20/2024 10:00:00 Single Security ---\r\nZZZ: no new days in the inbox\r\n");
+    EXPECT_EQ(home.read_file("COMM.ER"),
+              "--- 03/20/2024 10:00:00 Single Security ---\r\nZZZ: no new days in the inbox\r\n");
 }
 
 }  // namespace
@@ -332,8 +339,7 @@ TEST_F(TeleItems, SummaryStaysOnTheScreenUnlessKeysAreTypedAhead) {
     uint32_t before = clock_ticks();
     EXPECT_TRUE(run_tele_item(command).completed);
     EXPECT_GE(clock_ticks() - before, 50u);
-    EXPECT_NE(platform_screen_text().find("1 file read, 1 moved to INBOX\\DONE, 1 day stored"),
-              std::string::npos);
+    EXPECT_NE(platform_screen_text().find("1 file read, 1 moved to INBOX\\DONE, 1 day stored"), std::string::npos);
     EXPECT_NE(platform_screen_text().find("1 security added, 0 problems logged"), std::string::npos);
 
     platform_stop();

@@ -16,7 +16,8 @@ using tw::testing::shell_quoted;
 namespace {
 
 TEST(DemoBuild, BuildsNoTestFuzzOrBenchmarkTarget) {
-    if (!fs::exists(fs::path(TW_BUILD_DIR) / "Makefile")) GTEST_SKIP() << "the build folder was not made with Makefiles";
+    if (!fs::exists(fs::path(TW_BUILD_DIR) / "Makefile"))
+        GTEST_SKIP() << "the build folder was not made with Makefiles";
     // The recipe as make would run it (nothing is run: -n).
     const std::string recipe = command_output("make -n -C " + shell_quoted(TW_SOURCE_DIR) +
                                               " demo BUILD=" + shell_quoted(TW_BUILD_DIR) + " JOBS=1 2>/dev/null");
@@ -32,7 +33,8 @@ TEST(DemoBuild, BuildsNoTestFuzzOrBenchmarkTarget) {
     EXPECT_EQ(recipe.find("cmake --build", build + 1), std::string::npos) << "a second build in " << recipe;
 
     // Everything those targets need, as the generated makefiles walk it.
-    const std::string walk = command_output("make -n -C " + shell_quoted(TW_BUILD_DIR) + " " + targets + " 2>/dev/null");
+    const std::string walk = command_output("make -n -C " + shell_quoted(TW_BUILD_DIR) + " " + targets +
+                                            " 2>/dev/null");
     ASSERT_NE(walk.find("src/CMakeFiles/trendwright.dir"), std::string::npos) << walk.substr(0, 2000);
     for (const char* folder : {"tests/CMakeFiles/", "fuzz/CMakeFiles/", "bench/CMakeFiles/"})
         EXPECT_EQ(walk.find(folder), std::string::npos) << folder;

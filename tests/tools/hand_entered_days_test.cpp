@@ -33,10 +33,14 @@ protected:
         master_security_list(data, market);
         ASSERT_EQ(header("NEWCO").first_date, day_of("06/06/88"));
         ASSERT_EQ(header("NEWCO").last_date, day_of("06/06/88"));
-        start("NEWCO<Enter>"
-              "060788" "0.35<Enter>0.3<Enter>0.3125<Enter>100<Enter>"
-              "060888" "0.36<Enter>0.31<Enter>0.34<Enter>120<Enter>"
-              "060988" "0.34<Enter>0.32<Enter>0.335<Enter>90<Enter><Esc><Esc>");
+        start(
+            "NEWCO<Enter>"
+            "060788"
+            "0.35<Enter>0.3<Enter>0.3125<Enter>100<Enter>"
+            "060888"
+            "0.36<Enter>0.31<Enter>0.34<Enter>120<Enter>"
+            "060988"
+            "0.34<Enter>0.32<Enter>0.335<Enter>90<Enter><Esc><Esc>");
         price_data_maintenance(data, market);
     }
     // The History the analysis of a test loads into.
@@ -71,7 +75,9 @@ TEST_F(HandEnteredDays, TheAnalysisTwdumpAndTheSplitSeeThem) {
     EXPECT_NE(csv.find("\n165,3083,06/09/1988,0.340000004,0.319999993,0.335000008,90,"), std::string::npos);
 
     // The split takes 06/09/88 (the last date) and halves the two days before it.
-    start("NEWCO<Enter>060988" "2<Enter>Y<Esc>");
+    start(
+        "NEWCO<Enter>060988"
+        "2<Enter>Y<Esc>");
     fix_data_for_stock_split(data);
     EXPECT_EQ(get_fixed_units(stored_day("NEWCO", "06/07/88").stored[2], 0), 1563);  // 0.15625 rounded
     EXPECT_EQ(get_fixed_units(stored_day("NEWCO", "06/08/88").stored[2], 0), 1700);
@@ -81,7 +87,9 @@ TEST_F(HandEnteredDays, TheAnalysisTwdumpAndTheSplitSeeThem) {
 
 TEST_F(HandEnteredDays, ADayOnANewMarketDateIsTheLastDayRead) {
     const DayNumber next = day_of("06/10/88");
-    start("NEWCO<Enter>061088" "0.4<Enter>0.33<Enter>0.3875<Enter>300<Enter><Esc><Esc>");
+    start(
+        "NEWCO<Enter>061088"
+        "0.4<Enter>0.33<Enter>0.3875<Enter>300<Enter><Esc><Esc>");
     price_data_maintenance(data, next);
     EXPECT_EQ(header("NEWCO").last_date, next);
     DayNumber first = 0, last = 0;

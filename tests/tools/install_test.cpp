@@ -39,8 +39,8 @@ TEST(ManPages, OneForEveryProgramAndNoFormatterWarnings) {
 
 TEST(Install, IntoAPrefixAndRunFromThere) {
     TempDir prefix("twinstall");
-    const auto installed =
-        run_program("/usr/bin/env", {"cmake", "--install", BUILD.string(), "--prefix", prefix.path.string()});
+    const auto installed = run_program("/usr/bin/env",
+                                       {"cmake", "--install", BUILD.string(), "--prefix", prefix.path.string()});
     ASSERT_EQ(installed.code, 0) << installed.out << installed.err;
 
     const fs::path bin = prefix.path / "bin";
@@ -69,8 +69,8 @@ TEST(Install, IntoAPrefixAndRunFromThere) {
     // The installed program on a fresh home: the message file comes from the prefix (F1
     // shows a help text of the shipped source).
     TempDir home("twinstall-home");
-    const std::vector<std::string> common = {"--home", home.path.string(), "--backend", "headless",
-                                             "--today", "12/19/2026"};
+    const std::vector<std::string> common = {"--home",   home.path.string(), "--backend",
+                                             "headless", "--today",          "12/19/2026"};
     auto first = common;
     first.insert(first.end(), {"--keys", "<Esc><Esc>"});
     ASSERT_EQ(run_program(bin / "trendwright", first).code, 0);
@@ -99,8 +99,9 @@ TEST(Install, IntoAPrefixAndRunFromThere) {
 // terminal's "needs a terminal", SDL's display check), or names the file it missed.
 TEST(Install, BackEndModulesOpenFromTheProgramFolderOnly) {
     TempDir prefix("twinstall");
-    ASSERT_EQ(run_program("/usr/bin/env", {"cmake", "--install", BUILD.string(), "--prefix", prefix.path.string()}).code,
-              0);
+    ASSERT_EQ(
+        run_program("/usr/bin/env", {"cmake", "--install", BUILD.string(), "--prefix", prefix.path.string()}).code,
+        0);
     const fs::path programs = prefix.path / "libexec/trendwright";
     TempDir elsewhere("twinstall-elsewhere");
     TempDir home("twinstall-home");
@@ -112,11 +113,21 @@ TEST(Install, BackEndModulesOpenFromTheProgramFolderOnly) {
         const char* says;
     };
     std::vector<Case> cases = {
-        {"terminal, through bin", prefix.path / "bin/trendwright", {"--backend", "terminal"}, {},
+        {"terminal, through bin",
+         prefix.path / "bin/trendwright",
+         {"--backend", "terminal"},
+         {},
          "needs a terminal on standard input"},
-        {"terminal, tele.exe", programs / "tele.exe", {}, {{"TW_BACKEND", "terminal"}}, "needs a terminal on standard input"},
+        {"terminal, tele.exe",
+         programs / "tele.exe",
+         {},
+         {{"TW_BACKEND", "terminal"}},
+         "needs a terminal on standard input"},
 #ifdef TW_HAVE_WINDOW_BACKEND
-        {"window", programs / "trendwright", {"--backend", "window"}, {{"DISPLAY", ":8731"}, {"WAYLAND_DISPLAY", ""}},
+        {"window",
+         programs / "trendwright",
+         {"--backend", "window"},
+         {{"DISPLAY", ":8731"}, {"WAYLAND_DISPLAY", ""}},
          "no desktop display answers at DISPLAY=:8731"},
 #endif
     };
@@ -134,8 +145,9 @@ TEST(Install, BackEndModulesOpenFromTheProgramFolderOnly) {
     fs::remove(programs / "backend-terminal.so");
     const std::map<std::string, std::string> search = {{"LD_LIBRARY_PATH", elsewhere.path.string()}};
     const fs::path new_home = elsewhere.path / "new-home";
-    const auto missing = run_program("/usr/bin/env", {"-C", elsewhere.path.string(), (programs / "trendwright").string(),
-                                                      "--backend", "terminal", "--home", new_home.string()},
+    const auto missing = run_program("/usr/bin/env",
+                                     {"-C", elsewhere.path.string(), (programs / "trendwright").string(),
+                                      "--backend", "terminal", "--home", new_home.string()},
                                      search);
     EXPECT_EQ(missing.code, 2) << missing.err;
     EXPECT_FALSE(fs::exists(new_home));
@@ -144,12 +156,13 @@ TEST(Install, BackEndModulesOpenFromTheProgramFolderOnly) {
               std::string::npos)
         << missing.err;
     tw::testing::write_host_file(programs / "backend-terminal.so", "not a shared object\n");
-    const auto broken = run_program(programs / "trendwright", {"--backend", "terminal", "--home", home.path.string()});
+    const auto broken = run_program(programs / "trendwright",
+                                    {"--backend", "terminal", "--home", home.path.string()});
     EXPECT_EQ(broken.code, 2) << broken.err;
     EXPECT_NE(broken.err.find("the terminal back end cannot be loaded"), std::string::npos) << broken.err;
     // Headless needs no module.
-    EXPECT_EQ(run_program(programs / "trendwright", {"--backend", "headless", "--keys", "<Esc><Esc>", "--home",
-                                                     home.path.string()})
+    EXPECT_EQ(run_program(programs / "trendwright",
+                          {"--backend", "headless", "--keys", "<Esc><Esc>", "--home", home.path.string()})
                   .code,
               0);
 }

@@ -174,8 +174,8 @@ protected:
     // Runs msgc on a source file (host path) writing the home's KLV.MSG.
     ToolRun compile(const std::string& source_path) {
         std::string errors = home.file("errors.txt");
-        std::string command = "'" + MSGC + "' '" + source_path + "' -o '" + home.file("KLV.MSG") +
-                              "' 2>'" + errors + "'";
+        std::string command = "'" + MSGC + "' '" + source_path + "' -o '" + home.file("KLV.MSG") + "' 2>'" +
+                              errors + "'";
         int status = std::system(command.c_str());
         ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, home.read_file("errors.txt")};
         return run;
@@ -195,8 +195,7 @@ TEST_F(Msgc, ShippedSourceHasAFittingTextForEveryUsedNumber) {
     ASSERT_EQ(run.exit_code, 0) << run.errors;
     for (const UsedNumber& used : USED_NUMBERS) {
         Message m;
-        ASSERT_EQ(read(used.number, m), 1) << "no text for message " << used.number << " ("
-                                           << used.where << ")";
+        ASSERT_EQ(read(used.number, m), 1) << "no text for message " << used.number << " (" << used.where << ")";
         EXPECT_TRUE(m.complete) << used.number;
         EXPECT_FALSE(message_title(m).empty()) << used.number;
         EXPECT_EQ(static_cast<size_t>(m.line_count), m.lines.size()) << used.number;
@@ -232,8 +231,7 @@ TEST_F(Msgc, MalformedSourcesAreRefusedWithTheirLine) {
         {"message 2 box 4 18 9 70\n>h\n", 1, "expected"},
         {"message 0 box 4 18 9 70 style 2\n>h\n", 1, "1 to 32767"},
         {"message x box 4 18 9 70 style 2\n>h\n", 1, "not a number"},
-        {"message 3 box 4 18 9 30 style 2\n>h\n|123456789012345678\n|1234567890123456789\n", 4,
-         "does not fit"},
+        {"message 3 box 4 18 9 30 style 2\n>h\n|123456789012345678\n|1234567890123456789\n", 4, "does not fit"},
         {"message 3 box 4 18 9 70 style 2\n>h\n|tab\there\n", 3, "column 5"},
         {"message 3 box 4 18 9 70 style 2\n>h\n>again\n", 3, "second header"},
         {"message 3 box 4 18 9 70 style 2\n>h\n\nwhat is this\n", 4, "unrecognised"},
@@ -243,8 +241,7 @@ TEST_F(Msgc, MalformedSourcesAreRefusedWithTheirLine) {
     for (const Case& c : cases) {
         ToolRun run = compile_text(c.source);
         EXPECT_NE(run.exit_code, 0) << c.source;
-        std::string where = c.line ? "SOURCE.TXT:" + std::to_string(c.line) + ": error:"
-                                   : "SOURCE.TXT: error:";
+        std::string where = c.line ? "SOURCE.TXT:" + std::to_string(c.line) + ": error:" : "SOURCE.TXT: error:";
         EXPECT_NE(run.errors.find(where), std::string::npos) << c.source << "\ngot: " << run.errors;
         EXPECT_NE(run.errors.find(c.says), std::string::npos) << c.source << "\ngot: " << run.errors;
         EXPECT_FALSE(home.exists("KLV.MSG")) << "nothing written for a refused source";
@@ -303,8 +300,7 @@ TEST_F(Msgc, WritesTheBlockLayout) {
     Message m;
     ASSERT_EQ(read(64, m), 1);
     ASSERT_EQ(m.lines.size(), 40u);
-    for (int i = 0; i < 40; ++i)
-        EXPECT_EQ(m.lines[i], std::string(30 + i % 28, static_cast<char>('A' + i % 26)));
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(m.lines[i], std::string(30 + i % 28, static_cast<char>('A' + i % 26)));
     EXPECT_EQ(message_title(m), "Long Text");
     ASSERT_EQ(read(63, m), 1);
     EXPECT_EQ(m.lines, std::vector<std::string>{"ab"});

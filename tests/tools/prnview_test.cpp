@@ -42,7 +42,11 @@ std::string pages_text(const Document& doc) {
 }
 
 TEST(PrnInterpreter, TextLinesAndPages) {
-    struct Case { const char* name; std::string stream; std::string text; };
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::string text;
+    };
     const Case cases[] = {
         {"lines", "\x1b@  ab\r\n\r\ncd", "  ab\ncd\n<FF>\n"},
         // A form feed ends a page even when nothing is on it; a trailing form feed does
@@ -52,7 +56,10 @@ TEST(PrnInterpreter, TextLinesAndPages) {
         {"cr overprint", "abc\rX", "Xbc\n<FF>\n"},
         {"truncated escapes", "ok\x1b", "ok\n<FF>\n"},
         {"cut pcl", "ok\x1b&l6", "ok\n<FF>\n"},
-        {"huge bit image", "ok\x1bK\xff\xff" "ab", "ok\n<FF>\n"},
+        {"huge bit image",
+         "ok\x1bK\xff\xff"
+         "ab",
+         "ok\n<FF>\n"},
         {"huge raster", "ok\r\n\x1b*b99999999999W\x01\x02", "ok\n<FF>\n"},
         {"not pcl", "\x1b&\x01x", "x\n<FF>\n"},
         {"empty", "", ""},
@@ -60,7 +67,10 @@ TEST(PrnInterpreter, TextLinesAndPages) {
     for (const Case& c : cases) EXPECT_EQ(pages_text(run(c.stream)), c.text) << c.name;
 
     // Condensed text is 17.1 to the inch, so 79 condensed characters fit in 4.6 inches.
-    Document doc = run("\x0f" "abc\x12" "de");
+    Document doc = run(
+        "\x0f"
+        "abc\x12"
+        "de");
     ASSERT_EQ(doc.pages.size(), 1u);
     ASSERT_EQ(doc.pages[0].text.size(), 2u);
     EXPECT_NEAR(doc.pages[0].text[0].pitch, 72 / 17.125, 1e-9);
@@ -69,7 +79,14 @@ TEST(PrnInterpreter, TextLinesAndPages) {
 
     // LaserJet label positions: top margin of 2 lines at 6 lines per inch, row 4, then a
     // half line feed; "&l68fl2E" holds an empty value (0) for its second parameter.
-    doc = run("\x1b" "E" "\x1b&l68fl2E\x1b&l6D\x1b&a0C\x1b&a4R" "Jan" "\x1b=" "\r" "Feb");
+    doc = run(
+        "\x1b"
+        "E"
+        "\x1b&l68fl2E\x1b&l6D\x1b&a0C\x1b&a4R"
+        "Jan"
+        "\x1b="
+        "\r"
+        "Feb");
     ASSERT_EQ(doc.pages.size(), 1u);
     ASSERT_EQ(doc.pages[0].text.size(), 2u);
     EXPECT_EQ(doc.pages[0].text[0].utf8, "Jan");
@@ -77,7 +94,12 @@ TEST(PrnInterpreter, TextLinesAndPages) {
     EXPECT_NEAR(doc.pages[0].text[0].y, 24 + 4 * 12, 1e-9);
     EXPECT_NEAR(doc.pages[0].text[1].y, 24 + 4 * 12 + 6, 1e-9);
     // A reset ejects a sheet with something on it, and only then.
-    EXPECT_EQ(run("\x1b" "Eab\x1b" "E\x1b" "Ecd").pages.size(), 2u);
+    EXPECT_EQ(run("\x1b"
+                  "Eab\x1b"
+                  "E\x1b"
+                  "Ecd")
+                  .pages.size(),
+              2u);
 
     // A page without form feeds runs over onto a new sheet.
     std::string long_stream;
@@ -260,11 +282,13 @@ void expect_price_column(const Picture& picture, const std::vector<std::vector<u
     for (int s = 0; s < 18; ++s)
         for (int row = 0; row < 8; ++row) {
             const long key = std::lround(g.y(s, row) * 100);
-            line_dark[key] = line_dark[key] || (strips[static_cast<size_t>(s)][static_cast<size_t>(x)] & (0x80 >> row));
+            line_dark[key] = line_dark[key] ||
+                             (strips[static_cast<size_t>(s)][static_cast<size_t>(x)] & (0x80 >> row));
         }
     int dark = 0;
     for (const auto& [key, expected] : line_dark) {
-        EXPECT_EQ(picture.dark(g.x(x), key / 100.0), expected) << what << " column " << x << " at y " << key / 100.0;
+        EXPECT_EQ(picture.dark(g.x(x), key / 100.0), expected)
+            << what << " column " << x << " at y " << key / 100.0;
         dark += expected;
     }
     EXPECT_GE(dark, 4) << what;
@@ -272,7 +296,10 @@ void expect_price_column(const Picture& picture, const std::vector<std::vector<u
 
 TEST(PrnviewPictures, ChartDotsSitWhereThePrinterPutsThem) {
     const std::string folder = test_output_folder();
-    struct Kind { const char* name; const DotGeometry* geometry; };
+    struct Kind {
+        const char* name;
+        const DotGeometry* geometry;
+    };
     for (const Kind& kind : {Kind{"chart_dot_matrix", &DOT_MATRIX_DOTS}, Kind{"chart_laserjet", &LASERJET_DOTS}}) {
         const std::string stream = read_all(testing::chart_golden_path(std::string(kind.name) + ".prn"));
         ASSERT_FALSE(stream.empty()) << kind.name;
@@ -290,7 +317,8 @@ TEST(PrnviewPictures, ChartDotsSitWhereThePrinterPutsThem) {
         // The PDF itself, turned into a picture by another renderer.
         TW_REQUIRE_TOOL(testing::have_program("pdftoppm"), "pdftoppm is not installed");
         const std::string from_pdf = folder + "/" + kind.name + "-pdf";
-        const std::string command = "pdftoppm -r 300 -png -singlefile '" + pdf + "' '" + from_pdf + "' 2>/dev/null";
+        const std::string command = "pdftoppm -r 300 -png -singlefile '" + pdf + "' '" + from_pdf +
+                                    "' 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << "pdftoppm could not read " << pdf;
         pictures.push_back(from_pdf + ".png");
         for (const std::string& path : pictures) {
@@ -317,10 +345,12 @@ TEST(PrnviewPictures, LaserJetLabelsStandBesideTheirPanels) {
     }
     const Document doc = run(read_all(testing::chart_golden_path("chart_laserjet.prn")));
     ASSERT_EQ(doc.pages.size(), 1u);
-    const char* const labels[] = {"CHRT", "Accumulation", "Volume", "Relative", "Phase", "Stochastic", "On-Balance"};
+    const char* const labels[] = {"CHRT",  "Accumulation", "Volume",    "Relative",
+                                  "Phase", "Stochastic",   "On-Balance"};
     for (int panel = 0; panel < 7; ++panel) {
-        const auto run = std::find_if(doc.pages[0].text.begin(), doc.pages[0].text.end(),
-                                      [&](const prnview::TextRun& r) { return r.utf8.find(labels[panel]) != std::string::npos; });
+        const auto run = std::find_if(
+            doc.pages[0].text.begin(), doc.pages[0].text.end(),
+            [&](const prnview::TextRun& r) { return r.utf8.find(labels[panel]) != std::string::npos; });
         ASSERT_NE(run, doc.pages[0].text.end()) << labels[panel];
         const double baseline = run->y + run->baseline;
         EXPECT_GT(baseline, panels[static_cast<size_t>(panel)].first) << labels[panel];
@@ -371,7 +401,8 @@ TEST(PrnviewPictures, ReportPagesKeepTheirLayoutAtEveryResolution) {
         // The lines keep their spacing: a row of white pixels between two lines of
         // capitals.
         bool gap = false;
-        for (int y = static_cast<int>((prnview::TOP_MARGIN + 12) * px); y < static_cast<int>((prnview::TOP_MARGIN + 24) * px) && !gap; ++y) {
+        for (int y = static_cast<int>((prnview::TOP_MARGIN + 12) * px);
+             y < static_cast<int>((prnview::TOP_MARGIN + 24) * px) && !gap; ++y) {
             bool any = false;
             for (int x = 0; x < picture.width() && !any; ++x) any = picture.dark_pixel(x, y);
             gap = !any && y > static_cast<int>((prnview::TOP_MARGIN + 14) * px);
@@ -384,7 +415,11 @@ TEST(PrnviewProgram, RefusesOutputNamesOtherThanPdfAndPng) {
     testing::TempHome home;
     home.write_file("job.prn", "text\r\n\f");
     const std::string program = std::string(TW_BUILD_DIR) + "/prnview";
-    struct Case { const char* args; int code; const char* says; };
+    struct Case {
+        const char* args;
+        int code;
+        const char* says;
+    };
     const Case cases[] = {
         {"-o out.txt", 2, "must end in .pdf or .png"},
         {"-o out", 2, "must end in .pdf or .png"},
@@ -393,11 +428,13 @@ TEST(PrnviewProgram, RefusesOutputNamesOtherThanPdfAndPng) {
         {"-o OUT.PDF", 0, ""},
     };
     for (const Case& c : cases) {
-        const std::string command = "cd '" + home.path() + "' && '" + program + "' job.prn " + c.args + " 2>err.txt";
+        const std::string command = "cd '" + home.path() + "' && '" + program + "' job.prn " + c.args +
+                                    " 2>err.txt";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << c.args;
         EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
-        EXPECT_NE(home.read_file("err.txt").find(c.says), std::string::npos) << c.args << ": " << home.read_file("err.txt");
+        EXPECT_NE(home.read_file("err.txt").find(c.says), std::string::npos)
+            << c.args << ": " << home.read_file("err.txt");
     }
     EXPECT_FALSE(home.exists("out.txt"));
     EXPECT_FALSE(home.exists("out"));

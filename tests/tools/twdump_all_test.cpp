@@ -74,9 +74,8 @@ std::vector<std::string> dumped_section(const std::vector<ListResult>& results, 
     std::vector<std::string> entries;
     for (const ListResult* r : rated) {
         std::ostringstream e;
-        e << r->ticker << ' ' << (upside ? r->upside : r->downside) << ' ' << r->rsi << ' '
-          << r->change_20_scaled << ' ' << r->change_125_scaled << ' ' << r->net_volume_scaled << ' '
-          << r->accumulation_scaled;
+        e << r->ticker << ' ' << (upside ? r->upside : r->downside) << ' ' << r->rsi << ' ' << r->change_20_scaled
+          << ' ' << r->change_125_scaled << ' ' << r->net_volume_scaled << ' ' << r->accumulation_scaled;
         entries.push_back(e.str());
     }
     return entries;
@@ -117,8 +116,7 @@ TEST_F(TwdumpAll, EveryRecordOfTheListInKeyOrder) {
     EXPECT_EQ(row("NOVBND").load, "not analysed");
     EXPECT_NE(row("GHOST").load, "ok");
     EXPECT_NE(row("BLANKY").load, "ok");
-    EXPECT_EQ(std::count_if(results.begin(), results.end(),
-                            [](const ListResult& r) { return r.load == "ok"; }),
+    EXPECT_EQ(std::count_if(results.begin(), results.end(), [](const ListResult& r) { return r.load == "ok"; }),
               12);
 }
 
@@ -177,7 +175,9 @@ TEST_F(TwdumpAll, NamesInCodePage437ComeOutAsUtf8) {
               std::string::npos);
     EXPECT_NE(written(results, DumpFormat::json).find("\"name\":\"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale?\""),
               std::string::npos);
-    results[0].name = "Evil\x1b]52;c;aGk=\x07" "Co\n";
+    results[0].name =
+        "Evil\x1b]52;c;aGk=\x07"
+        "Co\n";
     results[0].status = "\x1b";
     for (DumpFormat format : {DumpFormat::csv, DumpFormat::json}) {
         const std::string text = written(results, format);
@@ -191,18 +191,17 @@ TEST_F(TwdumpAll, NamesInCodePage437ComeOutAsUtf8) {
 // the same upside ratings as the in-process run.
 TEST_F(TwdumpAll, ProgramWritesJsonLinesThatParse) {
     const auto run = testing::run_program(std::string(TW_BUILD_DIR) + "/twdump",
-                                          {"--home", home.path(), "--data", home.file("ORV/DATA"),
-                                           "--market", "05/16/2024", "--all", "--format", "json"});
+                                          {"--home", home.path(), "--data", home.file("ORV/DATA"), "--market",
+                                           "05/16/2024", "--all", "--format", "json"});
     ASSERT_EQ(run.code, 0) << run.err;
     testing::TempDir dir("twdump-json");
     testing::write_host_file(dir.path / "rows.jsonl", run.out);
     const auto parsed = testing::run_program(
-        "/usr/bin/env",
-        {"python3", "-c",
-         "import json,sys\n"
-         "rows=[json.loads(l) for l in open(sys.argv[1])]\n"
-         "print(' '.join('%s=%s' % (r['ticker'], r['upside']) for r in rows if r['load']=='ok'))",
-         (dir.path / "rows.jsonl").string()});
+        "/usr/bin/env", {"python3", "-c",
+                         "import json,sys\n"
+                         "rows=[json.loads(l) for l in open(sys.argv[1])]\n"
+                         "print(' '.join('%s=%s' % (r['ticker'], r['upside']) for r in rows if r['load']=='ok'))",
+                         (dir.path / "rows.jsonl").string()});
     ASSERT_EQ(parsed.code, 0) << parsed.err;
     std::string want;
     for (const ListResult& r : results)
@@ -213,13 +212,12 @@ TEST_F(TwdumpAll, ProgramWritesJsonLinesThatParse) {
 TEST(TwdumpAllProgram, RefusesATickerWithAllAndNeither) {
     testing::TempDir dir("twdump-args");
     const std::string twdump = std::string(TW_BUILD_DIR) + "/twdump";
-    EXPECT_NE(testing::run_program(twdump, {"--home", dir.path.string(), "--market", "05/16/2024",
-                                            "--all", "IBM"})
-                  .code,
-              0);
+    EXPECT_NE(
+        testing::run_program(twdump, {"--home", dir.path.string(), "--market", "05/16/2024", "--all", "IBM"}).code,
+        0);
     EXPECT_EQ(testing::run_program(twdump, {"--home", dir.path.string(), "--market", "05/16/2024"}).code, 2);
-    EXPECT_NE(testing::run_program(twdump, {"--home", dir.path.string(), "--market", "05/16/2024",
-                                            "--format", "json", "IBM"})
+    EXPECT_NE(testing::run_program(
+                  twdump, {"--home", dir.path.string(), "--market", "05/16/2024", "--format", "json", "IBM"})
                   .code,
               0);
 }

@@ -81,10 +81,8 @@ TEST_F(FieldEditor, KeyScriptsGiveTextAndEndingKey) {
         {"day corrected by the year", 'D', 9, nullptr, "", "022989", "02/28/89", ORD, '9', 0},
         {"year 00 is 2000, a leap year", 'D', 9, nullptr, "", "022900", "02/29/00", ORD, '0', 0},
         {"year 01 is not a leap year", 'D', 9, nullptr, "", "022901", "02/28/01", ORD, '1', 0},
-        {"29 refused in February 2001", 'D', 9, nullptr, "01/01/01", "0229<Esc>", "02/21/01", ORD,
-         KEY_ESC, 1},
-        {"29 accepted in February 2000", 'D', 9, nullptr, "01/01/00", "0229<Esc>", "02/29/00",
-         ORD, KEY_ESC, 0},
+        {"29 refused in February 2001", 'D', 9, nullptr, "01/01/01", "0229<Esc>", "02/21/01", ORD, KEY_ESC, 1},
+        {"29 accepted in February 2000", 'D', 9, nullptr, "01/01/00", "0229<Esc>", "02/29/00", ORD, KEY_ESC, 0},
         {"day tens 3 refused in February", 'D', 9, nullptr, "", "023<Esc>", "02/", ORD, KEY_ESC, 1},
         {"April has no 31st", 'D', 9, nullptr, "", "0431<Esc>", "04/3", ORD, KEY_ESC, 1},
         {"January 31 accepted", 'D', 9, nullptr, "", "0131<Esc>", "01/31/", ORD, KEY_ESC, 0},
@@ -92,31 +90,25 @@ TEST_F(FieldEditor, KeyScriptsGiveTextAndEndingKey) {
         {"month tens above 1 refused", 'D', 9, nullptr, "", "2<Esc>", "", ORD, KEY_ESC, 1},
         {"month 13 refused", 'D', 9, nullptr, "", "13<Esc>", "1", ORD, KEY_ESC, 1},
         {"month 00 refused", 'D', 9, nullptr, "", "00<Esc>", "0", ORD, KEY_ESC, 1},
-        {"0 over month units 0 makes January", 'D', 9, nullptr, "10/15/88", "0<Esc>", "01/15/88",
+        {"0 over month units 0 makes January", 'D', 9, nullptr, "10/15/88", "0<Esc>", "01/15/88", ORD, KEY_ESC, 0},
+        {"1 over month units 5 makes October", 'D', 9, nullptr, "05/15/88", "1<Esc>", "10/15/88", ORD, KEY_ESC, 0},
+        {"31st moved into February becomes 28", 'D', 9, nullptr, "12/31/89", "0<Esc>", "02/21/89", ORD, KEY_ESC,
+         0},
+        {"Del keeps the punctuation", 'D', 9, nullptr, "12/25/88", "<Del><Enter>", "2 /25/88", ORD, KEY_ENTER, 0},
+        {"Left steps over the slash", 'D', 9, nullptr, "12/25/88", "<End><Left><Left><Left>9<Esc>", "12/29/88",
          ORD, KEY_ESC, 0},
-        {"1 over month units 5 makes October", 'D', 9, nullptr, "05/15/88", "1<Esc>", "10/15/88",
-         ORD, KEY_ESC, 0},
-        {"31st moved into February becomes 28", 'D', 9, nullptr, "12/31/89", "0<Esc>", "02/21/89",
-         ORD, KEY_ESC, 0},
-        {"Del keeps the punctuation", 'D', 9, nullptr, "12/25/88", "<Del><Enter>", "2 /25/88",
-         ORD, KEY_ENTER, 0},
-        {"Left steps over the slash", 'D', 9, nullptr, "12/25/88", "<End><Left><Left><Left>9<Esc>",
-         "12/29/88", ORD, KEY_ESC, 0},
-        {"insert moves only the day digits", 'D', 9, nullptr, "01/5", "<Right><Right><Ins>1<Esc>",
-         "01/15", ORD, KEY_ESC, 0},
+        {"insert moves only the day digits", 'D', 9, nullptr, "01/5", "<Right><Right><Ins>1<Esc>", "01/15", ORD,
+         KEY_ESC, 0},
         // Numbers: clamped at the end; a digit at position 0 replaces the value.
         {"integer above the maximum", 'I', 5, nullptr, "", "150<Enter>", "99", ORD, KEY_ENTER, 0},
         {"integer below the minimum", 'I', 5, nullptr, "", "0<Enter>", "1", ORD, KEY_ENTER, 0},
         {"digit at 0 replaces the value", 'I', 5, nullptr, "25", "7<Enter>", "7", ORD, KEY_ENTER, 0},
         {"integer refuses letters", 'I', 5, nullptr, "", "4x2<Enter>", "42", ORD, KEY_ENTER, 1},
-        {"money keeps its text", 'M', 11, nullptr, "", "123456.5<Enter>", "123456.5", ORD,
-         KEY_ENTER, 0},
-        {"money: one point, minus first only", 'M', 11, nullptr, "", "-1.2.3-<Enter>", "-1.23",
-         ORD, KEY_ENTER, 2},
+        {"money keeps its text", 'M', 11, nullptr, "", "123456.5<Enter>", "123456.5", ORD, KEY_ENTER, 0},
+        {"money: one point, minus first only", 'M', 11, nullptr, "", "-1.2.3-<Enter>", "-1.23", ORD, KEY_ENTER, 2},
         // Text types.
         {"ticker in capitals", 'T', 9, nullptr, "", "brk-a<Enter>", "BRK-A", ORD, KEY_ENTER, 0},
-        {"ticker: one character after the dash", 'T', 9, nullptr, "", "brk-ab<Enter>", "BRK-A",
-         ORD, KEY_ENTER, 1},
+        {"ticker: one character after the dash", 'T', 9, nullptr, "", "brk-ab<Enter>", "BRK-A", ORD, KEY_ENTER, 1},
         {"ticker: no dash first", 'T', 9, nullptr, "", "-ibm<Enter>", "IBM", ORD, KEY_ENTER, 1},
         {"choice made a capital", 'C', 2, "SOBMTWP", "", "x<Esc>", "", ORD, KEY_ESC, 1},
         {"choice fills the field", 'C', 2, "SOBMTWP", "", "s", "S", ORD, 's', 0},
@@ -133,22 +125,20 @@ TEST_F(FieldEditor, KeyScriptsGiveTextAndEndingKey) {
         {"insert", 'A', 10, nullptr, "acd", "<Right><Ins>b<Enter>", "abcd", ORD, KEY_ENTER, 0},
         {"Del", 'A', 10, nullptr, "abcdef", "<Right><Right><Del><Enter>", "abdef", ORD, KEY_ENTER, 0},
         {"Backspace", 'A', 10, nullptr, "abcdef", "<End><Bksp><Enter>", "abcde", ORD, KEY_ENTER, 0},
-        {"Backspace at 0 does nothing", 'A', 10, nullptr, "ab", "<Bksp><Enter>", "ab", ORD,
-         KEY_ENTER, 0},
-        {"Ctrl-K cuts", 'A', 10, nullptr, "abcdef", "<Right><Right><C-K><Enter>", "ab", ORD,
-         KEY_ENTER, 0},
+        {"Backspace at 0 does nothing", 'A', 10, nullptr, "ab", "<Bksp><Enter>", "ab", ORD, KEY_ENTER, 0},
+        {"Ctrl-K cuts", 'A', 10, nullptr, "abcdef", "<Right><Right><C-K><Enter>", "ab", ORD, KEY_ENTER, 0},
         {"Ctrl-D empties", 'A', 10, nullptr, "abcdef", "<End><C-D>x<Enter>", "x", ORD, KEY_ENTER, 0},
-        {"Ctrl-Left by words", 'A', 16, nullptr, "one two three", "<End><C-Left><C-Left>X<Enter>",
-         "one Xwo three", ORD, KEY_ENTER, 0},
-        {"Ctrl-Right by words", 'A', 16, nullptr, "one two three", "<C-Right>X<Enter>",
-         "one Xwo three", ORD, KEY_ENTER, 0},
-        {"Ctrl-Left at 0 leaves", 'A', 16, nullptr, "one", "<C-Left>", "one", EXT, KEY_CTRL_LEFT, 0},
-        {"Ctrl-Right is End for other types", 'B', 8, nullptr, "123", "<C-Right>4<Enter>", "1234",
+        {"Ctrl-Left by words", 'A', 16, nullptr, "one two three", "<End><C-Left><C-Left>X<Enter>", "one Xwo three",
          ORD, KEY_ENTER, 0},
+        {"Ctrl-Right by words", 'A', 16, nullptr, "one two three", "<C-Right>X<Enter>", "one Xwo three", ORD,
+         KEY_ENTER, 0},
+        {"Ctrl-Left at 0 leaves", 'A', 16, nullptr, "one", "<C-Left>", "one", EXT, KEY_CTRL_LEFT, 0},
+        {"Ctrl-Right is End for other types", 'B', 8, nullptr, "123", "<C-Right>4<Enter>", "1234", ORD, KEY_ENTER,
+         0},
         {"PgDn leaves", 'A', 8, nullptr, "", "<PgDn>", "", EXT, KEY_PGDN, 0},
         {"Ctrl-Backspace leaves", 'A', 8, nullptr, "x", "<C-Bksp>", "x", ORD, KEY_CTRL_BACKSPACE, 0},
-        {"no character goes past the last place", 'A', 4, nullptr, "abc", "<End>x<Enter>", "abc",
-         ORD, KEY_ENTER, 1},
+        {"no character goes past the last place", 'A', 4, nullptr, "abc", "<End>x<Enter>", "abc", ORD, KEY_ENTER,
+         1},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,8 +225,8 @@ TEST_F(FieldEditor, MoneyDisplayForm) {
         int width;
         const char* shown;
     } cases[] = {
-        {"123456.5", 11, " 123,456.5"}, {"0042", 11, "        42"},   {"0", 11, "         0"},
-        {"0.00", 11, "      0.00"},     {"-1234", 11, "    -1,234"}, {"999", 11, "       999"},
+        {"123456.5", 11, " 123,456.5"}, {"0042", 11, "        42"},        {"0", 11, "         0"},
+        {"0.00", 11, "      0.00"},     {"-1234", 11, "    -1,234"},       {"999", 11, "       999"},
         {"1000", 11, "     1,000"},     {"-1234567.25", 11, "234,567.25"}, {"0.5", 6, "   .5"},
     };
     for (const Case& c : cases) {
@@ -263,8 +253,7 @@ TEST_F(FieldEditor, DateDigitRulesOnTheirOwn) {
         {"01/31/88", 0, '1', 1, "11/30/88"},  // November has no 31st
         {"01/05/88", 4, '0', 0, "01/05/88"},  // day 00 refused
         {"01/15/88", 1, '0', 0, "01/15/88"},  // month 00 refused
-        {"01/15/  ", 7, '0', 1, "01/15/ 0"},
-        {"01/15/0 ", 7, '0', 1, "01/15/00"},  // "00" is the year 2000
+        {"01/15/  ", 7, '0', 1, "01/15/ 0"}, {"01/15/0 ", 7, '0', 1, "01/15/00"},  // "00" is the year 2000
     };
     for (const Case& c : cases) {
         char t[9];

@@ -28,27 +28,19 @@ TEST(FormNavigation, KeysMoveByTheLinksAndLeaveAtTheEdges) {
         bool enter_leaves;
         int expected;
     } const cases[] = {
-        {1, 0, KEY_ESC, false, -1},
-        {1, 0, KEY_ENTER, true, 0},         // Enter before the last field: next link
-        {2, 0, KEY_ENTER, true, -1},        // on the last field it may leave
-        {2, 0, KEY_ENTER, false, 1},        // or go on by the link
-        {2, 0, 'x', true, 1},               // another plain key: next link
-        {0, 1, KEY_RIGHT, false, 2},
-        {1, 1, KEY_LEFT, false, 0},
-        {1, 1, KEY_UP, false, 2},
-        {0, 1, KEY_UP, false, -1},          // above the first field
-        {0, 1, KEY_DOWN, false, 1},
-        {2, 1, KEY_DOWN, false, -1},        // below the last field
-        {2, 1, KEY_HOME, false, 0},
-        {2, 1, KEY_CTRL_PGUP, false, 0},
-        {0, 1, KEY_PGDN, false, 2},
-        {0, 1, KEY_CTRL_END, false, 2},
-        {1, 1, KEY_ESC, false, 0},          // an extended code 27 is no Esc
+        {1, 0, KEY_ESC, false, -1},     {1, 0, KEY_ENTER, true, 0},  // Enter before the last field: next link
+        {2, 0, KEY_ENTER, true, -1},                                 // on the last field it may leave
+        {2, 0, KEY_ENTER, false, 1},                                 // or go on by the link
+        {2, 0, 'x', true, 1},                                        // another plain key: next link
+        {0, 1, KEY_RIGHT, false, 2},    {1, 1, KEY_LEFT, false, 0},      {1, 1, KEY_UP, false, 2},
+        {0, 1, KEY_UP, false, -1},                                    // above the first field
+        {0, 1, KEY_DOWN, false, 1},     {2, 1, KEY_DOWN, false, -1},  // below the last field
+        {2, 1, KEY_HOME, false, 0},     {2, 1, KEY_CTRL_PGUP, false, 0}, {0, 1, KEY_PGDN, false, 2},
+        {0, 1, KEY_CTRL_END, false, 2}, {1, 1, KEY_ESC, false, 0},  // an extended code 27 is no Esc
     };
     Form form;
     for (const Case& c : cases)
-        EXPECT_EQ(next_form_field(form.fields, c.current, 2, c.extended, c.key, c.enter_leaves),
-                  c.expected)
+        EXPECT_EQ(next_form_field(form.fields, c.current, 2, c.extended, c.key, c.enter_leaves), c.expected)
             << "field " << c.current << " key " << c.key << " extended " << c.extended;
 }
 

@@ -68,16 +68,15 @@ MenuRecord main_bar() {
 }
 
 const std::vector<std::string> FILE_ITEMS = {
-    "System Parameters",        "Master Security List",  "Account List",
-    "Price Data Maintenance",   "Fix Data for Stock Split", "Reduce Data File Size",
-    "Ticker Symbol Change",     "Display Communication Messages", "Include New Data Files",
+    "System Parameters",          "Master Security List",           "Account List",
+    "Price Data Maintenance",     "Fix Data for Stock Split",       "Reduce Data File Size",
+    "Ticker Symbol Change",       "Display Communication Messages", "Include New Data Files",
     "Change Security Status Code"};
-const std::vector<std::string> REPORT_ITEMS = {
-    "Expert Analysis", "Action List",      "Master Security List", "Stock Charts",
-    "Profit Manager",  "Long Expert List", "Review Signals",       "Check Stop Loss"};
-const std::vector<std::string> TELE_ITEMS = {"Data Base",     "Portfolio",       "Complete Run",
-                                             "Timed Run",     "Reload Update",   "Single Security",
-                                             "Other Services"};
+const std::vector<std::string> REPORT_ITEMS = {"Expert Analysis", "Action List",    "Master Security List",
+                                               "Stock Charts",    "Profit Manager", "Long Expert List",
+                                               "Review Signals",  "Check Stop Loss"};
+const std::vector<std::string> TELE_ITEMS = {"Data Base",     "Portfolio",       "Complete Run",  "Timed Run",
+                                             "Reload Update", "Single Security", "Other Services"};
 
 class MenuTest : public ::testing::Test {
 protected:
@@ -148,28 +147,33 @@ TEST_F(MenuTest, PullDownLayoutAndHighlightBar) {
     MenuArea area;
     run_menu(0, menu, area);
     EXPECT_EQ(text(10, 2, 12), "Account List");
-    EXPECT_EQ(attr(10, 0), 0x71);  // frame
-    EXPECT_EQ(attr(10, 1), 0x4F);  // highlight bar from column 1
-    EXPECT_EQ(attr(10, 32), 0x4F); // to column 32
+    EXPECT_EQ(attr(10, 0), 0x71);   // frame
+    EXPECT_EQ(attr(10, 1), 0x4F);   // highlight bar from column 1
+    EXPECT_EQ(attr(10, 32), 0x4F);  // to column 32
     EXPECT_EQ(attr(10, 33), 0x71);
     EXPECT_EQ(attr(9, 1), 0x7F);
     EXPECT_EQ(area.bottom, 18);
 }
 
 TEST_F(MenuTest, CursorKeys) {
-    struct Case { bool bar; int start; std::vector<BiosKey> keys; int expected; };
+    struct Case {
+        bool bar;
+        int start;
+        std::vector<BiosKey> keys;
+        int expected;
+    };
     const Case cases[] = {
-        {false, 0, {ext(72)}, -1},                    // Up on the first item leaves
+        {false, 0, {ext(72)}, -1},  // Up on the first item leaves
         {false, 3, {ESC}, -1},
         {false, 3, {ext(72), ENTER}, 2},
-        {false, 9, {ext(80), ENTER}, 0},              // Down wraps
-        {false, 4, {ext(79), ENTER}, 9},              // End
-        {false, 4, {ext(71), ENTER}, 0},              // Home
-        {false, 4, {ext(75), ext(77), ENTER}, 4},     // Left/Right refused
-        {true, 2, {ext(80)}, 2},                      // Down on the bar opens the item
-        {true, 0, {ext(75), ENTER}, 5},               // Left wraps
-        {true, 5, {ext(77), ENTER}, 0},               // Right wraps
-        {true, 2, {ext(72), ext(81), ENTER}, 2},      // Up and PgDn refused on the bar
+        {false, 9, {ext(80), ENTER}, 0},           // Down wraps
+        {false, 4, {ext(79), ENTER}, 9},           // End
+        {false, 4, {ext(71), ENTER}, 0},           // Home
+        {false, 4, {ext(75), ext(77), ENTER}, 4},  // Left/Right refused
+        {true, 2, {ext(80)}, 2},                   // Down on the bar opens the item
+        {true, 0, {ext(75), ENTER}, 5},            // Left wraps
+        {true, 5, {ext(77), ENTER}, 0},            // Right wraps
+        {true, 2, {ext(72), ext(81), ENTER}, 2},   // Up and PgDn refused on the bar
         {true, 3, {ESC}, -1},
     };
     for (const Case& k : cases) {
@@ -188,13 +192,16 @@ TEST_F(MenuTest, RefusedKeysBeep) {
 }
 
 TEST_F(MenuTest, TypeAheadChoosesTheOnlyMatchAtOnce) {
-    struct Case { const std::vector<std::string>* items; char letter; int expected; };
+    struct Case {
+        const std::vector<std::string>* items;
+        char letter;
+        int expected;
+    };
     const Case cases[] = {
-        {&TELE_ITEMS, 'S', 5},   {&TELE_ITEMS, 'r', 4},   {&REPORT_ITEMS, 'S', 3},
-        {&REPORT_ITEMS, 'C', 7}, {&FILE_ITEMS, 'D', 7},   {&FILE_ITEMS, 'F', 4},
-        {&FILE_ITEMS, 'C', 9},   {&FILE_ITEMS, 'R', 5},   {&FILE_ITEMS, 'T', 6},
-        {&FILE_ITEMS, 'I', 8},   {&FILE_ITEMS, 'A', 2},   {&FILE_ITEMS, 'P', 3},
-        {&FILE_ITEMS, 's', 0},   {&FILE_ITEMS, 'M', 1},
+        {&TELE_ITEMS, 'S', 5}, {&TELE_ITEMS, 'r', 4}, {&REPORT_ITEMS, 'S', 3}, {&REPORT_ITEMS, 'C', 7},
+        {&FILE_ITEMS, 'D', 7}, {&FILE_ITEMS, 'F', 4}, {&FILE_ITEMS, 'C', 9},   {&FILE_ITEMS, 'R', 5},
+        {&FILE_ITEMS, 'T', 6}, {&FILE_ITEMS, 'I', 8}, {&FILE_ITEMS, 'A', 2},   {&FILE_ITEMS, 'P', 3},
+        {&FILE_ITEMS, 's', 0}, {&FILE_ITEMS, 'M', 1},
     };
     for (const Case& k : cases) {
         MenuRecord menu = vertical_menu(8, 19, *k.items);
@@ -209,7 +216,11 @@ TEST_F(MenuTest, TypeAheadChoosesTheOnlyMatchAtOnce) {
 
 TEST_F(MenuTest, TypeAheadWithSharedFirstLetters) {
     const std::vector<std::string> items = {"Beta", "Alpha", "Apple", "Apricot"};
-    struct Case { std::vector<BiosKey> keys; int expected; int beeps; };
+    struct Case {
+        std::vector<BiosKey> keys;
+        int expected;
+        int beeps;
+    };
     const Case cases[] = {
         {{key('A'), ENTER}, 1, 0},                     // first match, waits
         {{key('A'), key('l')}, 1, 0},                  // second letter fits one item
@@ -232,10 +243,10 @@ TEST_F(MenuTest, MovingRedrawsTheHighlightAndTheChoiceBlinks) {
     MenuRecord menu = vertical_menu(8, 2, FILE_ITEMS);
     run(menu, {ext(80), ext(80), ENTER});
     ASSERT_EQ(g_screens.size(), 3u);
-    EXPECT_EQ(attr(8, 5), 0x7F);           // item 0 back in the menu text pair
+    EXPECT_EQ(attr(8, 5), 0x7F);  // item 0 back in the menu text pair
     EXPECT_EQ(attr(8, 1), 0x7F);
-    EXPECT_EQ(attr(10, 2), 0x80 | 0x4F);   // the chosen item blinks
-    EXPECT_EQ(attr(10, 1), 0x4F);          // its bar does not
+    EXPECT_EQ(attr(10, 2), 0x80 | 0x4F);  // the chosen item blinks
+    EXPECT_EQ(attr(10, 1), 0x4F);         // its bar does not
     EXPECT_EQ(attr(9, 2), 0x7F);
 }
 
@@ -254,8 +265,8 @@ TEST_F(MenuTest, ResumeModeDrawsOnlyTheCurrentItem) {
 
 TEST_F(MenuTest, F1ShowsTheHelpOfTheCurrentItemAndRestoresTheScreen) {
     testing::TempHome home;
-    home.write_file("KLV.MSG", testing::one_line_message_file({{91, "Help for the second item."},
-                                                              {72, "Help on reports."}}));
+    home.write_file("KLV.MSG",
+                    testing::one_line_message_file({{91, "Help for the second item."}, {72, "Help on reports."}}));
     set_message_file_name("KLV.MSG");
     show_message(0);
     ASSERT_TRUE(message_file_is_open());

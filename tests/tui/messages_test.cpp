@@ -31,8 +31,8 @@ struct FileBuilder {
         block(n)[offset] = static_cast<uint8_t>(value & 0xFF);
         block(n)[offset + 1] = static_cast<uint8_t>(value >> 8);
     }
-    void entry(int directory_block, int k, int first_text, int lines, int top = 5, int bottom = 15,
-               int left = 10, int right = 70, int style = 2) {
+    void entry(int directory_block, int k, int first_text, int lines, int top = 5, int bottom = 15, int left = 10,
+               int right = 70, int style = 2) {
         uint8_t* e = block(directory_block) + 8 * (k - 1);
         e[0] = static_cast<uint8_t>(first_text & 0xFF);
         e[1] = static_cast<uint8_t>(first_text >> 8);
@@ -90,9 +90,11 @@ TEST_F(MessageFile, LooksUpEntriesAcrossChainedDirectoryBlocks) {
     f.word(1, 510, 7);
     f.word(7, 510, 4);
     f.word(1, 506, 12);
-    struct Case { int n, directory, k, text; };
-    const Case cases[] = {{1, 1, 1, 2}, {63, 1, 63, 3}, {64, 7, 1, 5}, {126, 7, 63, 6},
-                          {127, 4, 1, 8}, {130, 4, 4, 9}};
+    struct Case {
+        int n, directory, k, text;
+    };
+    const Case cases[] = {{1, 1, 1, 2},    {63, 1, 63, 3}, {64, 7, 1, 5},
+                          {126, 7, 63, 6}, {127, 4, 1, 8}, {130, 4, 4, 9}};
     for (const Case& c : cases) {
         f.entry(c.directory, c.k, c.text, 1);
         f.chain({c.text}, stream_of({"Header          Title", numbered("text of", c.n)}));
@@ -116,7 +118,10 @@ TEST_F(MessageFile, LooksUpEntriesAcrossChainedDirectoryBlocks) {
 TEST_F(MessageFile, RecordsSplitAtEveryKindOfBlockBoundary) {
     // Header length, first line length, second line length (0: none). The first text
     // block holds stream bytes 0..509.
-    struct Case { int header, first, second; const char* where; };
+    struct Case {
+        int header, first, second;
+        const char* where;
+    };
     const Case cases[] = {
         {250, 255, 10, "between a record's kind byte and its length byte"},
         {250, 254, 10, "between the length byte and the text"},
@@ -125,8 +130,7 @@ TEST_F(MessageFile, RecordsSplitAtEveryKindOfBlockBoundary) {
         {255, 255, 255, "a record filling most of the next block"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> records = {std::string(c.header, 'h'),
-                                            std::string(c.first, 'a')};
+        std::vector<std::string> records = {std::string(c.header, 'h'), std::string(c.first, 'a')};
         if (c.second) records.push_back(std::string(c.second, 'b'));
         FileBuilder f;
         f.entry(1, 1, 9, static_cast<int>(records.size()) - 1);
@@ -160,7 +164,7 @@ TEST_F(MessageFile, OneLineMessageShowsItsHeader) {
 
 TEST_F(MessageFile, CorruptFilesEndTheLookupWithoutHanging) {
     Message m;
-    {   // A text chain that loops back on itself and never reaches "~".
+    {  // A text chain that loops back on itself and never reaches "~".
         FileBuilder f;
         f.entry(1, 1, 2, 3);
         std::vector<uint8_t> s = stream_of({"Header", std::string(200, 'x'), std::string(200, 'y')}, false);
@@ -171,7 +175,7 @@ TEST_F(MessageFile, CorruptFilesEndTheLookupWithoutHanging) {
         EXPECT_FALSE(m.complete);
         EXPECT_EQ(m.lines.size(), 2u) << "the whole lines before the loop are kept";
     }
-    {   // A chain of text blocks that are all "^" records of length 94: the loop guard,
+    {  // A chain of text blocks that are all "^" records of length 94: the loop guard,
         // not the record count, must stop it.
         FileBuilder f;
         f.entry(1, 1, 2, 1);
@@ -185,7 +189,7 @@ TEST_F(MessageFile, CorruptFilesEndTheLookupWithoutHanging) {
         read(1, m);
         EXPECT_FALSE(m.complete);
     }
-    {   // A directory chain and text links pointing past the end of the file.
+    {  // A directory chain and text links pointing past the end of the file.
         FileBuilder f;
         f.word(1, 510, 300);
         f.entry(1, 1, 40, 1);
@@ -198,7 +202,7 @@ TEST_F(MessageFile, CorruptFilesEndTheLookupWithoutHanging) {
         ASSERT_EQ(read(2, m), 1) << "the stray link is never needed";
         EXPECT_EQ(m.lines.size(), 2u);
     }
-    {   // A record whose length runs past the end of its chain, and a bad kind byte.
+    {  // A record whose length runs past the end of its chain, and a bad kind byte.
         FileBuilder f;
         f.entry(1, 1, 2, 2);
         // Header and "kept" fill stream bytes 0..257; the next record claims 255
@@ -218,7 +222,7 @@ TEST_F(MessageFile, CorruptFilesEndTheLookupWithoutHanging) {
         ASSERT_EQ(read(2, m), 1);
         EXPECT_EQ(m.lines, std::vector<std::string>{"first"});
     }
-    {   // A file cut inside block 1, and an empty file.
+    {  // A file cut inside block 1, and an empty file.
         FileBuilder f;
         f.entry(1, 1, 2, 1);
         f.chain({2}, stream_of({"Header", "gone"}));
@@ -298,7 +302,8 @@ TEST_F(MessageBox, PagesForwardToTheLastPage) {
     EXPECT_EQ(trimmed(rows[8]).find("line"), std::string::npos) << "rest of the page is blank";
     EXPECT_NE(rows[5].find("Paging Test"), std::string::npos) << "title on the top edge";
     EXPECT_EQ(trimmed(rows[24]), "Press PgUp key to go to previous page or any other key to exit.");
-    EXPECT_NE(rows[15].find(" PgUp: back "), std::string::npos) << "the bottom edge names the key back" << rows[15];
+    EXPECT_NE(rows[15].find(" PgUp: back "), std::string::npos)
+        << "the bottom edge names the key back" << rows[15];
     EXPECT_EQ(rows[15].find("more"), std::string::npos);
 }
 
@@ -429,7 +434,7 @@ TEST_F(MessageBox, MissingFileOrMessageOrBadBoxShowsNothing) {
     show_message(7);   // box off the screen
     show_message(-1);
     EXPECT_FALSE(message_file_is_open());
-    show_message(5);   // file closed
+    show_message(5);  // file closed
     set_message_file_name("NOFILE.MSG");
     show_message(0);
     EXPECT_FALSE(message_file_is_open());
@@ -463,8 +468,7 @@ TEST_F(MessageBox, TooManyOpenFilesIsTheFatalStop) {
     std::string text;
     for (uint16_t cell : row) text.push_back(static_cast<char>(cell & 0xFF));
     EXPECT_EQ(text.substr(30, 20), "Too many open files.");
-    EXPECT_EQ(row[0] >> 8, cell_attribute(colour_scheme.message_prompt.fg,
-                                          colour_scheme.message_prompt.bg));
+    EXPECT_EQ(row[0] >> 8, cell_attribute(colour_scheme.message_prompt.fg, colour_scheme.message_prompt.bg));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
-#include "support/price_notation_scope.h"
 #include "support/headless_screen.h"
+#include "support/price_notation_scope.h"
 #include "tui/colours.h"
 #include "tui/screen.h"
 
@@ -29,8 +29,14 @@ TEST_F(PriceText, FormatPriceInSixteenths) {
         float price;
         const char* text;
     } cases[] = {
-        {12.375f, "12 3/8"}, {0.5f, "1/2"},    {12.0f, "12"},          {0.0f, ""},
-        {12.3f, "12 1/4"},   {0.0625f, "1/16"}, {9999.9375f, "9999 15/16"}, {7.75f, "7 3/4"},
+        {12.375f, "12 3/8"},
+        {0.5f, "1/2"},
+        {12.0f, "12"},
+        {0.0f, ""},
+        {12.3f, "12 1/4"},
+        {0.0625f, "1/16"},
+        {9999.9375f, "9999 15/16"},
+        {7.75f, "7 3/4"},
         {0.03f, ""},  // below a sixteenth
         {std::numeric_limits<float>::quiet_NaN(), ""},
         {1e30f, "2147483647"},  // outside bytes never overflow the conversion
@@ -57,10 +63,9 @@ TEST_F(PriceText, DecimalFormats) {
         int32_t amount;
         int max;
         const char* text;
-    } hundredths[] = {{1250, 10, "12.50"}, {5, 10, ".05"},      {100, 10, "1.00"},
-                      {-150, 10, "-1.50"}, {-50, 10, "-.50"},   {123456, 4, "1234"},
-                      {123456, 6, "1234.5"}, {0, 10, ".00"},
-                      {INT32_MIN, 20, "-21474836.48"}};
+    } hundredths[] = {{1250, 10, "12.50"},   {5, 10, ".05"},    {100, 10, "1.00"},
+                      {-150, 10, "-1.50"},   {-50, 10, "-.50"}, {123456, 4, "1234"},
+                      {123456, 6, "1234.5"}, {0, 10, ".00"},    {INT32_MIN, 20, "-21474836.48"}};
     for (const Hundredths& c : hundredths) {
         char out[PRICE_TEXT_SIZE];
         format_hundredths(c.amount, c.max, out);
@@ -74,11 +79,9 @@ TEST_F(PriceText, ParsePriceAndItsErrors) {
         int error;
         float price;
     } cases[] = {
-        {"12 3/8", 0, 12.375f}, {"3/4", 0, 0.75f},  {"125", 0, 125.0f},
-        {"12 2/4", 4, 0},       {"12 ", 3, 0},      {"12.5", 1, 0},
-        {"10000", 2, 0},        {"9999 15/16", 0, 9999.9375f},
-        {"10000 1/2", 2, 0},    {"1 9/8", 4, 0},    {"", 0, 0},
-        {"99999999999999999999", 2, 0},
+        {"12 3/8", 0, 12.375f}, {"3/4", 0, 0.75f}, {"125", 0, 125.0f}, {"12 2/4", 4, 0},
+        {"12 ", 3, 0},          {"12.5", 1, 0},    {"10000", 2, 0},    {"9999 15/16", 0, 9999.9375f},
+        {"10000 1/2", 2, 0},    {"1 9/8", 4, 0},   {"", 0, 0},         {"99999999999999999999", 2, 0},
     };
     for (const Case& c : cases) {
         float price = -1;
@@ -160,15 +163,22 @@ TEST_F(PriceText, DecimalNotationShowsTwoToFourPlaces) {
         const char* text;
         const char* column;  // right-aligned in the 10 characters of a price column
     } cases[] = {
-        {12.5f, "12.50", "     12.50"},        {0.335f, "0.335", "     0.335"},
-        {0.4673f, "0.4673", "    0.4673"},     {1234.0001f, "1234.0001", " 1234.0001"},
-        {4273.89f, "4273.89", "   4273.89"},   {37.72f, "37.72", "     37.72"},
-        {12.375f, "12.375", "    12.375"},     {8192.125f, "8192.125", "  8192.125"},
-        {1.0f / 3, "0.3333", "    0.3333"},    {-1.5f, "-1.50", "     -1.50"},
-        {0.0f, "", "          "},               {std::numeric_limits<float>::quiet_NaN(), "", "          "},
+        {12.5f, "12.50", "     12.50"},
+        {0.335f, "0.335", "     0.335"},
+        {0.4673f, "0.4673", "    0.4673"},
+        {1234.0001f, "1234.0001", " 1234.0001"},
+        {4273.89f, "4273.89", "   4273.89"},
+        {37.72f, "37.72", "     37.72"},
+        {12.375f, "12.375", "    12.375"},
+        {8192.125f, "8192.125", "  8192.125"},
+        {1.0f / 3, "0.3333", "    0.3333"},
+        {-1.5f, "-1.50", "     -1.50"},
+        {0.0f, "", "          "},
+        {std::numeric_limits<float>::quiet_NaN(), "", "          "},
         {123456.78f, "123456.78", " 123456.78"},
         // Computed values no text gives back: four places, less the zeros at the end.
-        {25.707012f, "25.707", "    25.707"},    {2.50001f, "2.50", "      2.50"},
+        {25.707012f, "25.707", "    25.707"},
+        {2.50001f, "2.50", "      2.50"},
         {-6.02301f, "-6.023", "    -6.023"},
     };
     char out[PRICE_TEXT_SIZE];
@@ -196,9 +206,12 @@ TEST_F(PriceText, DecimalNotationShowsTwoToFourPlaces) {
         const char* decimal;
         const char* fraction;
     } stored[] = {
-        {99999999, "9999.9999", "9999 15/16"}, {42738900, "4273.89", "4273 7/8"},
-        {42738901, "4273.8901", "4273 7/8"},   {3350, "0.335", "5/16"},
-        {125000, "12.50", "12 1/2"},           {0, "", ""},
+        {99999999, "9999.9999", "9999 15/16"},
+        {42738900, "4273.89", "4273 7/8"},
+        {42738901, "4273.8901", "4273 7/8"},
+        {3350, "0.335", "5/16"},
+        {125000, "12.50", "12 1/2"},
+        {0, "", ""},
         {-15000, "-1.50", "-1"},
     };
     for (const auto& c : stored) {
@@ -270,9 +283,9 @@ TEST(ParsePriceText, DecimalsAndFractions) {
         {"12.5", 12.5, 0},
         {"125", 125, 0},
         {"", 0, 0},
-        {"12 3", 12, 0},       // a whole part and digits without "/": the whole part
-        {"12 8/8", 13, 0},     // a fraction of exactly one is taken
-        {"$1x2", 12, 0},       // other characters are skipped
+        {"12 3", 12, 0},    // a whole part and digits without "/": the whole part
+        {"12 8/8", 13, 0},  // a fraction of exactly one is taken
+        {"$1x2", 12, 0},    // other characters are skipped
         {"12 8/0", 0, PRICE_TEXT_ZERO_DENOMINATOR},
         {"12 9/8", 0, PRICE_TEXT_FRACTION_ABOVE_ONE},
         {"12.5.1", 0, PRICE_TEXT_MISPLACED_POINT},

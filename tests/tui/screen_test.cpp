@@ -66,7 +66,7 @@ TEST(Screen, DetectDisplayFindsWhatTheCardWouldReport) {
 TEST(Screen, AttributesFromColourPairs) {
     EXPECT_EQ(cell_attribute(20, 0), 0x84);  // blinking colour 4
     EXPECT_EQ(cell_attribute(15, 1), 0x1F);
-    EXPECT_EQ(cell_attribute(7, 9), 0x17);   // background masked to three bits
+    EXPECT_EQ(cell_attribute(7, 9), 0x17);  // background masked to three bits
     EXPECT_EQ(cell_attribute(31, 7), 0xFF);
     boot("vga");
     set_cursor(5, 10);
@@ -154,11 +154,10 @@ TEST(Screen, KeysAsExtendedFlagAndCode) {
         BiosKey key;
         int flag, code;
     } cases[] = {
-        {{'a', 0x1E}, 0, 'a'}, {{13, 0x1C}, 0, KEY_ENTER}, {{127, 0x0E}, 0, KEY_CTRL_BACKSPACE},
-        {{0, 0x3B}, 1, KEY_F1}, {{0, 0x84}, 1, KEY_CTRL_PGUP},
-        {{3, 0x2E}, 1, KEY_CTRL_C},  // Ctrl-C
-        {{0, 0x00}, 1, KEY_CTRL_C},  // Ctrl-Break
-        {{0, 0x03}, 1, KEY_CTRL_C},  // Ctrl-2
+        {{'a', 0x1E}, 0, 'a'},      {{13, 0x1C}, 0, KEY_ENTER},    {{127, 0x0E}, 0, KEY_CTRL_BACKSPACE},
+        {{0, 0x3B}, 1, KEY_F1},     {{0, 0x84}, 1, KEY_CTRL_PGUP}, {{3, 0x2E}, 1, KEY_CTRL_C},  // Ctrl-C
+        {{0, 0x00}, 1, KEY_CTRL_C},                                                             // Ctrl-Break
+        {{0, 0x03}, 1, KEY_CTRL_C},                                                             // Ctrl-2
     };
     for (const Case& c : cases) keyboard_push(c.key);
     for (const Case& c : cases) {
@@ -179,16 +178,34 @@ TEST(Screen, EveryScriptKeyNameReadsAsItsKey) {
         const char* name;
         int flag, code;
     } cases[] = {
-        {"<Enter>", 0, KEY_ENTER}, {"<Esc>", 0, KEY_ESC}, {"<F1>", 1, KEY_F1}, {"<Up>", 1, KEY_UP},
-        {"<Down>", 1, KEY_DOWN}, {"<Left>", 1, KEY_LEFT}, {"<Right>", 1, KEY_RIGHT},
-        {"<Home>", 1, KEY_HOME}, {"<End>", 1, KEY_END}, {"<PgUp>", 1, KEY_PGUP},
-        {"<PgDn>", 1, KEY_PGDN}, {"<Ins>", 1, KEY_INS}, {"<Del>", 1, KEY_DEL},
-        {"<Bksp>", 0, KEY_BACKSPACE}, {"<Tab>", 0, 9}, {"<C-Left>", 1, KEY_CTRL_LEFT},
-        {"<C-Right>", 1, KEY_CTRL_RIGHT}, {"<C-Home>", 1, KEY_CTRL_HOME},
-        {"<C-End>", 1, KEY_CTRL_END}, {"<C-PgUp>", 1, KEY_CTRL_PGUP},
-        {"<C-PgDn>", 1, KEY_CTRL_PGDN}, {"<C-Enter>", 0, KEY_CTRL_ENTER},
-        {"<C-Bksp>", 0, KEY_CTRL_BACKSPACE}, {"<C-D>", 0, KEY_CTRL_D}, {"<C-K>", 0, KEY_CTRL_K},
-        {"<C-C>", 1, KEY_CTRL_C}, {"<C-Break>", 1, KEY_CTRL_C}, {"z", 0, 'z'},
+        {"<Enter>", 0, KEY_ENTER},
+        {"<Esc>", 0, KEY_ESC},
+        {"<F1>", 1, KEY_F1},
+        {"<Up>", 1, KEY_UP},
+        {"<Down>", 1, KEY_DOWN},
+        {"<Left>", 1, KEY_LEFT},
+        {"<Right>", 1, KEY_RIGHT},
+        {"<Home>", 1, KEY_HOME},
+        {"<End>", 1, KEY_END},
+        {"<PgUp>", 1, KEY_PGUP},
+        {"<PgDn>", 1, KEY_PGDN},
+        {"<Ins>", 1, KEY_INS},
+        {"<Del>", 1, KEY_DEL},
+        {"<Bksp>", 0, KEY_BACKSPACE},
+        {"<Tab>", 0, 9},
+        {"<C-Left>", 1, KEY_CTRL_LEFT},
+        {"<C-Right>", 1, KEY_CTRL_RIGHT},
+        {"<C-Home>", 1, KEY_CTRL_HOME},
+        {"<C-End>", 1, KEY_CTRL_END},
+        {"<C-PgUp>", 1, KEY_CTRL_PGUP},
+        {"<C-PgDn>", 1, KEY_CTRL_PGDN},
+        {"<C-Enter>", 0, KEY_CTRL_ENTER},
+        {"<C-Bksp>", 0, KEY_CTRL_BACKSPACE},
+        {"<C-D>", 0, KEY_CTRL_D},
+        {"<C-K>", 0, KEY_CTRL_K},
+        {"<C-C>", 1, KEY_CTRL_C},
+        {"<C-Break>", 1, KEY_CTRL_C},
+        {"z", 0, 'z'},
     };
     PlatformOptions o;
     o.backend = "headless";
@@ -227,7 +244,7 @@ TEST(Screen, VideoModeAndSpeaker) {
     EXPECT_EQ(platform_beep_count(), beeps + 1);
     EXPECT_EQ(clock_ticks() - before, 4u);
     EXPECT_EQ(port_in(0x61) & 3, 0);  // silenced again
-    play_tone(0, 2);  // silence: waits, no tone
+    play_tone(0, 2);                  // silence: waits, no tone
     EXPECT_EQ(platform_beep_count(), beeps + 1);
     clock_use_host();
 }

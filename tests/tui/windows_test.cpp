@@ -77,19 +77,16 @@ TEST_F(WindowsTest, EveryFrameStyleUsesItsCharacters) {
 }
 
 TEST_F(WindowsTest, ClearWindowRefusesBadArguments) {
-    struct Case { int lines, top, left, bottom, right; int expected; };
+    struct Case {
+        int lines, top, left, bottom, right;
+        int expected;
+    };
     const Case cases[] = {
-        {2, 5, 0, 5, 79, -1},   // a one-row rectangle cannot scroll
-        {0, 5, 0, 5, 79, 0},
-        {0, 5, 0, 5, 80, 0},    // one past the last column: clipped
-        {0, 5, 0, 5, 81, -1},
-        {4, 5, 0, 7, 79, -1},   // more lines than rows
-        {-1, 5, 0, 7, 79, -1},
-        {0, -1, 0, 5, 79, -1},
-        {0, 5, 80, 5, 80, -1},
-        {0, 5, 0, 25, 79, -1},
-        {0, 6, 0, 5, 79, -1},
-        {0, 5, 10, 6, 9, -1},
+        {2, 5, 0, 5, 79, -1},                         // a one-row rectangle cannot scroll
+        {0, 5, 0, 5, 79, 0},   {0, 5, 0, 5, 80, 0},   // one past the last column: clipped
+        {0, 5, 0, 5, 81, -1},  {4, 5, 0, 7, 79, -1},  // more lines than rows
+        {-1, 5, 0, 7, 79, -1}, {0, -1, 0, 5, 79, -1}, {0, 5, 80, 5, 80, -1},
+        {0, 5, 0, 25, 79, -1}, {0, 6, 0, 5, 79, -1},  {0, 5, 10, 6, 9, -1},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(clear_window(k.lines, 7, 0, k.top, k.left, k.bottom, k.right, 0), k.expected)

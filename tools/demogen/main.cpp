@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     std::string last_text;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--days")) days = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--seed")) seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (!std::strcmp(argv[i], "--seed"))
+            seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
         else if (!std::strcmp(argv[i], "--last")) last_text = argv[i + 1];
         else {
             std::fprintf(stderr, "demogen: unknown option %s\n", argv[i]);
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
     tw::dos_set_drive('C', std::filesystem::absolute(argv[1]).string());
     tw::dos_make_directory("C:\\ORV");
     tw::dos_make_directory("C:\\ORV\\DATA");
-    tw::DayNumber last = last_text.empty() ? static_cast<tw::DayNumber>(0) : tw::parse_date_text(last_text.c_str());
+    tw::DayNumber last = last_text.empty() ? static_cast<tw::DayNumber>(0)
+                                           : tw::parse_date_text(last_text.c_str());
     if (last_text.empty()) {
         std::fprintf(stderr, "demogen: --last MM/DD/YY is needed\n");
         return 2;

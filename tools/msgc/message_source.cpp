@@ -59,8 +59,7 @@ struct Parser {
         for (std::string w; in >> w;) words.push_back(w);
         // message N box T B L R style S
         if (words.size() != 9 || words[2] != "box" || words[7] != "style")
-            return fail(line_number,
-                        "expected \"message N box TOP BOTTOM LEFT RIGHT style S\"");
+            return fail(line_number, "expected \"message N box TOP BOTTOM LEFT RIGHT style S\"");
         int v[6];
         const int index[6] = {1, 3, 4, 5, 6, 8};
         for (int i = 0; i < 6; ++i)
@@ -74,15 +73,12 @@ struct Parser {
         m.right = v[4];
         m.style = v[5];
         m.source_line = line_number;
-        if (m.number < 1 || m.number > 32767)
-            return fail(line_number, "message number must be 1 to 32767");
+        if (m.number < 1 || m.number > 32767) return fail(line_number, "message number must be 1 to 32767");
         auto it = seen.find(m.number);
         if (it != seen.end())
-            return fail(line_number, "message " + std::to_string(m.number) +
-                                         " already defined at line " +
+            return fail(line_number, "message " + std::to_string(m.number) + " already defined at line " +
                                          std::to_string(it->second));
-        if (m.bottom > 24 || m.right > 79)
-            return fail(line_number, "box does not lie on the 80 x 25 screen");
+        if (m.bottom > 24 || m.right > 79) return fail(line_number, "box does not lie on the 80 x 25 screen");
         if (m.bottom - m.top < 2 || m.right - m.left < 2)
             return fail(line_number, "box has no room for text inside its frame");
         if (m.style > 5) return fail(line_number, "frame style must be 0 to 5");
@@ -93,22 +89,18 @@ struct Parser {
     }
 
     bool text_line(int line_number, const std::string& raw, bool header) {
-        if (messages.empty())
-            return fail(line_number, "text line before the first \"message\" line");
+        if (messages.empty()) return fail(line_number, "text line before the first \"message\" line");
         SourceMessage& m = messages.back();
         if (header && !expecting_header)
-            return fail(line_number, "second header line for message " +
-                                         std::to_string(m.number));
+            return fail(line_number, "second header line for message " + std::to_string(m.number));
         if (!header && expecting_header)
-            return fail(line_number, "message " + std::to_string(m.number) +
-                                         " needs its \">\" header line first");
+            return fail(line_number, "message " + std::to_string(m.number) + " needs its \">\" header line first");
         std::string text = strip_trailing(raw.substr(1));
         int bad = bad_character(text);
         if (bad >= 0)
-            return fail(line_number, "column " + std::to_string(bad + 2) +
-                                         ": only printable ASCII characters are allowed");
-        if (static_cast<int>(text.size()) > MAX_LINE)
-            return fail(line_number, "line longer than 255 characters");
+            return fail(line_number,
+                        "column " + std::to_string(bad + 2) + ": only printable ASCII characters are allowed");
+        if (static_cast<int>(text.size()) > MAX_LINE) return fail(line_number, "line longer than 255 characters");
         if (header) {
             m.header = text;
             expecting_header = false;
@@ -117,8 +109,8 @@ struct Parser {
         int width = box_text_width(m.left, m.right);
         if (static_cast<int>(text.size()) > width)
             return fail(line_number, "line of " + std::to_string(text.size()) +
-                                         " characters does not fit the box (" +
-                                         std::to_string(width) + " columns)");
+                                         " characters does not fit the box (" + std::to_string(width) +
+                                         " columns)");
         if (static_cast<int>(m.lines.size()) >= MAX_DISPLAY_LINES)
             return fail(line_number, "more than 255 display lines");
         m.lines.push_back(text);
@@ -130,10 +122,8 @@ struct Parser {
         if (messages.empty()) return true;
         SourceMessage& m = messages.back();
         if (expecting_header)
-            return fail(next_line, "message " + std::to_string(m.number) +
-                                       " has no \">\" header line");
-        if (m.lines.empty() &&
-            static_cast<int>(m.header.size()) > box_text_width(m.left, m.right))
+            return fail(next_line, "message " + std::to_string(m.number) + " has no \">\" header line");
+        if (m.lines.empty() && static_cast<int>(m.header.size()) > box_text_width(m.left, m.right))
             return fail(m.source_line, "one-line message does not fit its box");
         return true;
     }
@@ -146,8 +136,7 @@ int box_text_width(int left, int right) {
     return inner > 2 ? inner - 2 : inner;
 }
 
-int parse_message_source(const std::string& source, std::vector<SourceMessage>& messages,
-                         SourceError& error) {
+int parse_message_source(const std::string& source, std::vector<SourceMessage>& messages, SourceError& error) {
     messages.clear();
     error = SourceError{};
     Parser p{messages, error, {}, false};
@@ -188,8 +177,7 @@ std::vector<uint8_t> build_message_file(const std::vector<SourceMessage>& messag
 
     std::vector<uint8_t> file(static_cast<size_t>(directory_blocks) * BLOCK, 0);
     // Directory blocks 1..D, chained through word 510.
-    for (int d = 1; d < directory_blocks; ++d)
-        put_word(file, static_cast<size_t>(d - 1) * BLOCK + 510, d + 1);
+    for (int d = 1; d < directory_blocks; ++d) put_word(file, static_cast<size_t>(d - 1) * BLOCK + 510, d + 1);
 
     std::vector<const SourceMessage*> ordered;
     for (const auto& m : messages) ordered.push_back(&m);
@@ -220,8 +208,7 @@ std::vector<uint8_t> build_message_file(const std::vector<SourceMessage>& messag
             if (b + 1 < blocks) put_word(file, base, next_block + 1);
             size_t from = b * payload;
             size_t count = std::min(payload, stream.size() - from);
-            std::copy(stream.begin() + static_cast<long>(from),
-                      stream.begin() + static_cast<long>(from + count),
+            std::copy(stream.begin() + static_cast<long>(from), stream.begin() + static_cast<long>(from + count),
                       file.begin() + static_cast<long>(base + 2));
             ++next_block;
         }

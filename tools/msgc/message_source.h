@@ -38,8 +38,7 @@ struct SourceError {
 
 // Parses the source text. Result 0 and the messages in source order, or -1 with the
 // first error.
-int parse_message_source(const std::string& source, std::vector<SourceMessage>& messages,
-                         SourceError& error);
+int parse_message_source(const std::string& source, std::vector<SourceMessage>& messages, SourceError& error);
 
 // The text columns of a box: the width a display line may have.
 int box_text_width(int left, int right);

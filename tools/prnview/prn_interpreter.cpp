@@ -10,10 +10,10 @@
 namespace tw::prnview {
 namespace {
 
-constexpr double PICA = 72.0 / 10.0;          // 10 characters per inch
-constexpr double CONDENSED = 72.0 / 17.125;   // 17.1 characters per inch
-constexpr double DEFAULT_LINE = 12.0;         // 6 lines per inch
-constexpr double PCL_TOP_MARGIN = 36.0;       // LaserJet: 3 lines of 1/6 inch
+constexpr double PICA = 72.0 / 10.0;         // 10 characters per inch
+constexpr double CONDENSED = 72.0 / 17.125;  // 17.1 characters per inch
+constexpr double DEFAULT_LINE = 12.0;        // 6 lines per inch
+constexpr double PCL_TOP_MARGIN = 36.0;      // LaserJet: 3 lines of 1/6 inch
 // Dot-matrix: capitals are the top 7 of the head's 9 dots (1/72 inch apart).
 constexpr double HEAD_BASELINE = 7.0;
 // LaserJet: the cursor, and so the baseline and the top of raster graphics, is 3/4 of
@@ -173,8 +173,7 @@ private:
                 uint8_t byte = *p_++;
                 if (col >= kept) continue;
                 for (int bit = 0; bit < 8; ++bit)
-                    if (byte & (0x80 >> bit))
-                        b.dots[static_cast<size_t>(k * 8 + bit) * b.width + col] = 1;
+                    if (byte & (0x80 >> bit)) b.dots[static_cast<size_t>(k * 8 + bit) * b.width + col] = 1;
             }
         }
         if (taken < columns) p_ = end_;  // the stream ended inside the image
@@ -187,7 +186,8 @@ private:
     void epson_bit_image_mode(int mode, long columns) {
         switch (mode) {
             case 0: bit_image(columns, 1, 72.0 / 60, 1.0); break;
-            case 1: case 2: bit_image(columns, 1, 72.0 / 120, 1.0); break;
+            case 1:
+            case 2: bit_image(columns, 1, 72.0 / 120, 1.0); break;
             case 3: bit_image(columns, 1, 72.0 / 240, 1.0); break;
             case 4: bit_image(columns, 1, 72.0 / 80, 1.0); break;
             case 5: bit_image(columns, 1, 72.0 / 72, 1.0); break;
@@ -219,10 +219,12 @@ private:
                 x_ = LEFT_MARGIN + (std::floor(col / 8) + 1) * 8 * pitch_;
                 break;
             }
-            case 10: case 11: move_down(line_); break;
+            case 10:
+            case 11: move_down(line_); break;
             case 12: form_feed(); break;
             case 13: x_ = LEFT_MARGIN; break;
-            case 14: case 20: break;  // double width on and off: shown at normal width
+            case 14:
+            case 20: break;  // double width on and off: shown at normal width
             case 15: set_condensed(true); break;
             case 18: set_condensed(false); break;
             case 27: escape(); break;
@@ -252,16 +254,53 @@ private:
             case '0': line_ = 9.0; break;
             case '1': line_ = 7.0; break;
             case '2': line_ = DEFAULT_LINE; break;
-            case '3': { int n = next(); if (n >= 0) line_ = n / 3.0; break; }
-            case 'A': { int n = next(); if (n >= 0) line_ = n; break; }
-            case 'J': { int n = next(); if (n >= 0) move_down(n / 3.0); break; }
-            case 'K': { long n; if (read_count(n)) epson_bit_image_mode(0, n); break; }
-            case 'L': { long n; if (read_count(n)) epson_bit_image_mode(1, n); break; }
-            case 'Y': { long n; if (read_count(n)) epson_bit_image_mode(2, n); break; }
-            case 'Z': { long n; if (read_count(n)) epson_bit_image_mode(3, n); break; }
-            case 'P': base_pitch_ = PICA; set_condensed(condensed_); break;
-            case 'M': base_pitch_ = 72.0 / 12; set_condensed(condensed_); break;
-            case 'g': base_pitch_ = 72.0 / 15; set_condensed(condensed_); break;
+            case '3': {
+                int n = next();
+                if (n >= 0) line_ = n / 3.0;
+                break;
+            }
+            case 'A': {
+                int n = next();
+                if (n >= 0) line_ = n;
+                break;
+            }
+            case 'J': {
+                int n = next();
+                if (n >= 0) move_down(n / 3.0);
+                break;
+            }
+            case 'K': {
+                long n;
+                if (read_count(n)) epson_bit_image_mode(0, n);
+                break;
+            }
+            case 'L': {
+                long n;
+                if (read_count(n)) epson_bit_image_mode(1, n);
+                break;
+            }
+            case 'Y': {
+                long n;
+                if (read_count(n)) epson_bit_image_mode(2, n);
+                break;
+            }
+            case 'Z': {
+                long n;
+                if (read_count(n)) epson_bit_image_mode(3, n);
+                break;
+            }
+            case 'P':
+                base_pitch_ = PICA;
+                set_condensed(condensed_);
+                break;
+            case 'M':
+                base_pitch_ = 72.0 / 12;
+                set_condensed(condensed_);
+                break;
+            case 'g':
+                base_pitch_ = 72.0 / 15;
+                set_condensed(condensed_);
+                break;
             case '*': {
                 if (p_ < end_ && *p_ >= 0x60 && *p_ <= 0x7E) {
                     pcl('*');
@@ -272,12 +311,24 @@ private:
                 }
                 break;
             }
-            case '&': case '(': case ')': pcl(c); break;
+            case '&':
+            case '(':
+            case ')': pcl(c); break;
             // Epson commands with one parameter byte that the view does not show.
-            case '-': case 'W': case 'x': case 'l': case 'Q': case 'N': case 'S':
-            case 'w': case 'k': case 'p': case 'U': case 'R': case '!': case 't':
-                next();
-                break;
+            case '-':
+            case 'W':
+            case 'x':
+            case 'l':
+            case 'Q':
+            case 'N':
+            case 'S':
+            case 'w':
+            case 'k':
+            case 'p':
+            case 'U':
+            case 'R':
+            case '!':
+            case 't': next(); break;
             case 'C': {  // page length: lines, or 0 and inches
                 int n = next();
                 if (n == 0) next();
@@ -453,14 +504,13 @@ private:
 };
 
 const char* const CP437_HIGH[128] = {
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì",      "Ä", "Å", "É", "æ", "Æ",
+    "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ", "á",      "í", "ó", "ú", "ñ", "Ñ",
+    "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»", "░", "▒", "▓", "│",      "┤", "╡", "╢", "╖", "╕",
+    "╣", "║", "╗", "╝", "╜", "╛", "┐", "└", "┴", "┬", "├", "─", "┼", "╞",      "╟", "╚", "╔", "╩", "╦",
+    "╠", "═", "╬", "╧", "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘",      "┌", "█", "▄", "▌", "▐",
+    "▀", "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞",      "φ", "ε", "∩", "≡", "±",
+    "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0",
 };
 
 char g_ascii[96][2];
@@ -481,9 +531,7 @@ const char* cp437_utf8(uint8_t byte) {
     return g_ascii[byte - 32];
 }
 
-Document interpret(const uint8_t* data, size_t size) {
-    return Interpreter(data, size).run();
-}
+Document interpret(const uint8_t* data, size_t size) { return Interpreter(data, size).run(); }
 
 std::string page_text(const Page& page) {
     // Lines keyed by their position, top to bottom; one cell per character column, so

@@ -28,10 +28,10 @@ constexpr double TEXT_EM = 9.6;
 // character cell, `baseline` how far below y the characters stand.
 struct TextRun {
     double x = 0, y = 0;
-    double pitch = 7.2;      // points per character
-    double baseline = 7.0;   // points from y down to the baseline
-    std::string utf8;        // the characters, code page 437 translated to Unicode
-    int count = 0;           // number of characters
+    double pitch = 7.2;     // points per character
+    double baseline = 7.0;  // points from y down to the baseline
+    std::string utf8;       // the characters, code page 437 translated to Unicode
+    int count = 0;          // number of characters
 };
 
 // A block of dots: `width` x `height` cells, row by row, 1 for a dot.

@@ -116,8 +116,8 @@ int render_pdf(const Document& doc, const std::string& path, std::string* error)
     return publish(part, path, error) ? 0 : -1;
 }
 
-int render_png(const Document& doc, const std::string& path, double dpi,
-               std::vector<std::string>* written, std::string* error) {
+int render_png(const Document& doc, const std::string& path, double dpi, std::vector<std::string>* written,
+               std::string* error) {
     if (dpi < 10 || dpi > 1200) dpi = 150;
     std::string stem = path;
     if (output_kind(stem) == OutputKind::png) stem.erase(stem.size() - 4);

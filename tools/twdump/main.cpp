@@ -38,16 +38,19 @@ int main(int argc, char** argv) {
     auto* all_flag = app.add_flag("--all", all, "one row per security of the list instead");
     bool track = false, summary = false;
     std::string from_text, to_text;
-    auto* track_flag =
-        app.add_flag("--track-record", track, "the expert's track record: one row per security and past day");
+    auto* track_flag = app.add_flag("--track-record", track,
+                                    "the expert's track record: one row per security and past day");
     app.add_option("--from", from_text, "with --track-record: the first market date rated, MM/DD/YYYY")
         ->needs(track_flag);
-    app.add_option("--to", to_text, "with --track-record: the last market date rated, MM/DD/YYYY")->needs(track_flag);
+    app.add_option("--to", to_text, "with --track-record: the last market date rated, MM/DD/YYYY")
+        ->needs(track_flag);
     app.add_flag("--summary", summary, "with --track-record: the table by rating band instead")->needs(track_flag);
-    auto* format_option = app.add_option("--format", format, "with --all or --track-record: csv (default) or json lines")
+    auto* format_option = app.add_option("--format", format,
+                                         "with --all or --track-record: csv (default) or json lines")
                               ->check(CLI::IsMember({"csv", "json"}));
     int jobs = 0;
-    app.add_option("--jobs", jobs, "with --all or --track-record: jobs that rate at once (default: one per processor)")
+    app.add_option("--jobs", jobs,
+                   "with --all or --track-record: jobs that rate at once (default: one per processor)")
         ->envname("TW_JOBS")
         ->check(CLI::Range(1, tw::MAX_JOBS));
     ticker_option->excludes(all_flag)->excludes(track_flag);
@@ -82,14 +85,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     tw::TrackRecordRange range = tw::default_track_record_range(market);
-    for (auto [text, day, what] : {std::tuple{&from_text, &range.from, "--from"}, std::tuple{&to_text, &range.to, "--to"}}) {
+    for (auto [text, day, what] :
+         {std::tuple{&from_text, &range.from, "--from"}, std::tuple{&to_text, &range.to, "--to"}}) {
         if (!text->empty() && !tw::parse_market_date(*text, *day)) {
             std::fprintf(stderr, "twdump: %s must be MM/DD/YYYY: %s\n", what, text->c_str());
             return 1;
         }
     }
     if (track && (range.from > range.to || range.to > market)) {
-        std::fprintf(stderr, "twdump: the track record's dates must run from --from to --to, at most the market date\n");
+        std::fprintf(stderr,
+                     "twdump: the track record's dates must run from --from to --to, at most the market date\n");
         return 1;
     }
     if (!all && !track && !tw::is_valid_ticker(ticker)) {
@@ -120,15 +125,14 @@ int main(int argc, char** argv) {
     const tw::DumpFormat dump_format = format == "json" ? tw::DumpFormat::json : tw::DumpFormat::csv;
     if (track) {
         std::vector<tw::TrackRecordRow> rows;
-        if (tw::compute_track_record(tw::system_settings.data_path, range, market, rows) != tw::TrackRecordResult::done) {
+        if (tw::compute_track_record(tw::system_settings.data_path, range, market, rows) !=
+            tw::TrackRecordResult::done) {
             std::fprintf(stderr, "twdump: the security list of the data path %s cannot be opened\n",
                          tw::system_settings.data_path.c_str());
             return 1;
         }
-        if (summary)
-            tw::write_track_summary(stdout, tw::summarise_track_record(rows), dump_format);
-        else
-            tw::write_track_rows(stdout, rows, dump_format);
+        if (summary) tw::write_track_summary(stdout, tw::summarise_track_record(rows), dump_format);
+        else tw::write_track_rows(stdout, rows, dump_format);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (all) {

@@ -40,7 +40,8 @@ bool parse_market_date(const std::string& text, DayNumber& day) {
             return false;
         }
     }
-    if (k != 2 || digits[0] == 0 || digits[0] > 2 || digits[1] == 0 || digits[1] > 2 || digits[2] != 4) return false;
+    if (k != 2 || digits[0] == 0 || digits[0] > 2 || digits[1] == 0 || digits[1] > 2 || digits[2] != 4)
+        return false;
     const int month = parts[0], dom = parts[1], year = parts[2];
     // The range of day numbers: 1 January 1980 +- 32767 days.
     if (year < 1900 || year > 2069 || month < 1 || month > 12 || dom < 1 || dom > 31) return false;

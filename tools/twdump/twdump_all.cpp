@@ -8,8 +8,8 @@
 #include "platform/cp437.h"
 #include "platform/worker_pool.h"
 #include "reports/action_list.h"
-#include "reports/list_jobs.h"
 #include "reports/expert_analysis.h"
+#include "reports/list_jobs.h"
 #include "reports/report_common.h"
 #include "reports/security_rating.h"
 #include "reports/signal_review.h"
@@ -22,12 +22,12 @@
 namespace tw {
 
 const char* const TWDUMP_ALL_COLUMNS[] = {
-    "ticker",       "name",          "type",           "status",        "load",
-    "p_up",         "p_neutral",     "p_down",         "upside",        "downside",
-    "rsi",          "change_20",     "change_125",     "net_volume",    "accumulation",
+    "ticker",        "name",           "type",           "status",           "load",
+    "p_up",          "p_neutral",      "p_down",         "upside",           "downside",
+    "rsi",           "change_20",      "change_125",     "net_volume",       "accumulation",
     "change_20_pct", "change_125_pct", "net_volume_pct", "accumulation_pct", "close",
-    "action",       "supporting",    "opposing",       "review",        "review_rating",
-    "signal_date",  "signal_price",  "confirm_date",   "confirm_price", "gain",
+    "action",        "supporting",     "opposing",       "review",           "review_rating",
+    "signal_date",   "signal_price",   "confirm_date",   "confirm_price",    "gain",
     nullptr,
 };
 
@@ -84,8 +84,7 @@ void fill_row(RankingTable& ranking, ListResult& r, const SecurityRecord& record
     const ActionSignal& a = rated.action;
     r.supporting = a.supporting;
     r.opposing = a.opposing;
-    if ((a.signal == 1 || a.signal == 2) && a.supporting > a.opposing)
-        r.action = a.signal == 1 ? "UP" : "DOWN";
+    if ((a.signal == 1 || a.signal == 2) && a.supporting > a.opposing) r.action = a.signal == 1 ? "UP" : "DOWN";
 
     const ReviewedSecurity& s = job.review;
     if (s.signal.direction == 0) return;
@@ -121,9 +120,7 @@ std::vector<TableCell> cells_of(const ListResult& r) {
     std::vector<std::pair<std::string, bool>> c = {
         {r.ticker, false}, {utf8_text(r.name), false}, {r.type, false}, {r.status, false}, {r.load, false}};
     const bool rated = r.load == "ok";
-    auto put = [&](const std::string& text, bool numeric) {
-        c.emplace_back(rated ? text : "", numeric);
-    };
+    auto put = [&](const std::string& text, bool numeric) { c.emplace_back(rated ? text : "", numeric); };
     put(number_text(r.p_up), true);
     put(number_text(r.p_neutral), true);
     put(number_text(r.p_down), true);
@@ -179,7 +176,8 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
     };
     const PriceWindowRequest request = rating_window_request(market);
     jobs.work = [&](ListJob& job, int worker) {
-        if (read_price_window_shared(job.file.host_path, request, snapshot.holidays, job.window) != PriceWindowRead::ok) {
+        if (read_price_window_shared(job.file.host_path, request, snapshot.holidays, job.window) !=
+            PriceWindowRead::ok) {
             job.on_main = true;
             return;
         }
@@ -194,10 +192,8 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
         if (!is_analysed_security(record)) {
             r.load = "not analysed";
         } else {
-            if (job.whole || job.on_main)
-                rate_here(job, data_path, record.ticker, market);
-            else if (job.file.named)
-                finish_price_window(job.file.base, job.window);
+            if (job.whole || job.on_main) rate_here(job, data_path, record.ticker, market);
+            else if (job.file.named) finish_price_window(job.file.base, job.window);
             fill_row(ranking, r, record, job);
         }
         results.push_back(std::move(r));
@@ -208,12 +204,12 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
     for (ListResult& r : results) {
         if (r.load != "ok") continue;
         r.change_20_scaled = scale_to_range(r.change_20, ranking.change_20.largest, ranking.change_20.smallest);
-        r.change_125_scaled =
-            scale_to_range(r.change_125, ranking.change_125.largest, ranking.change_125.smallest);
-        r.net_volume_scaled =
-            scale_to_range(r.net_volume, ranking.net_volume.largest, ranking.net_volume.smallest);
-        r.accumulation_scaled =
-            scale_to_range(r.accumulation, ranking.accumulation.largest, ranking.accumulation.smallest);
+        r.change_125_scaled = scale_to_range(r.change_125, ranking.change_125.largest,
+                                             ranking.change_125.smallest);
+        r.net_volume_scaled = scale_to_range(r.net_volume, ranking.net_volume.largest,
+                                             ranking.net_volume.smallest);
+        r.accumulation_scaled = scale_to_range(r.accumulation, ranking.accumulation.largest,
+                                               ranking.accumulation.smallest);
     }
     return true;
 }

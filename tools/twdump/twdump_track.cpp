@@ -4,10 +4,10 @@
 
 namespace tw {
 
-const char* const TWDUMP_TRACK_COLUMNS[] = {"ticker", "date", "upside", "downside", "fwd_5", "fwd_20", "fwd_60",
-                                            nullptr};
-const char* const TWDUMP_TRACK_SUMMARY_COLUMNS[] = {
-    "rating", "band", "count", "mean_5", "mean_20", "mean_60", "share_5", "share_20", "share_60", nullptr};
+const char* const TWDUMP_TRACK_COLUMNS[] = {"ticker", "date",   "upside", "downside",
+                                            "fwd_5",  "fwd_20", "fwd_60", nullptr};
+const char* const TWDUMP_TRACK_SUMMARY_COLUMNS[] = {"rating",  "band",    "count",    "mean_5",   "mean_20",
+                                                    "mean_60", "share_5", "share_20", "share_60", nullptr};
 
 namespace {
 

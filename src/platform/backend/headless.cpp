@@ -75,7 +75,8 @@ static bool write_frame_png(const DisplayFrame& frame, const std::string& path) 
 
 int headless_dump_screen(const std::string& path, bool attributes) {
     const DisplayFrame frame = display_frame();
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) return write_frame_png(frame, path) ? 0 : -1;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0)
+        return write_frame_png(frame, path) ? 0 : -1;
     bool ok = write_text(path, display_text(frame));
     if (ok && attributes) ok = write_text(path + ".attr", display_attributes(frame));
     // Beside the text dump, a graphics frame's pixels in their colours.

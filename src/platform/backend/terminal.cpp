@@ -37,8 +37,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -89,9 +89,9 @@ struct TerminalState {
     Clock::time_point last_present{};
     bool full_repaint = true;
     int last_lines = -1, last_cols = -1;
-    DisplayChanges changes;  // what was drawn last
-    PictureScreen picture;   // graphics modes
-    bool drawing = false;    // a graphics frame changed since the last picture,
+    DisplayChanges changes;             // what was drawn last
+    PictureScreen picture;              // graphics modes
+    bool drawing = false;               // a graphics frame changed since the last picture,
     Clock::time_point drawing_since{};  // from then on
     int cursor_visibility = -1;
     int cursor_style = -1;
@@ -106,8 +106,8 @@ TerminalState& ts() {
 }
 
 // CGA colour number to the ANSI colour of a terminal.
-constexpr short ANSI_OF_CGA[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                  COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr short ANSI_OF_CGA[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 short colour_pair(int fg, int bg, attr_t& extra) {
     TerminalState& s = ts();
@@ -356,7 +356,8 @@ void present_if_due(bool force) {
             s.drawing = true;
             s.drawing_since = Clock::now();
         }
-        if (Clock::now() - s.drawing_since >= std::chrono::milliseconds(PictureScreen::REDRAW_INTERVAL_MS)) present_now();
+        if (Clock::now() - s.drawing_since >= std::chrono::milliseconds(PictureScreen::REDRAW_INTERVAL_MS))
+            present_now();
         return;
     }
     if (Clock::now() - s.last_present >= PRESENT_INTERVAL) present_now();
@@ -478,7 +479,8 @@ void wait_key() {
     while (keyboard_queued() == 0) {
         int wait = -1;
         if (!s.pending.empty()) {
-            auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.pending_since).count();
+            auto waited =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.pending_since).count();
             wait = s.esc_delay_ms - static_cast<int>(waited);
             if (wait < 1) wait = 1;
         }
@@ -568,7 +570,9 @@ const Backend* open_terminal_backend(const BackendRequest& options, std::string*
     TerminalState& s = ts();
     if (s.active) stop();
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        if (error) *error = "the terminal back end needs a terminal on standard input and output (use --backend headless)";
+        if (error)
+            *error =
+                "the terminal back end needs a terminal on standard input and output (use --backend headless)";
         return nullptr;
     }
     // Only the character type follows the user's locale: numbers are formatted the

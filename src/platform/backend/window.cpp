@@ -181,29 +181,29 @@ void queue_keys(const std::vector<BiosKey>& keys) {
 void handle_event(const SDL_Event& e) {
     WindowState& s = ws();
     switch (e.type) {
-    case SDL_QUIT:
-        if (!s.closing) s.closing_since = Clock::now();
-        s.closing = true;
-        break;
-    case SDL_KEYDOWN: {
-        BiosKey key;
-        if (window_key(e.key.keysym.sym, e.key.keysym.mod, key)) queue_keys({key});
-        break;
-    }
-    case SDL_TEXTINPUT:
-        // Characters come as text, so the keyboard layout is the user's; with Ctrl or
-        // Alt held the key event has already given the key.
-        if ((SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) == 0) {
-            std::vector<BiosKey> keys;
-            window_text_keys(e.text.text, keys);
-            queue_keys(keys);
+        case SDL_QUIT:
+            if (!s.closing) s.closing_since = Clock::now();
+            s.closing = true;
+            break;
+        case SDL_KEYDOWN: {
+            BiosKey key;
+            if (window_key(e.key.keysym.sym, e.key.keysym.mod, key)) queue_keys({key});
+            break;
         }
-        break;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            s.dirty = true;
-        break;
-    default: break;
+        case SDL_TEXTINPUT:
+            // Characters come as text, so the keyboard layout is the user's; with Ctrl or
+            // Alt held the key event has already given the key.
+            if ((SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) == 0) {
+                std::vector<BiosKey> keys;
+                window_text_keys(e.text.text, keys);
+                queue_keys(keys);
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                s.dirty = true;
+            break;
+        default: break;
     }
 }
 

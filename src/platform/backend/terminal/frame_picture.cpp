@@ -101,7 +101,8 @@ int xterm_256_index(Rgb c) {
     };
     const int r = level(c.r), g = level(c.g), b = level(c.b);
     const int cube = 16 + 36 * r + 6 * g + b;
-    const Rgb cube_rgb{static_cast<uint8_t>(LEVELS[r]), static_cast<uint8_t>(LEVELS[g]), static_cast<uint8_t>(LEVELS[b])};
+    const Rgb cube_rgb{static_cast<uint8_t>(LEVELS[r]), static_cast<uint8_t>(LEVELS[g]),
+                       static_cast<uint8_t>(LEVELS[b])};
     const int grey_step = std::clamp(((c.r + c.g + c.b) / 3 - 8 + 5) / 10, 0, 23);
     const uint8_t grey_level = static_cast<uint8_t>(8 + 10 * grey_step);
     const Rgb grey{grey_level, grey_level, grey_level};
@@ -116,8 +117,8 @@ bool graphics_protocol_from_name(const std::string& name, GraphicsProtocol& prot
         protocol = GraphicsProtocol::symbols;
         return true;
     }
-    for (GraphicsProtocol p : {GraphicsProtocol::symbols, GraphicsProtocol::sixel, GraphicsProtocol::kitty,
-                               GraphicsProtocol::iterm}) {
+    for (GraphicsProtocol p :
+         {GraphicsProtocol::symbols, GraphicsProtocol::sixel, GraphicsProtocol::kitty, GraphicsProtocol::iterm}) {
         if (name == graphics_protocol_name(p)) {
             protocol = p;
             return true;
@@ -194,15 +195,15 @@ FramePicture::FramePicture(GraphicsProtocol protocol, TerminalColours colours, S
     if (symbol_set_ == SymbolSet::ascii) {
         chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_ASCII));
     } else if (symbol_set_ == SymbolSet::console) {
-        chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF |
-                                                                                    CHAFA_SYMBOL_TAG_SOLID |
-                                                                                    CHAFA_SYMBOL_TAG_SPACE));
+        chafa_symbol_map_add_by_tags(
+            chafa_->symbols,
+            static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_SPACE));
     } else {
-        chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                                    CHAFA_SYMBOL_TAG_BORDER |
-                                                                                    CHAFA_SYMBOL_TAG_SPACE));
-        chafa_symbol_map_remove_by_tags(chafa_->symbols,
-                                        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_INVERTED));
+        chafa_symbol_map_add_by_tags(
+            chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                                          CHAFA_SYMBOL_TAG_SPACE));
+        chafa_symbol_map_remove_by_tags(
+            chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_INVERTED));
     }
 }
 
@@ -215,9 +216,9 @@ std::string FramePicture::draw(const DisplayFrame& frame, const PictureArea& are
         return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
     };
     // A picture passed through tmux is placed in the outer terminal by a move of its own.
-    const std::string place =
-        move_to(area.top, area.left) +
-        (tmux_ ? outgoing(move_to(area.top + pane_top_, area.left + pane_left_)) : std::string());
+    const std::string place = move_to(area.top, area.left) +
+                              (tmux_ ? outgoing(move_to(area.top + pane_top_, area.left + pane_left_))
+                                     : std::string());
     if (protocol_ == GraphicsProtocol::kitty || protocol_ == GraphicsProtocol::iterm)
         return place + png_picture(frame, area);
     Chafa& c = *chafa_;
@@ -303,7 +304,9 @@ std::string FramePicture::text_cells(const DisplayFrame& frame, const PictureAre
             const bool continues = column > 0 && line[column - 1].code != 0;
             const bool same_colours = continues && line[column - 1].foreground == c.foreground &&
                                       line[column - 1].background == c.background;
-            if (!continues) out += "\x1b[" + std::to_string(area.top + row + 1) + ";" + std::to_string(area.left + column + 1) + "H";
+            if (!continues)
+                out += "\x1b[" + std::to_string(area.top + row + 1) + ";" +
+                       std::to_string(area.left + column + 1) + "H";
             if (!same_colours)
                 out += sgr_colours(frame.colours[c.foreground & 15], frame.colours[c.background & 15]);
             if (symbol_set_ == SymbolSet::ascii) out += cp437_to_ascii(c.code);
@@ -344,8 +347,9 @@ std::string FramePicture::png_picture(const DisplayFrame& frame, const PictureAr
     g_free(encoded);
     std::string out;
     if (protocol_ == GraphicsProtocol::iterm) {
-        out = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) + ";width=" + std::to_string(area.columns) +
-              ";height=" + std::to_string(area.rows) + ";preserveAspectRatio=0:" + data + "\a";
+        out = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
+              ";width=" + std::to_string(area.columns) + ";height=" + std::to_string(area.rows) +
+              ";preserveAspectRatio=0:" + data + "\a";
         return outgoing(out);
     }
     // Kitty: the previous picture goes; the new one in chunks of 4096 bytes, without a
@@ -356,7 +360,9 @@ std::string FramePicture::png_picture(const DisplayFrame& frame, const PictureAr
     for (size_t at = 0; at < data.size() || at == 0; at += CHUNK) {
         const bool last = at + CHUNK >= data.size();
         std::string chunk = "\x1b_G";
-        if (at == 0) chunk += "a=T,f=100,q=2,C=1,c=" + std::to_string(area.columns) + ",r=" + std::to_string(area.rows) + ",";
+        if (at == 0)
+            chunk += "a=T,f=100,q=2,C=1,c=" + std::to_string(area.columns) + ",r=" + std::to_string(area.rows) +
+                     ",";
         chunk += last ? "m=0;" : "m=1;";
         chunk.append(data, at, std::min(CHUNK, data.size() - at));
         chunk += "\x1b\\";

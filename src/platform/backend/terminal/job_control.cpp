@@ -6,7 +6,8 @@
 namespace tw {
 
 void stop_for_shell() {
-    struct sigaction plain{}, before{};
+    struct sigaction plain {
+    }, before{};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
     sigaction(SIGTSTP, &plain, &before);

@@ -49,7 +49,8 @@ std::string query_device_attributes(int in_fd, int out_fd, std::string* typed) {
                 return bytes.substr(start, end + 1 - start);
             }
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until -
+                                                                                std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{in_fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -88,7 +89,8 @@ std::string PictureScreen::present(const DisplayFrame& frame, bool repaint, bool
     bool asked_tmux = false;
     if (!detected_) {
         TerminalFacts facts = terminal_facts_of_environment();
-        if (graphics_detection_needs_query(facts)) facts.device_attributes = query_device_attributes(in_fd, out_fd, typed);
+        if (graphics_detection_needs_query(facts))
+            facts.device_attributes = query_device_attributes(in_fd, out_fd, typed);
         protocol_ = detect_graphics_protocol(facts);
         tmux_ = facts.tmux;
         asked_tmux = true;

@@ -8,7 +8,7 @@
 namespace tw {
 
 struct ScreenPlacement {
-    bool fits = false;    // the terminal holds the whole screen
+    bool fits = false;      // the terminal holds the whole screen
     int top = 0, left = 0;  // the screen's first row and column in the terminal
 };
 

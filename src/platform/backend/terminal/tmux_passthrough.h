@@ -10,10 +10,10 @@ namespace tw {
 
 // What tmux says about the pane and the terminal it is shown in.
 struct TmuxFacts {
-    bool answered = false;      // tmux could be asked
-    std::string client_term;    // TERM of the terminal tmux runs in ("" with no client)
-    std::string client_features;  // tmux's feature list of that terminal ("RGB,sixel,...")
-    bool passthrough = false;   // allow-passthrough is on (or all)
+    bool answered = false;            // tmux could be asked
+    std::string client_term;          // TERM of the terminal tmux runs in ("" with no client)
+    std::string client_features;      // tmux's feature list of that terminal ("RGB,sixel,...")
+    bool passthrough = false;         // allow-passthrough is on (or all)
     int pane_top = 0, pane_left = 0;  // where the pane lies in that terminal
 };
 

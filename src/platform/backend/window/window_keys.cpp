@@ -36,17 +36,17 @@ std::string csi_tilde(int n, int m) {
 // The keypad without Num Lock is the PC's second cursor block.
 SDL_Keycode keypad_as_cursor_key(SDL_Keycode key) {
     switch (key) {
-    case SDLK_KP_8: return SDLK_UP;
-    case SDLK_KP_2: return SDLK_DOWN;
-    case SDLK_KP_4: return SDLK_LEFT;
-    case SDLK_KP_6: return SDLK_RIGHT;
-    case SDLK_KP_7: return SDLK_HOME;
-    case SDLK_KP_1: return SDLK_END;
-    case SDLK_KP_9: return SDLK_PAGEUP;
-    case SDLK_KP_3: return SDLK_PAGEDOWN;
-    case SDLK_KP_0: return SDLK_INSERT;
-    case SDLK_KP_PERIOD: return SDLK_DELETE;
-    default: return key;
+        case SDLK_KP_8: return SDLK_UP;
+        case SDLK_KP_2: return SDLK_DOWN;
+        case SDLK_KP_4: return SDLK_LEFT;
+        case SDLK_KP_6: return SDLK_RIGHT;
+        case SDLK_KP_7: return SDLK_HOME;
+        case SDLK_KP_1: return SDLK_END;
+        case SDLK_KP_9: return SDLK_PAGEUP;
+        case SDLK_KP_3: return SDLK_PAGEDOWN;
+        case SDLK_KP_0: return SDLK_INSERT;
+        case SDLK_KP_PERIOD: return SDLK_DELETE;
+        default: return key;
     }
 }
 
@@ -57,22 +57,22 @@ std::string window_key_bytes(SDL_Keycode key, uint16_t mods) {
     const bool ctrl = (mods & KMOD_CTRL) != 0;
     const int m = modifier_parameter(mods);
     switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return ctrl ? "\n" : "\r";
-    case SDLK_ESCAPE: return "\x1b";
-    case SDLK_BACKSPACE: return ctrl ? "\x08" : std::string(1, static_cast<char>(WINDOW_ERASE_BYTE));
-    case SDLK_TAB: return (mods & KMOD_SHIFT) ? "\x1b[Z" : "\t";
-    case SDLK_UP: return csi_letter('A', m);
-    case SDLK_DOWN: return csi_letter('B', m);
-    case SDLK_RIGHT: return csi_letter('C', m);
-    case SDLK_LEFT: return csi_letter('D', m);
-    case SDLK_HOME: return csi_letter('H', m);
-    case SDLK_END: return csi_letter('F', m);
-    case SDLK_INSERT: return csi_tilde(2, m);
-    case SDLK_DELETE: return csi_tilde(3, m);
-    case SDLK_PAGEUP: return csi_tilde(5, m);
-    case SDLK_PAGEDOWN: return csi_tilde(6, m);
-    default: break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return ctrl ? "\n" : "\r";
+        case SDLK_ESCAPE: return "\x1b";
+        case SDLK_BACKSPACE: return ctrl ? "\x08" : std::string(1, static_cast<char>(WINDOW_ERASE_BYTE));
+        case SDLK_TAB: return (mods & KMOD_SHIFT) ? "\x1b[Z" : "\t";
+        case SDLK_UP: return csi_letter('A', m);
+        case SDLK_DOWN: return csi_letter('B', m);
+        case SDLK_RIGHT: return csi_letter('C', m);
+        case SDLK_LEFT: return csi_letter('D', m);
+        case SDLK_HOME: return csi_letter('H', m);
+        case SDLK_END: return csi_letter('F', m);
+        case SDLK_INSERT: return csi_tilde(2, m);
+        case SDLK_DELETE: return csi_tilde(3, m);
+        case SDLK_PAGEUP: return csi_tilde(5, m);
+        case SDLK_PAGEDOWN: return csi_tilde(6, m);
+        default: break;
     }
     if (key >= SDLK_F1 && key <= SDLK_F4) {
         const char final = static_cast<char>('P' + (key - SDLK_F1));
