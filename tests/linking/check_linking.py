@@ -54,9 +54,9 @@ def compile_flags(command_tokens):
     return dirs, macros
 
 
-def check_flags(spec_path, commands_path, source_dir):
-    with open(spec_path) as f:
-        spec = json.load(f)
+def check_flags(libraries_path, commands_path, source_dir):
+    with open(libraries_path) as f:
+        host_libraries = json.load(f)
     if not os.path.exists(commands_path):
         return fail([commands_path + " is missing (the build exports its compile commands)"])
     with open(commands_path) as f:
@@ -65,7 +65,7 @@ def check_flags(spec_path, commands_path, source_dir):
     # Each flag a host library brings, with the files allowed to carry it: the union of
     # the owners of every library that brings it (glib comes with chafa and with cairo).
     owners = {}
-    for library in spec["libraries"]:
+    for library in host_libraries["libraries"]:
         patterns = [re.compile(p) for p in library["owners"]]
         for d in library["include_dirs"]:
             d = os.path.normpath(d)
@@ -98,7 +98,7 @@ def check_flags(spec_path, commands_path, source_dir):
     if files == 0:
         problems.append(commands_path + " lists no files")
     # The flags are seen where they belong, so the check reads the lines it means to.
-    for library in spec["libraries"]:
+    for library in host_libraries["libraries"]:
         if library["include_dirs"] or library["options"]:
             if library["name"] not in seen_on_owner:
                 problems.append("no compile line of %s's own users carries its flags" % library["name"])
