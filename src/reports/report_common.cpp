@@ -22,17 +22,6 @@ bool is_analysed_security(const SecurityRecord& record) {
     return record.status[0] == 'A' && (record.type[0] == 'S' || record.type[0] == 'P');
 }
 
-bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>& visit) {
-    SecurityRecord record;
-    bool more = walk_security_list('F', record);
-    while (more) {
-        if (is_analysed_security(record)) visit(record);
-        if (esc_pressed() == 1) return false;
-        more = walk_security_list('N', record);
-    }
-    return true;
-}
-
 bool load_report_history(History& h, const std::string& data_path, const char* ticker, DayNumber market,
                          DayNumber& first, DayNumber& last) {
     first = 0;

@@ -20,9 +20,6 @@ struct History;
 
 // Whether a record takes part in the analysis runs: status "A", type "S" or "P".
 bool is_analysed_security(const SecurityRecord& record);
-// Visits each analysed security of the open list in key order, looking for Esc after
-// every record of the list. false when Esc stopped the walk.
-bool visit_analysed_securities(const std::function<void(const SecurityRecord&)>& visit);
 // Loads the history of a ticker up to the market date into h; true when it loaded.
 // `first` and `last` are the dates of its first and last day.
 bool load_report_history(History& h, const std::string& data_path, const char* ticker, DayNumber market,

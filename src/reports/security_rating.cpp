@@ -230,25 +230,6 @@ void begin_security_ratings(const std::string& data_path, DayNumber market) {
     g_store.valid = true;
 }
 
-SecurityRating shared_security_rating(const std::string& data_path, const char* ticker, DayNumber market) {
-    if (!g_store.valid || g_store.context.market != market || g_store.context.data_path != data_path ||
-        g_store.context.generation != price_data_generation() ||
-        g_store.context.file_changes != dos_change_count())
-        begin_security_ratings(data_path, market);
-    uint64_t key = 0;
-    const bool storable = packed_ticker(ticker, key);
-    if (storable) {
-        auto it = g_store.ratings.find(key);
-        if (it != g_store.ratings.end()) return it->second;
-    }
-    // Zeroed, so the positions no computation writes read 0 for every security alike.
-    History h{};
-    const SecurityRating rated = rate_security(h, data_path, ticker, market);
-    ++g_computed;
-    if (storable) g_store.ratings.emplace(key, rated);
-    return rated;
-}
-
 void forget_security_ratings() {
     g_store.ratings.clear();
     g_store.valid = false;

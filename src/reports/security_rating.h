@@ -103,9 +103,6 @@ bool visit_security_ratings(const std::string& data_path, DayNumber market,
 // were (no price-file write, price_data_generation, and no file created, renamed,
 // replaced or deleted, dos_change_count); any change empties it.
 void begin_security_ratings(const std::string& data_path, DayNumber market);
-// The rating of a ticker from the store, rated (in a History of its own) when it is not
-// there.
-SecurityRating shared_security_rating(const std::string& data_path, const char* ticker, DayNumber market);
 // Empties the store (tests, and whoever changes price files outside price_file.cpp).
 void forget_security_ratings();
 // Securities the store has rated (not taken from it) since start-up; the tests use it to
