@@ -24,9 +24,9 @@ template <class Job>
 struct ListJobs {
     // Which records take part: every record, or only the analysed securities.
     bool analysed_only = true;
-    // Esc is looked for after every record finished (the report runs); false for the
-    // programs without a keyboard.
-    bool stop_on_esc = true;
+    // Asked after every record finished: true stops the walk. By default Esc (the report
+    // runs); empty for the programs without a keyboard.
+    std::function<bool()> stop = [] { return esc_pressed() == 1; };
     // On this thread, as the walk reaches the record: fills the job; true when the job
     // is to run on a worker (false: it is finished as it stands).
     std::function<bool(const SecurityRecord&, Job&)> prepare;
@@ -37,7 +37,7 @@ struct ListJobs {
 };
 
 // Runs the jobs over the open list with `workers` workers (rating_jobs() for a run). The
-// work function gets a worker number below `workers`. false when Esc stopped the walk:
+// work function gets a worker number below `workers`. false when `stop` stopped the walk:
 // the jobs under way are dropped or waited for, and nothing more is finished.
 template <class Job>
 bool run_list_jobs(int workers, const ListJobs<Job>& jobs) {
@@ -89,7 +89,7 @@ bool run_list_jobs(int workers, const ListJobs<Job>& jobs) {
         if (b.task >= 0) pool.wait(b.task);
         for (Entry& e : b.entries) {
             if (e.job) jobs.finish(e.record, *e.job);
-            if (jobs.stop_on_esc && esc_pressed() == 1) {
+            if (jobs.stop && jobs.stop()) {
                 pool.cancel();
                 return false;
             }

@@ -3,12 +3,11 @@
 #include "reports/track_record.h"
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <utility>
 
 #include "platform/dos.h"
-#include "platform/worker_pool.h"
+#include "reports/list_jobs.h"
 #include "reports/report_common.h"
 #include "reports/security_rating.h"
 #include "storage/block_file.h"
@@ -243,53 +242,44 @@ TrackRecordResult compute_track_record(const std::string& data_path, const Track
                                        const TrackRecordProgress& progress) {
     rows.clear();
     if (!open_existing_security_list(data_path)) return TrackRecordResult::no_list;
-    std::vector<std::string> tickers;
+    // The count first, for the progress ("n of N") and the time left.
+    size_t total = 0;
     SecurityRecord record;
     for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record))
-        if (is_analysed_security(record)) tickers.emplace_back(record.ticker);
-    close_keyed_list();
+        total += is_analysed_security(record);
 
     const TrackPlan plan = track_plan(range, market);
     const PriceWindowRequest request = track_window_request(plan);
     const int workers = rating_jobs();
     WorkerHistories histories(workers);
-    // The jobs outlive the pool, whose end waits for those still running.
-    std::deque<std::pair<long, std::unique_ptr<TrackJob>>> jobs;
-    WorkerPool pool(workers);
-    const size_t ahead = static_cast<size_t>(pool.workers()) * 4;
-    size_t next = 0;
-    for (size_t i = 0; i < tickers.size(); ++i) {
-        // The files are read here, in list order, a few securities ahead of the one shown.
-        for (; next < tickers.size() && jobs.size() < ahead; ++next) {
-            auto job = std::make_unique<TrackJob>();
-            job->ticker = tickers[next];
-            long task = -1;
-            job->file = worker_price_file(data_path, job->ticker.c_str());
-            if (job->file.named && !plan.dates.empty()) {
-                TrackJob* j = job.get();
-                task = pool.submit([j, &plan, &histories, &request](int worker) {
-                    track_window(*j, histories.fresh(worker), plan, request);
-                });
-            }
-            jobs.emplace_back(task, std::move(job));
+    size_t done = 0;
+    bool stopped = false;
+    ListJobs<TrackJob> jobs;
+    jobs.stop = [&] { return stopped; };
+    jobs.prepare = [&](const SecurityRecord& r, TrackJob& job) {
+        job.ticker = r.ticker;
+        job.file = worker_price_file(data_path, r.ticker);
+        return job.file.named && !plan.dates.empty();
+    };
+    jobs.work = [&](TrackJob& job, int worker) { track_window(job, histories.fresh(worker), plan, request); };
+    jobs.finish = [&](const SecurityRecord&, TrackJob& job) {
+        if (progress && !progress(done, total, job.ticker)) {
+            stopped = true;
+            return;
         }
-        if (progress && !progress(i, tickers.size(), tickers[i])) {
-            pool.cancel();
-            return TrackRecordResult::stopped;
-        }
-        auto [task, job] = std::move(jobs.front());
-        jobs.pop_front();
-        if (task >= 0) pool.wait(task);
-        if (job->whole) {
+        if (job.whole) {
             History h{};
-            job->rows = track_security(h, data_path, job->ticker.c_str(), plan.dates, market);
-        } else if (task >= 0) {
-            finish_price_window(job->file.base, job->window);
+            job.rows = track_security(h, data_path, job.ticker.c_str(), plan.dates, market);
+        } else if (job.file.named && !plan.dates.empty()) {
+            finish_price_window(job.file.base, job.window);
         }
-        rows.insert(rows.end(), std::make_move_iterator(job->rows.begin()),
-                    std::make_move_iterator(job->rows.end()));
-    }
-    if (progress) progress(tickers.size(), tickers.size(), {});
+        rows.insert(rows.end(), std::make_move_iterator(job.rows.begin()), std::make_move_iterator(job.rows.end()));
+        ++done;
+    };
+    const bool finished = run_list_jobs(workers, jobs);
+    close_keyed_list();
+    if (!finished) return TrackRecordResult::stopped;
+    if (progress) progress(total, total, {});
     return TrackRecordResult::done;
 }
 

@@ -164,7 +164,7 @@ bool rate_security_list(DayNumber market, std::vector<ListResult>& results) {
     WorkerHistories histories(workers);
     ListJobs<ListJob> jobs;
     jobs.analysed_only = false;
-    jobs.stop_on_esc = false;
+    jobs.stop = nullptr;
     jobs.prepare = [&](const SecurityRecord& record, ListJob& job) {
         if (!is_analysed_security(record)) return false;
         job.file = worker_price_file(data_path, record.ticker);
