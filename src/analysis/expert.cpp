@@ -186,6 +186,28 @@ Posterior expert_rating(const History& h, int day) {
     return p;
 }
 
+void expert_ratings(const History& h, int first_day, int last_day, Posterior* out) {
+    // Days the rules cannot read keep the prior, as expert_rating gives it.
+    for (int day = first_day; day <= last_day; ++day) out[day - first_day] = RATING_PRIOR;
+    const int from_day = first_day > WINDOW_START ? first_day : WINDOW_START;
+    const int to_day = last_day < LAST_DAY ? last_day : LAST_DAY;
+    // Days in chunks: the likelihoods of a chunk's days first, then each rule combined
+    // into every day of the chunk before the next rule. A day's combinations keep their
+    // order, so each result is the one-day rating; the days' divisions no longer wait on
+    // each other.
+    constexpr int CHUNK = 16;
+    Likelihood likelihood[EXPERT_RULE_COUNT][CHUNK];
+    for (int from = from_day; from <= to_day; from += CHUNK) {
+        const int n = to_day - from + 1 < CHUNK ? to_day - from + 1 : CHUNK;
+        for (int i = 0; i < n; ++i)
+            for (int rule = 0; rule < EXPERT_RULE_COUNT; ++rule)
+                likelihood[rule][i] = expert_rule(h, rule + 1, from + i);
+        Posterior* p = out + (from - first_day);
+        for (int rule = 0; rule < EXPERT_RULE_COUNT; ++rule)
+            for (int i = 0; i < n; ++i) combine_likelihood(likelihood[rule][i], p[i]);
+    }
+}
+
 void phase_turn_signal(const History& h, int day, int16_t& signal) {
     if (day < 2 || day > LAST_DAY) return;
     const float* p = h.phase;

@@ -73,11 +73,20 @@ StoreContext current_context(const std::string& data_path, DayNumber market) {
 
 namespace {
 
-// The analysis of a history just loaded into h.
-void rate_loaded(History& h, SecurityRating& r) {
+// The analysis of a history just loaded into h. The newest days are rated together
+// when the action signal needs them (a phase turn on the last day) or the caller asks
+// for them; otherwise the last day alone.
+void rate_loaded(History& h, SecurityRating& r, RecentRatings* recent) {
     r.loaded = true;
     run_standard_indicators(h);
-    const Posterior p = expert_rating(h, LAST_DAY);
+    const int count = signal_search_days(r.first, r.last);
+    int16_t turn = 0;
+    phase_turn_signal(h, LAST_DAY, turn);
+    const bool turned = turn == 1 || turn == 2;
+    RecentRatings own;
+    RecentRatings* ratings = recent != nullptr ? recent : turned ? &own : nullptr;
+    if (ratings != nullptr) rate_recent_days(h, count, *ratings);
+    const Posterior p = ratings != nullptr ? ratings->of(LAST_DAY) : expert_rating(h, LAST_DAY);
     r.up = p.up;
     r.neutral = p.neutral;
     r.down = p.down;
@@ -87,7 +96,7 @@ void rate_loaded(History& h, SecurityRating& r) {
     r.accumulation_pct = h.accumulation_pct[LAST_DAY];
     r.rsi = h.rsi[LAST_DAY];
     r.close = h.close[LAST_DAY];
-    r.action = rated_action_signal(h, LAST_DAY, signal_search_days(r.first, r.last));
+    if (turned) r.action = rated_action_signal(h, count, *ratings);
 }
 
 // One security's rating on a worker: the price file's bytes were read on the run's
@@ -103,7 +112,8 @@ struct RatingJob {
 
 }  // namespace
 
-SecurityRating rate_security(History& h, const std::string& data_path, const char* ticker, DayNumber market) {
+SecurityRating rate_security(History& h, const std::string& data_path, const char* ticker, DayNumber market,
+                             RecentRatings* recent) {
     SecurityRating r;
     DayNumber first = 0, last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
@@ -112,7 +122,7 @@ SecurityRating rate_security(History& h, const std::string& data_path, const cha
     if (r.load_result != LOAD_OK) return r;
     r.first = first;
     r.last = last;
-    rate_loaded(h, r);
+    rate_loaded(h, r, recent);
     return r;
 }
 
@@ -141,7 +151,7 @@ PriceWindowRequest rating_window_request(DayNumber market) {
 }
 
 SecurityRating rate_security_window(History& h, const PriceFileWindow& window, const RatingSnapshot& s,
-                                    bool& whole_needed) {
+                                    bool& whole_needed, RecentRatings* recent) {
     SecurityRating r;
     WindowFill fill = WindowFill::filled;
     r.load_result = history_from_window(h, window, s.market, s.holidays, r.first, r.last, nullptr, ANALYSIS_DAYS,
@@ -151,7 +161,7 @@ SecurityRating rate_security_window(History& h, const PriceFileWindow& window, c
         r.first = r.last = 0;
         return r;
     }
-    rate_loaded(h, r);
+    rate_loaded(h, r, recent);
     return r;
 }
 
@@ -219,7 +229,13 @@ bool visit_security_ratings(const std::string& data_path, DayNumber market,
 
 int signal_search_days(DayNumber first, DayNumber last) {
     const int span = last - first;
-    return span > 9 ? 10 : span;
+    return span > SIGNAL_SEARCH_DAYS - 1 ? SIGNAL_SEARCH_DAYS : span;
+}
+
+void rate_recent_days(const History& h, int count, RecentRatings& out) {
+    if (count > SIGNAL_SEARCH_DAYS) count = SIGNAL_SEARCH_DAYS;
+    out.first_day = count > 1 ? LAST_DAY + 1 - count : LAST_DAY;
+    expert_ratings(h, out.first_day, LAST_DAY, out.day);
 }
 
 void begin_security_ratings(const std::string& data_path, DayNumber market) {
