@@ -13,6 +13,7 @@
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
 #include "reports/list_jobs.h"
+#include "reports/ordered_table.h"
 #include "reports/report_common.h"
 #include "storage/price_file.h"
 #include "storage/system_parameters.h"
@@ -38,64 +39,10 @@ struct StoreContext {
     }
 };
 
-// The stored ratings by packed ticker, in the order they were stored, with an index of
-// open addressing over them. A report that walks the list after another one asks for the
-// securities in the order they went in, so a look first tries the entry after the one
-// found last and needs the index only when that is not it.
-class RatingTable {
-public:
-    // The rating stored for `key`, or nullptr.
-    const SecurityRating* find(uint64_t key) {
-        if (next_ < entries_.size() && entries_[next_].key == key) return &entries_[next_++].rating;
-        const size_t at = slot_of(key);
-        if (at == NONE || slots_[at] < 0) return nullptr;
-        next_ = static_cast<size_t>(slots_[at]) + 1;
-        return &entries_[next_ - 1].rating;
-    }
-    // Stores a rating for `key` unless one is stored for it already.
-    void insert(uint64_t key, const SecurityRating& rating) {
-        if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-        const size_t at = slot_of(key);
-        if (slots_[at] >= 0) return;
-        slots_[at] = static_cast<int32_t>(entries_.size());
-        entries_.push_back({key, rating});
-    }
-    void clear() {
-        entries_.clear();
-        slots_.clear();
-        next_ = 0;
-    }
-    // The next look starts from the first entry stored.
-    void rewind() { next_ = 0; }
-
-private:
-    static constexpr size_t NONE = static_cast<size_t>(-1);
-    struct Entry {
-        uint64_t key;
-        SecurityRating rating;
-    };
-    // The slot holding `key`, or the empty slot where it would go; NONE with no index.
-    size_t slot_of(uint64_t key) const {
-        if (slots_.empty()) return NONE;
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;; i = (i + 1) & mask) {
-            const int32_t e = slots_[i];
-            if (e < 0 || entries_[static_cast<size_t>(e)].key == key) return i;
-        }
-    }
-    void grow() {
-        slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, -1);
-        for (size_t e = 0; e < entries_.size(); ++e) slots_[slot_of(entries_[e].key)] = static_cast<int32_t>(e);
-    }
-    std::vector<Entry> entries_;
-    std::vector<int32_t> slots_;  // entry numbers, -1 for an empty slot; a power of two long
-    size_t next_ = 0;
-};
-
 struct Store {
     StoreContext context;
     bool valid = false;
-    RatingTable ratings;
+    OrderedTable<SecurityRating> ratings;  // by packed ticker
 } g_store;
 
 // A ticker of up to eight bytes as one number (the list's ticker field is eight wide);
