@@ -186,9 +186,12 @@ bool visit_security_ratings(const std::string& data_path, DayNumber market,
     const int workers = rating_jobs();
     WorkerHistories histories(workers);
     ListJobs<RatingJob> jobs;
+    // A store empty as the walk starts holds nothing a record of this walk could find:
+    // the list's tickers are unique.
+    const bool stored_before = g_store.ratings.size() > 0;
     jobs.prepare = [&](const SecurityRecord& record, RatingJob& job) {
         uint64_t key = 0;
-        if (packed_ticker(record.ticker, key)) {
+        if (stored_before && packed_ticker(record.ticker, key)) {
             if (const SecurityRating* stored = g_store.ratings.find(key)) {
                 job.rating = *stored;
                 job.from_store = true;
