@@ -12,6 +12,7 @@
 #include "storage/price_file.h"
 #include "storage/records.h"
 #include "storage/security_list.h"
+#include "storage/security_removal.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
 #include "tui/list_window.h"
@@ -191,14 +192,15 @@ struct ListEditor {
         std::string k = key();
         if (k.empty()) return;
         if (securities) {
-            if (command('D', k, true) < 0) {
+            // The record and its price file go as one removal, which the next start
+            // finishes when it is cut short (a file that stayed would be taken over by
+            // the next record of the same key).
+            const SecurityRemoval removed = remove_security(data_path, k);
+            if (removed == SecurityRemoval::unchanged) {
                 show_message(MESSAGE_FILES_UNCHANGED);
                 return;
             }
-            // A file that stays would be taken over by the next record of the same key.
-            const std::string path = price_file_path(data_path, k);
-            if (!path.empty() && dos_file_exists(path) && dos_delete(path) != 0)
-                show_message(MESSAGE_FILE_NOT_DELETED);
+            if (removed == SecurityRemoval::file_stays) show_message(MESSAGE_FILE_NOT_DELETED);
         } else {
             // The record and both transaction files go as one removal, which the next
             // start finishes when it is cut short.

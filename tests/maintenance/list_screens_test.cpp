@@ -7,6 +7,8 @@
 
 #include "maintenance/maintenance_fixture.h"
 #include "maintenance/maintenance_screen.h"
+#include "storage/interrupted_work.h"
+#include "storage/security_removal.h"
 #include "support/armed_fault.h"
 #include "support/screen_cells.h"
 
@@ -140,6 +142,7 @@ TEST_F(SecurityListScreen, CtrlBackspaceDeletesTheRecordAndItsReservedNameFile) 
     EXPECT_FALSE(data_exists("CONXX.DAT"));
     EXPECT_TRUE(data_exists("IBM.DAT"));
     EXPECT_EQ(listed_tickers(), std::vector<std::string>{"IBM"});
+    EXPECT_FALSE(data_exists(SECURITY_REMOVAL_NOTE));  // done: nothing left for the next start
 }
 
 TEST_F(SecurityListScreen, APriceFileThatCannotBeDeletedIsReported) {
@@ -151,6 +154,11 @@ TEST_F(SecurityListScreen, APriceFileThatCannotBeDeletedIsReported) {
     EXPECT_EQ(platform_remaining_keys(), "");  // message 210 took a key
     EXPECT_TRUE(data_exists("IBM.DAT"));
     EXPECT_TRUE(listed_tickers().empty());
+    // The removal stays written down, and the next start deletes the file.
+    ASSERT_TRUE(data_exists(SECURITY_REMOVAL_NOTE));
+    EXPECT_EQ(finish_interrupted_work(data), std::vector<std::string>{"A security removal cut short: finished"});
+    EXPECT_FALSE(data_exists("IBM.DAT"));
+    EXPECT_FALSE(data_exists(SECURITY_REMOVAL_NOTE));
 }
 
 TEST_F(SecurityListScreen, TypedTickerBringsItsRecordIntoTheWindow) {
