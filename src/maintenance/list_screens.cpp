@@ -144,9 +144,14 @@ struct ListEditor {
         else account_shown = account;
     }
 
-    // Field 1 typed: the record of that key, or a new one.
-    void take_key(const char* typed) {
+    // Field 1 typed: the record of that key, or a new one. A removal of that ticker
+    // left half done in this run is finished first. false when it cannot be.
+    bool take_key(const char* typed) {
         std::string k = typed;
+        if (securities && !settle_security_removal(data_path, k)) {
+            show_message(MESSAGE_FILES_UNCHANGED);
+            return false;
+        }
         if (command('G', k, true) == 1) {
             set_field(1, typed);
             show_edit_line();
@@ -155,6 +160,7 @@ struct ListEditor {
             for (int i = 2; i <= count; ++i) std::memset(edit[i], 0, fields[i - 1].width);
             set_field(1, typed);
         }
+        return true;
     }
 
     // The first date: refused after the market date, otherwise moved back to a trading
@@ -264,8 +270,7 @@ struct ListEditor {
             const int extended = edit_field(field, key_code);
             const bool esc = extended == 0 && key_code == KEY_ESC;
             if (f == 1 && extended == 0 && !esc) {
-                if (field.result[0] == 0) continue;
-                take_key(field.result);
+                if (field.result[0] == 0 || !take_key(field.result)) continue;
             } else if (securities && f == FIRST_DATE_FIELD) {
                 if (!take_first_date(field) && !esc) continue;
             } else {

@@ -39,6 +39,14 @@ SecurityRemoval remove_security(const std::string& data_path, const std::string&
     return SecurityRemoval::removed;
 }
 
+bool settle_security_removal(const std::string& data_path, const std::string& ticker) {
+    WorkNote note;
+    if (!read_work_note(data_path, SECURITY_REMOVAL_NOTE, note) || note["ticker"] != ticker) return true;
+    const std::string path = price_file_path(data_path, ticker);
+    if (path.empty() || !delete_record(ticker) || !delete_file(path)) return false;
+    return remove_work_note(data_path, SECURITY_REMOVAL_NOTE);
+}
+
 bool finish_security_removal(const std::string& data_path, bool& done) {
     done = false;
     WorkNote note;

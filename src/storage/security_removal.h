@@ -20,6 +20,12 @@ enum class SecurityRemoval {
 // With the security list of `data_path` open.
 [[nodiscard]] SecurityRemoval remove_security(const std::string& data_path, const std::string& ticker);
 
+// Before `ticker` is typed again in the same run (the security list of `data_path`
+// open): a removal of that ticker still written down (its file could not be deleted) is
+// finished first, as the next start would, so that the next start does not take a new
+// record and its file for the removed ones. false when it still cannot be finished.
+[[nodiscard]] bool settle_security_removal(const std::string& data_path, const std::string& ticker);
+
 // Finishes a removal that the note says was cut short (opening and closing the security
 // list itself). true when there was none or it is finished; `done` says whether there was one.
 bool finish_security_removal(const std::string& data_path, bool& done);

@@ -161,6 +161,24 @@ TEST_F(SecurityListScreen, APriceFileThatCannotBeDeletedIsReported) {
     EXPECT_FALSE(data_exists(SECURITY_REMOVAL_NOTE));
 }
 
+TEST_F(SecurityListScreen, ASecurityTypedAgainAfterARemovalLeftItsFileIsKeptByTheNextStart) {
+    const SecurityRecord ibm = security("IBM", "01/04/88");
+    list({ibm});
+    price_file(ibm, {{"01/05/88", day(10, 9, 9.5f, 100)}});
+    start("IBM<C-Bksp><Esc><Esc>");
+    run_with_ibm_file_stuck();
+    ASSERT_TRUE(data_exists(SECURITY_REMOVAL_NOTE));
+    // The removal is finished before the new record goes in: the old days go with it.
+    start("IBM<Enter>Intl Business<Enter>SNYDJYA061088<Esc>");
+    master_security_list(data, market);
+    EXPECT_EQ(listed_tickers(), std::vector<std::string>{"IBM"});
+    EXPECT_FALSE(data_exists(SECURITY_REMOVAL_NOTE));
+    EXPECT_EQ(header("IBM").first_date, day_of("06/10/88"));
+    EXPECT_TRUE(finish_interrupted_work(data).empty());
+    EXPECT_EQ(listed_tickers(), std::vector<std::string>{"IBM"});
+    EXPECT_TRUE(data_exists("IBM.DAT"));
+}
+
 TEST_F(SecurityListScreen, TypedTickerBringsItsRecordIntoTheWindow) {
     std::vector<SecurityRecord> records;
     for (int i = 1; i <= 20; ++i) records.push_back(security(("T" + std::to_string(10 + i)).c_str(), "01/04/88"));
