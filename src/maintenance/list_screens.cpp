@@ -206,7 +206,7 @@ struct ListEditor {
                 show_message(MESSAGE_FILES_UNCHANGED);
                 return;
             }
-            if (removed == SecurityRemoval::file_stays) show_message(MESSAGE_FILE_NOT_DELETED);
+            if (removed == SecurityRemoval::files_stay) show_message(MESSAGE_FILE_NOT_DELETED);
         } else {
             // The record and both transaction files go as one removal, which the next
             // start finishes when it is cut short.

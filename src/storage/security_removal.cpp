@@ -26,17 +26,9 @@ SecurityRemoval remove_security(const std::string& data_path, const std::string&
     const std::string path = price_file_path(data_path, ticker);
     // A key from a damaged list that is no file name loses its record only.
     if (path.empty()) return delete_record(ticker) ? SecurityRemoval::removed : SecurityRemoval::unchanged;
-    if (!write_work_note(data_path, SECURITY_REMOVAL_NOTE, {{"ticker", ticker}})) return SecurityRemoval::unchanged;
-    if (!delete_record(ticker)) {
-        if (remove_work_note(data_path, SECURITY_REMOVAL_NOTE)) return SecurityRemoval::unchanged;
-        // The note stays and would finish the removal: finish it now instead.
-        return delete_record(ticker) && delete_file(path) && remove_work_note(data_path, SECURITY_REMOVAL_NOTE)
-                   ? SecurityRemoval::removed
-                   : SecurityRemoval::file_stays;
-    }
-    if (!delete_file(path)) return SecurityRemoval::file_stays;
-    (void)remove_work_note(data_path, SECURITY_REMOVAL_NOTE);
-    return SecurityRemoval::removed;
+    return remove_with_note(
+        data_path, SECURITY_REMOVAL_NOTE, {{"ticker", ticker}}, [&] { return delete_record(ticker); },
+        [&] { return delete_file(path); });
 }
 
 bool settle_security_removal(const std::string& data_path, const std::string& ticker) {

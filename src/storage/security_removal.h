@@ -7,15 +7,16 @@
 // goes. Every step can be made again without harm.
 #include <string>
 
+#include "storage/work_note.h"
+
 namespace tw {
 
 constexpr const char* SECURITY_REMOVAL_NOTE = "SECURITY.JOB";
 
-enum class SecurityRemoval {
-    removed,     // the record and the price file are gone
-    unchanged,   // the record could not be deleted; nothing changed
-    file_stays,  // the record is gone, the file could not be deleted (the next start tries again)
-};
+// removed: the record and the price file are gone; unchanged: the record could not be
+// deleted, nothing changed; files_stay: the record is gone, the file could not be deleted
+// (the next start tries again).
+using SecurityRemoval = NotedRemoval;
 
 // With the security list of `data_path` open.
 [[nodiscard]] SecurityRemoval remove_security(const std::string& data_path, const std::string& ticker);

@@ -39,6 +39,15 @@ protected:
         testing::ArmedFault armed(fault);
         master_security_list(data, market);
     }
+    // IBM, with a day in its price file, deleted with Ctrl-Backspace while its file
+    // cannot be deleted.
+    void delete_ibm_with_its_file_stuck() {
+        const SecurityRecord ibm = security("IBM", "01/04/88");
+        list({ibm});
+        price_file(ibm, {{"01/05/88", day(10, 9, 9.5f, 100)}});
+        start("IBM<C-Bksp><Esc><Esc>");
+        run_with_ibm_file_stuck();
+    }
 };
 
 TEST_F(SecurityListScreen, NewSecurityGetsAPriceFileAndAFridayFirstDate) {
@@ -146,11 +155,7 @@ TEST_F(SecurityListScreen, CtrlBackspaceDeletesTheRecordAndItsReservedNameFile) 
 }
 
 TEST_F(SecurityListScreen, APriceFileThatCannotBeDeletedIsReported) {
-    const SecurityRecord ibm = security("IBM", "01/04/88");
-    list({ibm});
-    price_file(ibm, {{"01/05/88", day(10, 9, 9.5f, 100)}});
-    start("IBM<C-Bksp><Esc><Esc>");
-    run_with_ibm_file_stuck();
+    delete_ibm_with_its_file_stuck();
     EXPECT_EQ(platform_remaining_keys(), "");  // message 210 took a key
     EXPECT_TRUE(data_exists("IBM.DAT"));
     EXPECT_TRUE(listed_tickers().empty());
@@ -162,11 +167,7 @@ TEST_F(SecurityListScreen, APriceFileThatCannotBeDeletedIsReported) {
 }
 
 TEST_F(SecurityListScreen, ASecurityTypedAgainAfterARemovalLeftItsFileIsKeptByTheNextStart) {
-    const SecurityRecord ibm = security("IBM", "01/04/88");
-    list({ibm});
-    price_file(ibm, {{"01/05/88", day(10, 9, 9.5f, 100)}});
-    start("IBM<C-Bksp><Esc><Esc>");
-    run_with_ibm_file_stuck();
+    delete_ibm_with_its_file_stuck();
     ASSERT_TRUE(data_exists(SECURITY_REMOVAL_NOTE));
     // The removal is finished before the new record goes in: the old days go with it.
     start("IBM<Enter>Intl Business<Enter>SNYDJYA061088<Esc>");
