@@ -77,7 +77,8 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
         // to a neighbouring ten-thousandth); the tests stay those of the floats.
         put_transaction_price_units(bytes, TRANSACTION_CURRENT_PRICE_OFFSET, stored.units);
         put_s16(bytes, TRANSACTION_PRICE_DATE_OFFSET, d);
-        if (close > r.highest_price) put_transaction_price_units(bytes, TRANSACTION_HIGHEST_PRICE_OFFSET, stored.units);
+        if (close > r.highest_price)
+            put_transaction_price_units(bytes, TRANSACTION_HIGHEST_PRICE_OFFSET, stored.units);
         if (close < r.lowest_price && close > LOWEST_PRICE_FLOOR)
             put_transaction_price_units(bytes, TRANSACTION_LOWEST_PRICE_OFFSET, stored.units);
         if (file.store(key, bytes) == StoreResult::failed) {

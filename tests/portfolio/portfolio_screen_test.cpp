@@ -351,8 +351,8 @@ std::vector<std::string> price_bytes(int number) {
     EXPECT_TRUE(file.get(transaction_key(number), bytes));
     file.close();
     std::vector<std::string> out;
-    for (int offset : {14, TRANSACTION_CURRENT_PRICE_OFFSET, TRANSACTION_HIGHEST_PRICE_OFFSET,
-                       TRANSACTION_LOWEST_PRICE_OFFSET})
+    for (int offset : {TRANSACTION_ENTRY_PRICE_OFFSET, TRANSACTION_CURRENT_PRICE_OFFSET,
+                       TRANSACTION_HIGHEST_PRICE_OFFSET, TRANSACTION_LOWEST_PRICE_OFFSET})
         out.emplace_back(bytes + offset, bytes + offset + 4);
     return out;
 }
