@@ -21,6 +21,19 @@ void store_day(History& h, int k, DayNumber d, float high, float low, float clos
     h.day[k] = d;
 }
 
+// A price field of a day record (integer part and ten-thousandths, 16 bits each, both
+// signed) as its whole count of ten-thousandths, which is exact.
+inline int32_t fixed_units_at(const uint8_t* bytes) {
+    const auto whole = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
+    const auto part = static_cast<int16_t>(bytes[2] | bytes[3] << 8);
+    return whole * 10000 + part;
+}
+
+// The float of such a count: the same float as get_fixed_plain's whole + part / 10000.0
+// for every one of the 2^32 pairs of fields (checked pair by pair), with a
+// multiplication in place of the division.
+inline float price_of_units(int32_t units) { return static_cast<float>(static_cast<double>(units) * 0.0001); }
+
 // A record whose bytes are all spaces: its high truncates to an integer whose low 16 bits
 // are 8224.
 bool is_blank_record(float high) {
@@ -108,9 +121,17 @@ WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, D
     const DayNumber first = window.header.first_date;
     const int first_index = trading_index(first);
     HolidayWalk holidays(holiday_days);
+    // The extremes are kept here until the end, so the stores into h never make the
+    // compiler read them back.
+    WindowExtremes found;
+    // The walk's record and where it lies: block `block`, slot `slot` within it (both
+    // stepped back one record per weekday, so no record needs a division).
+    long record = -1;  // the record of the last weekday walked (-1: none yet)
+    long block = 0;
+    int slot = 0;
+    const long held_end = window.first_block + window.block_count;
     int d = market + 1;
     int weekday = plain_weekday(d);
-    long record = -1;  // the record of the last weekday walked (-1: none yet)
     int k = days;
     while (k > 0) {
         --d;
@@ -120,35 +141,47 @@ WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, D
         if (weekday >= 5) continue;
         // Every weekday, a holiday too, has a record: one back from the last.
         const auto day = static_cast<DayNumber>(d);
-        record = record < 0 ? static_cast<long>(trading_index(day)) - first_index + 1 : record - 1;
+        if (record < 0) {
+            record = static_cast<long>(trading_index(day)) - first_index + 1;
+            if (record >= 1) {
+                block = (record - 1) / DAY_RECORDS_PER_BLOCK + 2;
+                slot = static_cast<int>((record - 1) % DAY_RECORDS_PER_BLOCK);
+            }
+        } else {
+            --record;
+            if (--slot < 0) slot = DAY_RECORDS_PER_BLOCK - 1, --block;
+        }
         if (holidays.is_holiday(d)) continue;
         if (d < first) {
             --k;
             store_day(h, k, day, 0, 0, 0, 0);
             continue;
         }
-        const uint8_t* bytes = window.record_bytes(record);
-        if (bytes == nullptr) {
+        if (record < 1 || block < window.first_block || block >= held_end) {
             // Past the blocks held at the top only a file's missing end lies (zeros);
             // below them the window was too short for this walk.
             if ((record - 1) / DAY_RECORDS_PER_BLOCK + 2 < window.first_block) return WindowFill::short_window;
             continue;
         }
-        const float close = get_fixed_plain(bytes, 8);
-        if (!(close > 0)) continue;
+        const uint8_t* bytes = window.block_bytes(block) + slot * DAY_RECORD_SIZE;
+        // The close decides first, on its whole count of ten-thousandths: it is above
+        // zero exactly when its float is.
+        const int32_t close_units = fixed_units_at(bytes + 8);
+        if (close_units <= 0) continue;
         --k;
-        float high = get_fixed_plain(bytes, 0);
-        float low = get_fixed_plain(bytes, 4);
+        float high = price_of_units(fixed_units_at(bytes));
+        float low = price_of_units(fixed_units_at(bytes + 4));
+        float close = price_of_units(close_units);
         auto volume = static_cast<int32_t>(get_u24(bytes, 12));
-        float stored_close = close;
-        if (is_blank_record(high)) high = low = stored_close = 0, volume = 0;
-        store_day(h, k, day, high, low, stored_close, volume);
+        if (is_blank_record(high)) high = low = close = 0, volume = 0;
+        store_day(h, k, day, high, low, close, volume);
         if (k >= WINDOW_START) {
-            if (low > 0 && low < extremes.lowest_low) extremes.lowest_low = low;
-            if (volume > extremes.highest_volume) extremes.highest_volume = volume;
-            if (high > extremes.highest_high) extremes.highest_high = high;
+            found.lowest_low = low > 0 && low < found.lowest_low ? low : found.lowest_low;
+            found.highest_volume = volume > found.highest_volume ? volume : found.highest_volume;
+            found.highest_high = high > found.highest_high ? high : found.highest_high;
         }
     }
+    extremes = found;
     return WindowFill::filled;
 }
 
@@ -184,15 +217,23 @@ long history_records_back(int days) {
     return days + (days / 250 + 1) * HOLIDAY_SLOTS + DAY_RECORDS_PER_BLOCK;
 }
 
-int16_t load_history_from(History& h, const char* file_name, DayNumber market, DayNumber& first_date_out,
-                          DayNumber& last_date_out, char* name_out, int days, int price_height) {
+namespace {
+
+// The window each thread's loads read into: a load allocates nothing once the first has
+// grown it.
+PriceFileWindow& load_window() {
+    thread_local PriceFileWindow window;
+    return window;
+}
+
+int16_t load_from_base(History& h, const std::string& base, DayNumber market, DayNumber& first_date_out,
+                       DayNumber& last_date_out, char* name_out, int days, int price_height) {
     PriceWindowRequest request;
     request.newest = market;
     request.records_back = history_records_back(days);
-    PriceFileWindow window;
+    PriceFileWindow& window = load_window();
     for (;;) {
-        if (read_price_window(file_name ? file_name : "", request, window) != PriceWindowRead::ok)
-            return LOAD_NO_FILE;
+        if (read_price_window(base, request, window) != PriceWindowRead::ok) return LOAD_NO_FILE;
         WindowFill fill = WindowFill::filled;
         const int16_t result = history_from_window(h, window, market, holiday_table, first_date_out, last_date_out,
                                                    name_out, days, price_height, &fill);
@@ -202,14 +243,22 @@ int16_t load_history_from(History& h, const char* file_name, DayNumber market, D
     }
 }
 
+}  // namespace
+
+int16_t load_history_from(History& h, const char* file_name, DayNumber market, DayNumber& first_date_out,
+                          DayNumber& last_date_out, char* name_out, int days, int price_height) {
+    return load_from_base(h, file_name ? file_name : "", market, first_date_out, last_date_out, name_out, days,
+                          price_height);
+}
+
 int16_t load_history(History& h, const std::string& data_path, const char* ticker, DayNumber market,
                      DayNumber& first_date_out, DayNumber& last_date_out, char* name_out, int days,
                      int price_height) {
     // The ticker becomes part of a file name only when it is letters and digits with at
     // most one "-"; anything else cannot name a price file.
     if (!ticker || !is_valid_ticker(ticker)) return LOAD_NO_FILE;
-    const std::string base = data_path + ticker;
-    return load_history_from(h, base.c_str(), market, first_date_out, last_date_out, name_out, days, price_height);
+    return load_from_base(h, data_path + ticker, market, first_date_out, last_date_out, name_out, days,
+                          price_height);
 }
 
 const char* load_result_text(int16_t result) {

@@ -32,8 +32,8 @@
 // Every byte read from a price file is untrusted: a header's dates only choose a record
 // position; the extension of a short file keeps the bytes of a partial last block.
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "storage/block_file.h"
 #include "storage/calendar.h"
@@ -161,11 +161,12 @@ void reset_price_cache();
 // The bytes a history load works from, read from the file in as few calls as it allows:
 // the header and a run of consecutive record blocks. Blocks the file does not hold read
 // as zeros. A load decodes its days from here, on any thread, touching nothing else.
+// A window that is read again keeps its buffer, so a caller that reuses one window for
+// many files allocates nothing per file.
 struct PriceFileWindow {
     PriceHeader header;
-    long first_block = 0;         // the first record block held (2 or later; 0: none)
-    long block_count = 0;         // record blocks held
-    std::vector<uint8_t> blocks;  // block_count x BLOCK_SIZE bytes
+    long first_block = 0;  // the first record block held (2 or later; 0: none)
+    long block_count = 0;  // record blocks held
     // The shared read cannot write: the block the file is to be extended up to (0: none),
     // which finish_price_window does on the run's thread.
     long extend_block = 0;
@@ -174,9 +175,22 @@ struct PriceFileWindow {
         if (record < 1) return nullptr;
         const long block = (record - 1) / DAY_RECORDS_PER_BLOCK + 2;
         if (block < first_block || block >= first_block + block_count) return nullptr;
-        return blocks.data() + (block - first_block) * BLOCK_SIZE +
-               ((record - 1) % DAY_RECORDS_PER_BLOCK) * DAY_RECORD_SIZE;
+        return block_bytes(block) + ((record - 1) % DAY_RECORDS_PER_BLOCK) * DAY_RECORD_SIZE;
     }
+    // The bytes of held block `block` (first_block .. first_block + block_count - 1).
+    const uint8_t* block_bytes(long block) const {
+        return bytes_.get() + held_at_ + static_cast<size_t>(block - first_block) * BLOCK_SIZE;
+    }
+
+    // For the reader: the buffer, grown to at least `size` bytes (what it held is kept),
+    // and where in it first_block's bytes start.
+    uint8_t* buffer(size_t size);
+    void hold_from(size_t offset) { held_at_ = offset; }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;  // not zeroed: the reader writes what it holds
+    size_t capacity_ = 0;
+    size_t held_at_ = 0;  // offset of first_block's bytes in bytes_
 };
 
 // What a load reads of a price file: the records from `records_back` records before the
