@@ -21,25 +21,54 @@ void store_day(History& h, int k, DayNumber d, float high, float low, float clos
     h.day[k] = d;
 }
 
-// A price field of a day record (integer part and ten-thousandths, 16 bits each, both
-// signed) as its whole count of ten-thousandths, which is exact.
-inline int32_t fixed_units_at(const uint8_t* bytes) {
-    const auto whole = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
-    const auto part = static_cast<int16_t>(bytes[2] | bytes[3] << 8);
-    return whole * 10000 + part;
-}
-
-// The float of such a count: the same float as get_fixed_plain's whole + part / 10000.0
-// for every one of the 2^32 pairs of fields (checked pair by pair), with a
-// multiplication in place of the division.
-inline float price_of_units(int32_t units) { return static_cast<float>(static_cast<double>(units) * 0.0001); }
-
 // A record whose bytes are all spaces: its high truncates to an integer whose low 16 bits
 // are 8224.
 bool is_blank_record(float high) {
     if (!(high > -2.0e9f && high < 2.0e9f)) return false;
     auto whole = static_cast<int32_t>(high);
     return (static_cast<uint32_t>(whole) & 0xFFFFu) == static_cast<uint32_t>(BLANK_RECORD_HIGH);
+}
+
+// The extremes of positions WINDOW_START .. days - 1 once they are filled (a day before
+// the first date holds zeros, which change none of them). Each is the same in any order,
+// so four runs are kept apart and joined at the end, which keeps the comparisons from
+// waiting on one another.
+WindowExtremes window_extremes(const History& h, int days) {
+    constexpr int LANES = 4;
+    float low[LANES], high[LANES];
+    int32_t volume[LANES];
+    for (int i = 0; i < LANES; ++i) low[i] = WindowExtremes{}.lowest_low, high[i] = 0.0f, volume[i] = 0;
+    int k = WINDOW_START;
+    for (; k + LANES <= days; k += LANES)
+        for (int i = 0; i < LANES; ++i) {
+            const float l = h.low[k + i], hi = h.high[k + i];
+            const int32_t v = h.volume[k + i];
+            low[i] = l > 0 && l < low[i] ? l : low[i];
+            high[i] = hi > high[i] ? hi : high[i];
+            volume[i] = v > volume[i] ? v : volume[i];
+        }
+    for (; k < days; ++k) {
+        const float l = h.low[k], hi = h.high[k];
+        const int32_t v = h.volume[k];
+        low[0] = l > 0 && l < low[0] ? l : low[0];
+        high[0] = hi > high[0] ? hi : high[0];
+        volume[0] = v > volume[0] ? v : volume[0];
+    }
+    WindowExtremes e;
+    for (int i = 0; i < LANES; ++i) {
+        if (low[i] < e.lowest_low) e.lowest_low = low[i];
+        if (high[i] > e.highest_high) e.highest_high = high[i];
+        if (volume[i] > e.highest_volume) e.highest_volume = volume[i];
+    }
+    return e;
+}
+
+// Whether a high of `units` ten-thousandths can be a blank record's: its float must lie
+// in [8224, 8225) (no other value of the field's range truncates to 8224 in its low 16
+// bits), and a float is within half a step (under 0.0005 there) of its count, so the
+// count lies within this wider range; one integer test spares the float test elsewhere.
+inline bool may_be_blank(int32_t units) {
+    return static_cast<uint32_t>(units - BLANK_RECORD_HIGH * 10000 + 10000) < 30000u;
 }
 
 // The holidays of the table (the positive entries), newest first, for a walk that goes
@@ -121,9 +150,6 @@ WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, D
     const DayNumber first = window.header.first_date;
     const int first_index = trading_index(first);
     HolidayWalk holidays(holiday_days);
-    // The extremes are kept here until the end, so the stores into h never make the
-    // compiler read them back.
-    WindowExtremes found;
     // The walk's record and where it lies: block `block`, slot `slot` within it (both
     // stepped back one record per weekday, so no record needs a division).
     long record = -1;  // the record of the last weekday walked (-1: none yet)
@@ -134,11 +160,13 @@ WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, D
     int weekday = plain_weekday(d);
     int k = days;
     while (k > 0) {
-        --d;
-        weekday = weekday == 0 ? 6 : weekday - 1;
+        // Straight to the weekday before: a weekend holds no position and no record of
+        // its own, and both ends below are reached on the weekday as on the weekend.
+        const int back = weekday == 0 ? 3 : weekday == 6 ? 2 : 1;
+        d -= back;
+        weekday = weekday < back ? weekday - back + 7 : weekday - back;
         if (d < first && k == days) return WindowFill::no_data;
         if (d < INT16_MIN) return WindowFill::no_data;
-        if (weekday >= 5) continue;
         // Every weekday, a holiday too, has a record: one back from the last.
         const auto day = static_cast<DayNumber>(d);
         if (record < 0) {
@@ -166,22 +194,18 @@ WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, D
         const uint8_t* bytes = window.block_bytes(block) + slot * DAY_RECORD_SIZE;
         // The close decides first, on its whole count of ten-thousandths: it is above
         // zero exactly when its float is.
-        const int32_t close_units = fixed_units_at(bytes + 8);
+        const int32_t close_units = get_fixed_units(bytes, 8);
         if (close_units <= 0) continue;
         --k;
-        float high = price_of_units(fixed_units_at(bytes));
-        float low = price_of_units(fixed_units_at(bytes + 4));
+        const int32_t high_units = get_fixed_units(bytes, 0);
+        float high = price_of_units(high_units);
+        float low = price_of_units(get_fixed_units(bytes, 4));
         float close = price_of_units(close_units);
         auto volume = static_cast<int32_t>(get_u24(bytes, 12));
-        if (is_blank_record(high)) high = low = close = 0, volume = 0;
+        if (may_be_blank(high_units) && is_blank_record(high)) high = low = close = 0, volume = 0;
         store_day(h, k, day, high, low, close, volume);
-        if (k >= WINDOW_START) {
-            found.lowest_low = low > 0 && low < found.lowest_low ? low : found.lowest_low;
-            found.highest_volume = volume > found.highest_volume ? volume : found.highest_volume;
-            found.highest_high = high > found.highest_high ? high : found.highest_high;
-        }
     }
-    extremes = found;
+    extremes = window_extremes(h, days);
     return WindowFill::filled;
 }
 

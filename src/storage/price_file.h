@@ -102,6 +102,11 @@ PriceRecordAddress price_record_address(DayNumber first_date, DayNumber day);
 void decode_price_header(const uint8_t* block, PriceHeader& header);
 void encode_price_header(const PriceHeader& header, uint8_t* block);
 void decode_day_record(const uint8_t* record, DayRecord& day);
+// The float of a price from its whole count of ten-thousandths (get_fixed_units of its
+// field): the float get_fixed_plain gives for the same bytes, for every one of the 2^32
+// pairs of fields, with a multiplication where get_fixed_plain divides. The loads
+// decode their days with it.
+inline float price_of_units(FixedUnits units) { return static_cast<float>(static_cast<double>(units) * 0.0001); }
 // Each price from its stored bytes while its float is unchanged, otherwise as its
 // nearest ten-thousandth; the volume saturates at 0 and PRICE_VOLUME_MAX.
 void encode_day_record(const DayRecord& day, uint8_t* record);
