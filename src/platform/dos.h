@@ -102,6 +102,11 @@ struct DosFindEntry {
 int dos_find_first(const std::string& pattern, DosFindEntry& entry);
 int dos_find_next(DosFindEntry& entry);
 
+// The names in a folder, in capitals and sorted, files and folders alike, from the folder
+// name cache: a caller that also looks names up in that folder reads it once. 0, or -1
+// when it is not a folder.
+int dos_folder_names(const std::string& dos_folder, std::vector<std::string>& names);
+
 // Free bytes on a drive (0 = current drive, 1 = A, 3 = C), or -1.
 long long dos_free_space(int drive_number);
 // Free bytes on the host file system that holds a DOS path (a file or a folder, or the

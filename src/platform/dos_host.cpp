@@ -616,6 +616,15 @@ int dos_find_first(const std::string& pattern, DosFindEntry& entry) {
     return dos_find_next(entry);
 }
 
+int dos_folder_names(const std::string& dos_folder, std::vector<std::string>& names) {
+    names.clear();
+    const std::string host = dos_host_path(dos_folder.empty() ? std::string(".") : dos_folder);
+    if (host.empty() || dos_names::names_in(host, names) != 0) return fail(DOS_PATH_NOT_FOUND);
+    std::sort(names.begin(), names.end());
+    g_last_error = 0;
+    return 0;
+}
+
 int dos_find_next(DosFindEntry& entry) {
     if (g_find.next >= g_find.entries.size()) return fail(DOS_NO_MORE_FILES);
     entry = g_find.entries[g_find.next++];
