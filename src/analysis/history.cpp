@@ -29,38 +29,15 @@ bool is_blank_record(float high) {
     return (static_cast<uint32_t>(whole) & 0xFFFFu) == static_cast<uint32_t>(BLANK_RECORD_HIGH);
 }
 
-// The extremes of positions WINDOW_START .. days - 1 once they are filled (a day before
-// the first date holds zeros, which change none of them). Each is the same in any order,
-// so four runs are kept apart and joined at the end, which keeps the comparisons from
-// waiting on one another.
-WindowExtremes window_extremes(const History& h, int days) {
-    constexpr int LANES = 4;
-    float low[LANES], high[LANES];
-    int32_t volume[LANES];
-    for (int i = 0; i < LANES; ++i) low[i] = WindowExtremes{}.lowest_low, high[i] = 0.0f, volume[i] = 0;
-    int k = WINDOW_START;
-    for (; k + LANES <= days; k += LANES)
-        for (int i = 0; i < LANES; ++i) {
-            const float l = h.low[k + i], hi = h.high[k + i];
-            const int32_t v = h.volume[k + i];
-            low[i] = l > 0 && l < low[i] ? l : low[i];
-            high[i] = hi > high[i] ? hi : high[i];
-            volume[i] = v > volume[i] ? v : volume[i];
-        }
-    for (; k < days; ++k) {
-        const float l = h.low[k], hi = h.high[k];
-        const int32_t v = h.volume[k];
-        low[0] = l > 0 && l < low[0] ? l : low[0];
-        high[0] = hi > high[0] ? hi : high[0];
-        volume[0] = v > volume[0] ? v : volume[0];
-    }
-    WindowExtremes e;
-    for (int i = 0; i < LANES; ++i) {
-        if (low[i] < e.lowest_low) e.lowest_low = low[i];
-        if (high[i] > e.highest_high) e.highest_high = high[i];
-        if (volume[i] > e.highest_volume) e.highest_volume = volume[i];
-    }
-    return e;
+int32_t float_bits(float value) {
+    int32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+float float_of_bits(int32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 // Whether a high of `units` ten-thousandths can be a blank record's: its float must lie
@@ -142,14 +119,97 @@ bool fill_history_days(History& h, int handle, DayNumber first, DayNumber market
     return true;
 }
 
+namespace {
+
+// The walk of the common window in two plain passes: every weekday of the `days` back
+// from the market date lies on or after the first date and is no holiday, every record
+// among them is held and has a close above zero and a high that cannot be a blank
+// record's. The general walk then gives position days - 1 - i to the i-th weekday back
+// and its record, one record back each, which is all this does; false when the window is
+// not such a one (h's positions may hold days stored on the way: the general walk that
+// follows stores each position again, and a load that fails leaves none to be used).
+bool fill_plain_window(History& h, const PriceFileWindow& window, DayNumber market, int days,
+                       const HolidayTable& holidays, WindowExtremes& extremes) {
+    const DayNumber first = window.header.first_date;
+    int newest = market;
+    int weekday = plain_weekday(newest);
+    if (weekday >= 5) newest -= weekday - 4, weekday = 4;
+    // The oldest weekday: days - 1 weekdays back, whole weeks first.
+    const int back = days - 1;
+    int oldest = newest - back / 5 * 7;
+    for (int w = weekday, r = back % 5; r > 0; --r) {
+        const int step = w == 0 ? 3 : 1;
+        oldest -= step;
+        w = w == 0 ? 4 : w - 1;
+    }
+    if (oldest < first) return false;
+    for (DayNumber holiday : holidays.day)
+        if (holiday > 0 && holiday >= oldest && holiday <= newest) return false;
+    const long top = static_cast<long>(trading_index(static_cast<DayNumber>(newest))) - trading_index(first) + 1;
+    const long bottom = top - back;
+    if (bottom < 1 || (bottom - 1) / DAY_RECORDS_PER_BLOCK + 2 < window.first_block ||
+        (top - 1) / DAY_RECORDS_PER_BLOCK + 2 >= window.first_block + window.block_count)
+        return false;
+    // The records the positions take, newest first; the held blocks follow one another,
+    // so a record lies at a fixed distance from the first held block.
+    const uint8_t* base = window.block_bytes(window.first_block);
+    auto record_at = [&](long record) {
+        const long index = record - 1 - (window.first_block - 2) * DAY_RECORDS_PER_BLOCK;
+        return base + index / DAY_RECORDS_PER_BLOCK * BLOCK_SIZE + index % DAY_RECORDS_PER_BLOCK * DAY_RECORD_SIZE;
+    };
+    // Whether every record had a close above zero and no possible blank high: checked
+    // as the days are stored, since one pass over the bytes costs less than two.
+    bool plain = true;
+    const int32_t no_low_bits = float_bits(WindowExtremes{}.lowest_low);
+    int32_t lowest_low_bits = no_low_bits;
+    float highest_high = WindowExtremes{}.highest_high;
+    int32_t highest_volume = WindowExtremes{}.highest_volume;
+    int d = newest;
+    int w = weekday;
+    for (int k = days - 1; k >= 0; --k) {
+        const uint8_t* bytes = record_at(top - (days - 1 - k));
+        const int32_t high_units = get_fixed_units(bytes, 0);
+        const int32_t close_units = get_fixed_units(bytes, 8);
+        plain &= (close_units > 0) & !may_be_blank(high_units);
+        const float high = price_of_units(high_units);
+        const float low = price_of_units(get_fixed_units(bytes, 4));
+        const float close = price_of_units(close_units);
+        const auto volume = static_cast<int32_t>(get_u24(bytes, 12));
+        store_day(h, k, static_cast<DayNumber>(d), high, low, close, volume);
+        if (k >= WINDOW_START) {
+            const int32_t low_bits = float_bits(low);
+            const int32_t offered = low_bits > 0 ? low_bits : no_low_bits;
+            lowest_low_bits = offered < lowest_low_bits ? offered : lowest_low_bits;
+            highest_volume = volume > highest_volume ? volume : highest_volume;
+            highest_high = high > highest_high ? high : highest_high;
+        }
+        d -= w == 0 ? 3 : 1;
+        w = w == 0 ? 4 : w - 1;
+    }
+    if (!plain) return false;  // the general walk stores every position again
+    extremes.lowest_low = float_of_bits(lowest_low_bits);
+    extremes.highest_high = highest_high;
+    extremes.highest_volume = highest_volume;
+    return true;
+}
+
+}  // namespace
+
 WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, DayNumber market, int days,
                                     const HolidayTable& holiday_days, WindowExtremes& extremes) {
     if (days < 1) days = 1;
     if (days > CHART_DAYS) days = CHART_DAYS;
     extremes = WindowExtremes{};
+    if (fill_plain_window(h, window, market, days, holiday_days, extremes)) return WindowFill::filled;
     const DayNumber first = window.header.first_date;
     const int first_index = trading_index(first);
     HolidayWalk holidays(holiday_days);
+    // The extremes are kept in registers until the end, so the stores into h never make
+    // the compiler read them back.
+    const int32_t no_low_bits = float_bits(WindowExtremes{}.lowest_low);
+    int32_t lowest_low_bits = no_low_bits;
+    float highest_high = WindowExtremes{}.highest_high;
+    int32_t highest_volume = WindowExtremes{}.highest_volume;
     // The walk's record and where it lies: block `block`, slot `slot` within it (both
     // stepped back one record per weekday, so no record needs a division).
     long record = -1;  // the record of the last weekday walked (-1: none yet)
@@ -204,8 +264,21 @@ WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, D
         auto volume = static_cast<int32_t>(get_u24(bytes, 12));
         if (may_be_blank(high_units) && is_blank_record(high)) high = low = close = 0, volume = 0;
         store_day(h, k, day, high, low, close, volume);
+        if (k >= WINDOW_START) {
+            // Selections without branches, which the prices would send either way at
+            // random. A positive float orders as its bit pattern, and the lowest low only
+            // falls from its start, so a low at or below zero offering the start changes
+            // nothing.
+            const int32_t low_bits = float_bits(low);
+            const int32_t offered = low_bits > 0 ? low_bits : no_low_bits;
+            lowest_low_bits = offered < lowest_low_bits ? offered : lowest_low_bits;
+            highest_volume = volume > highest_volume ? volume : highest_volume;
+            highest_high = high > highest_high ? high : highest_high;
+        }
     }
-    extremes = window_extremes(h, days);
+    extremes.lowest_low = float_of_bits(lowest_low_bits);
+    extremes.highest_high = highest_high;
+    extremes.highest_volume = highest_volume;
     return WindowFill::filled;
 }
 
@@ -281,8 +354,9 @@ int16_t load_history(History& h, const std::string& data_path, const char* ticke
     // The ticker becomes part of a file name only when it is letters and digits with at
     // most one "-"; anything else cannot name a price file.
     if (!ticker || !is_valid_ticker(ticker)) return LOAD_NO_FILE;
-    return load_from_base(h, data_path + ticker, market, first_date_out, last_date_out, name_out, days,
-                          price_height);
+    thread_local std::string base;  // its room reused from load to load
+    base.assign(data_path).append(ticker);
+    return load_from_base(h, base, market, first_date_out, last_date_out, name_out, days, price_height);
 }
 
 const char* load_result_text(int16_t result) {

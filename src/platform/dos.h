@@ -38,6 +38,8 @@ std::string dos_host_path(const std::string& dos_path);
 // The host path of a DOS path with every name as written: no lookup and no system call
 // (what an open tries first). Empty when the drive is not mapped or the path leaves it.
 std::string dos_direct_host_path(const std::string& dos_path);
+// The same into `host_path`, whose room is reused (false, and empty, where the above is).
+bool dos_direct_host_path(const std::string& dos_path, std::string& host_path);
 
 // Only plain files open: a FIFO, device, socket or folder is refused (error 5) without the
 // open ever blocking. A file opened for writing, created or truncated is never reached

@@ -299,19 +299,29 @@ bool is_reserved_device_any_case(std::string_view name) {
 
 bool is_valid_ticker(const std::string& ticker) { return is_valid_ticker_text(ticker); }
 
-std::string price_file_name(const std::string& base) {
-    // Built in one string: a load names a file each time.
+namespace {
+
+// price_file_name into `name`, whose room is reused; false (and empty) for no name.
+bool price_file_name_into(const std::string& base, std::string& name) {
+    name.clear();
     const size_t slash = base.find_last_of('\\');
     size_t cut = slash == std::string::npos ? 0 : slash + 1;
     // A drive without a folder ("C:IBM") keeps the drive in front of the ticker.
     if (cut == 0 && base.size() >= 2 && base[1] == ':') cut = 2;
     const std::string_view ticker = std::string_view(base).substr(cut);
-    if (!is_valid_ticker_text(ticker)) return std::string();
-    std::string name;
+    if (!is_valid_ticker_text(ticker)) return false;
     name.reserve(base.size() + 6);
     name = base;
     if (is_reserved_device_any_case(ticker)) name += "XX";
     name += ".DAT";
+    return true;
+}
+
+}  // namespace
+
+std::string price_file_name(const std::string& base) {
+    std::string name;
+    price_file_name_into(base, name);
     return name;
 }
 
@@ -574,13 +584,14 @@ PriceWindowRead read_window_direct(const char* host_path, const PriceWindowReque
 PriceWindowRead read_price_window(const std::string& base, const PriceWindowRequest& request,
                                   PriceFileWindow& window) {
     window.extend_block = 0;
-    const std::string path = price_file_name(base);
-    if (path.empty()) return PriceWindowRead::no_file;
+    // Each thread names its files in the same two strings, so a read allocates nothing.
+    thread_local std::string path, host_path;
+    if (!price_file_name_into(base, path)) return PriceWindowRead::no_file;
     // The name as spelt is one open and the reads; only a name stored in another spelling
     // pays for the DOS lookup.
     bool missing = false;
-    PriceWindowRead result =
-        read_window_direct(dos_direct_host_path(path).c_str(), request, holiday_table, window, missing);
+    dos_direct_host_path(path, host_path);
+    PriceWindowRead result = read_window_direct(host_path.c_str(), request, holiday_table, window, missing);
     if (result == PriceWindowRead::ok || !missing) {
         if (result == PriceWindowRead::ok) finish_price_window(base, window);
         window.extend_block = 0;
