@@ -1,6 +1,7 @@
 #include "analysis/history.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -29,16 +30,31 @@ bool is_blank_record(float high) {
     return (static_cast<uint32_t>(whole) & 0xFFFFu) == static_cast<uint32_t>(BLANK_RECORD_HIGH);
 }
 
-int32_t float_bits(float value) {
-    int32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-float float_of_bits(int32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+// The plot range's extremes taken as the days are stored, without branches, which the
+// prices would send either way at random. A positive float orders as its bit pattern,
+// and the lowest low only falls from its start, so a low at or below zero offering the
+// start changes nothing.
+struct ExtremesTaker {
+    static constexpr int32_t NO_LOW_BITS = std::bit_cast<int32_t>(WindowExtremes{}.lowest_low);
+    int32_t lowest_low_bits = NO_LOW_BITS;
+    float highest_high = WindowExtremes{}.highest_high;
+    int32_t highest_volume = WindowExtremes{}.highest_volume;
+
+    void take(float high, float low, int32_t volume) {
+        const int32_t low_bits = std::bit_cast<int32_t>(low);
+        const int32_t offered = low_bits > 0 ? low_bits : NO_LOW_BITS;
+        lowest_low_bits = offered < lowest_low_bits ? offered : lowest_low_bits;
+        highest_volume = volume > highest_volume ? volume : highest_volume;
+        highest_high = high > highest_high ? high : highest_high;
+    }
+    WindowExtremes result() const {
+        WindowExtremes e;
+        e.lowest_low = std::bit_cast<float>(lowest_low_bits);
+        e.highest_high = highest_high;
+        e.highest_volume = highest_volume;
+        return e;
+    }
+};
 
 // Whether a high of `units` ten-thousandths can be a blank record's: its float must lie
 // in [8224, 8225) (no other value of the field's range truncates to 8224 in its low 16
@@ -160,10 +176,7 @@ bool fill_plain_window(History& h, const PriceFileWindow& window, DayNumber mark
     // Whether every record had a close above zero and no possible blank high: checked
     // as the days are stored, since one pass over the bytes costs less than two.
     bool plain = true;
-    const int32_t no_low_bits = float_bits(WindowExtremes{}.lowest_low);
-    int32_t lowest_low_bits = no_low_bits;
-    float highest_high = WindowExtremes{}.highest_high;
-    int32_t highest_volume = WindowExtremes{}.highest_volume;
+    ExtremesTaker found;
     int d = newest;
     int w = weekday;
     for (int k = days - 1; k >= 0; --k) {
@@ -176,20 +189,12 @@ bool fill_plain_window(History& h, const PriceFileWindow& window, DayNumber mark
         const float close = price_of_units(close_units);
         const auto volume = static_cast<int32_t>(get_u24(bytes, 12));
         store_day(h, k, static_cast<DayNumber>(d), high, low, close, volume);
-        if (k >= WINDOW_START) {
-            const int32_t low_bits = float_bits(low);
-            const int32_t offered = low_bits > 0 ? low_bits : no_low_bits;
-            lowest_low_bits = offered < lowest_low_bits ? offered : lowest_low_bits;
-            highest_volume = volume > highest_volume ? volume : highest_volume;
-            highest_high = high > highest_high ? high : highest_high;
-        }
+        if (k >= WINDOW_START) found.take(high, low, volume);
         d -= w == 0 ? 3 : 1;
         w = w == 0 ? 4 : w - 1;
     }
     if (!plain) return false;  // the general walk stores every position again
-    extremes.lowest_low = float_of_bits(lowest_low_bits);
-    extremes.highest_high = highest_high;
-    extremes.highest_volume = highest_volume;
+    extremes = found.result();
     return true;
 }
 
@@ -206,10 +211,7 @@ WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, D
     HolidayWalk holidays(holiday_days);
     // The extremes are kept in registers until the end, so the stores into h never make
     // the compiler read them back.
-    const int32_t no_low_bits = float_bits(WindowExtremes{}.lowest_low);
-    int32_t lowest_low_bits = no_low_bits;
-    float highest_high = WindowExtremes{}.highest_high;
-    int32_t highest_volume = WindowExtremes{}.highest_volume;
+    ExtremesTaker found;
     // The walk's record and where it lies: block `block`, slot `slot` within it (both
     // stepped back one record per weekday, so no record needs a division).
     long record = -1;  // the record of the last weekday walked (-1: none yet)
@@ -264,21 +266,9 @@ WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, D
         auto volume = static_cast<int32_t>(get_u24(bytes, 12));
         if (may_be_blank(high_units) && is_blank_record(high)) high = low = close = 0, volume = 0;
         store_day(h, k, day, high, low, close, volume);
-        if (k >= WINDOW_START) {
-            // Selections without branches, which the prices would send either way at
-            // random. A positive float orders as its bit pattern, and the lowest low only
-            // falls from its start, so a low at or below zero offering the start changes
-            // nothing.
-            const int32_t low_bits = float_bits(low);
-            const int32_t offered = low_bits > 0 ? low_bits : no_low_bits;
-            lowest_low_bits = offered < lowest_low_bits ? offered : lowest_low_bits;
-            highest_volume = volume > highest_volume ? volume : highest_volume;
-            highest_high = high > highest_high ? high : highest_high;
-        }
+        if (k >= WINDOW_START) found.take(high, low, volume);
     }
-    extremes.lowest_low = float_of_bits(lowest_low_bits);
-    extremes.highest_high = highest_high;
-    extremes.highest_volume = highest_volume;
+    extremes = found.result();
     return WindowFill::filled;
 }
 
