@@ -211,13 +211,16 @@ struct PriceWindowRequest {
 };
 
 enum class PriceWindowRead { ok, no_file, failed };
-// Opens the file of a base name through the DOS services, reads its header and the
-// records asked for, and closes it. The first call takes the header together with the
-// first record blocks (PRICE_WINDOW_FIRST_READ blocks in all), so a file of up to about
-// two years of days is read in one call; a longer one takes one more call for the
-// window. A file that ends before the block of the newest record is extended with zero
-// blocks up to it, as a read of that day through read_day_record extends it, unless the
-// first date is after `newest` or equals the last date (a load reads no day then).
+// Opens the file of a base name, reads its header and the records asked for, and closes
+// it. The file is opened by its host path as spelt through the shared read path (one
+// open, no status call: see shared_read.h for what it refuses); only a name missing as
+// spelt goes through the DOS services, whose lookup ignores case. The first call takes
+// the header together with the first record blocks (PRICE_WINDOW_FIRST_READ blocks in
+// all), so a file of up to about two years of days is read in one call; a longer one
+// takes one more call for the window. A file that ends before the block of the newest
+// record is extended with zero blocks up to it (through the DOS services), as a read of
+// that day through read_day_record extends it, unless the first date is after `newest`
+// or equals the last date (a load reads no day then).
 constexpr int PRICE_WINDOW_FIRST_READ = 16;
 [[nodiscard]] PriceWindowRead read_price_window(const std::string& base, const PriceWindowRequest& request,
                                                 PriceFileWindow& window);
