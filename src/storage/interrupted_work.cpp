@@ -52,7 +52,8 @@ std::vector<std::string> finish_interrupted_work(const std::string& data_path, b
         if (dos_folder_names(data_path, names) == 0)
             for (const char* ext : {".IDX", ".DAT"})
                 for (const std::string& name : names)
-                    if (name.size() >= 7 && name.compare(0, 3, "PFN") == 0 && name.compare(name.size() - 4, 4, ext) == 0 &&
+                    if (name.size() >= 7 && name.compare(0, 3, "PFN") == 0 &&
+                        name.compare(name.size() - 4, 4, ext) == 0 &&
                         is_valid_account_code(name.substr(3, name.size() - 7)))
                         leftovers.push_back(name);
     }

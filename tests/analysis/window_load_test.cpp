@@ -61,7 +61,8 @@ Generated generate(std::mt19937& rng) {
             continue;
         }
         if (kind < 10) {
-            for (int i = 0; i < DAY_RECORD_SIZE; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>(pick(0, 255));
+            for (int i = 0; i < DAY_RECORD_SIZE; ++i)
+                b[at + static_cast<size_t>(i)] = static_cast<char>(pick(0, 255));
             continue;
         }
         whole = std::max(0, whole + pick(-2, 2));
@@ -78,7 +79,8 @@ Generated generate(std::mt19937& rng) {
         b[at + 14] = static_cast<char>(volume >> 16);
     }
     // Cut inside a block, or before the market date's block, now and then.
-    if (pick(0, 3) == 0 && b.size() > 600) b.resize(static_cast<size_t>(pick(520, static_cast<int>(b.size()) - 1)));
+    if (pick(0, 3) == 0 && b.size() > 600)
+        b.resize(static_cast<size_t>(pick(520, static_cast<int>(b.size()) - 1)));
     const DayNumber last = header.last_date;
     switch (pick(0, 5)) {
         case 0: g.market = static_cast<DayNumber>(first + pick(-5, 5)); break;
@@ -120,8 +122,8 @@ int16_t load_shared(History& h, const std::string& ticker, DayNumber market, int
             PriceWindowRead::ok)
             return LOAD_NO_FILE;
         WindowFill fill = WindowFill::filled;
-        const int16_t result =
-            history_from_window(h, window, market, holiday_table, first, last, nullptr, days, PLOT_PRICE_HEIGHT, &fill);
+        const int16_t result = history_from_window(h, window, market, holiday_table, first, last, nullptr, days,
+                                                   PLOT_PRICE_HEIGHT, &fill);
         finish_price_window(base, window);
         if (fill != WindowFill::short_window || request.whole) return result;
         request.whole = true;
@@ -132,7 +134,8 @@ void expect_same_days(const History& a, const History& b, int days, const std::s
     EXPECT_EQ(std::memcmp(a.high, b.high, sizeof(float) * static_cast<size_t>(days)), 0) << what << " highs";
     EXPECT_EQ(std::memcmp(a.low, b.low, sizeof(float) * static_cast<size_t>(days)), 0) << what << " lows";
     EXPECT_EQ(std::memcmp(a.close, b.close, sizeof(float) * static_cast<size_t>(days)), 0) << what << " closes";
-    EXPECT_EQ(std::memcmp(a.volume, b.volume, sizeof(int32_t) * static_cast<size_t>(days)), 0) << what << " volumes";
+    EXPECT_EQ(std::memcmp(a.volume, b.volume, sizeof(int32_t) * static_cast<size_t>(days)), 0)
+        << what << " volumes";
     EXPECT_EQ(std::memcmp(a.day, b.day, sizeof(DayNumber) * static_cast<size_t>(days)), 0) << what << " days";
 }
 
@@ -145,22 +148,24 @@ TEST(WindowLoad, SameDaysAndFileBytesAsTheWalkDayByDay) {
     for (int n = 0; n < 400; ++n) {
         const Generated g = generate(rng);
         holiday_table = g.holidays;
-        for (const char* ticker : {"A", "B", "C"}) home.write_file(std::string("ORV/DATA/") + ticker + ".DAT", g.bytes);
+        for (const char* ticker : {"A", "B", "C"})
+            home.write_file(std::string("ORV/DATA/") + ticker + ".DAT", g.bytes);
         const std::string what = "case " + std::to_string(n);
 
         History window_h{}, walk_h{}, shared_h{};
         DayNumber first = 0, last = 0;
         char name[PRICE_NAME_WIDTH + 1];
         WindowExtremes walk_extremes;
-        const int16_t by_window =
-            load_history(window_h, DATA_PATH, "A", g.market, first, last, name, g.days, PLOT_PRICE_HEIGHT);
+        const int16_t by_window = load_history(window_h, DATA_PATH, "A", g.market, first, last, name, g.days,
+                                               PLOT_PRICE_HEIGHT);
         const int16_t by_walk = load_day_by_day(walk_h, "B", g.market, g.days, walk_extremes);
         const int16_t by_shared = load_shared(shared_h, "C", g.market, g.days);
         ASSERT_EQ(by_window, by_walk) << what;
         ASSERT_EQ(by_shared, by_walk) << what;
         const std::string after = home.read_file("ORV/DATA/A.DAT");
         EXPECT_TRUE(after == home.read_file("ORV/DATA/B.DAT")) << what << ": the file after the walk differs";
-        EXPECT_TRUE(after == home.read_file("ORV/DATA/C.DAT")) << what << ": the file after the shared read differs";
+        EXPECT_TRUE(after == home.read_file("ORV/DATA/C.DAT"))
+            << what << ": the file after the shared read differs";
         if (after.size() != g.bytes.size()) ++extended;
         if (by_walk != LOAD_OK) continue;
         ++loaded;
@@ -168,8 +173,8 @@ TEST(WindowLoad, SameDaysAndFileBytesAsTheWalkDayByDay) {
         expect_same_days(shared_h, walk_h, g.days, what + " (shared)");
         EXPECT_EQ(window_h.range_low, walk_extremes.lowest_low) << what;
         EXPECT_EQ(window_h.max_volume, walk_extremes.highest_volume) << what;
-        const double margin =
-            (static_cast<double>(walk_extremes.highest_high) - walk_extremes.lowest_low) * 0.1 + 0.5;
+        const double margin = (static_cast<double>(walk_extremes.highest_high) - walk_extremes.lowest_low) * 0.1 +
+                              0.5;
         EXPECT_EQ(window_h.range_high, static_cast<float>(walk_extremes.highest_high + margin)) << what;
         EXPECT_EQ(std::memcmp(&shared_h.range_low, &window_h.range_low, sizeof(float) * 2), 0) << what;
         EXPECT_EQ(shared_h.price_scale, window_h.price_scale) << what;
@@ -203,11 +208,13 @@ TEST(WindowLoad, WhatIsNotAPlainWritableFileIsNotOnFile) {
         History h{};
         DayNumber first = 0, last = 0;
         char name[PRICE_NAME_WIDTH + 1];
-        EXPECT_EQ(load_history(h, DATA_PATH, ticker, days.back(), first, last, name), good ? LOAD_OK : LOAD_NO_FILE)
+        EXPECT_EQ(load_history(h, DATA_PATH, ticker, days.back(), first, last, name),
+                  good ? LOAD_OK : LOAD_NO_FILE)
             << ticker;
         PriceFileWindow window;
-        EXPECT_EQ(read_price_window_shared(price_window_host_path(DATA_PATH + ticker), request, holiday_table, window),
-                  good ? PriceWindowRead::ok : PriceWindowRead::no_file)
+        EXPECT_EQ(
+            read_price_window_shared(price_window_host_path(DATA_PATH + ticker), request, holiday_table, window),
+            good ? PriceWindowRead::ok : PriceWindowRead::no_file)
             << ticker;
     }
     EXPECT_EQ(dos_open_handle_count(), 0);

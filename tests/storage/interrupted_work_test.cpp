@@ -22,7 +22,8 @@ TEST(InterruptedWork, AccountWorkPairsGoAndEverythingElseStays) {
     dos_make_directory("C:\\DATA");
     for (int i = 0; i < 300; ++i) home.write_file("DATA/S" + std::to_string(i) + ".DAT", "x");
     // Left by a stopped rebuild: its new pairs, one in lower case.
-    for (const char* f : {"PFNA1.IDX", "PFNA1.DAT", "pfnb2.dat", "NEWPRICE.TMP"}) home.write_file(std::string("DATA/") + f, "x");
+    for (const char* f : {"PFNA1.IDX", "PFNA1.DAT", "pfnb2.dat", "NEWPRICE.TMP"})
+        home.write_file(std::string("DATA/") + f, "x");
     // Not work files: names that only look alike, a folder, an account's own pair.
     for (const char* f : {"PFN.IDX", "PFNTOOLONG.IDX", "PFNA1.TMP", "PFTA1.IDX", "PFTA1.DAT", "XPFNA1.DAT"})
         home.write_file(std::string("DATA/") + f, "x");
@@ -41,8 +42,8 @@ TEST(InterruptedWork, AccountWorkPairsGoAndEverythingElseStays) {
                      }));
     for (const char* f : {"PFNA1.IDX", "PFNA1.DAT", "pfnb2.dat", "NEWPRICE.TMP"})
         EXPECT_FALSE(home.exists(std::string("DATA/") + f)) << f;
-    for (const char* f : {"PFN.IDX", "PFNTOOLONG.IDX", "PFNA1.TMP", "PFTA1.IDX", "PFTA1.DAT", "XPFNA1.DAT", "PFNC3.DAT",
-                          "S0.DAT", "S299.DAT"})
+    for (const char* f : {"PFN.IDX", "PFNTOOLONG.IDX", "PFNA1.TMP", "PFTA1.IDX", "PFTA1.DAT", "XPFNA1.DAT",
+                          "PFNC3.DAT", "S0.DAT", "S299.DAT"})
         EXPECT_TRUE(home.exists(std::string("DATA/") + f)) << f;
 }
 

@@ -44,8 +44,8 @@ long differing_pairs(int whole_from, int whole_to, int whole_step) {
 // takes the ends of the range, both signs, zero and the values where the float's step
 // changes, where a rounding difference would show first.
 TEST(PriceDecode, EveryFractionOverAGridOfIntegerParts) {
-    std::vector<int> wholes = {0, 1, 2, 3, 7, 12, 99, 255, 256, 1023, 1024, 2047, 2048, 4095, 4096, 8191,
-                               8192, 8224, 9999, 16383, 16384, 32766, 32767};
+    std::vector<int> wholes = {0,    1,    2,    3,    7,    12,   99,   255,   256,   1023,  1024, 2047,
+                               2048, 4095, 4096, 8191, 8192, 8224, 9999, 16383, 16384, 32766, 32767};
     const size_t positives = wholes.size();
     for (size_t i = 0; i < positives; ++i) wholes.push_back(-wholes[i] - 1);  // down to -32768
     for (int w = 0; w < 65536; w += 1021) wholes.push_back(w);                // a spread over all patterns
@@ -63,7 +63,8 @@ TEST(PriceDecode, DISABLED_EveryPairOfFields) {
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back([&] {
-            for (int whole; (whole = next.fetch_add(256)) < 65536;) differ += differing_pairs(whole, whole + 255, 1);
+            for (int whole; (whole = next.fetch_add(256)) < 65536;)
+                differ += differing_pairs(whole, whole + 255, 1);
         });
     for (auto& t : pool) t.join();
     EXPECT_EQ(differ.load(), 0);
