@@ -1,7 +1,7 @@
 #include "analysis/history.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -30,27 +30,27 @@ bool is_blank_record(float high) {
     return (static_cast<uint32_t>(whole) & 0xFFFFu) == static_cast<uint32_t>(BLANK_RECORD_HIGH);
 }
 
-// The plot range's extremes taken as the days are stored, without branches, which the
-// prices would send either way at random. A positive float orders as its bit pattern,
-// and the lowest low only falls from its start, so a low at or below zero offering the
-// start changes nothing.
+// The plot range's extremes taken as the days are stored, on the prices' whole counts of
+// ten-thousandths and without branches, which the prices would send either way at
+// random. price_of_units never decreases as the count grows, and it is above zero exactly
+// when the count is, so the float of the highest (lowest positive) count is the highest
+// (lowest positive) float: integer selections, none of which waits for a float.
 struct ExtremesTaker {
-    static constexpr int32_t NO_LOW_BITS = std::bit_cast<int32_t>(WindowExtremes{}.lowest_low);
-    int32_t lowest_low_bits = NO_LOW_BITS;
-    float highest_high = WindowExtremes{}.highest_high;
+    static constexpr FixedUnits NO_LOW = INT32_MAX;
+    FixedUnits lowest_low = NO_LOW;  // lowest positive low
+    FixedUnits highest_high = 0;     // highest high, 0 when none is above zero
     int32_t highest_volume = WindowExtremes{}.highest_volume;
 
-    void take(float high, float low, int32_t volume) {
-        const int32_t low_bits = std::bit_cast<int32_t>(low);
-        const int32_t offered = low_bits > 0 ? low_bits : NO_LOW_BITS;
-        lowest_low_bits = offered < lowest_low_bits ? offered : lowest_low_bits;
+    void take(FixedUnits high, FixedUnits low, int32_t volume) {
+        const FixedUnits offered = low > 0 ? low : NO_LOW;
+        lowest_low = offered < lowest_low ? offered : lowest_low;
         highest_volume = volume > highest_volume ? volume : highest_volume;
         highest_high = high > highest_high ? high : highest_high;
     }
     WindowExtremes result() const {
         WindowExtremes e;
-        e.lowest_low = std::bit_cast<float>(lowest_low_bits);
-        e.highest_high = highest_high;
+        if (lowest_low != NO_LOW) e.lowest_low = price_of_units(lowest_low);
+        e.highest_high = price_of_units(highest_high);
         e.highest_volume = highest_volume;
         return e;
     }
@@ -137,13 +137,45 @@ bool fill_history_days(History& h, int handle, DayNumber first, DayNumber market
 
 namespace {
 
-// The walk of the common window in two plain passes: every weekday of the `days` back
-// from the market date lies on or after the first date and is no holiday, every record
-// among them is held and has a close above zero and a high that cannot be a blank
-// record's. The general walk then gives position days - 1 - i to the i-th weekday back
-// and its record, one record back each, which is all this does; false when the window is
-// not such a one (h's positions may hold days stored on the way: the general walk that
-// follows stores each position again, and a load that fails leaves none to be used).
+// A record's volume (bytes 12-14) through one 4-byte read: the byte after it is the next
+// record's first or one of the block's two unused bytes, inside the block either way.
+inline int32_t record_volume(const uint8_t* record) {
+    const uint32_t word = static_cast<uint32_t>(record[12] | record[13] << 8 | record[14] << 16) |
+                          static_cast<uint32_t>(record[15]) << 24;
+    return static_cast<int32_t>(word & 0xFFFFFFu);
+}
+
+// The `days` weekdays back from `newest` (a weekday), oldest first, as the plain window
+// stores them. Every security of a run has the same market date, so each thread keeps
+// the last run of days and copies it.
+const DayNumber* weekdays_back(int newest, int weekday, int days) {
+    struct Run {
+        int newest = 0;
+        int days = 0;
+        DayNumber day[CHART_DAYS];
+    };
+    thread_local Run run;
+    if (run.days != days || run.newest != newest) {
+        int d = newest;
+        for (int k = days - 1; k >= 0; --k) {
+            run.day[k] = static_cast<DayNumber>(d);
+            d -= weekday == 0 ? 3 : 1;
+            weekday = weekday == 0 ? 4 : weekday - 1;
+        }
+        run.newest = newest;
+        run.days = days;
+    }
+    return run.day;
+}
+
+// The walk of the common window in one plain pass: every weekday of the `days` back from
+// the market date lies on or after the first date and is no holiday, every record among
+// them is held and has a close above zero and a high below any blank record's. The
+// general walk then gives position days - 1 - i to the i-th weekday back and its record,
+// one record back each, which is all this does; false when the window is not such a one
+// (h's positions may hold days stored on the way: the general walk that follows stores
+// each position again, and a load that fails leaves none to be used). A high of 8223 or
+// more (possibly a blank record's) leaves the window to the general walk too.
 bool fill_plain_window(History& h, const PriceFileWindow& window, DayNumber market, int days,
                        const HolidayTable& holidays, WindowExtremes& extremes) {
     const DayNumber first = window.header.first_date;
@@ -166,34 +198,39 @@ bool fill_plain_window(History& h, const PriceFileWindow& window, DayNumber mark
     if (bottom < 1 || (bottom - 1) / DAY_RECORDS_PER_BLOCK + 2 < window.first_block ||
         (top - 1) / DAY_RECORDS_PER_BLOCK + 2 >= window.first_block + window.block_count)
         return false;
-    // The records the positions take, newest first; the held blocks follow one another,
-    // so a record lies at a fixed distance from the first held block.
-    const uint8_t* base = window.block_bytes(window.first_block);
-    auto record_at = [&](long record) {
-        const long index = record - 1 - (window.first_block - 2) * DAY_RECORDS_PER_BLOCK;
-        return base + index / DAY_RECORDS_PER_BLOCK * BLOCK_SIZE + index % DAY_RECORDS_PER_BLOCK * DAY_RECORD_SIZE;
-    };
-    // Whether every record had a close above zero and no possible blank high: checked
-    // as the days are stored, since one pass over the bytes costs less than two.
-    bool plain = true;
+    // The newest record, then one record back a position: 15 bytes within a block, 17
+    // from the first record of a block to the last of the block before (over its two
+    // unused bytes).
+    const long top_block = (top - 1) / DAY_RECORDS_PER_BLOCK + 2;
+    int slot = static_cast<int>((top - 1) % DAY_RECORDS_PER_BLOCK);
+    const uint8_t* bytes = window.block_bytes(top_block) + slot * DAY_RECORD_SIZE;
+    constexpr int BLOCK_GAP = BLOCK_SIZE - DAY_RECORDS_PER_BLOCK * DAY_RECORD_SIZE;
+    // Below zero when some close is not above zero or some high reaches 8223, below which
+    // no blank record's high lies (may_be_blank): one test after the pass, not one a day.
+    constexpr FixedUnits BLANK_LOWEST = (BLANK_RECORD_HIGH - 1) * FIXED_UNITS_PER_ONE;
+    FixedUnits checks = 0;
     ExtremesTaker found;
-    int d = newest;
-    int w = weekday;
+    float* const high = h.high;
+    float* const low = h.low;
+    float* const close = h.close;
+    int32_t* const volume = h.volume;
     for (int k = days - 1; k >= 0; --k) {
-        const uint8_t* bytes = record_at(top - (days - 1 - k));
-        const int32_t high_units = get_fixed_units(bytes, 0);
-        const int32_t close_units = get_fixed_units(bytes, 8);
-        plain &= (close_units > 0) & !may_be_blank(high_units);
-        const float high = price_of_units(high_units);
-        const float low = price_of_units(get_fixed_units(bytes, 4));
-        const float close = price_of_units(close_units);
-        const auto volume = static_cast<int32_t>(get_u24(bytes, 12));
-        store_day(h, k, static_cast<DayNumber>(d), high, low, close, volume);
-        if (k >= WINDOW_START) found.take(high, low, volume);
-        d -= w == 0 ? 3 : 1;
-        w = w == 0 ? 4 : w - 1;
+        const FixedUnits high_units = get_fixed_units(bytes, 0);
+        const FixedUnits low_units = get_fixed_units(bytes, 4);
+        const FixedUnits close_units = get_fixed_units(bytes, 8);
+        const int32_t v = record_volume(bytes);
+        checks |= (close_units - 1) | (BLANK_LOWEST - 1 - high_units);
+        high[k] = price_of_units(high_units);
+        low[k] = price_of_units(low_units);
+        close[k] = price_of_units(close_units);
+        volume[k] = v;
+        if (k >= WINDOW_START) found.take(high_units, low_units, v);
+        const bool block_start = slot == 0;
+        bytes -= DAY_RECORD_SIZE + (block_start ? BLOCK_GAP : 0);
+        slot = block_start ? DAY_RECORDS_PER_BLOCK - 1 : slot - 1;
     }
-    if (!plain) return false;  // the general walk stores every position again
+    if (checks < 0) return false;  // the general walk stores every position again
+    std::memcpy(h.day, weekdays_back(newest, weekday, days), static_cast<size_t>(days) * sizeof h.day[0]);
     extremes = found.result();
     return true;
 }
@@ -256,17 +293,21 @@ WindowFill fill_history_from_window(History& h, const PriceFileWindow& window, D
         const uint8_t* bytes = window.block_bytes(block) + slot * DAY_RECORD_SIZE;
         // The close decides first, on its whole count of ten-thousandths: it is above
         // zero exactly when its float is.
-        const int32_t close_units = get_fixed_units(bytes, 8);
+        const FixedUnits close_units = get_fixed_units(bytes, 8);
         if (close_units <= 0) continue;
         --k;
-        const int32_t high_units = get_fixed_units(bytes, 0);
+        FixedUnits high_units = get_fixed_units(bytes, 0);
+        FixedUnits low_units = get_fixed_units(bytes, 4);
         float high = price_of_units(high_units);
-        float low = price_of_units(get_fixed_units(bytes, 4));
+        float low = price_of_units(low_units);
         float close = price_of_units(close_units);
         auto volume = static_cast<int32_t>(get_u24(bytes, 12));
-        if (may_be_blank(high_units) && is_blank_record(high)) high = low = close = 0, volume = 0;
+        if (may_be_blank(high_units) && is_blank_record(high)) {
+            high = low = close = 0, volume = 0;
+            high_units = low_units = 0;
+        }
         store_day(h, k, day, high, low, close, volume);
-        if (k >= WINDOW_START) found.take(high, low, volume);
+        if (k >= WINDOW_START) found.take(high_units, low_units, volume);
     }
     extremes = found.result();
     return WindowFill::filled;

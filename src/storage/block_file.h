@@ -22,13 +22,14 @@ long write_record(int handle, long record_number, const void* buffer, int record
 
 // The readers the history loads call for every day are inline.
 inline uint16_t get_u16(const uint8_t* buf, int offset) {
-    return static_cast<uint16_t>(buf[offset] + 256 * buf[offset + 1]);
+    // Written with shifts and ors, which the compiler turns into one 16-bit load.
+    return static_cast<uint16_t>(buf[offset] | buf[offset + 1] << 8);
 }
 // Sign-and-magnitude by bytes: a high byte of 0x80 or more marks a negative number.
 int16_t get_s16(const uint8_t* buf, int offset);
 void put_s16(uint8_t* buf, int offset, int value);
 inline uint32_t get_u24(const uint8_t* buf, int offset) {
-    return buf[offset] + 256u * buf[offset + 1] + 65536u * buf[offset + 2];
+    return static_cast<uint32_t>(buf[offset] | buf[offset + 1] << 8 | buf[offset + 2] << 16);
 }
 void put_u24(uint8_t* buf, int offset, uint32_t value);
 uint32_t get_u32(const uint8_t* buf, int offset);

@@ -31,6 +31,7 @@
 //
 // Every byte read from a price file is untrusted: a header's dates only choose a record
 // position; the extension of a short file keeps the bytes of a partial last block.
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -106,7 +107,17 @@ void decode_day_record(const uint8_t* record, DayRecord& day);
 // field): the float get_fixed_plain gives for the same bytes, for every one of the 2^32
 // pairs of fields, with a multiplication where get_fixed_plain divides. The loads
 // decode their days with it.
-inline float price_of_units(FixedUnits units) { return static_cast<float>(static_cast<double>(units) * 0.0001); }
+inline float price_of_units(FixedUnits units) {
+    // The count becomes its double through the bits of 2^52 + 2^51, whose last bits then
+    // count units (exact for every count up to 2^51 either side), instead of through the
+    // processor's integer conversion: that one keeps the rest of its target register, so
+    // in a loop each day's decode would wait for the one before it.
+    constexpr double SHIFT = 6755399441055744.0;
+    const double exact =
+        std::bit_cast<double>(std::bit_cast<uint64_t>(SHIFT) + static_cast<uint64_t>(static_cast<int64_t>(units))) -
+        SHIFT;
+    return static_cast<float>(exact * 0.0001);
+}
 // Each price from its stored bytes while its float is unchanged, otherwise as its
 // nearest ten-thousandth; the volume saturates at 0 and PRICE_VOLUME_MAX.
 void encode_day_record(const DayRecord& day, uint8_t* record);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -183,6 +184,90 @@ TEST(WindowLoad, SameDaysAndFileBytesAsTheWalkDayByDay) {
     // The generator reaches the cases it is for.
     EXPECT_GT(loaded, 150);
     EXPECT_GT(extended, 20);
+}
+
+// Files with a day for every weekday and a close above zero, the window the load decodes
+// in one pass: lows at or below zero, volumes up to the largest, market dates on every
+// day of the week, windows that start and end anywhere in a block, 166 and 264 days, the
+// same market date twice in a row now and then. Planted among them: the window's
+// extremes on the first position the plot range takes and on the last one it leaves out,
+// lows of zero and below, and a high of 8222.9999, of 8223 (from there on a high may be a
+// blank record's and the day walk decides) and a blank record's with a close above zero
+// (stored as zeros).
+TEST(WindowLoad, FullWindowsDecodeAsTheWalkDayByDay) {
+    testing::TempHome home;
+    dos_make_directory("C:\\ORV");
+    dos_make_directory("C:\\ORV\\DATA");
+    holiday_table = {};
+    std::mt19937 rng(2025);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    DayNumber market = 0;
+    for (int n = 0; n < 160; ++n) {
+        const int records = pick(CHART_DAYS + 40, 700);
+        PriceHeader header;
+        std::strcpy(header.ticker, "T");
+        std::strcpy(header.name, "Full");
+        header.first_date = MONDAY;
+        header.last_date = static_cast<DayNumber>(MONDAY + records * 7 / 5);
+        if (n % 3 == 0 || market > header.last_date)
+            market = static_cast<DayNumber>(MONDAY + pick(CHART_DAYS * 7 / 5 + 10, header.last_date - MONDAY));
+        const int days = pick(0, 2) == 0 ? CHART_DAYS : ANALYSIS_DAYS;
+        std::string b(static_cast<size_t>(BLOCK_SIZE) * (2 + records / DAY_RECORDS_PER_BLOCK), '\0');
+        encode_price_header(header, reinterpret_cast<uint8_t*>(b.data()));
+        auto at = [](long record) {  // from 1
+            return static_cast<size_t>(BLOCK_SIZE) * static_cast<size_t>(1 + (record - 1) / DAY_RECORDS_PER_BLOCK) +
+                   static_cast<size_t>((record - 1) % DAY_RECORDS_PER_BLOCK) * DAY_RECORD_SIZE;
+        };
+        const int level = pick(0, 3) == 0 ? 8218 : pick(1, 8000);
+        for (long r = 1; r <= records; ++r) {
+            const int whole = level + pick(0, 2);
+            put16(b, at(r), whole + pick(0, 2));
+            put16(b, at(r) + 2, pick(0, 9999));
+            put16(b, at(r) + 4, pick(0, 19) == 0 ? -pick(0, 3) : whole - 1);
+            put16(b, at(r) + 6, pick(0, 9999));
+            put16(b, at(r) + 8, whole);
+            put16(b, at(r) + 10, pick(1, 9999));
+            const int volume = pick(0, 9) == 0 ? 0xFFFFFF : pick(0, 0xFFFFFF);
+            b[at(r) + 12] = static_cast<char>(volume & 0xFF);
+            b[at(r) + 13] = static_cast<char>((volume >> 8) & 0xFF);
+            b[at(r) + 14] = static_cast<char>(volume >> 16);
+        }
+        // The record of position k: the newest weekday's, k - (days - 1) records back.
+        const DayNumber newest = plain_weekday(market) >= 5
+                                     ? static_cast<DayNumber>(market - (plain_weekday(market) - 4))
+                                     : market;
+        auto record_of = [&](int k) { return price_record_address(MONDAY, newest).record - (days - 1 - k); };
+        const size_t planted = at(record_of(n % 2 == 0 ? WINDOW_START : WINDOW_START - 1));
+        switch (n % 8) {
+            case 0:
+            case 1:  // the highest high, the lowest positive low and the highest volume
+                put16(b, planted, 8222), put16(b, planted + 2, 9999);
+                put16(b, planted + 4, 0), put16(b, planted + 6, 1);
+                b[planted + 12] = b[planted + 13] = b[planted + 14] = static_cast<char>(0xFF);
+                break;
+            case 2: put16(b, planted, 8223), put16(b, planted + 2, 0); break;
+            case 3: std::memset(b.data() + planted, 0x20, 4); break;
+            case 4: put16(b, planted + 4, 0), put16(b, planted + 6, 0); break;  // a low of zero: left out
+            case 5: put16(b, planted + 4, -1), put16(b, planted + 6, -5000); break;
+            default: break;
+        }
+        for (const char* ticker : {"A", "B"}) home.write_file(std::string("ORV/DATA/") + ticker + ".DAT", b);
+        const std::string what = "case " + std::to_string(n);
+        History window_h{}, walk_h{};
+        DayNumber first = 0, last = 0;
+        char name[PRICE_NAME_WIDTH + 1];
+        WindowExtremes walk_extremes;
+        ASSERT_EQ(load_history(window_h, DATA_PATH, "A", market, first, last, name, days, PLOT_PRICE_HEIGHT),
+                  LOAD_OK)
+            << what;
+        ASSERT_EQ(load_day_by_day(walk_h, "B", market, days, walk_extremes), LOAD_OK) << what;
+        expect_same_days(window_h, walk_h, days, what);
+        EXPECT_EQ(window_h.range_low, walk_extremes.lowest_low) << what;
+        EXPECT_EQ(window_h.max_volume, walk_extremes.highest_volume) << what;
+        const double margin = (static_cast<double>(walk_extremes.highest_high) - walk_extremes.lowest_low) * 0.1 +
+                              0.5;
+        EXPECT_EQ(window_h.range_high, static_cast<float>(walk_extremes.highest_high + margin)) << what;
+    }
 }
 
 // Only a plain file that may be written is a price file to a load, on both read paths,
