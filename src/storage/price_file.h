@@ -113,9 +113,9 @@ inline float price_of_units(FixedUnits units) {
     // processor's integer conversion: that one keeps the rest of its target register, so
     // in a loop each day's decode would wait for the one before it.
     constexpr double SHIFT = 6755399441055744.0;
-    const double exact =
-        std::bit_cast<double>(std::bit_cast<uint64_t>(SHIFT) + static_cast<uint64_t>(static_cast<int64_t>(units))) -
-        SHIFT;
+    const double exact = std::bit_cast<double>(std::bit_cast<uint64_t>(SHIFT) +
+                                               static_cast<uint64_t>(static_cast<int64_t>(units))) -
+                         SHIFT;
     return static_cast<float>(exact * 0.0001);
 }
 // Each price from its stored bytes while its float is unchanged, otherwise as its

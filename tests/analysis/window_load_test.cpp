@@ -215,7 +215,8 @@ TEST(WindowLoad, FullWindowsDecodeAsTheWalkDayByDay) {
         std::string b(static_cast<size_t>(BLOCK_SIZE) * (2 + records / DAY_RECORDS_PER_BLOCK), '\0');
         encode_price_header(header, reinterpret_cast<uint8_t*>(b.data()));
         auto at = [](long record) {  // from 1
-            return static_cast<size_t>(BLOCK_SIZE) * static_cast<size_t>(1 + (record - 1) / DAY_RECORDS_PER_BLOCK) +
+            return static_cast<size_t>(BLOCK_SIZE) *
+                       static_cast<size_t>(1 + (record - 1) / DAY_RECORDS_PER_BLOCK) +
                    static_cast<size_t>((record - 1) % DAY_RECORDS_PER_BLOCK) * DAY_RECORD_SIZE;
         };
         const int level = pick(0, 3) == 0 ? 8218 : pick(1, 8000);
