@@ -73,6 +73,13 @@ int dos_rename(const std::string& from, const std::string& to);
 int dos_replace(const std::string& from, const std::string& to);
 // Writes everything written through the handle through to the disk (DOS "commit").
 int dos_commit(int handle);
+// Writes everything written to the disk that holds a folder (a DOS path) through to it:
+// one call makes a whole batch of new files durable before any of them takes its name.
+// 0, or -1.
+int dos_commit_disk(const std::string& dos_folder);
+// Writes a folder's own entries (the names made, renamed and deleted in it) through to
+// the disk, so that names put in place stay in place. 0, or -1.
+int dos_commit_folder(const std::string& dos_folder);
 // Files and folders this program created, renamed, replaced or deleted since start-up
 // (a count that only grows): whatever was worked out from files stays good while it is
 // the same and their contents were not written.
@@ -95,6 +102,7 @@ int dos_make_directory(const std::string& dos_path);
 // would show them, in sorted order.
 struct DosFindEntry {
     std::string name;  // file name without folder
+    std::string host_name;  // the name as the host folder spells it
     long size = 0;
     bool is_directory = false;
 };

@@ -181,6 +181,11 @@ int fsync(int fd) {
     return open_file(fd) ? 0 : fail(EBADF);
 }
 
+int syncfs(int fd) {
+    if (!g_on) return ::syncfs(fd);
+    return open_file(fd) ? 0 : fail(EBADF);
+}
+
 int fchmod(int fd, mode_t mode) {
     if (!g_on) return ::fchmod(fd, mode);
     return open_file(fd) ? 0 : fail(EBADF);

@@ -29,6 +29,8 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset);
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset);
 int fstat(int fd, struct stat* st);
 int fsync(int fd);
+// Writes everything written to the file system that holds `fd` through to the disk.
+int syncfs(int fd);
 int fchmod(int fd, mode_t mode);
 int stat(const char* path, struct stat* st);
 int lstat(const char* path, struct stat* st);

@@ -350,6 +350,18 @@ int create_price_file(const std::string& data_path, const std::string& ticker, c
         if (!in_place) dos_delete(work);
         return -1;
     };
+    const PriceHeader h = new_price_header(ticker, name, first_date, type_code, market, group, options);
+    // The header and the zero blocks after it in one write.
+    uint8_t blocks[PRICE_FILE_INITIAL_BLOCKS * BLOCK_SIZE] = {};
+    encode_price_header(h, blocks);
+    if (dos_seek(handle, 0) < 0 || dos_write(handle, blocks, sizeof blocks) != static_cast<long>(sizeof blocks))
+        return give_up();
+    if (!in_place && (dos_commit(handle) != 0 || dos_replace(work, path) != 0)) return give_up();
+    return handle;
+}
+
+PriceHeader new_price_header(const std::string& ticker, const std::string& name, DayNumber first_date,
+                             char type_code, const std::string& market, const std::string& group, char options) {
     PriceHeader h;
     std::strncpy(h.ticker, ticker.c_str(), PRICE_TICKER_WIDTH);
     std::strncpy(h.name, name.c_str(), PRICE_NAME_WIDTH - 1);
@@ -361,13 +373,103 @@ int create_price_file(const std::string& data_path, const std::string& ticker, c
     h.options = options;
     h.status = 'A';
     std::strncpy(h.first_date_text, format_date_text(first_date), 8);
-    // The header and the zero blocks after it in one write.
-    uint8_t blocks[PRICE_FILE_INITIAL_BLOCKS * BLOCK_SIZE] = {};
-    encode_price_header(h, blocks);
-    if (dos_seek(handle, 0) < 0 || dos_write(handle, blocks, sizeof blocks) != static_cast<long>(sizeof blocks))
-        return give_up();
-    if (!in_place && (dos_commit(handle) != 0 || dos_replace(work, path) != 0)) return give_up();
-    return handle;
+    return h;
+}
+
+namespace {
+
+// A day as the buffered writer stores it: a low above the high is exchanged with it and
+// the close becomes their mean, to the nearest ten-thousandth (halves away from 0).
+DayRecord as_buffered(const DayRecord& day) {
+    DayRecord d = day;
+    if (d.low > d.high) {
+        std::swap(d.high, d.low);
+        std::swap(d.stored[0], d.stored[1]);
+        const int64_t sum = static_cast<int64_t>(day_price_units(d, DayPrice::high)) +
+                            day_price_units(d, DayPrice::low);
+        set_day_price(d, DayPrice::close, static_cast<FixedUnits>(sum >= 0 ? (sum + 1) / 2 : -((1 - sum) / 2)));
+    }
+    return d;
+}
+
+}  // namespace
+
+void compose_new_price_file(const PriceHeader& header, const std::vector<NewPriceDay>& days,
+                            std::vector<uint8_t>& image) {
+    const DayNumber first = header.first_date;
+    const long first_index = trading_index(first);
+    long last_block = PRICE_FILE_INITIAL_BLOCKS;
+    DayNumber latest = BUFFERED_WRITE_START_DAY;
+    bool wrote = false;
+    for (const NewPriceDay& d : days) {
+        const long record = static_cast<long>(trading_index(d.day)) - first_index + 1;
+        if (record < 1) continue;
+        last_block = std::max(last_block, (record - 1) / DAY_RECORDS_PER_BLOCK + 2);
+        if (!wrote || d.day > latest) latest = d.day;
+        wrote = true;
+    }
+    image.assign(static_cast<size_t>(last_block) * BLOCK_SIZE, 0);
+    PriceHeader h = header;
+    if (wrote && h.last_date < latest) h.last_date = latest;
+    encode_price_header(h, image.data());
+    for (const NewPriceDay& d : days) {
+        const long record = static_cast<long>(trading_index(d.day)) - first_index + 1;
+        if (record < 1) continue;
+        const size_t at = static_cast<size_t>((record - 1) / DAY_RECORDS_PER_BLOCK + 1) * BLOCK_SIZE +
+                          static_cast<size_t>((record - 1) % DAY_RECORDS_PER_BLOCK) * DAY_RECORD_SIZE;
+        encode_day_record(as_buffered(d.record), image.data() + at);
+    }
+}
+
+namespace {
+
+// Writes one image whole under a work name; with `durable` it is synced on its own before
+// the close. The work file is deleted again when anything fails.
+bool write_work_file(const std::string& work, const std::vector<uint8_t>& image, bool durable) {
+    const int handle = dos_create_truncate(work);
+    if (handle < 0) return false;
+    const long size = static_cast<long>(image.size());
+    bool ok = dos_write(handle, image.data(), size) == size;
+    if (ok && durable) ok = dos_commit(handle) == 0;
+    if (dos_close(handle) != 0) ok = false;
+    if (!ok) dos_delete(work);
+    return ok;
+}
+
+}  // namespace
+
+void place_new_price_files(const std::string& data_path, std::vector<NewPriceFile>& files) {
+    note_price_data_changed();
+    drop_read_ahead();
+    for (NewPriceFile& f : files) f.placed = false;
+    if (files.empty() || files.size() > static_cast<size_t>(NEW_PRICE_BATCH_FILES)) return;
+    const bool alone = files.size() == 1;
+    // The work names in use: a file whose image could not be written gives its name to
+    // the next one, so the work files on disk are always the first ones.
+    std::vector<std::string> work(files.size());
+    int next = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string name = data_path + (alone ? std::string(NEW_PRICE_WORK_FILE_NAME)
+                                                    : new_price_batch_work_name(next));
+        if (files[i].path.empty() || !write_work_file(name, files[i].image, alone)) continue;
+        work[i] = name;
+        ++next;
+    }
+    if (next == 0) return;
+    if (!alone && dos_commit_disk(data_path) != 0) {
+        // Not known to be on the disk: none of them takes its name.
+        for (const std::string& w : work)
+            if (!w.empty()) dos_delete(w);
+        return;
+    }
+    for (size_t i = files.size(); i-- > 0;) {
+        if (work[i].empty()) continue;
+        NewPriceFile& f = files[i];
+        const int moved = f.replaces_empty ? dos_replace(work[i], f.path) : dos_rename(work[i], f.path);
+        if (moved == 0) f.placed = true;
+        else dos_delete(work[i]);
+    }
+    (void)dos_commit_folder(data_path);
 }
 
 int open_price_file(const std::string& base, PriceHeader* header) {

@@ -1,12 +1,17 @@
 // The communications program: command text, the items over the inbox, the restart.
 #include "tele/tele.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <set>
 
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
+#include "platform/worker_pool.h"
 #include "portfolio/every_account.h"
 #include "storage/block_file.h"
 #include "storage/calendar.h"
@@ -89,9 +94,15 @@ const char* passed_over_reason(int item) {
     }
 }
 
-// Moves an imported file into the DONE folder; a name already there gets a number.
-bool move_to_done(const std::string& name) {
-    if (!dos_directory_exists(TELE_DONE)) dos_make_directory(TELE_DONE);
+// The new price files a run puts in place together at most (files, bytes of their images).
+constexpr size_t IMPORT_BATCH_FILES = 512;
+constexpr size_t IMPORT_BATCH_BYTES = 32u << 20;
+
+// Moves an imported file into the DONE folder; a name already there gets a number. The
+// folder is looked for once a run (`folder_made`), and again when a move fails.
+bool move_to_done(const std::string& name, bool& folder_made) {
+    if (!folder_made && !dos_directory_exists(TELE_DONE)) dos_make_directory(TELE_DONE);
+    folder_made = true;
     const std::string from = std::string(TELE_INBOX) + name;
     std::string to = std::string(TELE_DONE) + name;
     const size_t dot = name.rfind('.');
@@ -99,6 +110,11 @@ bool move_to_done(const std::string& name) {
     // The rename never replaces a file: a name already taken is seen when it fails.
     for (int n = 1; n <= 1000; ++n) {
         if (dos_rename(from, to) == 0) return true;
+        if (!dos_directory_exists(TELE_DONE)) {
+            // Taken away during the run: made again, once.
+            if (n > 1 || dos_make_directory(TELE_DONE) != 0) return false;
+            if (dos_rename(from, to) == 0) return true;
+        }
         if (!dos_file_exists(to)) return false;
         to = std::string(TELE_DONE) + stem + "-" + std::to_string(n) + ext;
     }
@@ -116,6 +132,7 @@ bool done_folder_usable(ImportCounts& counts) {
 
 struct InboxFile {
     std::string name;
+    std::string host_name;  // as the host folder spells it
     long size = 0;
 };
 
@@ -124,7 +141,7 @@ std::vector<InboxFile> inbox_files() {
     DosFindEntry entry;
     if (dos_find_first(std::string(TELE_INBOX) + "*.*", entry) != 0) return files;
     do {
-        if (!entry.is_directory) files.push_back({entry.name, entry.size});
+        if (!entry.is_directory) files.push_back({entry.name, entry.host_name, entry.size});
     } while (dos_find_next(entry) == 0);
     return files;
 }
@@ -533,29 +550,102 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     options.security_list = &list;
     const std::vector<InboxFile> files = inbox_files();
     ImportProgress progress(static_cast<long>(files.size()));
-    for (const InboxFile& f : files) {
+    bool done_folder_made = false;
+
+    // Each file is read and checked on a worker; here, in inbox order, the new price files
+    // of consecutive files are planned into one batch, the batch is put in place, and then
+    // each of its files is imported as on its own (its lines, its list records, its move),
+    // taking its price files from the batch. So the log, the list and the screen come out
+    // as from a run of one file after the other, whatever the number of jobs.
+    const std::string inbox_host = dos_host_path(TELE_INBOX);
+    const HolidayTable holidays = holiday_table;
+    std::deque<std::unique_ptr<ReadyCsvFile>> ready;  // files [base, base + ready.size())
+    std::deque<long> tasks;                          // their tasks (-1: none)
+    size_t base = 0, submitted = 0;
+    // Declared after what its tasks write into: its end waits for the running ones.
+    WorkerPool pool(rating_jobs());
+    const size_t ahead = static_cast<size_t>(pool.workers()) * 8;
+    auto submit_up_to = [&](size_t end) {
+        for (; submitted < std::min(end, files.size()); ++submitted) {
+            auto r = std::make_unique<ReadyCsvFile>();
+            long task = -1;
+            if (safe_file_name(files[submitted].name) && !inbox_host.empty()) {
+                ReadyCsvFile* out = r.get();
+                std::string host = inbox_host + "/" + files[submitted].host_name;
+                std::string name = files[submitted].name;
+                task = pool.submit([out, host = std::move(host), name = std::move(name), &options,
+                                    &holidays](int) { make_csv_file_ready(host, name, options, holidays, *out); });
+            }
+            ready.push_back(std::move(r));
+            tasks.push_back(task);
+        }
+    };
+    auto ready_of = [&](size_t i) { return ready[i - base].get(); };
+    auto release_below = [&](size_t end) {
+        while (base < end) {
+            ready.pop_front();
+            tasks.pop_front();
+            ++base;
+        }
+    };
+
+    // The import of file `i` as a run of one file after the other does it.
+    auto import_one = [&](size_t i, ReadyCsvFile* r, const std::vector<NewPriceFile>* placed) {
+        const InboxFile& f = files[i];
         progress.show_next();
         if (!safe_file_name(f.name)) {
             ++result.counts.problems;
             log_line("INBOX: \"" + printable_text(f.name, 24) + "\" name not usable, left alone");
-            continue;
+            return;
         }
         screen_line("Reading " + f.name);
         const int passed_over = result.counts.series_passed_over;
-        const int imported = import_csv_file(std::string(TELE_INBOX) + f.name, f.name, options, result.counts);
+        const int imported =
+            import_csv_file(std::string(TELE_INBOX) + f.name, f.name, options, result.counts, r, placed);
         if (imported > 0 && result.counts.series_passed_over > passed_over) {
             // The file also holds tickers this item did not take: it stays in the inbox
             // for a later run (the days taken now are skipped then as already stored).
             options.log(printable_text(f.name, 24) + ": holds tickers this item does not take, kept in the inbox");
         } else if (imported > 0 && move_imported) {
-            if (move_to_done(f.name)) {
+            if (move_to_done(f.name, done_folder_made)) {
                 ++result.counts.files_moved;
             } else {
                 ++result.counts.problems;
                 log_line(printable_text(f.name, 24) + ": imported, but could not be moved to DONE");
             }
         }
+    };
+
+    std::vector<size_t> pending;  // files whose new price files are in `batch`
+    std::vector<NewPriceFile> batch;
+    std::set<std::string> batch_paths;
+    size_t batch_bytes = 0;
+    auto put_batch_in_place = [&] {
+        if (!batch.empty()) place_new_price_files(command.data_path, batch);
+        for (size_t i : pending) import_one(i, ready_of(i), &batch);
+        if (!pending.empty()) release_below(pending.back() + 1);
+        pending.clear();
+        batch.clear();
+        batch_paths.clear();
+        batch_bytes = 0;
+    };
+    for (size_t next = 0; next < files.size(); ++next) {
+        submit_up_to(next + ahead);
+        if (tasks[next - base] >= 0) pool.wait(tasks[next - base]);
+        ReadyCsvFile* r = ready_of(next);
+        const size_t before = batch.size();
+        if (safe_file_name(files[next].name) &&
+            plan_new_price_files(*r, options, result.counts, batch, batch_paths)) {
+            for (size_t k = before; k < batch.size(); ++k) batch_bytes += batch[k].image.size();
+            pending.push_back(next);
+            if (batch.size() >= IMPORT_BATCH_FILES || batch_bytes >= IMPORT_BATCH_BYTES) put_batch_in_place();
+        } else {
+            put_batch_in_place();
+            import_one(next, r, nullptr);
+            release_below(next + 1);
+        }
     }
+    put_batch_in_place();
     list.close();
     result.completed = true;
     return result;
