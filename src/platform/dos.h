@@ -73,6 +73,16 @@ int dos_rename(const std::string& from, const std::string& to);
 int dos_replace(const std::string& from, const std::string& to);
 // Writes everything written through the handle through to the disk (DOS "commit").
 int dos_commit(int handle);
+// A new file written whole in one call: created (the name must not be taken; a file of
+// that name is first deleted when `replace_leftover`), `count` bytes written, with
+// `commit` also written through to the disk, and closed. The name is used as spelt: it is
+// one this program makes. 0, or -1 (a short write leaves the file short: the caller
+// deletes it).
+int dos_write_new_file(const std::string& dos_path, const void* bytes, long count, bool commit,
+                       bool replace_leftover);
+// A rename to a name not taken in any case, the check and the rename in one call where
+// the host can. 0, or -1.
+int dos_rename_new(const std::string& from, const std::string& to);
 // Writes everything written to the disk that holds a folder (a DOS path) through to it:
 // one call makes a whole batch of new files durable before any of them takes its name.
 // 0, or -1.

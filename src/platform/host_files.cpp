@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -240,6 +241,13 @@ int rename(const char* from, const char* to) {
     touch_folder_of(a);
     touch_folder_of(b);
     return 0;
+}
+
+int rename_new(const char* from, const char* to) {
+    if (!g_on) return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    struct stat st {};
+    if (host_files::lstat(to, &st) == 0) return fail(EEXIST);
+    return host_files::rename(from, to);
 }
 
 int mkdir(const char* path, mode_t mode) {

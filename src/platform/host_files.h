@@ -36,6 +36,9 @@ int stat(const char* path, struct stat* st);
 int lstat(const char* path, struct stat* st);
 int unlink(const char* path);
 int rename(const char* from, const char* to);
+// A rename that never replaces: EEXIST when `to` is there (the check and the rename are
+// one step, as renameat2 with RENAME_NOREPLACE makes them).
+int rename_new(const char* from, const char* to);
 int mkdir(const char* path, mode_t mode);
 // The names in a folder, without "." and "..", in no particular order. 0, or -1 (errno).
 int list_folder(const char* path, std::vector<std::string>& names);

@@ -423,17 +423,13 @@ void compose_new_price_file(const PriceHeader& header, const std::vector<NewPric
 
 namespace {
 
-// Writes one image whole under a work name; with `durable` it is synced on its own before
-// the close. The work file is deleted again when anything fails.
+// Writes one image whole under a work name (a work file a stopped run left there is
+// replaced); with `durable` it is synced on its own before the close. The work file is
+// deleted again when anything fails.
 bool write_work_file(const std::string& work, const std::vector<uint8_t>& image, bool durable) {
-    const int handle = dos_create_truncate(work);
-    if (handle < 0) return false;
-    const long size = static_cast<long>(image.size());
-    bool ok = dos_write(handle, image.data(), size) == size;
-    if (ok && durable) ok = dos_commit(handle) == 0;
-    if (dos_close(handle) != 0) ok = false;
-    if (!ok) dos_delete(work);
-    return ok;
+    if (dos_write_new_file(work, image.data(), static_cast<long>(image.size()), durable, true) == 0) return true;
+    if (dos_file_exists(work)) dos_delete(work);
+    return false;
 }
 
 }  // namespace
@@ -465,7 +461,7 @@ void place_new_price_files(const std::string& data_path, std::vector<NewPriceFil
     for (size_t i = files.size(); i-- > 0;) {
         if (work[i].empty()) continue;
         NewPriceFile& f = files[i];
-        const int moved = f.replaces_empty ? dos_replace(work[i], f.path) : dos_rename(work[i], f.path);
+        const int moved = f.replaces_empty ? dos_replace(work[i], f.path) : dos_rename_new(work[i], f.path);
         if (moved == 0) f.placed = true;
         else dos_delete(work[i]);
     }

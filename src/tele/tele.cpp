@@ -99,24 +99,26 @@ constexpr size_t IMPORT_BATCH_FILES = 512;
 constexpr size_t IMPORT_BATCH_BYTES = 32u << 20;
 
 // Moves an imported file into the DONE folder; a name already there gets a number. The
+// file is named as the inbox spells it (`host_name`), so the move finds it at once. The
 // folder is looked for once a run (`folder_made`), and again when a move fails.
-bool move_to_done(const std::string& name, bool& folder_made) {
+bool move_to_done(const std::string& name, const std::string& host_name, bool& folder_made) {
     if (!folder_made && !dos_directory_exists(TELE_DONE)) dos_make_directory(TELE_DONE);
     folder_made = true;
-    const std::string from = std::string(TELE_INBOX) + name;
+    const std::string from = std::string(TELE_INBOX) + (host_name.empty() ? name : host_name);
     std::string to = std::string(TELE_DONE) + name;
     const size_t dot = name.rfind('.');
     const std::string stem = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot);
     // The rename never replaces a file: a name already taken is seen when it fails.
-    for (int n = 1; n <= 1000; ++n) {
-        if (dos_rename(from, to) == 0) return true;
-        if (!dos_directory_exists(TELE_DONE)) {
-            // Taken away during the run: made again, once.
-            if (n > 1 || dos_make_directory(TELE_DONE) != 0) return false;
-            if (dos_rename(from, to) == 0) return true;
+    bool remade = false;
+    for (int n = 1; n <= 1000;) {
+        if (dos_rename_new(from, to) == 0) return true;
+        if (dos_file_exists(to)) {
+            to = std::string(TELE_DONE) + stem + "-" + std::to_string(n++) + ext;
+            continue;
         }
-        if (!dos_file_exists(to)) return false;
-        to = std::string(TELE_DONE) + stem + "-" + std::to_string(n) + ext;
+        // The folder taken away during the run is made again, once.
+        if (remade || dos_directory_exists(TELE_DONE) || dos_make_directory(TELE_DONE) != 0) return false;
+        remade = true;
     }
     return false;
 }
@@ -560,24 +562,34 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     const std::string inbox_host = dos_host_path(TELE_INBOX);
     const HolidayTable holidays = holiday_table;
     std::deque<std::unique_ptr<ReadyCsvFile>> ready;  // files [base, base + ready.size())
-    std::deque<long> tasks;                          // their tasks (-1: none)
+    // The task of a group of files, held by the group's first file (-1: none): the files
+    // go to the workers a few at a time, so a hand-over costs little beside their work.
+    std::deque<long> tasks;
     size_t base = 0, submitted = 0;
     // Declared after what its tasks write into: its end waits for the running ones.
     WorkerPool pool(rating_jobs());
-    const size_t ahead = static_cast<size_t>(pool.workers()) * 8;
+    constexpr size_t GROUP = 4;
+    const size_t ahead = static_cast<size_t>(pool.workers()) * GROUP * 4;
     auto submit_up_to = [&](size_t end) {
-        for (; submitted < std::min(end, files.size()); ++submitted) {
-            auto r = std::make_unique<ReadyCsvFile>();
-            long task = -1;
-            if (safe_file_name(files[submitted].name) && !inbox_host.empty()) {
-                ReadyCsvFile* out = r.get();
-                std::string host = inbox_host + "/" + files[submitted].host_name;
-                std::string name = files[submitted].name;
-                task = pool.submit([out, host = std::move(host), name = std::move(name), &options,
-                                    &holidays](int) { make_csv_file_ready(host, name, options, holidays, *out); });
+        end = std::min(end, files.size());
+        while (submitted < end) {
+            struct Job {
+                ReadyCsvFile* out;
+                std::string host, name;
+            };
+            std::vector<Job> group;
+            const size_t first = submitted;
+            for (; submitted < files.size() && submitted < first + GROUP; ++submitted) {
+                ready.push_back(std::make_unique<ReadyCsvFile>());
+                tasks.push_back(-1);
+                const InboxFile& f = files[submitted];
+                if (safe_file_name(f.name) && !inbox_host.empty())
+                    group.push_back({ready.back().get(), inbox_host + "/" + f.host_name, f.name});
             }
-            ready.push_back(std::move(r));
-            tasks.push_back(task);
+            if (!group.empty())
+                tasks[first - base] = pool.submit([group = std::move(group), &options, &holidays](int) {
+                    for (const Job& j : group) make_csv_file_ready(j.host, j.name, options, holidays, *j.out);
+                });
         }
     };
     auto ready_of = [&](size_t i) { return ready[i - base].get(); };
@@ -607,7 +619,7 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
             // for a later run (the days taken now are skipped then as already stored).
             options.log(printable_text(f.name, 24) + ": holds tickers this item does not take, kept in the inbox");
         } else if (imported > 0 && move_imported) {
-            if (move_to_done(f.name, done_folder_made)) {
+            if (move_to_done(f.name, f.host_name, done_folder_made)) {
                 ++result.counts.files_moved;
             } else {
                 ++result.counts.problems;

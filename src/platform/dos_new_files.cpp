@@ -1,0 +1,122 @@
+// The DOS services for files this program makes new in bulk: each costs the calls of its
+// change and a look at the folder's cached names, never a search for a name it knows is
+// not there.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/dos.h"
+#include "platform/dos_faults.h"
+#include "platform/dos_names.h"
+#include "platform/host_files.h"
+
+namespace tw {
+
+namespace {
+
+// The armed fault's answer for a change of `host_path` (true: it must not happen).
+bool change_fails(const std::string& host_path) {
+    if (!detail::fault_armed()) return false;
+    DosFaultKind kind;
+    long partial = 0;
+    return detail::fault_check(DosFaultCalls::changes, host_path, kind, partial);
+}
+
+std::string folder_of(const std::string& host_path) {
+    const size_t slash = host_path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : host_path.substr(0, slash);
+}
+
+// The name of `host_path` is taken in its folder, in some spelling.
+bool name_taken(const std::string& host_path) {
+    const size_t slash = host_path.rfind('/');
+    std::string stored;
+    return dos_names::lookup(folder_of(host_path), host_path.substr(slash + 1), stored) != 0;
+}
+
+// The host path of a DOS path whose folder exists: the folder found as dos_host_path
+// finds it (one look, as its own spelling usually is), the last name as written.
+std::string host_path_in_folder(const std::string& dos_path) {
+    size_t cut = dos_path.find_last_of("\\/");
+    if (cut == std::string::npos && dos_path.size() >= 2 && dos_path[1] == ':') cut = 1;
+    const std::string folder = cut == std::string::npos ? std::string(".") : dos_path.substr(0, cut + 1);
+    const std::string name = cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
+    std::string host = dos_host_path(folder);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    if (host.empty() || name.empty() || name == "." || name == "..") return {};
+    return host + "/" + name;
+}
+
+}  // namespace
+
+int dos_write_new_file(const std::string& dos_path, const void* bytes, long count, bool commit,
+                       bool replace_leftover) {
+    const std::string host = host_path_in_folder(dos_path);
+    if (host.empty() || count < 0) return -1;
+    if (change_fails(host)) return -1;
+    dos_names::before_change(host);
+    // Made new, never opened: nothing that is there already (a link, a FIFO, a device)
+    // is written through.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK;
+    int fd = host_files::open(host.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST && replace_leftover) {
+        if (dos_delete(dos_path) != 0) return -1;
+        fd = host_files::open(host.c_str(), flags, 0600);
+    }
+    if (fd < 0) return -1;
+    dos_names::added_path(host);
+    long reach = count;
+    bool ok = true;
+    if (detail::fault_armed()) {
+        DosFaultKind kind;
+        long partial = 0;
+        if (detail::fault_check(DosFaultCalls::writes, host, kind, partial)) {
+            reach = kind == DosFaultKind::disk_full ? std::min(count, partial) : 0;
+            ok = false;
+        }
+    }
+    const char* out = static_cast<const char*>(bytes);
+    long total = 0;
+    while (total < reach) {
+        const ssize_t n = host_files::pwrite(fd, out + total, static_cast<size_t>(reach - total), total);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        total += n;
+    }
+    if (total < count) ok = false;
+    if (ok && commit && host_files::fsync(fd) != 0) ok = false;
+    if (host_files::close(fd) != 0) ok = false;
+    return ok ? 0 : -1;
+}
+
+int dos_rename_new(const std::string& from, const std::string& to) {
+    const std::string a = host_path_in_folder(from), b = host_path_in_folder(to);
+    if (a.empty() || b.empty()) return -1;
+    // Taken in another spelling: the rename would make a second file of one DOS name.
+    if (name_taken(b)) return -1;
+    const std::string to_folder = folder_of(b);
+    if (folder_of(a) != to_folder) {
+        // Never into a folder that is a link: the file would leave the home.
+        struct stat st {};
+        if (host_files::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return -1;
+    }
+    if (change_fails(a)) return -1;
+    dos_names::before_change(a);
+    if (!dos_names::same_folder(a, b)) dos_names::before_change(b);
+    if (host_files::rename_new(a.c_str(), b.c_str()) != 0) {
+        // A file system without the one-step form: the look, then the rename.
+        if (errno != EINVAL && errno != ENOSYS) return -1;
+        struct stat st {};
+        if (host_files::lstat(b.c_str(), &st) == 0 || host_files::rename(a.c_str(), b.c_str()) != 0) return -1;
+    }
+    dos_names::moved_path(a, b);
+    return 0;
+}
+
+}  // namespace tw
