@@ -95,7 +95,7 @@ const char* passed_over_reason(int item) {
 }
 
 // The new price files a run puts in place together at most (files, bytes of their images).
-constexpr size_t IMPORT_BATCH_FILES = 512;
+constexpr size_t IMPORT_BATCH_FILES = 1024;
 constexpr size_t IMPORT_BATCH_BYTES = 32u << 20;
 
 // Moves an imported file into the DONE folder; a name already there gets a number. The
