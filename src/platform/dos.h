@@ -83,6 +83,21 @@ int dos_write_new_file(const std::string& dos_path, const void* bytes, long coun
 // A rename to a name not taken in any case, the check and the rename in one call where
 // the host can. 0, or -1.
 int dos_rename_new(const std::string& from, const std::string& to);
+// Moves of files into a folder in bulk: made ready here (dos_ready_move), done on any
+// thread (dos_run_moves: host renames that touch no state of the DOS services), and told
+// to the folder cache here afterwards (dos_moves_done), so a worker does the renames while
+// this thread goes on.
+struct DosMove {
+    std::string from, to;            // DOS paths; `from` as the folder spells it
+    std::string host_from, host_to;  // set by dos_ready_move
+    bool moved = false;              // set by dos_run_moves
+};
+// False when `move.to` is taken in any spelling, or by a move in `claimed` (the ready
+// moves not yet done, by their host paths in capitals): the caller picks another name.
+bool dos_ready_move(DosMove& move, std::vector<std::string>& claimed);
+// Renames each ready move to a name not taken (the check and the rename in one step).
+void dos_run_moves(std::vector<DosMove>& moves);
+void dos_moves_done(const std::vector<DosMove>& moves);
 // Writes everything written to the disk that holds a folder (a DOS path) through to it:
 // one call makes a whole batch of new files durable before any of them takes its name.
 // 0, or -1.

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
+#include "platform/ascii_case.h"
 #include "platform/dos.h"
 #include "platform/dos_faults.h"
 #include "platform/dos_names.h"
@@ -117,6 +119,33 @@ int dos_rename_new(const std::string& from, const std::string& to) {
     }
     dos_names::moved_path(a, b);
     return 0;
+}
+
+bool dos_ready_move(DosMove& move, std::vector<std::string>& claimed) {
+    move.moved = false;
+    move.host_from = host_path_in_folder(move.from);
+    move.host_to = host_path_in_folder(move.to);
+    if (move.host_from.empty() || move.host_to.empty() || name_taken(move.host_to)) return false;
+    const std::string key = ascii_upper(move.host_to);
+    for (const std::string& c : claimed)
+        if (c == key) return false;
+    const std::string to_folder = folder_of(move.host_to);
+    if (folder_of(move.host_from) != to_folder) {
+        struct stat st {};
+        if (host_files::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return false;
+    }
+    claimed.push_back(key);
+    return true;
+}
+
+void dos_run_moves(std::vector<DosMove>& moves) {
+    for (DosMove& m : moves)
+        m.moved = !m.host_from.empty() && host_files::rename_new(m.host_from.c_str(), m.host_to.c_str()) == 0;
+}
+
+void dos_moves_done(const std::vector<DosMove>& moves) {
+    for (const DosMove& m : moves)
+        if (m.moved) dos_names::moved_path(m.host_from, m.host_to);
 }
 
 }  // namespace tw

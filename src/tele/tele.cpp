@@ -601,6 +601,7 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
         }
     };
 
+    std::vector<size_t> to_move;  // imported files of the batch that go to DONE
     // The import of file `i` as a run of one file after the other does it.
     auto import_one = [&](size_t i, ReadyCsvFile* r, const std::vector<NewPriceFile>* placed) {
         const InboxFile& f = files[i];
@@ -619,7 +620,9 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
             // for a later run (the days taken now are skipped then as already stored).
             options.log(printable_text(f.name, 24) + ": holds tickers this item does not take, kept in the inbox");
         } else if (imported > 0 && move_imported) {
-            if (move_to_done(f.name, f.host_name, done_folder_made)) {
+            if (placed) {
+                to_move.push_back(i);  // with the batch's other files, once all are imported
+            } else if (move_to_done(f.name, f.host_name, done_folder_made)) {
                 ++result.counts.files_moved;
             } else {
                 ++result.counts.problems;
@@ -628,13 +631,81 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
         }
     };
 
+    // The moves of a batch's files to DONE, once they are all imported: with several jobs
+    // the renames run on a worker while the next batch is made (they touch other folders
+    // than the batch's), and what they did is counted and said before the next file's
+    // lines, as a run of one job does at the same place.
+    struct Moving {
+        size_t file;
+        DosMove move;
+        bool moved = false;
+    };
+    std::vector<Moving> moving;
+    long move_task = -1;
+    std::vector<DosMove> moves;  // the worker's share of `moving`
+    auto start_moves = [&] {
+        if (to_move.empty()) return;
+        if (!done_folder_made && !dos_directory_exists(TELE_DONE)) dos_make_directory(TELE_DONE);
+        done_folder_made = true;
+        std::vector<std::string> claimed;
+        for (size_t i : to_move) {
+            const InboxFile& f = files[i];
+            Moving m{i, {}, false};
+            if (pool.workers() == 1) {
+                m.moved = move_to_done(f.name, f.host_name, done_folder_made);
+            } else {
+                m.move.from = std::string(TELE_INBOX) + f.host_name;
+                m.move.to = std::string(TELE_DONE) + f.name;
+                const size_t dot = f.name.rfind('.');
+                const std::string stem = f.name.substr(0, dot),
+                                  ext = dot == std::string::npos ? "" : f.name.substr(dot);
+                // A name already there gets a number, as move_to_done gives it.
+                bool ready = dos_ready_move(m.move, claimed);
+                for (int n = 1; !ready && n <= 1000; ++n) {
+                    m.move.to = std::string(TELE_DONE) + stem + "-" + std::to_string(n) + ext;
+                    ready = dos_ready_move(m.move, claimed);
+                }
+                if (!ready) m.move.host_from.clear();  // left to move_to_done
+            }
+            moving.push_back(std::move(m));
+        }
+        to_move.clear();
+        if (pool.workers() == 1) return;
+        moves.clear();
+        for (const Moving& m : moving) moves.push_back(m.move);
+        move_task = pool.submit([&moves](int) { dos_run_moves(moves); });
+    };
+    auto finish_moves = [&] {
+        if (move_task >= 0) {
+            pool.wait(move_task);
+            move_task = -1;
+            dos_moves_done(moves);
+            for (size_t k = 0; k < moving.size(); ++k) {
+                const InboxFile& f = files[moving[k].file];
+                // A rename the worker could not make is made here the DOS way.
+                moving[k].moved = moves[k].moved || move_to_done(f.name, f.host_name, done_folder_made);
+            }
+        }
+        for (const Moving& m : moving) {
+            if (m.moved) {
+                ++result.counts.files_moved;
+            } else {
+                ++result.counts.problems;
+                log_line(printable_text(files[m.file].name, 24) + ": imported, but could not be moved to DONE");
+            }
+        }
+        moving.clear();
+    };
+
     std::vector<size_t> pending;  // files whose new price files are in `batch`
     std::vector<NewPriceFile> batch;
     std::set<std::string> batch_paths;
     size_t batch_bytes = 0;
     auto put_batch_in_place = [&] {
         if (!batch.empty()) place_new_price_files(command.data_path, batch);
+        finish_moves();
         for (size_t i : pending) import_one(i, ready_of(i), &batch);
+        start_moves();
         if (!pending.empty()) release_below(pending.back() + 1);
         pending.clear();
         batch.clear();
@@ -653,11 +724,13 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
             if (batch.size() >= IMPORT_BATCH_FILES || batch_bytes >= IMPORT_BATCH_BYTES) put_batch_in_place();
         } else {
             put_batch_in_place();
+            finish_moves();
             import_one(next, r, nullptr);
             release_below(next + 1);
         }
     }
     put_batch_in_place();
+    finish_moves();
     list.close();
     result.completed = true;
     return result;
