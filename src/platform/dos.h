@@ -127,9 +127,9 @@ int dos_make_directory(const std::string& dos_path);
 // would show them, in sorted order.
 struct DosFindEntry {
     std::string name;  // file name without folder
-    std::string host_name;  // the name as the host folder spells it
     long size = 0;
     bool is_directory = false;
+    std::string host_name;  // the name as the host folder spells it
 };
 // First match: 0 and the entry, or -1 (error 18 when nothing matches).
 int dos_find_first(const std::string& pattern, DosFindEntry& entry);

@@ -566,6 +566,7 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     // go to the workers a few at a time, so a hand-over costs little beside their work.
     std::deque<long> tasks;
     size_t base = 0, submitted = 0;
+    std::vector<DosMove> moves;  // the renames a worker makes (see start_moves)
     // Declared after what its tasks write into: its end waits for the running ones.
     WorkerPool pool(rating_jobs());
     constexpr size_t GROUP = 4;
@@ -642,7 +643,6 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     };
     std::vector<Moving> moving;
     long move_task = -1;
-    std::vector<DosMove> moves;  // the worker's share of `moving`
     auto start_moves = [&] {
         if (to_move.empty()) return;
         if (!done_folder_made && !dos_directory_exists(TELE_DONE)) dos_make_directory(TELE_DONE);
