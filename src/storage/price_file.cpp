@@ -465,7 +465,9 @@ void place_new_price_files(const std::string& data_path, std::vector<NewPriceFil
         if (moved == 0) f.placed = true;
         else dos_delete(work[i]);
     }
-    (void)dos_commit_folder(data_path);
+    // The names of a batch reach the disk before anything stored after them (the list's
+    // records) can; a file made on its own keeps the single sync it always had.
+    if (!alone) (void)dos_commit_folder(data_path);
 }
 
 int open_price_file(const std::string& base, PriceHeader* header) {

@@ -153,7 +153,7 @@ void compose_new_price_file(const PriceHeader& header, const std::vector<NewPric
 // start deletes); then one sync of the folder keeps the names, so nothing stored after
 // (the security list's records) can outlast its price file. A file never appears under
 // its own name unless whole. A batch of one file is written under
-// NEW_PRICE_WORK_FILE_NAME and synced on its own.
+// NEW_PRICE_WORK_FILE_NAME and synced on its own (its name is not synced apart).
 struct NewPriceFile {
     std::string path;             // the price file (price_file_path)
     std::vector<uint8_t> image;   // compose_new_price_file
