@@ -6,6 +6,7 @@
 // count on success, -1 on failure with the DOS error code in dos_last_error().
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tw {
@@ -83,6 +84,29 @@ int dos_write_new_file(const std::string& dos_path, const void* bytes, long coun
 // A rename to a name not taken in any case, the check and the rename in one call where
 // the host can. 0, or -1.
 int dos_rename_new(const std::string& from, const std::string& to);
+// Many new files of one folder, made by this program in two rounds: each written whole
+// under a name of its own (as dos_write_new_file), then each renamed to a name not taken
+// in any spelling (as dos_rename_new). The folder is found once, and its cached names are
+// looked at and told once a round, so a file costs the calls of its own changes.
+class DosFolderBatch {
+public:
+    explicit DosFolderBatch(const std::string& dos_folder);
+    ~DosFolderBatch() { tell(); }
+    DosFolderBatch(const DosFolderBatch&) = delete;
+    DosFolderBatch& operator=(const DosFolderBatch&) = delete;
+    bool usable() const { return !host_.empty(); }
+    // 0, or -1 (a file that failed is not left: it is removed again).
+    int write_new_file(const std::string& name, const void* bytes, long count);
+    // The renames of a round: `to` taken (in any spelling, or by an earlier rename of the
+    // round) or a failed rename give false for that pair.
+    void rename_new(const std::vector<std::pair<std::string, std::string>>& from_to, std::vector<bool>& done);
+    int remove(const std::string& name);
+
+private:
+    void tell();
+    std::string host_;
+    std::vector<std::string> gone_, made_;
+};
 // Moves of files into a folder in bulk: made ready here (dos_ready_move), done on any
 // thread (dos_run_moves: host renames that touch no state of the DOS services), and told
 // to the folder cache here afterwards (dos_moves_done), so a worker does the renames while

@@ -148,4 +148,101 @@ void dos_moves_done(const std::vector<DosMove>& moves) {
         if (m.moved) dos_names::moved_path(m.host_from, m.host_to);
 }
 
+DosFolderBatch::DosFolderBatch(const std::string& dos_folder) {
+    host_ = dos_host_path(dos_folder);
+    while (host_.size() > 1 && host_.back() == '/') host_.pop_back();
+    if (!host_.empty()) dos_names::before_change(host_ + "/");
+}
+
+void DosFolderBatch::tell() {
+    if (host_.empty() || (gone_.empty() && made_.empty())) return;
+    dos_names::changed_in_folder(host_, gone_, made_);
+    gone_.clear();
+    made_.clear();
+}
+
+int DosFolderBatch::write_new_file(const std::string& name, const void* bytes, long count) {
+    if (host_.empty() || count < 0) return -1;
+    const std::string path = host_ + "/" + name;
+    if (change_fails(path)) return -1;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK;
+    int fd = host_files::open(path.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // A work file a stopped run left: it holds nothing of value.
+        if (remove(name) != 0) return -1;
+        fd = host_files::open(path.c_str(), flags, 0600);
+    }
+    if (fd < 0) return -1;
+    made_.push_back(name);
+    long reach = count;
+    bool ok = true;
+    if (detail::fault_armed()) {
+        DosFaultKind kind;
+        long partial = 0;
+        if (detail::fault_check(DosFaultCalls::writes, path, kind, partial)) {
+            reach = kind == DosFaultKind::disk_full ? std::min(count, partial) : 0;
+            ok = false;
+        }
+    }
+    const char* out = static_cast<const char*>(bytes);
+    long total = 0;
+    while (total < reach) {
+        const ssize_t n = host_files::pwrite(fd, out + total, static_cast<size_t>(reach - total), total);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        total += n;
+    }
+    if (total < count) ok = false;
+    if (host_files::close(fd) != 0) ok = false;
+    if (!ok) remove(name);
+    return ok ? 0 : -1;
+}
+
+int DosFolderBatch::remove(const std::string& name) {
+    if (host_.empty()) return -1;
+    const std::string path = host_ + "/" + name;
+    if (change_fails(path)) return -1;
+    if (host_files::unlink(path.c_str()) != 0) return -1;
+    for (size_t i = made_.size(); i-- > 0;)
+        if (made_[i] == name) made_.erase(made_.begin() + static_cast<long>(i));
+    gone_.push_back(name);
+    return 0;
+}
+
+void DosFolderBatch::rename_new(const std::vector<std::pair<std::string, std::string>>& from_to,
+                                std::vector<bool>& done) {
+    done.assign(from_to.size(), false);
+    if (host_.empty()) return;
+    // The round's own names first, then one look at the folder for all the new names.
+    tell();
+    dos_names::before_change(host_ + "/");
+    std::vector<std::string> targets;
+    for (const auto& ft : from_to) targets.push_back(ft.second);
+    std::vector<bool> taken;
+    if (dos_names::names_taken(host_, targets, taken) != 0) return;
+    std::vector<std::string> claimed;
+    for (size_t i = 0; i < from_to.size(); ++i) {
+        const std::string key = ascii_upper(from_to[i].second);
+        bool free = !taken[i];
+        for (const std::string& c : claimed) free = free && c != key;
+        if (!free) continue;
+        const std::string a = host_ + "/" + from_to[i].first, b = host_ + "/" + from_to[i].second;
+        if (change_fails(a)) continue;
+        if (host_files::rename_new(a.c_str(), b.c_str()) != 0) {
+            // A file system without the one-step form: the look, then the rename.
+            if (errno != EINVAL && errno != ENOSYS) continue;
+            struct stat st {};
+            if (host_files::lstat(b.c_str(), &st) == 0 || host_files::rename(a.c_str(), b.c_str()) != 0) continue;
+        }
+        claimed.push_back(key);
+        gone_.push_back(from_to[i].first);
+        made_.push_back(from_to[i].second);
+        done[i] = true;
+    }
+    tell();
+}
+
 }  // namespace tw

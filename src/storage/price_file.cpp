@@ -439,35 +439,63 @@ void place_new_price_files(const std::string& data_path, std::vector<NewPriceFil
     drop_read_ahead();
     for (NewPriceFile& f : files) f.placed = false;
     if (files.empty() || files.size() > static_cast<size_t>(NEW_PRICE_BATCH_FILES)) return;
-    const bool alone = files.size() == 1;
+    if (files.size() == 1) {
+        // On its own: written and synced under the one work name, then put in place.
+        NewPriceFile& f = files[0];
+        const std::string work = data_path + NEW_PRICE_WORK_FILE_NAME;
+        if (f.path.empty() || !write_work_file(work, f.image, true)) return;
+        const int moved = f.replaces_empty ? dos_replace(work, f.path) : dos_rename_new(work, f.path);
+        if (moved == 0) f.placed = true;
+        else dos_delete(work);
+        return;
+    }
+    DosFolderBatch folder(data_path);
+    if (!folder.usable()) return;
     // The work names in use: a file whose image could not be written gives its name to
     // the next one, so the work files on disk are always the first ones.
     std::vector<std::string> work(files.size());
     int next = 0;
     for (size_t i = 0; i < files.size(); ++i) {
-        const std::string name = data_path + (alone ? std::string(NEW_PRICE_WORK_FILE_NAME)
-                                                    : new_price_batch_work_name(next));
-        if (files[i].path.empty() || !write_work_file(name, files[i].image, alone)) continue;
+        const std::string name = new_price_batch_work_name(next);
+        if (files[i].path.empty() || files[i].replaces_empty) continue;
+        if (folder.write_new_file(name, files[i].image.data(), static_cast<long>(files[i].image.size())) != 0)
+            continue;
         work[i] = name;
         ++next;
     }
     if (next == 0) return;
-    if (!alone && dos_commit_disk(data_path) != 0) {
+    if (dos_commit_disk(data_path) != 0) {
         // Not known to be on the disk: none of them takes its name.
         for (const std::string& w : work)
-            if (!w.empty()) dos_delete(w);
+            if (!w.empty()) folder.remove(w);
         return;
     }
+    // The last one first (see the header): the renames of the round in that order.
+    std::vector<std::pair<std::string, std::string>> renames;
+    std::vector<size_t> which;
     for (size_t i = files.size(); i-- > 0;) {
         if (work[i].empty()) continue;
-        NewPriceFile& f = files[i];
-        const int moved = f.replaces_empty ? dos_replace(work[i], f.path) : dos_rename_new(work[i], f.path);
-        if (moved == 0) f.placed = true;
-        else dos_delete(work[i]);
+        const std::string& path = files[i].path;
+        renames.emplace_back(work[i], path.substr(path.find_last_of('\\') + 1));
+        which.push_back(i);
     }
-    // The names of a batch reach the disk before anything stored after them (the list's
-    // records) can; a file made on its own keeps the single sync it always had.
-    if (!alone) (void)dos_commit_folder(data_path);
+    std::vector<bool> done;
+    folder.rename_new(renames, done);
+    for (size_t k = 0; k < which.size(); ++k) {
+        if (done[k]) files[which[k]].placed = true;
+        else folder.remove(renames[k].first);
+    }
+    // The names reach the disk before anything stored after them (the list's records)
+    // can; a file made on its own keeps the single sync it always had.
+    (void)dos_commit_folder(data_path);
+    // An empty file left by an older program is replaced on its own.
+    for (NewPriceFile& f : files)
+        if (f.replaces_empty && !f.path.empty()) {
+            std::vector<NewPriceFile> one(1);
+            one[0] = std::move(f);
+            place_new_price_files(data_path, one);
+            f = std::move(one[0]);
+        }
 }
 
 int open_price_file(const std::string& base, PriceHeader* header) {
