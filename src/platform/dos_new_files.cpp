@@ -46,9 +46,24 @@ std::string host_path_in_folder(const std::string& dos_path) {
     if (cut == std::string::npos && dos_path.size() >= 2 && dos_path[1] == ':') cut = 1;
     const std::string folder = cut == std::string::npos ? std::string(".") : dos_path.substr(0, cut + 1);
     const std::string name = cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
+    if (name.empty() || name == "." || name == "..") return {};
+    // The folders of a run of moves are found once while nothing of this program's
+    // changed a name in between (the two of a move: from and to).
+    struct Found {
+        std::string folder, host;
+        unsigned long changes = 0;
+        bool set = false;
+    };
+    static Found found[2];
+    static int next = 0;
+    const unsigned long changes = dos_change_count();
+    for (const Found& f : found)
+        if (f.set && f.changes == changes && f.folder == folder) return f.host + "/" + name;
     std::string host = dos_host_path(folder);
     while (host.size() > 1 && host.back() == '/') host.pop_back();
-    if (host.empty() || name.empty() || name == "." || name == "..") return {};
+    if (host.empty()) return {};
+    found[next] = Found{folder, host, changes, true};
+    next = 1 - next;
     return host + "/" + name;
 }
 
@@ -144,8 +159,21 @@ void dos_run_moves(std::vector<DosMove>& moves) {
 }
 
 void dos_moves_done(const std::vector<DosMove>& moves) {
+    // Told folder by folder, each folder's stamp taken once.
+    std::vector<std::string> dirs;
     for (const DosMove& m : moves)
-        if (m.moved) dos_names::moved_path(m.host_from, m.host_to);
+        if (m.moved)
+            for (const std::string& d : {folder_of(m.host_from), folder_of(m.host_to)})
+                if (std::find(dirs.begin(), dirs.end(), d) == dirs.end()) dirs.push_back(d);
+    for (const std::string& dir : dirs) {
+        std::vector<std::string> gone, made;
+        for (const DosMove& m : moves) {
+            if (!m.moved) continue;
+            if (folder_of(m.host_from) == dir) gone.push_back(m.host_from.substr(dir.size() + 1));
+            if (folder_of(m.host_to) == dir) made.push_back(m.host_to.substr(dir.size() + 1));
+        }
+        dos_names::changed_in_folder(dir, gone, made);
+    }
 }
 
 DosFolderBatch::DosFolderBatch(const std::string& dos_folder) {
