@@ -77,8 +77,7 @@ int dos_commit(int handle);
 // A new file written whole in one call: created (the name must not be taken; a file of
 // that name is first deleted when `replace_leftover`), `count` bytes written, with
 // `commit` also written through to the disk, and closed. The name is used as spelt: it is
-// one this program makes. 0, or -1 (a short write leaves the file short: the caller
-// deletes it).
+// one this program makes. 0, or -1 (a file that failed is removed again).
 int dos_write_new_file(const std::string& dos_path, const void* bytes, long count, bool commit,
                        bool replace_leftover);
 // A rename to a name not taken in any case, the check and the rename in one call where
@@ -95,8 +94,10 @@ public:
     DosFolderBatch(const DosFolderBatch&) = delete;
     DosFolderBatch& operator=(const DosFolderBatch&) = delete;
     bool usable() const { return !host_.empty(); }
-    // 0, or -1 (a file that failed is not left: it is removed again).
-    int write_new_file(const std::string& name, const void* bytes, long count);
+    // As dos_write_new_file, by the name in the folder. 0, or -1 (a file that failed is
+    // not left: it is removed again).
+    int write_new_file(const std::string& name, const void* bytes, long count, bool commit = false,
+                       bool replace_leftover = true);
     // The renames of a round: `to` taken (in any spelling, or by an earlier rename of the
     // round) or a failed rename give false for that pair.
     void rename_new(const std::vector<std::pair<std::string, std::string>>& from_to, std::vector<bool>& done);

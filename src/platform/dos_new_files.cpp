@@ -71,45 +71,13 @@ std::string host_path_in_folder(const std::string& dos_path) {
 
 int dos_write_new_file(const std::string& dos_path, const void* bytes, long count, bool commit,
                        bool replace_leftover) {
-    const std::string host = host_path_in_folder(dos_path);
-    if (host.empty() || count < 0) return -1;
-    if (change_fails(host)) return -1;
-    dos_names::before_change(host);
-    // Made new, never opened: nothing that is there already (a link, a FIFO, a device)
-    // is written through.
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK;
-    int fd = host_files::open(host.c_str(), flags, 0600);
-    if (fd < 0 && errno == EEXIST && replace_leftover) {
-        if (dos_delete(dos_path) != 0) return -1;
-        fd = host_files::open(host.c_str(), flags, 0600);
-    }
-    if (fd < 0) return -1;
-    dos_names::added_path(host);
-    long reach = count;
-    bool ok = true;
-    if (detail::fault_armed()) {
-        DosFaultKind kind;
-        long partial = 0;
-        if (detail::fault_check(DosFaultCalls::writes, host, kind, partial)) {
-            reach = kind == DosFaultKind::disk_full ? std::min(count, partial) : 0;
-            ok = false;
-        }
-    }
-    const char* out = static_cast<const char*>(bytes);
-    long total = 0;
-    while (total < reach) {
-        const ssize_t n = host_files::pwrite(fd, out + total, static_cast<size_t>(reach - total), total);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        total += n;
-    }
-    if (total < count) ok = false;
-    if (ok && commit && host_files::fsync(fd) != 0) ok = false;
-    if (host_files::close(fd) != 0) ok = false;
-    return ok ? 0 : -1;
+    size_t cut = dos_path.find_last_of("\\/");
+    if (cut == std::string::npos && dos_path.size() >= 2 && dos_path[1] == ':') cut = 1;
+    const std::string folder = cut == std::string::npos ? std::string(".") : dos_path.substr(0, cut + 1);
+    const std::string name = cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
+    if (name.empty() || name == "." || name == "..") return -1;
+    DosFolderBatch batch(folder);
+    return batch.write_new_file(name, bytes, count, commit, replace_leftover);
 }
 
 int dos_rename_new(const std::string& from, const std::string& to) {
@@ -189,13 +157,14 @@ void DosFolderBatch::tell() {
     made_.clear();
 }
 
-int DosFolderBatch::write_new_file(const std::string& name, const void* bytes, long count) {
+int DosFolderBatch::write_new_file(const std::string& name, const void* bytes, long count, bool commit,
+                                   bool replace_leftover) {
     if (host_.empty() || count < 0) return -1;
     const std::string path = host_ + "/" + name;
     if (change_fails(path)) return -1;
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK;
     int fd = host_files::open(path.c_str(), flags, 0600);
-    if (fd < 0 && errno == EEXIST) {
+    if (fd < 0 && errno == EEXIST && replace_leftover) {
         // A work file a stopped run left: it holds nothing of value.
         if (remove(name) != 0) return -1;
         fd = host_files::open(path.c_str(), flags, 0600);
@@ -224,6 +193,7 @@ int DosFolderBatch::write_new_file(const std::string& name, const void* bytes, l
         total += n;
     }
     if (total < count) ok = false;
+    if (ok && commit && host_files::fsync(fd) != 0) ok = false;
     if (host_files::close(fd) != 0) ok = false;
     if (!ok) remove(name);
     return ok ? 0 : -1;

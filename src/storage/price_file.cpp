@@ -424,12 +424,10 @@ void compose_new_price_file(const PriceHeader& header, const std::vector<NewPric
 namespace {
 
 // Writes one image whole under a work name (a work file a stopped run left there is
-// replaced); with `durable` it is synced on its own before the close. The work file is
-// deleted again when anything fails.
+// replaced); with `durable` it is synced on its own before the close. Nothing is left
+// under the work name when anything fails.
 bool write_work_file(const std::string& work, const std::vector<uint8_t>& image, bool durable) {
-    if (dos_write_new_file(work, image.data(), static_cast<long>(image.size()), durable, true) == 0) return true;
-    if (dos_file_exists(work)) dos_delete(work);
-    return false;
+    return dos_write_new_file(work, image.data(), static_cast<long>(image.size()), durable, true) == 0;
 }
 
 }  // namespace
@@ -750,16 +748,7 @@ int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number, c
             w.handle = handle;
         }
     }
-    DayRecord d = day;
-    if (d.low > d.high) {
-        std::swap(d.high, d.low);
-        std::swap(d.stored[0], d.stored[1]);
-        // The mean of the two as stored, to the nearest ten-thousandth (halves away from 0).
-        const int64_t sum = static_cast<int64_t>(day_price_units(d, DayPrice::high)) +
-                            day_price_units(d, DayPrice::low);
-        set_day_price(d, DayPrice::close, static_cast<FixedUnits>(sum >= 0 ? (sum + 1) / 2 : -((1 - sum) / 2)));
-    }
-    encode_day_record(d, w.data + (a.block - w.block) * BLOCK_SIZE + a.offset);
+    encode_day_record(as_buffered(day), w.data + (a.block - w.block) * BLOCK_SIZE + a.offset);
     return status;
 }
 
