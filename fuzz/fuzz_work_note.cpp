@@ -1,10 +1,10 @@
 // fuzz-libs: tw_storage tw_platform
 // The work notes that the next start reads and acts on, from untrusted bytes. Input: one
-// byte choosing the note (a list put in place, a symbol change, an account removal), then
-// the note's bytes, in a data folder with a small security list, an account with its
-// transaction files and a price file. Finishing the interrupted work must end, leave no
-// handle open, touch nothing outside the data folder, and leave no readable note behind
-// when it says it finished.
+// byte choosing the note (a list put in place, a symbol change, an account removal, a
+// security removal), then the note's bytes, in a data folder with a small security list,
+// an account with its transaction files and a price file. Finishing the interrupted work
+// must end, leave no handle open, touch nothing outside the data folder, and leave no
+// readable note behind when it says it finished.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,13 +19,16 @@
 #include "storage/pair_replace.h"
 #include "storage/records.h"
 #include "storage/security_list.h"
+#include "storage/security_removal.h"
 #include "storage/symbol_change.h"
 #include "storage/work_note.h"
 
 namespace {
 
 const std::string DATA = "C:\\DATA\\";
-const char* const NOTES[] = {tw::LIST_REPLACE_NOTE, tw::SYMBOL_CHANGE_NOTE, tw::ACCOUNT_REMOVAL_NOTE};
+const char* const NOTES[] = {tw::LIST_REPLACE_NOTE, tw::SYMBOL_CHANGE_NOTE, tw::ACCOUNT_REMOVAL_NOTE,
+                             tw::SECURITY_REMOVAL_NOTE};
+constexpr int NOTE_COUNT = 4;
 
 // In memory: every note is written through to the disk.
 std::string folder() { return tw_fuzz::scratch_folder("notes"); }
@@ -101,8 +104,9 @@ extern "C" size_t tw_fuzz_seed(int index, std::vector<uint8_t>* out) {
             "aside ~SECLOLD\nfresh ~SECLIST\nkeep N\nlist SECLIST\nrename0 CONXX.DAT NEW.DAT\nend\n",
         std::string(1, '\1') + "old CON\nrecord " + std::string(256, '4') + "\nend\n",
         std::string(1, '\2') + "code A1\nend\n",
+        std::string(1, '\3') + "ticker CON\nend\n",
     };
-    if (index < 0 || index >= 3) return 0;
+    if (index < 0 || index >= NOTE_COUNT) return 0;
     out->assign(seeds[index].begin(), seeds[index].end());
     return out->size();
 }
@@ -112,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     make_home();
     reset_home();
     const std::set<std::string> before = outside_data();
-    const char* note = NOTES[data[0] % 3];
+    const char* note = NOTES[data[0] % NOTE_COUNT];
     write(DATA + note, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     bool complete = false;
     tw::finish_interrupted_work(DATA, &complete);

@@ -12,6 +12,7 @@
 #include "storage/price_file.h"
 #include "storage/records.h"
 #include "storage/security_list.h"
+#include "storage/security_removal.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
 #include "tui/list_window.h"
@@ -143,9 +144,14 @@ struct ListEditor {
         else account_shown = account;
     }
 
-    // Field 1 typed: the record of that key, or a new one.
-    void take_key(const char* typed) {
+    // Field 1 typed: the record of that key, or a new one. A removal of that ticker
+    // left half done in this run is finished first. false when it cannot be.
+    bool take_key(const char* typed) {
         std::string k = typed;
+        if (securities && !settle_security_removal(data_path, k)) {
+            show_message(MESSAGE_FILES_UNCHANGED);
+            return false;
+        }
         if (command('G', k, true) == 1) {
             set_field(1, typed);
             show_edit_line();
@@ -154,6 +160,7 @@ struct ListEditor {
             for (int i = 2; i <= count; ++i) std::memset(edit[i], 0, fields[i - 1].width);
             set_field(1, typed);
         }
+        return true;
     }
 
     // The first date: refused after the market date, otherwise moved back to a trading
@@ -191,14 +198,15 @@ struct ListEditor {
         std::string k = key();
         if (k.empty()) return;
         if (securities) {
-            if (command('D', k, true) < 0) {
+            // The record and its price file go as one removal, which the next start
+            // finishes when it is cut short (a file that stayed would be taken over by
+            // the next record of the same key).
+            const SecurityRemoval removed = remove_security(data_path, k);
+            if (removed == SecurityRemoval::unchanged) {
                 show_message(MESSAGE_FILES_UNCHANGED);
                 return;
             }
-            // A file that stays would be taken over by the next record of the same key.
-            const std::string path = price_file_path(data_path, k);
-            if (!path.empty() && dos_file_exists(path) && dos_delete(path) != 0)
-                show_message(MESSAGE_FILE_NOT_DELETED);
+            if (removed == SecurityRemoval::files_stay) show_message(MESSAGE_FILE_NOT_DELETED);
         } else {
             // The record and both transaction files go as one removal, which the next
             // start finishes when it is cut short.
@@ -262,8 +270,7 @@ struct ListEditor {
             const int extended = edit_field(field, key_code);
             const bool esc = extended == 0 && key_code == KEY_ESC;
             if (f == 1 && extended == 0 && !esc) {
-                if (field.result[0] == 0) continue;
-                take_key(field.result);
+                if (field.result[0] == 0 || !take_key(field.result)) continue;
             } else if (securities && f == FIRST_DATE_FIELD) {
                 if (!take_first_date(field) && !esc) continue;
             } else {

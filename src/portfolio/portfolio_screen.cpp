@@ -199,7 +199,9 @@ void PortfolioScreen::fill_texts(const TransactionRecord& r) {
     texts_[OPEN_CLOSE] = std::string(1, r.open_close);
     texts_[TICKER] = r.ticker;
     texts_[QUANTITY] = std::to_string(r.quantity);
-    format_price(r.entry_price, text);
+    // The stored ten-thousandths, so that the text gives back the same price when the
+    // transaction is stored again.
+    format_price_units(transaction_price_units(entry_bytes_, TRANSACTION_ENTRY_PRICE_OFFSET), text);
     texts_[PRICE] = text;
     auto money = [&](uint32_t hundredths, int most) {
         money_text(hundredths, most, text);
@@ -281,6 +283,16 @@ void PortfolioScreen::store() {
     uint8_t bytes[TRANSACTION_RECORD_LENGTH];
     std::memcpy(bytes, entry_bytes_, sizeof bytes);
     encode_transaction(r, bytes);
+    // Prices go in as ten-thousandths, which their floats cannot carry above 2,048: the
+    // typed one as the nearest of its text; the update's prices of a stored transaction
+    // as they were read.
+    const FixedUnits typed = fixed_units_of(price);
+    put_transaction_price_units(bytes, TRANSACTION_ENTRY_PRICE_OFFSET, typed);
+    for (int offset :
+         {TRANSACTION_CURRENT_PRICE_OFFSET, TRANSACTION_HIGHEST_PRICE_OFFSET, TRANSACTION_LOWEST_PRICE_OFFSET}) {
+        if (new_transaction_) put_transaction_price_units(bytes, offset, typed);
+        else std::memcpy(bytes + offset, entry_bytes_ + offset, TRANSACTION_PRICE_SIZE);
+    }
     if (file_.store(key, bytes) == StoreResult::failed) {
         // Nothing was stored: the number is given back at the start of the next cycle.
         show_message(MSG_TRANSACTION_NOT_STORED);

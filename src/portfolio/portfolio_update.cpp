@@ -30,11 +30,19 @@ DayNumber trading_day_before(DayNumber day) {
 }  // namespace
 
 float read_close(int handle, DayNumber first_date, DayNumber day) {
+    return read_stored_close(handle, first_date, day).value;
+}
+
+StoredClose read_stored_close(int handle, DayNumber first_date, DayNumber day) {
+    StoredClose close;
     const PriceRecordAddress a = price_record_address(first_date, day);
-    if (a.record < 1) return 0;
+    if (a.record < 1) return close;
     uint8_t block[BLOCK_SIZE];
-    if (read_block(handle, a.block, block) != BLOCK_SIZE) return 0;
-    return static_cast<float>(get_u16(block, a.offset + 8) + get_u16(block, a.offset + 10) / 10000.0);
+    if (read_block(handle, a.block, block) != BLOCK_SIZE) return close;
+    const uint16_t whole = get_u16(block, a.offset + 8), fraction = get_u16(block, a.offset + 10);
+    close.value = static_cast<float>(whole + fraction / 10000.0);
+    close.units = static_cast<FixedUnits>(whole) * FIXED_UNITS_PER_ONE + fraction;
+    return close;
 }
 
 bool update_account_prices(const std::string& data_path, const std::string& account, DayNumber market_date,
@@ -56,19 +64,23 @@ bool update_account_prices(const std::string& data_path, const std::string& acco
         }
         if (processed) processed(r.ticker, header.name);
         DayNumber d = header.last_date < market_date ? header.last_date : market_date;
-        float close = read_close(handle, header.first_date, d);
-        if (close <= 0) {
+        StoredClose stored = read_stored_close(handle, header.first_date, d);
+        if (stored.value <= 0) {
             d = trading_day_before(d);
-            close = read_close(handle, header.first_date, d);
+            stored = read_stored_close(handle, header.first_date, d);
         }
         dos_close(handle);
+        const float close = stored.value;
         if (close <= 0) return true;
-        // Only the price fields change; every other byte goes back as it was read.
-        put_transaction_price(bytes, TRANSACTION_CURRENT_PRICE_OFFSET, close);
+        // Only the price fields change; every other byte goes back as it was read. The
+        // close goes in as the file holds it (its float would move a price above 2,048
+        // to a neighbouring ten-thousandth); the tests stay those of the floats.
+        put_transaction_price_units(bytes, TRANSACTION_CURRENT_PRICE_OFFSET, stored.units);
         put_s16(bytes, TRANSACTION_PRICE_DATE_OFFSET, d);
-        if (close > r.highest_price) put_transaction_price(bytes, TRANSACTION_HIGHEST_PRICE_OFFSET, close);
+        if (close > r.highest_price)
+            put_transaction_price_units(bytes, TRANSACTION_HIGHEST_PRICE_OFFSET, stored.units);
         if (close < r.lowest_price && close > LOWEST_PRICE_FLOOR)
-            put_transaction_price(bytes, TRANSACTION_LOWEST_PRICE_OFFSET, close);
+            put_transaction_price_units(bytes, TRANSACTION_LOWEST_PRICE_OFFSET, stored.units);
         if (file.store(key, bytes) == StoreResult::failed) {
             ++counts.failed;
             append_comm_log(printable_field(r.ticker, 8) + ": transaction " + key +

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "storage/block_file.h"
 #include "storage/calendar.h"
 
 namespace tw {
@@ -14,6 +15,13 @@ namespace tw {
 // 11 of the record); 0 for a day before `first_date` or a block that cannot be read
 // whole. The file is only read, never written.
 float read_close(int handle, DayNumber first_date, DayNumber day);
+// The same close as the float above and as the count of ten-thousandths its bytes hold
+// (both 0 where the float is).
+struct StoredClose {
+    float value = 0;
+    FixedUnits units = 0;
+};
+StoredClose read_stored_close(int handle, DayNumber first_date, DayNumber day);
 
 struct UpdateCounts {
     int transactions = 0;  // open transactions looked at

@@ -23,7 +23,7 @@ void decode_transaction(const uint8_t bytes[TRANSACTION_RECORD_LENGTH], Transact
     r.open_close = static_cast<char>(b[3]);
     get_string_field(b, 4, 8, r.ticker);
     r.quantity = get_u16(b, 12);
-    r.entry_price = get_fixed4(b, 14);
+    r.entry_price = get_fixed4(b, TRANSACTION_ENTRY_PRICE_OFFSET);
     r.amount = get_u32(b, 18);
     r.fees = get_u32(b, 22);
     r.total = get_u32(b, 26);
@@ -38,6 +38,8 @@ void decode_transaction(const uint8_t bytes[TRANSACTION_RECORD_LENGTH], Transact
 namespace {
 
 // Prices go into the marked fixed point only within its range (whole part 0 to 32767).
+constexpr FixedUnits STORABLE_UNITS_MAX = 32767 * FIXED_UNITS_PER_ONE;
+
 float storable_price(float price) {
     if (!std::isfinite(price) || price < 0) return 0;
     return price > 32767.0f ? 32767.0f : price;
@@ -46,8 +48,18 @@ float storable_price(float price) {
 }  // namespace
 
 void put_transaction_price(uint8_t bytes[TRANSACTION_RECORD_LENGTH], int offset, float price) {
-    put_fixed4(bytes, offset, storable_price(price));
+    put_transaction_price_units(bytes, offset, fixed_units_of(storable_price(price)));
+}
+
+void put_transaction_price_units(uint8_t bytes[TRANSACTION_RECORD_LENGTH], int offset, FixedUnits units) {
+    if (units < 0) units = 0;
+    if (units > STORABLE_UNITS_MAX) units = STORABLE_UNITS_MAX;
+    put_fixed4_units(bytes, offset, units);
     if (bytes[offset + 2] == 0 && bytes[offset + 3] != 0) bytes[offset + 2] = 1;
+}
+
+FixedUnits transaction_price_units(const uint8_t bytes[TRANSACTION_RECORD_LENGTH], int offset) {
+    return get_fixed4_units(bytes, offset);
 }
 
 void encode_transaction(const TransactionRecord& r, uint8_t bytes[TRANSACTION_RECORD_LENGTH]) {
@@ -58,7 +70,7 @@ void encode_transaction(const TransactionRecord& r, uint8_t bytes[TRANSACTION_RE
     std::snprintf(ticker, sizeof ticker, "%s", r.ticker);
     put_string_field(bytes, 4, ticker, 8);
     put_s16(bytes, 12, r.quantity & 0x7FFF);
-    put_transaction_price(bytes, 14, r.entry_price);
+    put_transaction_price(bytes, TRANSACTION_ENTRY_PRICE_OFFSET, r.entry_price);
     put_u32(bytes, 18, r.amount);
     put_u32(bytes, 22, r.fees);
     put_u32(bytes, 26, r.total);

@@ -11,13 +11,15 @@
 //        3    1  open_close      "O" open or "C" close (entries store "O")
 //        4    8  ticker          text, NUL-filled
 //       12    2  quantity        put_s16, read as unsigned 16-bit (1 to 32767)
-//       14    4  entry_price     marked fixed point (put_fixed4 / get_fixed4)
+//       14    4  entry_price     marked fixed point (put_fixed4 / get_fixed4); typed prices
+//                                 go in as the exact ten-thousandths of their text
 //       18    4  amount          u32 hundredths: quantity x entry_price
 //       22    4  fees            u32 hundredths
 //       26    4  total           u32 hundredths: amount + fees ("B"), amount - fees ("S")
 //       30    2  link            put_s16, read as unsigned 16-bit (entries store 0)
 //       32    1  status          "A" active
-//       33    4  current_price   marked fixed point: latest close found by the update
+//       33    4  current_price   marked fixed point: latest close found by the update (its
+//                                 stored ten-thousandths, as are those of 37 and 41)
 //       37    4  highest_price   marked fixed point: highest close since the entry
 //       41    4  lowest_price    marked fixed point: lowest close since the entry
 //       45    2  price_date      put_s16 / get_s16 (DayNumber of current_price)
@@ -30,6 +32,7 @@
 #include <functional>
 #include <string>
 
+#include "storage/block_file.h"
 #include "storage/calendar.h"
 #include "storage/records.h"  // is_valid_account_code: the only codes that become file names
 
@@ -47,6 +50,8 @@ constexpr int NO_TRANSACTION_NUMBER = FIRST_TRANSACTION_NUMBER - 1;
 // Stands for an amount in hundredths too large to represent.
 constexpr uint32_t OVERFLOW_AMOUNT = 999999999;
 
+constexpr int TRANSACTION_PRICE_SIZE = 4;
+constexpr int TRANSACTION_ENTRY_PRICE_OFFSET = 14;
 // Byte offsets of the fields the portfolio update rewrites.
 constexpr int TRANSACTION_CURRENT_PRICE_OFFSET = 33;
 constexpr int TRANSACTION_HIGHEST_PRICE_OFFSET = 37;
@@ -77,6 +82,13 @@ struct TransactionRecord {
 // back within 0.0001 of the price. Prices outside 0 to 32767 are stored as the nearest
 // of those limits.
 void put_transaction_price(uint8_t bytes[TRANSACTION_RECORD_LENGTH], int offset, float price);
+// The same for a price given as a count of ten-thousandths (a typed text's or a price
+// file's exact value), which a float above 2,048 could not carry: 4273.89 stays 4273
+// and 8900.
+void put_transaction_price_units(uint8_t bytes[TRANSACTION_RECORD_LENGTH], int offset, FixedUnits units);
+// A price field as the count of ten-thousandths it holds (its float is what
+// decode_transaction gives).
+FixedUnits transaction_price_units(const uint8_t bytes[TRANSACTION_RECORD_LENGTH], int offset);
 
 void decode_transaction(const uint8_t bytes[TRANSACTION_RECORD_LENGTH], TransactionRecord& record);
 // Writes fields 1 to 15 into the record image; the reserved bytes 47 to 63 are left as

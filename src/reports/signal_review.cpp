@@ -30,11 +30,16 @@ constexpr const char* EFFECTIVENESS_TITLE = "Confirmed signal effectiveness";
 
 bool is_none(const char* effectiveness) { return std::strcmp(effectiveness, "None") == 0; }
 
-std::string price_text(float price) {
+std::string price_text(float price, int width = PRICE_COLUMN_WIDTH) {
     char text[PRICE_TEXT_SIZE] = {};
-    format_price_column(price, PRICE_COLUMN_WIDTH, text);
+    format_price_column(price, width, text);
     return text;
 }
+
+// The current price is followed straight by the gain, whose minus sign has no blank of
+// its own: a decimal text right-aligned in the whole column would run into it
+// ("234.5637-1"), so it ends one column short. A fraction starts on the column as ever.
+std::string current_price_text(float price) { return price_text(price, PRICE_COLUMN_WIDTH - 1); }
 
 // The effectiveness line on a screen row. The run screen puts the percent at column 75
 // and "None" at 74; the report display puts either at 75. The value field is blanked
@@ -315,7 +320,7 @@ int run_signal_review(const std::string& data_path, DayNumber market) {
                     report_text(row, 53, e.confirm_price);
                     ++confirmed;
                 }
-                e.current_price = price_text(r.current_close);
+                e.current_price = current_price_text(r.current_close);
                 report_text(row, 64, e.current_price);
                 if (r.has_gain) {
                     const int gain = r.gain;

@@ -35,17 +35,9 @@ AccountRemoval remove_account(const std::string& data_path, const std::string& c
     const std::string base = portfolio_base_name(data_path, code);
     // A code from a damaged list that is no file name loses its record only.
     if (base.empty()) return delete_record(code) ? AccountRemoval::removed : AccountRemoval::unchanged;
-    if (!write_work_note(data_path, ACCOUNT_REMOVAL_NOTE, {{"code", code}})) return AccountRemoval::unchanged;
-    if (!delete_record(code)) {
-        if (remove_work_note(data_path, ACCOUNT_REMOVAL_NOTE)) return AccountRemoval::unchanged;
-        // The note stays and would finish the removal: finish it now instead.
-        return delete_record(code) && delete_files(base) && remove_work_note(data_path, ACCOUNT_REMOVAL_NOTE)
-                   ? AccountRemoval::removed
-                   : AccountRemoval::files_stay;
-    }
-    if (!delete_files(base)) return AccountRemoval::files_stay;
-    (void)remove_work_note(data_path, ACCOUNT_REMOVAL_NOTE);
-    return AccountRemoval::removed;
+    return remove_with_note(
+        data_path, ACCOUNT_REMOVAL_NOTE, {{"code", code}}, [&] { return delete_record(code); },
+        [&] { return delete_files(base); });
 }
 
 bool finish_account_removal(const std::string& data_path, bool& done) {

@@ -7,15 +7,16 @@
 // a new account's data file.
 #include <string>
 
+#include "storage/work_note.h"
+
 namespace tw {
 
 constexpr const char* ACCOUNT_REMOVAL_NOTE = "ACCOUNT.JOB";
 
-enum class AccountRemoval {
-    removed,     // the record and both files are gone
-    unchanged,   // the record could not be deleted; nothing changed
-    files_stay,  // the record is gone, a file could not be deleted (the next start tries again)
-};
+// removed: the record and both files are gone; unchanged: the record could not be
+// deleted, nothing changed; files_stay: the record is gone, a file could not be deleted
+// (the next start tries again).
+using AccountRemoval = NotedRemoval;
 
 // With the account list of `data_path` open.
 [[nodiscard]] AccountRemoval remove_account(const std::string& data_path, const std::string& code);

@@ -110,8 +110,17 @@ float get_fixed4(uint8_t* buf, int offset) {
     return get_fixed_plain(buf, offset);
 }
 
-void put_fixed4(uint8_t* buf, int offset, float value) {
-    const FixedUnits units = fixed_units_of(value);
+void put_fixed4(uint8_t* buf, int offset, float value) { put_fixed4_units(buf, offset, fixed_units_of(value)); }
+
+FixedUnits get_fixed4_units(const uint8_t* buf, int offset) {
+    uint8_t field[4];
+    std::memcpy(field, buf + offset, sizeof field);
+    if (field[1] == 0xFF) field[1] = 0;
+    if (field[2] == 0) field[3] = 0;
+    return get_fixed_units(field, 0);
+}
+
+void put_fixed4_units(uint8_t* buf, int offset, FixedUnits units) {
     put_fixed_units(buf, offset, units);
     // The marker goes on every value whose stored integer part is below 256 (a value
     // that rounds up to 256 is stored as 256 and has no marker).

@@ -63,6 +63,10 @@ float fixed_units_value(FixedUnits units);
 // the marker bytes in the caller's buffer as it goes.
 float get_fixed4(uint8_t* buf, int offset);
 void put_fixed4(uint8_t* buf, int offset, float value);
+// The same field as an exact count of ten-thousandths, read without touching the buffer
+// (what get_fixed4 reads, before it becomes a float) and written from a count.
+FixedUnits get_fixed4_units(const uint8_t* buf, int offset);
+void put_fixed4_units(uint8_t* buf, int offset, FixedUnits units);
 
 // Copies the text without its NUL and fills with NULs up to width; a longer text is
 // copied whole and nothing is filled.

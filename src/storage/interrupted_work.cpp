@@ -8,6 +8,7 @@
 #include "storage/pair_replace.h"
 #include "storage/price_rewrite.h"
 #include "storage/records.h"
+#include "storage/security_removal.h"
 #include "storage/symbol_change.h"
 #include "storage/work_note.h"
 
@@ -54,6 +55,11 @@ std::vector<std::string> finish_interrupted_work(const std::string& data_path, b
         lines.push_back(symbol ? "A ticker symbol change cut short: finished"
                                : "A ticker symbol change cut short: could not be finished");
     all = all && symbol;
+    const bool security = finish_security_removal(data_path, done);
+    if (done || !security)
+        lines.push_back(security ? "A security removal cut short: finished"
+                                 : "A security removal cut short: could not be finished");
+    all = all && security;
     const bool account = finish_account_removal(data_path, done);
     if (done || !account)
         lines.push_back(account ? "An account removal cut short: finished"

@@ -1,8 +1,8 @@
 #pragma once
 // What a killed process leaves in the data path, dealt with at the next start (and by
 // --check-lists before it checks): the changes its work notes name are finished (a list
-// put in place, a symbol change, an account removal), and the work files that hold
-// nothing of value any more are deleted.
+// put in place, a symbol change, a security or an account removal), and the work files
+// that hold nothing of value any more are deleted.
 #include <string>
 #include <vector>
 

@@ -20,6 +20,20 @@ bool printable_line(const std::string& s) {
 
 }  // namespace
 
+NotedRemoval remove_with_note(const std::string& data_path, const std::string& name, const WorkNote& note,
+                              const std::function<bool()>& remove_record,
+                              const std::function<bool()>& remove_files) {
+    if (!write_work_note(data_path, name, note)) return NotedRemoval::unchanged;
+    if (!remove_record()) {
+        if (remove_work_note(data_path, name)) return NotedRemoval::unchanged;
+        return remove_record() && remove_files() && remove_work_note(data_path, name) ? NotedRemoval::removed
+                                                                                      : NotedRemoval::files_stay;
+    }
+    if (!remove_files()) return NotedRemoval::files_stay;
+    (void)remove_work_note(data_path, name);
+    return NotedRemoval::removed;
+}
+
 bool write_work_note(const std::string& data_path, const std::string& name, const WorkNote& note) {
     std::string text;
     for (const auto& [key, value] : note) {

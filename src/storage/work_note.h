@@ -8,6 +8,7 @@
 // A note is a text file of lines "name value" (the value runs to the end of the line and
 // holds no control codes; binary values go as hexadecimal). It appears under its name in
 // one step: written to a scratch file, written through to the disk, then renamed over.
+#include <functional>
 #include <map>
 #include <string>
 
@@ -25,6 +26,20 @@ using WorkNote = std::map<std::string, std::string>;
 bool read_work_note(const std::string& data_path, const std::string& name, WorkNote& note);
 // Removes a note; true when it is gone.
 bool remove_work_note(const std::string& data_path, const std::string& name);
+
+// A record removed with its files as one change (an account, a security): the note
+// `name` first, then `remove_record`, then `remove_files`, then the note goes. When the
+// record cannot be removed the note is taken back and nothing changed; when the note
+// cannot be taken back either, the removal is finished at once instead (the note would
+// finish it at the next start).
+enum class NotedRemoval {
+    removed,     // the record and its files are gone, the note too
+    unchanged,   // the note could not be written, or the record not removed
+    files_stay,  // the record is gone, a file is not: the note stays for the next start
+};
+[[nodiscard]] NotedRemoval remove_with_note(const std::string& data_path, const std::string& name,
+                                            const WorkNote& note, const std::function<bool()>& remove_record,
+                                            const std::function<bool()>& remove_files);
 
 // Bytes as hexadecimal text and back ("" or false for text that is not).
 std::string hex_of(const unsigned char* bytes, int count);

@@ -11,7 +11,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "support/host_run.h"
 #include "support/tmux_client.h"
@@ -61,18 +60,60 @@ protected:
         std::ofstream(go()).put('\n');
     }
     // S, the ticker ALDN and Enter: the plot of the demo's first security.
-    static void open_plot(TmuxSession& s) {
-        ASSERT_TRUE(s.wait_for("Maintenance", false, 10s)) << s.last();
+    static void open_plot(TmuxSession& s, const fs::path& record) {
+        ASSERT_TRUE(s.wait_for("Maintenance", false, 30s)) << s.last();
+        ASSERT_TRUE(wait_until_reading_keys(s, record, "Right")) << "the menu bar does not answer Right";
         s.keys("S");
-        ASSERT_TRUE(s.wait_for_absence("Maintenance")) << s.last();
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(s.wait_for_absence("Maintenance", 30s)) << s.last();
+        // The ticker prompt keeps what was typed ahead.
         for (const char* key : {"A", "L", "D", "N", "Enter"}) s.keys(key);
     }
-    static void leave(TmuxSession& s) {
+    // The plot and the menu bar drop what was typed before they read keys (the plot
+    // once the security is drawn, the bar once it is drawn again after the plot), so a
+    // key sent as soon as something shows may be lost under load. A screen reads keys
+    // when `probe`, a key that changes only what is shown (the plot's next panel, the
+    // bar's next item), brings new output after the program's output has gone quiet;
+    // twice in a row, so that output of the drawing itself, after a pause of a loaded
+    // machine, is not taken for the answer.
+    static bool wait_until_reading_keys(TmuxSession& s, const fs::path& record, const char* probe) {
+        const auto size = [&] {
+            std::error_code error;
+            const auto n = fs::file_size(record, error);
+            return error ? size_t{0} : static_cast<size_t>(n);
+        };
+        const auto quiet = [&] {
+            size_t last = size();
+            auto since = std::chrono::steady_clock::now();
+            return TmuxSession::poll_until(
+                [&] {
+                    const size_t now = size();
+                    if (now != last) {
+                        last = now;
+                        since = std::chrono::steady_clock::now();
+                    }
+                    return std::chrono::steady_clock::now() - since >= 300ms;
+                },
+                30s);
+        };
+        int answered = 0;
+        return TmuxSession::poll_until(
+            [&] {
+                if (!quiet()) return false;
+                const size_t before = size();
+                s.keys(probe);
+                answered = TmuxSession::poll_until([&] { return size() > before; }, 5s) ? answered + 1 : 0;
+                return answered == 2;
+            },
+            90s);
+    }
+    // Esc once the plot reads keys, then Esc on the menu bar ends the program.
+    static void leave(TmuxSession& s, const fs::path& record) {
+        ASSERT_TRUE(wait_until_reading_keys(s, record, "Down")) << "the plot does not answer Down";
         s.keys("Escape");
-        ASSERT_TRUE(s.wait_for("Maintenance", false, 10s)) << s.last();
+        ASSERT_TRUE(s.wait_for("Maintenance", false, 30s)) << s.last();
+        ASSERT_TRUE(wait_until_reading_keys(s, record, "Right")) << "the menu bar does not answer Right";
         s.keys("Escape");
-        EXPECT_EQ(s.wait_for_exit(), 0) << s.last();
+        EXPECT_EQ(s.wait_for_exit(30s), 0) << s.last();
     }
     TempDir home{"twpictures"};
 };
@@ -82,7 +123,7 @@ TEST_F(TerminalPictures, WithoutPassthroughThePlotIsSymbolsWithItsTextInCharacte
     ASSERT_TRUE(s.started());
     const fs::path record = home.path / "out.bytes";
     start(s, record);
-    open_plot(s);
+    open_plot(s, record);
     // The labels stand from the ticker prompt on; the name and the values come with the
     // security.
     ASSERT_TRUE(s.wait_for("Alden Machine Works", false, 15s)) << s.last();
@@ -101,7 +142,7 @@ TEST_F(TerminalPictures, WithoutPassthroughThePlotIsSymbolsWithItsTextInCharacte
     // The panels are block symbols; nothing was wrapped for a passthrough.
     EXPECT_NE(pane.find("\u2589"), std::string::npos) << pane;
     EXPECT_EQ(file_text(record).find("\x1bPtmux;"), std::string::npos);
-    leave(s);
+    leave(s, record);
 }
 
 TEST_F(TerminalPictures, WithPassthroughOnPicturesArriveWrappedAndReachTheOuterTerminal) {
@@ -129,9 +170,9 @@ TEST_F(TerminalPictures, WithPassthroughOnPicturesArriveWrappedAndReachTheOuterT
         ASSERT_TRUE(TmuxSession::poll_until([&] { return !s.command("list-clients").empty(); }, 5s));
         const fs::path record = home.path / (std::string(c.graphics) + ".bytes");
         start(s, record);
-        open_plot(s);
+        open_plot(s, record);
         ASSERT_TRUE(
-            TmuxSession::poll_until([&] { return file_text(record).find(c.wrapped) != std::string::npos; }, 10s))
+            TmuxSession::poll_until([&] { return file_text(record).find(c.wrapped) != std::string::npos; }, 30s))
             << "no wrapped picture";
         // tmux took the wrapping off and handed the picture to the outer terminal.
         EXPECT_TRUE(TmuxSession::poll_until(
@@ -140,9 +181,9 @@ TEST_F(TerminalPictures, WithPassthroughOnPicturesArriveWrappedAndReachTheOuterT
                 const size_t at = out.find(c.passed);
                 return at != std::string::npos && out.find("tmux;") == std::string::npos;
             },
-            5s))
+            30s))
             << "the outer terminal got no picture";
-        leave(s);
+        leave(s, record);
     }
 }
 

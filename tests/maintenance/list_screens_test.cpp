@@ -7,6 +7,8 @@
 
 #include "maintenance/maintenance_fixture.h"
 #include "maintenance/maintenance_screen.h"
+#include "storage/interrupted_work.h"
+#include "storage/security_removal.h"
 #include "support/armed_fault.h"
 #include "support/screen_cells.h"
 
@@ -36,6 +38,15 @@ protected:
         fault.path_contains = "IBM.DAT";
         testing::ArmedFault armed(fault);
         master_security_list(data, market);
+    }
+    // IBM, with a day in its price file, deleted with Ctrl-Backspace while its file
+    // cannot be deleted.
+    void delete_ibm_with_its_file_stuck() {
+        const SecurityRecord ibm = security("IBM", "01/04/88");
+        list({ibm});
+        price_file(ibm, {{"01/05/88", day(10, 9, 9.5f, 100)}});
+        start("IBM<C-Bksp><Esc><Esc>");
+        run_with_ibm_file_stuck();
     }
 };
 
@@ -140,17 +151,33 @@ TEST_F(SecurityListScreen, CtrlBackspaceDeletesTheRecordAndItsReservedNameFile) 
     EXPECT_FALSE(data_exists("CONXX.DAT"));
     EXPECT_TRUE(data_exists("IBM.DAT"));
     EXPECT_EQ(listed_tickers(), std::vector<std::string>{"IBM"});
+    EXPECT_FALSE(data_exists(SECURITY_REMOVAL_NOTE));  // done: nothing left for the next start
 }
 
 TEST_F(SecurityListScreen, APriceFileThatCannotBeDeletedIsReported) {
-    const SecurityRecord ibm = security("IBM", "01/04/88");
-    list({ibm});
-    price_file(ibm, {{"01/05/88", day(10, 9, 9.5f, 100)}});
-    start("IBM<C-Bksp><Esc><Esc>");
-    run_with_ibm_file_stuck();
+    delete_ibm_with_its_file_stuck();
     EXPECT_EQ(platform_remaining_keys(), "");  // message 210 took a key
     EXPECT_TRUE(data_exists("IBM.DAT"));
     EXPECT_TRUE(listed_tickers().empty());
+    // The removal stays written down, and the next start deletes the file.
+    ASSERT_TRUE(data_exists(SECURITY_REMOVAL_NOTE));
+    EXPECT_EQ(finish_interrupted_work(data), std::vector<std::string>{"A security removal cut short: finished"});
+    EXPECT_FALSE(data_exists("IBM.DAT"));
+    EXPECT_FALSE(data_exists(SECURITY_REMOVAL_NOTE));
+}
+
+TEST_F(SecurityListScreen, ASecurityTypedAgainAfterARemovalLeftItsFileIsKeptByTheNextStart) {
+    delete_ibm_with_its_file_stuck();
+    ASSERT_TRUE(data_exists(SECURITY_REMOVAL_NOTE));
+    // The removal is finished before the new record goes in: the old days go with it.
+    start("IBM<Enter>Intl Business<Enter>SNYDJYA061088<Esc>");
+    master_security_list(data, market);
+    EXPECT_EQ(listed_tickers(), std::vector<std::string>{"IBM"});
+    EXPECT_FALSE(data_exists(SECURITY_REMOVAL_NOTE));
+    EXPECT_EQ(header("IBM").first_date, day_of("06/10/88"));
+    EXPECT_TRUE(finish_interrupted_work(data).empty());
+    EXPECT_EQ(listed_tickers(), std::vector<std::string>{"IBM"});
+    EXPECT_TRUE(data_exists("IBM.DAT"));
 }
 
 TEST_F(SecurityListScreen, TypedTickerBringsItsRecordIntoTheWindow) {

@@ -342,5 +342,43 @@ TEST_F(PortfolioScreenTest, DecimalNotationShowsPennyPricesWhereFractionsShowSix
     EXPECT_EQ(cells(shown, 6, 36, 10), "    0.4673");
 }
 
+// The four price fields of a stored transaction (entry, current, highest, lowest) as
+// their bytes.
+std::vector<std::string> price_bytes(int number) {
+    TransactionFile file;
+    uint8_t bytes[TRANSACTION_RECORD_LENGTH] = {};
+    EXPECT_TRUE(file.open_existing(testing::DATA_PATH, "IRA"));
+    EXPECT_TRUE(file.get(transaction_key(number), bytes));
+    file.close();
+    std::vector<std::string> out;
+    for (int offset : {TRANSACTION_ENTRY_PRICE_OFFSET, TRANSACTION_CURRENT_PRICE_OFFSET,
+                       TRANSACTION_HIGHEST_PRICE_OFFSET, TRANSACTION_LOWEST_PRICE_OFFSET})
+        out.emplace_back(bytes + offset, bytes + offset + 4);
+    return out;
+}
+
+// A typed price is stored as the nearest ten-thousandth of its text, where the float of
+// a price above 2,048 cannot tell neighbouring ten-thousandths apart (4273.89 would be
+// 4273 and 8901); a change of another field keeps the stored prices. The screens show
+// the price as before.
+TEST_F(PortfolioScreenTest, TypedPricesKeepTheirTenThousandths) {
+    NotationScope decimal(PriceNotation::decimal);
+    // 4273 is B1 10; 8900, 8902 and 8901 are C4 22, C6 22 and C5 22.
+    const std::string typed = "\xB1\x10\xC4\x22", finer = "\xB1\x10\xC6\x22";
+    run(PortfolioMode::enter_transaction,
+        "IRA<Enter><Enter><Enter>BXYZ<Enter>10<Enter>4273.89<Enter>1<Enter>"
+        "<Enter><Enter>BXYZ<Enter>10<Enter>4273.8902<Enter>1<Enter><Esc><Esc>");
+    EXPECT_EQ(price_bytes(1000), std::vector<std::string>(4, typed));
+    EXPECT_EQ(price_bytes(1001), std::vector<std::string>(4, finer));
+    EXPECT_EQ(cells(shown, 5, 36, 10), "   4273.89");
+    EXPECT_EQ(testing::read_transaction("IRA", 1000).amount, 4273890u);
+    // 1001's fees changed, its price passed with Enter: every price stays as stored.
+    run(PortfolioMode::enter_transaction, "<Enter>1001<Enter><Enter><Enter>10<Enter><Enter>2<Enter><Esc><Esc>");
+    EXPECT_EQ(testing::read_transaction("IRA", 1001).fees, 200u);
+    EXPECT_EQ(price_bytes(1001), std::vector<std::string>(4, finer));
+    // The reports read the same floats as from the typed text.
+    EXPECT_EQ(testing::read_transaction("IRA", 1000).entry_price, 4273.89f);
+}
+
 }  // namespace
 }  // namespace tw

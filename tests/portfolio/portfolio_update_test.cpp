@@ -95,6 +95,39 @@ TEST_F(PortfolioUpdate, ReadCloseNeverWritesThePriceFile) {
     EXPECT_EQ(home.read_file("ORV/DATA/XYZ.DAT"), before);
 }
 
+TEST_F(PortfolioUpdate, ClosesGoInAsStored) {
+    // Closes of 4273.89 and 4274.0001 as the price file holds them; their floats would
+    // be stored as 4273.8901 and 4274.
+    testing::write_price_file("XYZ", "06/03/24", {1, 1});
+    PriceHeader header;
+    const int handle = open_price_file(testing::DATA_PATH + "XYZ", &header);
+    ASSERT_GE(handle, 0);
+    const FixedUnits closes[] = {42738900, 42740001};
+    for (int i = 0; i < 2; ++i) {
+        DayRecord day;
+        for (DayPrice p : {DayPrice::high, DayPrice::low, DayPrice::close}) set_day_price(day, p, closes[i]);
+        ASSERT_GE(write_day_buffered(handle, header.first_date, header.first_date + i, day), 0);
+    }
+    ASSERT_EQ(flush_price_file(handle), 0);
+    dos_close(handle);
+    testing::write_transactions("IRA", {testing::position("06/03/24", 'B', "XYZ", 100, 20, 20, 20, 20)});
+    auto price_at = [](int offset) {
+        TransactionFile file;
+        uint8_t bytes[TRANSACTION_RECORD_LENGTH] = {};
+        EXPECT_TRUE(file.open_existing(testing::DATA_PATH, "IRA"));
+        EXPECT_TRUE(file.get("1000", bytes));
+        return std::string(bytes + offset, bytes + offset + 4);
+    };
+    update("06/03/24");
+    EXPECT_EQ(price_at(TRANSACTION_CURRENT_PRICE_OFFSET), "\xB1\x10\xC4\x22");  // 4273, 8900
+    EXPECT_EQ(price_at(TRANSACTION_HIGHEST_PRICE_OFFSET), "\xB1\x10\xC4\x22");
+    update("06/04/24");
+    EXPECT_EQ(price_at(TRANSACTION_CURRENT_PRICE_OFFSET), std::string("\xB2\x10\x01\x00", 4));  // 4274, 1
+    EXPECT_EQ(price_at(TRANSACTION_HIGHEST_PRICE_OFFSET), std::string("\xB2\x10\x01\x00", 4));
+    EXPECT_EQ(price_at(TRANSACTION_LOWEST_PRICE_OFFSET), std::string("\x14\xFF\x00\x00", 4));  // 20 as entered
+    EXPECT_EQ(testing::read_transaction("IRA", 1000).current_price, 4274.0001f);
+}
+
 TEST_F(PortfolioUpdate, OnlyThePriceBytesChange) {
     testing::write_price_file("XYZ", "06/03/24", {25});
     testing::write_transactions("IRA", {testing::position("06/03/24", 'B', "XYZ", 100, 20, 20, 20, 20)});

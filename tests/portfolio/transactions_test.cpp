@@ -198,6 +198,32 @@ TEST(TransactionFileTest, PricesReadBackWithinATenThousandth) {
     }
 }
 
+TEST(TransactionFileTest, PricesInTenThousandthsAreStoredExactly) {
+    struct Case {
+        FixedUnits units;
+        uint8_t bytes[4];
+        FixedUnits back;
+    };
+    const Case cases[] = {
+        {42738900, {0xB1, 0x10, 0xC4, 0x22}, 42738900},  // 4273.89: its float would give 8901
+        {2550000, {0xFF, 0xFF, 0x00, 0x00}, 2550000},    // 255: the marker, no fraction
+        {2560000, {0x00, 0x01, 0x00, 0x00}, 2560000},    // 256: no marker
+        {240512, {0x18, 0xFF, 0x01, 0x02}, 240513},      // .0512 would read as none
+        {-5, {0x00, 0xFF, 0x00, 0x00}, 0},
+        {FIXED_UNITS_MAX, {0xFF, 0x7F, 0x00, 0x00}, 327670000},  // held at 32767, as a float is
+    };
+    for (const Case& c : cases) {
+        uint8_t bytes[TRANSACTION_RECORD_LENGTH] = {};
+        put_transaction_price_units(bytes, TRANSACTION_CURRENT_PRICE_OFFSET, c.units);
+        const uint8_t* field = bytes + TRANSACTION_CURRENT_PRICE_OFFSET;
+        EXPECT_EQ(std::string(field, field + 4), std::string(c.bytes, c.bytes + 4)) << c.units;
+        EXPECT_EQ(transaction_price_units(bytes, TRANSACTION_CURRENT_PRICE_OFFSET), c.back) << c.units;
+        TransactionRecord r;
+        decode_transaction(bytes, r);
+        EXPECT_EQ(r.current_price, fixed_units_value(c.back)) << c.units;
+    }
+}
+
 TEST(StopLossRule, LongAndShortStops) {
     ProtectSettings s;
     s.principal_protect = protect_fraction("90");

@@ -351,8 +351,9 @@ namespace tw {
 namespace {
 
 // The signal review in decimal notation: each price right-aligned in the ten columns its
-// fraction started on, the same price (its sixteenths are the fraction's), every other
-// column as in fractions.
+// fraction started on (the current price in nine, so that a blank parts it from a
+// negative gain), the same price (its sixteenths are the fraction's), every other column
+// as in fractions.
 TEST_F(AnalysisReports, SignalReviewInDecimalNotation) {
     with_fixture("P");
     ASSERT_EQ(run_signal_review(system_settings.data_path, parse_date_text("05/31/24")), 2);
@@ -364,6 +365,20 @@ TEST_F(AnalysisReports, SignalReviewInDecimalNotation) {
         testing::write_fixture(DATA_END);
         ASSERT_EQ(run_signal_review(system_settings.data_path, parse_date_text("05/31/24")), 2);
         decimals = split_lines(printer_memory_bytes());
+        // HOTEL lost 5%: its current price ends before the blank that the gain's minus
+        // follows, on the run screen (row 5) as in print.
+        start("<Esc>");
+        testing::write_fixture(DATA_END);
+        ASSERT_EQ(run_signal_review(system_settings.data_path, parse_date_text("05/31/24")), 2);
+        const std::string hotel_row = screen_row(5);
+        const size_t ticker = hotel_row.find("HOTEL");  // column 2, after the frame's glyph
+        ASSERT_NE(ticker, std::string::npos) << screen();
+        EXPECT_EQ(hotel_row.substr(ticker + 62, 12), "  13.0482 -5") << hotel_row;
+    }
+    for (const std::string& d : decimals) {
+        if (d.find("HOTEL") != std::string::npos) {
+            EXPECT_EQ(d.substr(64, 12), "  13.0482 -5") << d;
+        }
     }
     ASSERT_EQ(decimals.size(), fractions.size());
     int prices = 0;

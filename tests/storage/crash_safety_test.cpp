@@ -20,6 +20,7 @@
 #include "storage/price_file.h"
 #include "storage/records.h"
 #include "storage/security_list.h"
+#include "storage/security_removal.h"
 #include "storage/symbol_change.h"
 #include "support/fault_sweep.h"
 #include "support/sound_home.h"
@@ -351,6 +352,31 @@ TEST_F(CrashSafetyBeside, TheAccountRemoval) {
             return r != AccountRemoval::unchanged;
         },
         state, before, after);
+}
+
+TEST_F(CrashSafetyBeside, TheSecurityRemoval) {
+    // Never a price file without its record, nor a record without its file.
+    const std::string gone = ticker(1);
+    auto state = [&] {
+        Keys k = securities();
+        add_file(k, gone + ".DAT");
+        return k;
+    };
+    const Keys before = state();
+    ASSERT_TRUE(before.count(gone) && before.count("file " + gone + ".DAT"));
+    Keys after = before;
+    after.erase(gone);
+    after.erase("file " + gone + ".DAT");
+    const long changes = sweep<Keys>(
+        [&] {
+            if (!open_keyed_list(DATA + "SECLIST")) return false;
+            const SecurityRemoval r = remove_security(DATA, gone);
+            close_keyed_list();
+            // A file that could not be deleted is said so, and the next start deletes it.
+            return r != SecurityRemoval::unchanged;
+        },
+        state, before, after);
+    EXPECT_GT(changes, 3);  // the note, the record, the file, the note again
 }
 
 std::string long_key(int i) {
