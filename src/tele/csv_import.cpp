@@ -642,7 +642,9 @@ PriceHeader header_for_new_file(const CheckedSeries& checked, const CsvSeries& s
         const DayNumber listed_first = parse_date_text(record.first_date);
         if (listed_first > EARLIEST_MARKET_DATE) first = listed_first;
     }
-    const std::string name = !series.name.empty() ? series.name : listed ? std::string(record.name) : series.ticker;
+    const std::string name = !series.name.empty() ? series.name
+                             : listed             ? std::string(record.name)
+                                                  : series.ticker;
     return new_price_header(series.ticker, name, first, listed && record.type[0] ? record.type[0] : 'S',
                             listed ? record.market : "", listed ? record.group : "",
                             listed && record.options[0] ? record.options[0] : 'N');
@@ -655,8 +657,8 @@ CheckedSeries check_series(const CsvSeries& series, const std::string& where, co
     CheckedSeries c;
     auto log = [&c](std::string text) { c.lines.push_back(std::move(text)); };
     if (!is_valid_ticker(series.ticker)) {
-        log(series_at(series, where) + ": \"" + printable_text(series.ticker, 10) + "\" is not a valid ticker symbol" +
-            rows_left(series));
+        log(series_at(series, where) + ": \"" + printable_text(series.ticker, 10) +
+            "\" is not a valid ticker symbol" + rows_left(series));
         c.state = CheckedSeries::State::invalid_ticker;
         return c;
     }
@@ -737,7 +739,7 @@ int import_price_series(const CsvContents& contents, const std::string& source, 
                                                ? CheckedSeries{}
                                                : check_series(series, where, options, holiday_table);
         const CheckedSeries& checked = checked_series && index < checked_series->size() ? (*checked_series)[index]
-                                                                                         : checked_here;
+                                                                                        : checked_here;
         for (const std::string& line : checked.lines) log(line);
         if (checked.state == CheckedSeries::State::passed_over) ++counts.series_passed_over;
         if (checked.state != CheckedSeries::State::usable) continue;
@@ -923,7 +925,8 @@ void make_csv_file_ready(const std::string& host_path, const std::string& file_n
     if (ready.status != 0) return;
     const std::string where = printable_text(file_name, 16);
     ready.checked.reserve(ready.contents.series.size());
-    for (const CsvSeries& s : ready.contents.series) ready.checked.push_back(check_series(s, where, options, holidays));
+    for (const CsvSeries& s : ready.contents.series)
+        ready.checked.push_back(check_series(s, where, options, holidays));
 }
 
 bool plan_new_price_files(const ReadyCsvFile& ready, const ImportOptions& options, const ImportCounts& counts,

@@ -614,8 +614,8 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
         }
         screen_line("Reading " + f.name);
         const int passed_over = result.counts.series_passed_over;
-        const int imported =
-            import_csv_file(std::string(TELE_INBOX) + f.name, f.name, options, result.counts, r, placed);
+        const int imported = import_csv_file(std::string(TELE_INBOX) + f.name, f.name, options, result.counts, r,
+                                             placed);
         if (imported > 0 && result.counts.series_passed_over > passed_over) {
             // The file also holds tickers this item did not take: it stays in the inbox
             // for a later run (the days taken now are skipped then as already stored).

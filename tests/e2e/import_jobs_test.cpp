@@ -43,13 +43,15 @@ std::string prices(int seed, int rows, const std::string& symbol = "") {
             d = LENGTHS[m - 1] + (m == 2 && y % 4 == 0 ? 1 : 0);
         }
     }
-    std::string csv = symbol.empty() ? "Date,Open,High,Low,Close,Volume\n" : "Symbol,Date,Open,High,Low,Close,Volume\n";
+    std::string csv = symbol.empty() ? "Date,Open,High,Low,Close,Volume\n"
+                                     : "Symbol,Date,Open,High,Low,Close,Volume\n";
     double price = 10 + seed % 90;
     for (size_t i = 0; i < days.size(); ++i) {
         price = price * (1 + ((seed * 7 + static_cast<int>(i) * 13) % 21 - 10) / 1000.0);
         char line[160];
-        std::snprintf(line, sizeof line, "%s%s%s,%.4f,%.4f,%.4f,%.4f,%d\n", symbol.c_str(), symbol.empty() ? "" : ",",
-                      days[i].c_str(), price, price * 1.01, price * 0.99, price, 1000 + seed * 37 + static_cast<int>(i));
+        std::snprintf(line, sizeof line, "%s%s%s,%.4f,%.4f,%.4f,%.4f,%d\n", symbol.c_str(),
+                      symbol.empty() ? "" : ",", days[i].c_str(), price, price * 1.01, price * 0.99, price,
+                      1000 + seed * 37 + static_cast<int>(i));
         csv += line;
     }
     return csv;
@@ -72,16 +74,17 @@ TEST(ImportJobs, ACompleteRunIsTheSameWithOneJobAndWithEight) {
     const fs::path program = dir.path / "bin/tele.exe";
     const std::string command = "DS 2 3 A 555-0100 1 1200 C:\\ORV\\DATA\\ \"x\"";
     auto run = [&](const fs::path& home, const std::string& jobs, const fs::path& dump) {
-        return run_program(program, {"--home", home.string(), "--backend", "headless", "--today", "12/19/2026",
-                                     "--time", "10:00:00", "--keys", "<ahead>x", "--jobs", jobs, "--screen-dump",
-                                     dump.string(), command});
+        return run_program(
+            program, {"--home", home.string(), "--backend", "headless", "--today", "12/19/2026", "--time",
+                      "10:00:00", "--keys", "<ahead>x", "--jobs", jobs, "--screen-dump", dump.string(), command});
     };
 
     // A home that already holds three securities.
     const fs::path base = dir.path / "base";
     fs::create_directories(base / "ORV/DATA");
     fs::create_directories(base / "INBOX");
-    for (const char* t : {"AAA", "BBB", "CCC"}) write_host_file(base / "INBOX" / (std::string(t) + ".csv"), prices(t[0], 40));
+    for (const char* t : {"AAA", "BBB", "CCC"})
+        write_host_file(base / "INBOX" / (std::string(t) + ".csv"), prices(t[0], 40));
     ASSERT_EQ(run(base, "1", dir.path / "base.txt").code, 1);
     ASSERT_TRUE(fs::exists(base / "ORV/DATA/BBB.DAT"));
 
@@ -97,7 +100,8 @@ TEST(ImportJobs, ACompleteRunIsTheSameWithOneJobAndWithEight) {
     }
     inbox["AAA.csv"] = prices('A', 45);
     inbox["N0100x.csv"] = prices(5, 20, "N0100") + prices(6, 20, "NEWA") + prices(7, 3, "BBB");
-    inbox["N0300.csv"] += "2026-12-19,1,2,1,1.5,100\n2026-12-20,1,2,1,1.5,100\nnot a row\n2026-12-17,1,0.5,1,1,5\n";
+    inbox["N0300.csv"] +=
+        "2026-12-19,1,2,1,1.5,100\n2026-12-20,1,2,1,1.5,100\nnot a row\n2026-12-17,1,0.5,1,1,5\n";
     inbox["N0400.csv"] = prices(9, 12) + "2026-12-18,5,6,4,5,99999999999\n";
     inbox["N0500.csv"] = "";
     inbox["N0600.csv"] = std::string("\x01\x02\x00\x03", 4) + "binary";

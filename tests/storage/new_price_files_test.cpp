@@ -79,7 +79,8 @@ TEST_F(NewPriceFiles, TheImageIsTheFileTheDayByDayWriterMakes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const PriceHeader header = new_price_header("IBM", "Intl Business Machines", c.first, 'S', "NY", "CO", 'Y');
+        const PriceHeader header = new_price_header("IBM", "Intl Business Machines", c.first, 'S', "NY", "CO",
+                                                    'Y');
         std::vector<uint8_t> image;
         compose_new_price_file(header, c.days, image);
 
@@ -142,10 +143,12 @@ TEST_F(NewPriceFiles, ABatchStoppedOrFailedAnywhereLeavesEachFileWholeOrAbsent) 
 }
 
 TEST_F(NewPriceFiles, TheNextStartDeletesWhatAStoppedBatchLeft) {
-    for (const char* n : {"NEWP0000.TMP", "NEWP0001.TMP", "NEWP0002.TMP"}) home.write_file(std::string("DATA/") + n, "x");
+    for (const char* n : {"NEWP0000.TMP", "NEWP0001.TMP", "NEWP0002.TMP"})
+        home.write_file(std::string("DATA/") + n, "x");
     home.write_file("DATA/NEWPX.TMP", "not a work file of a batch");
     const std::vector<std::string> lines = finish_interrupted_work(DATA);
-    EXPECT_EQ(lines, std::vector<std::string>{"Work files of new price files left by a stopped program: 3 of 3 deleted"});
+    EXPECT_EQ(lines,
+              std::vector<std::string>{"Work files of new price files left by a stopped program: 3 of 3 deleted"});
     EXPECT_EQ(data_files(), std::vector<std::string>{"NEWPX.TMP"});
     // Nothing left: nothing said.
     EXPECT_TRUE(finish_interrupted_work(DATA).empty());

@@ -59,7 +59,8 @@ struct ImportBatch : ::testing::Test {
 TEST_F(ImportBatch, StoppedOrFailedAtAnyChangeTheHomeIsSoundAfterTheNextStart) {
     home.write_file("INBOX/aaa.csv", "Date,High,Low,Close\n2024-03-11,2,1,1.5\n2024-03-12,3,2,2.5\n");
     home.write_file("INBOX/bbb.csv", "Date,High,Low,Close\n2024-03-12,2,1,1.5\n");
-    home.write_file("INBOX/multi.csv", "Symbol,Date,High,Low,Close\nCCC,2024-03-12,2,1,1.5\nDDD,2024-03-13,5,4,4.5\n");
+    home.write_file("INBOX/multi.csv",
+                    "Symbol,Date,High,Low,Close\nCCC,2024-03-12,2,1,1.5\nDDD,2024-03-13,5,4,4.5\n");
     home.write_file("INBOX/eee.csv", "Date,High,Low,Close\n2024-03-14,9,8,8.5\n");
     const testing::FolderSnapshot before(home.path());
     std::map<std::string, std::string> whole;  // the files of the undisturbed run
