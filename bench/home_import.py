@@ -93,6 +93,9 @@ def main():
         shutil.copy(built, program)
         inbox = os.path.join(root, "csv")
         make_inbox(inbox, args.files, args.rows)
+        # The files just written are on the disk before the first round, as files that
+        # came into an inbox earlier are: else the first import's disk sync writes them.
+        os.sync()
         names = sorted(os.listdir(inbox))
         parse_all(inbox, names)  # warm the page cache
         ratios, imports, parses = [], [], []
