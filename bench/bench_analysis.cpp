@@ -5,6 +5,8 @@
 // warm page cache, beside the floor: the same open, the same blocks read and the same close
 // with nothing computed.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -184,6 +186,82 @@ void BM_LoadOnly(benchmark::State& state) {
     per_security(state);
 }
 BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond);
+
+// The load's two halves: the read of the window (open, header and blocks, close) ...
+void BM_ReadPriceWindowOnly(benchmark::State& state) {
+    Folder& f = folder();
+    tw::PriceWindowRequest request;
+    request.newest = f.market;
+    request.records_back = tw::history_records_back(tw::ANALYSIS_DAYS);
+    tw::PriceFileWindow window;
+    for (auto _ : state) {
+        for (const auto& base : f.bases) {
+            if (tw::read_price_window(base, request, window) != tw::PriceWindowRead::ok) {
+                state.SkipWithError("read failed");
+                return;
+            }
+        }
+    }
+    per_security(state);
+}
+BENCHMARK(BM_ReadPriceWindowOnly)->Unit(benchmark::kMillisecond);
+
+// ... and the walk that decodes the days from it, over windows read before.
+void BM_FillFromWindowOnly(benchmark::State& state) {
+    Folder& f = folder();
+    tw::PriceWindowRequest request;
+    request.newest = f.market;
+    request.records_back = tw::history_records_back(tw::ANALYSIS_DAYS);
+    constexpr size_t WINDOWS = 64;  // more than the caches hold of one, fewer than the files
+    std::vector<tw::PriceFileWindow> windows(WINDOWS);
+    for (size_t i = 0; i < WINDOWS; ++i)
+        if (tw::read_price_window(f.bases[i], request, windows[i]) != tw::PriceWindowRead::ok) {
+            state.SkipWithError("read failed");
+            return;
+        }
+    tw::History history{};
+    tw::DayNumber first, last;
+    char name[40];
+    for (auto _ : state) {
+        for (const auto& window : windows)
+            if (tw::history_from_window(history, window, f.market, tw::holiday_table, first, last, name) !=
+                tw::LOAD_OK) {
+                state.SkipWithError("load failed");
+                return;
+            }
+    }
+    state.counters["per_security"] = benchmark::Counter(static_cast<double>(state.iterations()) * WINDOWS,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FillFromWindowOnly)->Unit(benchmark::kMicrosecond);
+
+// The floor without any layer: POSIX open, the header and the window's blocks in two
+// reads, close, nothing decoded.
+void BM_PlainReadOnly(benchmark::State& state) {
+    Folder& f = folder();
+    const long first = f.window_blocks.size() > 1 ? f.window_blocks[1] : 1;
+    const long count = std::min<long>(static_cast<long>(f.window_blocks.size()) - 1, 8);
+    static uint8_t bytes[9 * tw::BLOCK_SIZE];
+    std::vector<std::string> paths;
+    for (const auto& ticker : f.tickers) paths.push_back(f.path + "/ORV/DATA/" + ticker + ".DAT");
+    long sink = 0;
+    for (auto _ : state) {
+        for (const auto& path : paths) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                state.SkipWithError("open failed");
+                return;
+            }
+            sink += ::pread(fd, bytes, tw::BLOCK_SIZE, 0);
+            sink += ::pread(fd, bytes + tw::BLOCK_SIZE, static_cast<size_t>(count) * tw::BLOCK_SIZE,
+                            (first - 1) * tw::BLOCK_SIZE);
+            ::close(fd);
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    per_security(state);
+}
+BENCHMARK(BM_PlainReadOnly)->Unit(benchmark::kMillisecond);
 
 // The walk the loads took before they read the window in one or two calls: day by day
 // through read_day_record's one-block cache (the stock charts still walk this way).

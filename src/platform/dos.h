@@ -39,6 +39,8 @@ std::string dos_host_path(const std::string& dos_path);
 // The host path of a DOS path with every name as written: no lookup and no system call
 // (what an open tries first). Empty when the drive is not mapped or the path leaves it.
 std::string dos_direct_host_path(const std::string& dos_path);
+// The same into `host_path`, whose room is reused (false, and empty, where the above is).
+bool dos_direct_host_path(const std::string& dos_path, std::string& host_path);
 
 // Only plain files open: a FIFO, device, socket or folder is refused (error 5) without the
 // open ever blocking. A file opened for writing, created or truncated is never reached
@@ -159,6 +161,11 @@ struct DosFindEntry {
 // First match: 0 and the entry, or -1 (error 18 when nothing matches).
 int dos_find_first(const std::string& pattern, DosFindEntry& entry);
 int dos_find_next(DosFindEntry& entry);
+
+// The names in a folder, in capitals and sorted, files and folders alike, from the folder
+// name cache: a caller that also looks names up in that folder reads it once. 0, or -1
+// when it is not a folder.
+int dos_folder_names(const std::string& dos_folder, std::vector<std::string>& names);
 
 // Free bytes on a drive (0 = current drive, 1 = A, 3 = C), or -1.
 long long dos_free_space(int drive_number);

@@ -195,7 +195,8 @@ OpenFile* lookup(int handle) {
 // The host path with every component as written (no lookup); empty when not mappable.
 // The same reading of the path as split_path (drive letter, either slash, "." and ".."
 // never above the drive's root, no NUL), built in one string.
-std::string direct_host_path(const std::string& dos_path) {
+bool direct_host_path_into(const std::string& dos_path, std::string& path) {
+    path.clear();
     const char* p = dos_path.data();
     const size_t n = dos_path.size();
     size_t i = 0;
@@ -205,18 +206,17 @@ std::string direct_host_path(const std::string& dos_path) {
         i = 2;
     }
     auto it = g_drives.find(drive);
-    if (it == g_drives.end()) return {};
-    std::string path;
+    if (it == g_drives.end()) return false;
     path.reserve(it->second.size() + n + 2);
     path = it->second;
     const size_t root = path.size();
     while (i <= n) {
         size_t j = i;
         for (; j < n && p[j] != '\\' && p[j] != '/'; ++j)
-            if (p[j] == '\0') return {};
+            if (p[j] == '\0') return path.clear(), false;
         const size_t len = j - i;
         if (len == 2 && p[i] == '.' && p[i + 1] == '.') {
-            if (path.size() == root) return {};  // never above the drive's root
+            if (path.size() == root) return path.clear(), false;  // never above the drive's root
             path.resize(path.rfind('/'));
         } else if (len > 0 && !(len == 1 && p[i] == '.')) {
             path += '/';
@@ -224,6 +224,12 @@ std::string direct_host_path(const std::string& dos_path) {
         }
         i = j + 1;
     }
+    return true;
+}
+
+std::string direct_host_path(const std::string& dos_path) {
+    std::string path;
+    direct_host_path_into(dos_path, path);
     return path;
 }
 
@@ -236,6 +242,10 @@ void dos_set_drive(char drive, const std::string& host_folder) { g_drives[ascii_
 char dos_current_drive() { return 'C'; }
 
 std::string dos_direct_host_path(const std::string& dos_path) { return direct_host_path(dos_path); }
+
+bool dos_direct_host_path(const std::string& dos_path, std::string& host_path) {
+    return direct_host_path_into(dos_path, host_path);
+}
 
 namespace {
 
@@ -614,6 +624,15 @@ int dos_find_first(const std::string& pattern, DosFindEntry& entry) {
     std::sort(g_find.entries.begin(), g_find.entries.end(),
               [](const DosFindEntry& a, const DosFindEntry& b) { return a.name < b.name; });
     return dos_find_next(entry);
+}
+
+int dos_folder_names(const std::string& dos_folder, std::vector<std::string>& names) {
+    names.clear();
+    const std::string host = dos_host_path(dos_folder.empty() ? std::string(".") : dos_folder);
+    if (host.empty() || dos_names::names_in(host, names) != 0) return fail(DOS_PATH_NOT_FOUND);
+    std::sort(names.begin(), names.end());
+    g_last_error = 0;
+    return 0;
 }
 
 int dos_find_next(DosFindEntry& entry) {

@@ -136,6 +136,22 @@ int lookup(const std::string& dir, const std::string& name, std::string& stored)
     return 1;
 }
 
+int names_in(const std::string& dir, std::vector<std::string>& names) {
+    names.clear();
+    Folder* folder = current(dir);
+    if (!folder) return -1;
+    if (folder->case_twins) {
+        // The cache keeps one of two names that differ only in case: the folder itself
+        // tells both.
+        if (host_files::list_folder(dir.c_str(), names) != 0) return -1;
+        for (std::string& name : names) name = ascii_upper(name);
+        return 0;
+    }
+    names.reserve(folder->names.size());
+    for (const auto& entry : folder->names) names.push_back(entry.first);
+    return 0;
+}
+
 void before_change(const std::string& host_path) {
     std::string dir, name;
     split(host_path, dir, name);

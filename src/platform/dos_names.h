@@ -19,6 +19,11 @@ std::string find(const std::string& dir, const std::string& name);
 // folder has no such name, -1 when `dir` cannot be read as a folder.
 int lookup(const std::string& dir, const std::string& name, std::string& stored);
 
+// The names in host folder `dir` in capitals (files and folders alike), from its cached
+// names: the folder is read only when it is not cached or changed behind our back. 0, or
+// -1 when `dir` cannot be read as a folder.
+int names_in(const std::string& dir, std::vector<std::string>& names);
+
 // Called before this program changes the folder of `host_path`: a cached folder that
 // changed behind our back is dropped, so the change reported afterwards never passes
 // another program's change off as known.

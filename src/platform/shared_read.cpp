@@ -13,30 +13,25 @@ SharedFileReader::~SharedFileReader() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool SharedFileReader::open(const std::string& host_path) {
+SharedOpen SharedFileReader::open(const char* host_path) {
     if (fd_ >= 0) ::close(fd_);
-    fd_ = host_path.empty() ? -1 : ::open(host_path.c_str(), O_RDWR | host_open::flags(true));
-    if (fd_ >= 0 && !host_open::is_plain_file(fd_)) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    return fd_ >= 0;
+    fd_ = -1;
+    if (host_path == nullptr || *host_path == '\0') return SharedOpen::refused;
+    fd_ = ::open(host_path, O_RDWR | O_NOCTTY | host_open::flags(true));
+    if (fd_ >= 0) return SharedOpen::opened;
+    return errno == ENOENT ? SharedOpen::missing : SharedOpen::refused;
 }
 
 long SharedFileReader::read_at(long offset, void* buffer, long count) {
     if (fd_ < 0 || offset < 0) return -1;
-    auto* out = static_cast<char*>(buffer);
-    long total = 0;
-    while (total < count) {
-        const ssize_t n = ::pread(fd_, out + total, static_cast<size_t>(count - total), offset + total);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        total += n;
+    if (count <= 0) return 0;
+    // One call: a plain file gives fewer bytes than asked only where it ends, so a short
+    // count is the end and needs no second call to confirm it.
+    for (;;) {
+        const ssize_t n = ::pread(fd_, buffer, static_cast<size_t>(count), offset);
+        if (n >= 0) return static_cast<long>(n);
+        if (errno != EINTR) return -1;  // ESPIPE for a FIFO or a terminal
     }
-    return total;
 }
 
 }  // namespace tw

@@ -76,12 +76,6 @@ void put_fixed_plain(uint8_t* buf, int offset, float value) {
     put_fixed_units(buf, offset, fixed_units_of(value));
 }
 
-FixedUnits get_fixed_units(const uint8_t* buf, int offset) {
-    const int16_t t = static_cast<int16_t>(get_u16(buf, offset));
-    const int16_t f = static_cast<int16_t>(get_u16(buf, offset + 2));
-    return static_cast<FixedUnits>(t) * FIXED_UNITS_PER_ONE + f;
-}
-
 void put_fixed_units(uint8_t* buf, int offset, FixedUnits units) {
     if (units > FIXED_UNITS_MAX) units = FIXED_UNITS_MAX;
     if (units < -FIXED_UNITS_MAX) units = -FIXED_UNITS_MAX;

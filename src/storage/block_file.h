@@ -51,7 +51,11 @@ using FixedUnits = int32_t;
 constexpr FixedUnits FIXED_UNITS_PER_ONE = 10000;
 // The largest count the plain form holds: integer part 32767, fraction 9999.
 constexpr FixedUnits FIXED_UNITS_MAX = 32767 * FIXED_UNITS_PER_ONE + 9999;
-FixedUnits get_fixed_units(const uint8_t* buf, int offset);
+inline FixedUnits get_fixed_units(const uint8_t* buf, int offset) {
+    const auto t = static_cast<int16_t>(get_u16(buf, offset));
+    const auto f = static_cast<int16_t>(get_u16(buf, offset + 2));
+    return static_cast<FixedUnits>(t) * FIXED_UNITS_PER_ONE + f;
+}
 // Writes a count in the plain form (held within -FIXED_UNITS_MAX .. FIXED_UNITS_MAX).
 void put_fixed_units(uint8_t* buf, int offset, FixedUnits units);
 // The nearest count of ten-thousandths of a double, halves away from zero; NaN gives 0,

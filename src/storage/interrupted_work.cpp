@@ -73,14 +73,17 @@ std::vector<std::string> finish_interrupted_work(const std::string& data_path, b
     if (replaced) {
         for (const char* base : {INCLUDE_WORK_LIST_NAME, INCLUDE_OLD_LIST_NAME, "SECLNEW", "ACCLNEW"})
             for (const char* ext : {".IDX", ".DAT"}) leftovers.push_back(std::string(base) + ext);
-        for (const char* ext : {".IDX", ".DAT"}) {
-            DosFindEntry entry;
-            std::vector<std::string> found;
-            for (int r = dos_find_first(data_path + "PFN*" + ext, entry); r == 0; r = dos_find_next(entry))
-                if (!entry.is_directory && is_valid_account_code(entry.name.substr(3, entry.name.size() - 7)))
-                    found.push_back(entry.name);
-            leftovers.insert(leftovers.end(), found.begin(), found.end());
-        }
+        // The names come from the folder name cache, which the checks for the notes above
+        // filled: a large data folder is read once for all of it. A folder among them
+        // is left out below, as no file.
+        std::vector<std::string> names;
+        if (dos_folder_names(data_path, names) == 0)
+            for (const char* ext : {".IDX", ".DAT"})
+                for (const std::string& name : names)
+                    if (name.size() >= 7 && name.compare(0, 3, "PFN") == 0 &&
+                        name.compare(name.size() - 4, 4, ext) == 0 &&
+                        is_valid_account_code(name.substr(3, name.size() - 7)))
+                        leftovers.push_back(name);
     }
     for (const std::string& name : leftovers) {
         const std::string path = data_path + name;

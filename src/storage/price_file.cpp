@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/ascii_case.h"
@@ -184,7 +185,7 @@ bool take_read_ahead(int handle, long block, long previous, uint8_t* buffer) {
     return true;
 }
 
-bool is_reserved_device(const std::string& name) {
+bool is_reserved_device(std::string_view name) {
     return name == "AUX" || name == "CON" || name == "PRN" || name == "NUL";
 }
 
@@ -271,7 +272,9 @@ void encode_day_record(const DayRecord& day, uint8_t* record) {
     put_u24(record, 12, v);
 }
 
-bool is_valid_ticker(const std::string& ticker) {
+namespace {
+
+bool is_valid_ticker_text(std::string_view ticker) {
     if (ticker.empty() || ticker.size() > PRICE_TICKER_WIDTH) return false;
     int dashes = 0;
     for (size_t i = 0; i < ticker.size(); ++i) {
@@ -285,19 +288,41 @@ bool is_valid_ticker(const std::string& ticker) {
     return true;
 }
 
-std::string price_file_name(const std::string& base) {
-    size_t slash = base.find_last_of('\\');
-    std::string folder = slash == std::string::npos ? std::string() : base.substr(0, slash + 1);
-    std::string ticker = slash == std::string::npos ? base : base.substr(slash + 1);
+// A reserved device name in any case ("aux", "Con").
+bool is_reserved_device_any_case(std::string_view name) {
+    if (name.size() != 3) return false;
+    const char up[3] = {ascii_upper(name[0]), ascii_upper(name[1]), ascii_upper(name[2])};
+    return is_reserved_device(std::string_view(up, 3));
+}
+
+}  // namespace
+
+bool is_valid_ticker(const std::string& ticker) { return is_valid_ticker_text(ticker); }
+
+namespace {
+
+// price_file_name into `name`, whose room is reused; false (and empty) for no name.
+bool price_file_name_into(const std::string& base, std::string& name) {
+    name.clear();
+    const size_t slash = base.find_last_of('\\');
+    size_t cut = slash == std::string::npos ? 0 : slash + 1;
     // A drive without a folder ("C:IBM") keeps the drive in front of the ticker.
-    if (folder.empty() && ticker.size() >= 2 && ticker[1] == ':') {
-        folder = ticker.substr(0, 2);
-        ticker = ticker.substr(2);
-    }
-    if (!is_valid_ticker(ticker)) return std::string();
-    std::string name = folder + ticker;
-    if (is_reserved_device(ascii_upper(ticker))) name += "XX";
-    return name + ".DAT";
+    if (cut == 0 && base.size() >= 2 && base[1] == ':') cut = 2;
+    const std::string_view ticker = std::string_view(base).substr(cut);
+    if (!is_valid_ticker_text(ticker)) return false;
+    name.reserve(base.size() + 6);
+    name = base;
+    if (is_reserved_device_any_case(ticker)) name += "XX";
+    name += ".DAT";
+    return true;
+}
+
+}  // namespace
+
+std::string price_file_name(const std::string& base) {
+    std::string name;
+    price_file_name_into(base, name);
+    return name;
 }
 
 std::string price_file_partner(const std::string& ticker) {
@@ -587,22 +612,40 @@ int read_day_record(bool force, int handle, DayNumber first_date, DayNumber day_
     return 1;
 }
 
+uint8_t* PriceFileWindow::buffer(size_t size) {
+    if (size > capacity_) {
+        // Room for the first read and a chart's window after it, so that a window is
+        // seldom grown twice.
+        const size_t grown = std::max(size, static_cast<size_t>(PRICE_WINDOW_FIRST_READ + 16) * BLOCK_SIZE);
+        std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]);
+        if (capacity_ > 0) std::memcpy(bigger.get(), bytes_.get(), capacity_);
+        bytes_ = std::move(bigger);
+        capacity_ = grown;
+    }
+    return bytes_.get();
+}
+
 namespace {
 
 // The read of a load through `read_at(offset, buffer, count)` (bytes read, fewer at the
-// end of the file, or -1). `extend_block` is set to the block the file must be extended
-// up to (0: none).
+// end of the file, or -1), straight into the window's buffer: the first call takes the
+// file from its start, so the header and the first record blocks lie there as in the
+// file; the second, when the window goes past them, puts the rest right after them.
+// Only the bytes of the window that the file does not hold are zeroed. `extend_block` is
+// set to the block the file must be extended up to (0: none).
 template <class ReadAt>
 PriceWindowRead read_window_through(ReadAt&& read_at, const PriceWindowRequest& request,
                                     const HolidayTable& holidays, PriceFileWindow& window, long& extend_block) {
     extend_block = 0;
-    // The header and the first record blocks in one call.
-    constexpr long FIRST_BYTES = static_cast<long>(PRICE_WINDOW_FIRST_READ) * BLOCK_SIZE;
-    uint8_t first[FIRST_BYTES];
-    const long got = read_at(0, first, FIRST_BYTES);
+    window.first_block = 0;
+    window.block_count = 0;
+    constexpr long FIRST_BLOCKS = PRICE_WINDOW_FIRST_READ;
+    constexpr long FIRST_BYTES = FIRST_BLOCKS * BLOCK_SIZE;
+    uint8_t* bytes = window.buffer(FIRST_BYTES);
+    const long got = read_at(0, bytes, FIRST_BYTES);
     if (got < 0) return PriceWindowRead::no_file;  // a header that cannot be read does not open
-    std::memset(first + got, 0, static_cast<size_t>(FIRST_BYTES - got));
-    decode_price_header(first, window.header);
+    if (got < BLOCK_SIZE) std::memset(bytes + got, 0, static_cast<size_t>(BLOCK_SIZE - got));
+    decode_price_header(bytes, window.header);
     const DayNumber first_date = window.header.first_date;
     const DayNumber last_date = window.header.last_date;
     if (request.newest < first_date || first_date == last_date) return PriceWindowRead::ok;  // no day is read
@@ -618,44 +661,72 @@ PriceWindowRead read_window_through(ReadAt&& read_at, const PriceWindowRequest& 
     if (through > request.newest && through >= first_date)
         top_record = std::max(top_record, price_record_address(first_date, through).record);
     if (top_record < 1) return PriceWindowRead::ok;
-    const long bottom_record = request.whole ? 1 : std::max(1L, newest_record - request.records_back);
+    const long back = std::max(0L, request.records_back);
+    const long bottom_record = request.whole ? 1 : std::max(1L, newest_record - back);
     const long first_block = (bottom_record - 1) / DAY_RECORDS_PER_BLOCK + 2;
     const long last_block = (top_record - 1) / DAY_RECORDS_PER_BLOCK + 2;
     window.first_block = first_block;
     window.block_count = last_block - first_block + 1;
-    window.blocks.assign(static_cast<size_t>(window.block_count) * BLOCK_SIZE, 0);
 
-    // What the first call brought, then the rest of the run in one more call.
+    // Blocks up to FIRST_BLOCKS lie where the first call put them; the rest of the run
+    // (from block `from`) goes right after them.
+    const long from = std::max(first_block, FIRST_BLOCKS + 1);
+    const long held_at = (std::min(first_block, FIRST_BLOCKS + 1) - 1) * BLOCK_SIZE;
+    const long end = last_block <= FIRST_BLOCKS ? last_block * BLOCK_SIZE
+                                                : FIRST_BYTES + (last_block - from + 1) * BLOCK_SIZE;
+    bytes = window.buffer(static_cast<size_t>(end));
+    window.hold_from(static_cast<size_t>(held_at));
     long file_bytes = got < FIRST_BYTES ? got : -1;  // -1: longer than the first call
-    const long in_first = std::min(last_block, static_cast<long>(PRICE_WINDOW_FIRST_READ));
-    for (long b = first_block; b <= in_first; ++b)
-        std::memcpy(window.blocks.data() + (b - first_block) * BLOCK_SIZE, first + (b - 1) * BLOCK_SIZE,
-                    BLOCK_SIZE);
-    if (file_bytes < 0 && last_block > PRICE_WINDOW_FIRST_READ) {
-        const long from = std::max(first_block, static_cast<long>(PRICE_WINDOW_FIRST_READ) + 1);
-        const long want = (last_block - from + 1) * BLOCK_SIZE;
-        long more = read_at((from - 1) * BLOCK_SIZE, window.blocks.data() + (from - first_block) * BLOCK_SIZE,
-                            want);
+    long filled = std::min(got, end);                // bytes of the buffer the file gave
+    if (file_bytes < 0 && last_block > FIRST_BLOCKS) {
+        const long want = end - FIRST_BYTES;
+        long more = read_at((from - 1) * BLOCK_SIZE, bytes + FIRST_BYTES, want);
         if (more < 0) more = 0;  // read as days without data, as a failed block read is
         if (more < want) file_bytes = (from - 1) * BLOCK_SIZE + more;
+        filled = FIRST_BYTES + more;
     }
+    filled = std::max(filled, held_at);
+    if (filled < end) std::memset(bytes + filled, 0, static_cast<size_t>(end - filled));
     // A file that ends before the newest block read is extended up to it with zero
     // blocks, as read_day_record extends it; the bytes held are those it then holds.
     if (file_bytes >= 0 && file_bytes < last_block * BLOCK_SIZE) extend_block = last_block;
     return PriceWindowRead::ok;
 }
 
+// The price file read by its host path as spelt, without the DOS services' lookup.
+PriceWindowRead read_window_direct(const char* host_path, const PriceWindowRequest& request,
+                                   const HolidayTable& holidays, PriceFileWindow& window, bool& missing) {
+    SharedFileReader file;
+    const SharedOpen opened = file.open(host_path);
+    missing = opened == SharedOpen::missing;
+    if (opened != SharedOpen::opened) return PriceWindowRead::no_file;
+    return read_window_through(
+        [&file](long offset, void* buffer, long count) { return file.read_at(offset, buffer, count); }, request,
+        holidays, window, window.extend_block);
+}
+
 }  // namespace
 
 PriceWindowRead read_price_window(const std::string& base, const PriceWindowRequest& request,
                                   PriceFileWindow& window) {
-    window = PriceFileWindow{};
-    const std::string path = price_file_name(base);
-    if (path.empty()) return PriceWindowRead::no_file;
+    window.extend_block = 0;
+    // Each thread names its files in the same two strings, so a read allocates nothing.
+    thread_local std::string path, host_path;
+    if (!price_file_name_into(base, path)) return PriceWindowRead::no_file;
+    // The name as spelt is one open and the reads; only a name stored in another spelling
+    // pays for the DOS lookup.
+    bool missing = false;
+    dos_direct_host_path(path, host_path);
+    PriceWindowRead result = read_window_direct(host_path.c_str(), request, holiday_table, window, missing);
+    if (result == PriceWindowRead::ok || !missing) {
+        if (result == PriceWindowRead::ok) finish_price_window(base, window);
+        window.extend_block = 0;
+        return result;
+    }
     const int handle = dos_open(path, DosAccess::read_write);
     if (handle < 0) return PriceWindowRead::no_file;
     long extend = 0;
-    const PriceWindowRead result = read_window_through(
+    result = read_window_through(
         [handle](long offset, void* buffer, long count) {
             return dos_seek(handle, offset) < 0 ? -1L : dos_read(handle, buffer, count);
         },
@@ -675,12 +746,9 @@ std::string price_window_host_path(const std::string& base) {
 
 PriceWindowRead read_price_window_shared(const std::string& host_path, const PriceWindowRequest& request,
                                          const HolidayTable& holidays, PriceFileWindow& window) {
-    window = PriceFileWindow{};
-    SharedFileReader file;
-    if (!file.open(host_path)) return PriceWindowRead::no_file;
-    return read_window_through(
-        [&file](long offset, void* buffer, long count) { return file.read_at(offset, buffer, count); }, request,
-        holidays, window, window.extend_block);
+    window.extend_block = 0;
+    bool missing = false;
+    return read_window_direct(host_path.c_str(), request, holidays, window, missing);
 }
 
 void finish_price_window(const std::string& base, const PriceFileWindow& window) {

@@ -32,8 +32,8 @@
 // Every byte read from a price file is untrusted: a header's dates only choose a record
 // position; the extension of a short file keeps the bytes of a partial last block.
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "storage/block_file.h"
 #include "storage/calendar.h"
@@ -102,6 +102,11 @@ PriceRecordAddress price_record_address(DayNumber first_date, DayNumber day);
 void decode_price_header(const uint8_t* block, PriceHeader& header);
 void encode_price_header(const PriceHeader& header, uint8_t* block);
 void decode_day_record(const uint8_t* record, DayRecord& day);
+// The float of a price from its whole count of ten-thousandths (get_fixed_units of its
+// field): the float get_fixed_plain gives for the same bytes, for every one of the 2^32
+// pairs of fields, with a multiplication where get_fixed_plain divides. The loads
+// decode their days with it.
+inline float price_of_units(FixedUnits units) { return static_cast<float>(static_cast<double>(units) * 0.0001); }
 // Each price from its stored bytes while its float is unchanged, otherwise as its
 // nearest ten-thousandth; the volume saturates at 0 and PRICE_VOLUME_MAX.
 void encode_day_record(const DayRecord& day, uint8_t* record);
@@ -197,11 +202,12 @@ void reset_price_cache();
 // The bytes a history load works from, read from the file in as few calls as it allows:
 // the header and a run of consecutive record blocks. Blocks the file does not hold read
 // as zeros. A load decodes its days from here, on any thread, touching nothing else.
+// A window that is read again keeps its buffer, so a caller that reuses one window for
+// many files allocates nothing per file.
 struct PriceFileWindow {
     PriceHeader header;
-    long first_block = 0;         // the first record block held (2 or later; 0: none)
-    long block_count = 0;         // record blocks held
-    std::vector<uint8_t> blocks;  // block_count x BLOCK_SIZE bytes
+    long first_block = 0;  // the first record block held (2 or later; 0: none)
+    long block_count = 0;  // record blocks held
     // The shared read cannot write: the block the file is to be extended up to (0: none),
     // which finish_price_window does on the run's thread.
     long extend_block = 0;
@@ -210,9 +216,22 @@ struct PriceFileWindow {
         if (record < 1) return nullptr;
         const long block = (record - 1) / DAY_RECORDS_PER_BLOCK + 2;
         if (block < first_block || block >= first_block + block_count) return nullptr;
-        return blocks.data() + (block - first_block) * BLOCK_SIZE +
-               ((record - 1) % DAY_RECORDS_PER_BLOCK) * DAY_RECORD_SIZE;
+        return block_bytes(block) + ((record - 1) % DAY_RECORDS_PER_BLOCK) * DAY_RECORD_SIZE;
     }
+    // The bytes of held block `block` (first_block .. first_block + block_count - 1).
+    const uint8_t* block_bytes(long block) const {
+        return bytes_.get() + held_at_ + static_cast<size_t>(block - first_block) * BLOCK_SIZE;
+    }
+
+    // For the reader: the buffer, grown to at least `size` bytes (what it held is kept),
+    // and where in it first_block's bytes start.
+    uint8_t* buffer(size_t size);
+    void hold_from(size_t offset) { held_at_ = offset; }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;  // not zeroed: the reader writes what it holds
+    size_t capacity_ = 0;
+    size_t held_at_ = 0;  // offset of first_block's bytes in bytes_
 };
 
 // What a load reads of a price file: the records from `records_back` records before the
@@ -228,13 +247,16 @@ struct PriceWindowRequest {
 };
 
 enum class PriceWindowRead { ok, no_file, failed };
-// Opens the file of a base name through the DOS services, reads its header and the
-// records asked for, and closes it. The first call takes the header together with the
-// first record blocks (PRICE_WINDOW_FIRST_READ blocks in all), so a file of up to about
-// two years of days is read in one call; a longer one takes one more call for the
-// window. A file that ends before the block of the newest record is extended with zero
-// blocks up to it, as a read of that day through read_day_record extends it, unless the
-// first date is after `newest` or equals the last date (a load reads no day then).
+// Opens the file of a base name, reads its header and the records asked for, and closes
+// it. The file is opened by its host path as spelt through the shared read path (one
+// open, no status call: see shared_read.h for what it refuses); only a name missing as
+// spelt goes through the DOS services, whose lookup ignores case. The first call takes
+// the header together with the first record blocks (PRICE_WINDOW_FIRST_READ blocks in
+// all), so a file of up to about two years of days is read in one call; a longer one
+// takes one more call for the window. A file that ends before the block of the newest
+// record is extended with zero blocks up to it (through the DOS services), as a read of
+// that day through read_day_record extends it, unless the first date is after `newest`
+// or equals the last date (a load reads no day then).
 constexpr int PRICE_WINDOW_FIRST_READ = 16;
 [[nodiscard]] PriceWindowRead read_price_window(const std::string& base, const PriceWindowRequest& request,
                                                 PriceFileWindow& window);
