@@ -28,12 +28,13 @@ namespace {
 std::vector<std::string> new_price_batch_leftovers(const std::string& data_path) {
     std::vector<std::string> found;
     if (!dos_file_exists(data_path + new_price_batch_work_name(0))) return found;
-    DosFindEntry entry;
-    for (int r = dos_find_first(data_path + "NEWP*.TMP", entry); r == 0; r = dos_find_next(entry)) {
-        const std::string& n = entry.name;
-        bool ours = !entry.is_directory && n.size() == 12 && n.compare(8, 4, ".TMP") == 0;
+    std::vector<std::string> names;
+    if (dos_folder_names(data_path, names) != 0) return found;
+    for (const std::string& n : names) {
+        bool ours = n.size() == 12 && n.compare(0, 4, "NEWP") == 0 && n.compare(8, 4, ".TMP") == 0;
         for (size_t i = 4; ours && i < 8; ++i) ours = n[i] >= '0' && n[i] <= '9';
-        if (ours) found.push_back(n);
+        // A folder of such a name is no work file: left out, as the deletes skip folders.
+        if (ours && dos_file_exists(data_path + n)) found.push_back(n);
     }
     return found;
 }
