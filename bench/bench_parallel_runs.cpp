@@ -8,10 +8,14 @@
 // - the unattended run after a data update (the expert analysis printed, then the action
 //   list), on one job and on one job per processor;
 // - twdump --all's rating of the list, on one job and on every processor.
+// With --large (left out of a default run, as its home of 50,000 price files takes a few
+// minutes to write): the unattended run over 50,000 securities on eight jobs against the
+// plain pass on one core.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -122,4 +126,24 @@ BENCHMARK(BM_TwdumpAllOverPlainPass)->Apply(sizes_and_jobs)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // --large is this program's own flag: taken out before Google Benchmark reads the rest.
+    bool large = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--large") == 0) large = true;
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
+    if (large)
+        benchmark::RegisterBenchmark("BM_UnattendedOverPlainPass", BM_UnattendedOverPlainPass)
+            ->Args({50000, 8})
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

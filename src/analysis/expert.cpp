@@ -87,17 +87,26 @@ Likelihood gap_rule(const History& h, int t) {
     return result;
 }
 
+// Whether the close of day t is the lowest and the highest of its 21 days, which rules
+// 9 to 11 each ask; a day's rules work it out once.
+struct CloseExtreme {
+    bool lowest, highest;
+};
+CloseExtreme close_extreme(const History& h, int t) {
+    return {is_lowest_of(h.close, EXTREME_DAYS, t), is_highest_of(h.close, EXTREME_DAYS, t)};
+}
+
 // Rule 9: a 21-day price extreme that on-balance volume does not confirm.
-Likelihood obv_divergence_rule(const History& h, int t) {
-    if (is_lowest_of(h.close, EXTREME_DAYS, t) && !is_lowest_of(h.obv, EXTREME_DAYS, t)) return DIVERGE_UP;
-    if (is_highest_of(h.close, EXTREME_DAYS, t) && !is_highest_of(h.obv, EXTREME_DAYS, t)) return DIVERGE_DOWN;
+Likelihood obv_divergence_rule(const History& h, const CloseExtreme& c, int t) {
+    if (c.lowest && !is_lowest_of(h.obv, EXTREME_DAYS, t)) return DIVERGE_UP;
+    if (c.highest && !is_highest_of(h.obv, EXTREME_DAYS, t)) return DIVERGE_DOWN;
     return NO_CHANGE;
 }
 
 // Rules 10 and 11: a 21-day price extreme against the sign of an indicator.
-Likelihood sign_divergence_rule(const History& h, const float* indicator, int t) {
-    if (is_lowest_of(h.close, EXTREME_DAYS, t) && indicator[t] > 0) return DIVERGE_UP;
-    if (is_highest_of(h.close, EXTREME_DAYS, t) && indicator[t] < 0) return DIVERGE_DOWN;
+Likelihood sign_divergence_rule(const CloseExtreme& c, const float* indicator, int t) {
+    if (c.lowest && indicator[t] > 0) return DIVERGE_UP;
+    if (c.highest && indicator[t] < 0) return DIVERGE_DOWN;
     return NO_CHANGE;
 }
 
@@ -135,6 +144,38 @@ Likelihood phase_trend_rule(const History& h, int t) {
     return result;
 }
 
+// The likelihoods of the fifteen rules for day t, in the order they are combined.
+void day_likelihoods(const History& h, int t, Likelihood* out) {
+    const CloseExtreme c = close_extreme(h, t);
+    out[0] = trend_state_rule(h, t);
+    out[1] = average_cross_rule(h, h.esa7, t);
+    out[2] = average_cross_rule(h, h.esa4, t);
+    out[3] = average_cross_rule(h, h.esa18, t);
+    out[4] = price_volume_trend_rule(h, t);
+    out[5] = limits_rule(h, t);
+    out[6] = stochastic_rule(h, t);
+    out[7] = gap_rule(h, t);
+    out[8] = obv_divergence_rule(h, c, t);
+    out[9] = sign_divergence_rule(c, h.accumulation_pct, t);
+    out[10] = sign_divergence_rule(c, h.phase, t);
+    out[11] = extreme_without_obv_rule(h, t);
+    out[12] = extreme_on_volume_rule(h, t);
+    out[13] = obv_leads_rule(h, t);
+    out[14] = phase_trend_rule(h, t);
+}
+
+inline void combine(const Likelihood& a, Posterior& p) {
+    const float d = static_cast<float>(static_cast<double>(a.up) * p.up +
+                                       static_cast<double>(a.neutral) * p.neutral +
+                                       static_cast<double>(a.down) * p.down);
+    // A rule that did not fire, on a posterior whose sum rounds to 1 (most of them):
+    // each p x 1 / 1 below gives p back, so the divisions are left out.
+    if (d == 1.0f && a.up == 1.0f && a.neutral == 1.0f && a.down == 1.0f) return;
+    p.up = static_cast<float>(static_cast<double>(a.up) * p.up / d);
+    p.neutral = static_cast<float>(static_cast<double>(a.neutral) * p.neutral / d);
+    p.down = static_cast<float>(static_cast<double>(a.down) * p.down / d);
+}
+
 }  // namespace
 
 void run_standard_indicators(History& h) {
@@ -147,14 +188,7 @@ void run_standard_indicators(History& h) {
     compute_rsi(h);
 }
 
-void combine_likelihood(const Likelihood& a, Posterior& p) {
-    const float d = static_cast<float>(static_cast<double>(a.up) * p.up +
-                                       static_cast<double>(a.neutral) * p.neutral +
-                                       static_cast<double>(a.down) * p.down);
-    p.up = static_cast<float>(static_cast<double>(a.up) * p.up / d);
-    p.neutral = static_cast<float>(static_cast<double>(a.neutral) * p.neutral / d);
-    p.down = static_cast<float>(static_cast<double>(a.down) * p.down / d);
-}
+void combine_likelihood(const Likelihood& a, Posterior& p) { combine(a, p); }
 
 Likelihood expert_rule(const History& h, int rule, int t) {
     switch (rule) {
@@ -166,9 +200,9 @@ Likelihood expert_rule(const History& h, int rule, int t) {
         case 6: return limits_rule(h, t);
         case 7: return stochastic_rule(h, t);
         case 8: return gap_rule(h, t);
-        case 9: return obv_divergence_rule(h, t);
-        case 10: return sign_divergence_rule(h, h.accumulation_pct, t);
-        case 11: return sign_divergence_rule(h, h.phase, t);
+        case 9: return obv_divergence_rule(h, close_extreme(h, t), t);
+        case 10: return sign_divergence_rule(close_extreme(h, t), h.accumulation_pct, t);
+        case 11: return sign_divergence_rule(close_extreme(h, t), h.phase, t);
         case 12: return extreme_without_obv_rule(h, t);
         case 13: return extreme_on_volume_rule(h, t);
         case 14: return obv_leads_rule(h, t);
@@ -182,8 +216,30 @@ Posterior expert_rating(const History& h, int day) {
     // The running extremes start at WINDOW_START; before it the rules have nothing to read
     // (the reports rate 21..165, the plot's cursor 20..165).
     if (day < WINDOW_START || day > LAST_DAY) return p;
-    for (int rule = 1; rule <= EXPERT_RULE_COUNT; ++rule) combine_likelihood(expert_rule(h, rule, day), p);
+    Likelihood likelihood[EXPERT_RULE_COUNT];
+    day_likelihoods(h, day, likelihood);
+    for (const Likelihood& l : likelihood) combine(l, p);
     return p;
+}
+
+void expert_ratings(const History& h, int first_day, int last_day, Posterior* out) {
+    // Days the rules cannot read keep the prior, as expert_rating gives it.
+    for (int day = first_day; day <= last_day; ++day) out[day - first_day] = RATING_PRIOR;
+    const int from_day = first_day > WINDOW_START ? first_day : WINDOW_START;
+    const int to_day = last_day < LAST_DAY ? last_day : LAST_DAY;
+    // Days in chunks: the likelihoods of a chunk's days first, then each rule combined
+    // into every day of the chunk before the next rule. A day's combinations keep their
+    // order, so each result is the one-day rating; the days' divisions no longer wait on
+    // each other.
+    constexpr int CHUNK = 16;
+    Likelihood likelihood[CHUNK][EXPERT_RULE_COUNT];
+    for (int from = from_day; from <= to_day; from += CHUNK) {
+        const int n = to_day - from + 1 < CHUNK ? to_day - from + 1 : CHUNK;
+        for (int i = 0; i < n; ++i) day_likelihoods(h, from + i, likelihood[i]);
+        Posterior* p = out + (from - first_day);
+        for (int rule = 0; rule < EXPERT_RULE_COUNT; ++rule)
+            for (int i = 0; i < n; ++i) combine(likelihood[i][rule], p[i]);
+    }
 }
 
 void phase_turn_signal(const History& h, int day, int16_t& signal) {

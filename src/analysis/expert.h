@@ -31,6 +31,10 @@ Likelihood expert_rule(const History& h, int rule, int day);
 
 // The rating of window position `day` (21..165).
 Posterior expert_rating(const History& h, int day);
+// The ratings of the positions first_day..last_day into out[0..last_day - first_day],
+// each bit for bit what expert_rating gives for its day. The days' rules are combined
+// side by side, so one day's divisions do not wait for another's.
+void expert_ratings(const History& h, int first_day, int last_day, Posterior* out);
 
 // Sets signal to 1 (buy) the day after a phase trough, 2 (sell) the day after a phase
 // peak; leaves it unchanged otherwise.

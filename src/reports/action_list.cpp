@@ -66,16 +66,17 @@ const char* action_star_mark(int percent) {
     return "";
 }
 
-ActionSignal rated_action_signal(const History& h, int day, int count) {
+ActionSignal rated_action_signal(const History& h, int count, const RecentRatings& ratings) {
     ActionSignal result;
+    const int day = LAST_DAY;
     int16_t signal = 0;
     phase_turn_signal(h, day, signal);
     if (signal != 1 && signal != 2) return result;
 
     float best = 0, opposition = 0, first_opposing = 0;
     int best_age = 0, opposition_age = 0;
-    for (int k = 0; k < count && day - k >= WINDOW_START + 1; ++k) {
-        const Posterior p = expert_rating(h, day - k);
+    for (int k = 0; k < count && day - k >= ratings.first_day; ++k) {
+        const Posterior& p = ratings.of(day - k);
         const float supporting = signal == 1 ? p.up : p.down;
         const float opposing = signal == 1 ? p.down : p.up;
         if (supporting > best) {

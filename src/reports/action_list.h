@@ -21,9 +21,9 @@ struct ActionEntry {
     std::string price_text;   // close of the newest day
 };
 
-// The signal of window position `day` of h, rated over `count` days back from it; the
-// standard indicators of h must already be computed.
-ActionSignal rated_action_signal(const History& h, int day, int count);
+// The signal of the last day of h, rated over the newest `count` days, whose ratings
+// `ratings` holds; the standard indicators of h must already be computed.
+ActionSignal rated_action_signal(const History& h, int count, const RecentRatings& ratings);
 // " **" for 100, "  **" above 97, "  *" above 94, else empty.
 const char* action_star_mark(int percent);
 

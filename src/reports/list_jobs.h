@@ -5,7 +5,7 @@
 // check, printout and file operation happens here, in the order of a run without
 // workers; a job (`work`) sees only its own Job and the state of its worker. The jobs go
 // to the workers in batches of 16 records, two batches a worker ahead of the record being
-// finished.
+// finished; with one job each record is worked and finished before the next is read.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -41,6 +41,20 @@ struct ListJobs {
 // the jobs under way are dropped or waited for, and nothing more is finished.
 template <class Job>
 bool run_list_jobs(int workers, const ListJobs<Job>& jobs) {
+    if (workers <= 1) {
+        // One job: each record prepared, worked and finished here before the next is
+        // read, the order the workers' results are taken back in, without the hand-over.
+        SecurityRecord record;
+        for (bool more = walk_security_list('F', record); more; more = walk_security_list('N', record)) {
+            if (!jobs.analysed_only || is_analysed_security(record)) {
+                Job job{};
+                if (jobs.prepare(record, job)) jobs.work(job, 0);
+                jobs.finish(record, job);
+            }
+            if (jobs.stop && jobs.stop()) return false;
+        }
+        return true;
+    }
     // Records go to the workers in batches, so a task's hand-over costs little beside
     // the work of its securities.
     constexpr size_t BATCH = 16;

@@ -70,12 +70,38 @@ void draw_report_progress_frame(const char* title, int column_a, int column_b) {
     }
 }
 
+namespace {
+
+// Rows first..last move up by one over columns 1..78 and the last is blanked: what the
+// scroll service does, with one read and one write of the rows' cells for the move
+// instead of a read and a write for every row, as a run scrolls once for each security
+// of the list. The cells of the span outside those columns go back as they were read.
+void scroll_progress_rows(int first, int last) {
+    constexpr int LEFT = 1, RIGHT = 78, WIDTH = RIGHT - LEFT + 1, MAX_ROWS = 25, MAX_COLUMNS = 80;
+    int mode = 0, columns = 0, page = 0;
+    read_video_state(mode, columns, page);
+    const int fg = colour_scheme.screen.fg, bg = colour_scheme.screen.bg;
+    if (columns != MAX_COLUMNS || first < 0 || last >= MAX_ROWS || first >= last) {
+        clear_window(1, fg, bg, first, LEFT, last, RIGHT, 0);
+        return;
+    }
+    uint16_t cells[MAX_ROWS * MAX_COLUMNS];
+    const int start = first * columns + LEFT;
+    read_screen_cells((last - first) * columns + WIDTH, start, cells);
+    for (int r = 0; r < last - first; ++r)
+        std::memcpy(cells + r * columns, cells + (r + 1) * columns, WIDTH * sizeof cells[0]);
+    write_screen_cells((last - 1 - first) * columns + WIDTH, start, cells);
+    clear_window(0, fg, bg, last, LEFT, last, RIGHT, 0);
+}
+
+}  // namespace
+
 void advance_progress_row(ProgressRows& rows) {
     if (rows.row < rows.last) {
         ++rows.row;
         return;
     }
-    clear_window(1, colour_scheme.screen.fg, colour_scheme.screen.bg, rows.first, 1, rows.last, 78, 0);
+    scroll_progress_rows(rows.first, rows.last);
     for (int column : rows.line_columns)
         if (column >= 0) report_frame_char(rows.last, column, 0xB3);
 }

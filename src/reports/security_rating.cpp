@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "analysis/expert.h"
 #include "analysis/history.h"
@@ -13,6 +13,7 @@
 #include "reports/action_list.h"
 #include "reports/expert_analysis.h"
 #include "reports/list_jobs.h"
+#include "reports/ordered_table.h"
 #include "reports/report_common.h"
 #include "storage/price_file.h"
 #include "storage/system_parameters.h"
@@ -41,7 +42,7 @@ struct StoreContext {
 struct Store {
     StoreContext context;
     bool valid = false;
-    std::unordered_map<uint64_t, SecurityRating> ratings;  // by packed ticker
+    OrderedTable<SecurityRating> ratings;  // by packed ticker
 } g_store;
 
 // A ticker of up to eight bytes as one number (the list's ticker field is eight wide);
@@ -73,11 +74,20 @@ StoreContext current_context(const std::string& data_path, DayNumber market) {
 
 namespace {
 
-// The analysis of a history just loaded into h.
-void rate_loaded(History& h, SecurityRating& r) {
+// The analysis of a history just loaded into h. The newest days are rated together
+// when the action signal needs them (a phase turn on the last day) or the caller asks
+// for them; otherwise the last day alone.
+void rate_loaded(History& h, SecurityRating& r, RecentRatings* recent) {
     r.loaded = true;
     run_standard_indicators(h);
-    const Posterior p = expert_rating(h, LAST_DAY);
+    const int count = signal_search_days(r.first, r.last);
+    int16_t turn = 0;
+    phase_turn_signal(h, LAST_DAY, turn);
+    const bool turned = turn == 1 || turn == 2;
+    RecentRatings own;
+    RecentRatings* ratings = recent != nullptr ? recent : turned ? &own : nullptr;
+    if (ratings != nullptr) rate_recent_days(h, count, *ratings);
+    const Posterior p = ratings != nullptr ? ratings->of(LAST_DAY) : expert_rating(h, LAST_DAY);
     r.up = p.up;
     r.neutral = p.neutral;
     r.down = p.down;
@@ -87,7 +97,7 @@ void rate_loaded(History& h, SecurityRating& r) {
     r.accumulation_pct = h.accumulation_pct[LAST_DAY];
     r.rsi = h.rsi[LAST_DAY];
     r.close = h.close[LAST_DAY];
-    r.action = rated_action_signal(h, LAST_DAY, signal_search_days(r.first, r.last));
+    if (turned) r.action = rated_action_signal(h, count, *ratings);
 }
 
 // One security's rating on a worker: the price file's bytes were read on the run's
@@ -103,7 +113,8 @@ struct RatingJob {
 
 }  // namespace
 
-SecurityRating rate_security(History& h, const std::string& data_path, const char* ticker, DayNumber market) {
+SecurityRating rate_security(History& h, const std::string& data_path, const char* ticker, DayNumber market,
+                             RecentRatings* recent) {
     SecurityRating r;
     DayNumber first = 0, last = 0;
     char name[PRICE_NAME_WIDTH + 1] = {};
@@ -112,7 +123,7 @@ SecurityRating rate_security(History& h, const std::string& data_path, const cha
     if (r.load_result != LOAD_OK) return r;
     r.first = first;
     r.last = last;
-    rate_loaded(h, r);
+    rate_loaded(h, r, recent);
     return r;
 }
 
@@ -141,7 +152,7 @@ PriceWindowRequest rating_window_request(DayNumber market) {
 }
 
 SecurityRating rate_security_window(History& h, const PriceFileWindow& window, const RatingSnapshot& s,
-                                    bool& whole_needed) {
+                                    bool& whole_needed, RecentRatings* recent) {
     SecurityRating r;
     WindowFill fill = WindowFill::filled;
     r.load_result = history_from_window(h, window, s.market, s.holidays, r.first, r.last, nullptr, ANALYSIS_DAYS,
@@ -151,7 +162,7 @@ SecurityRating rate_security_window(History& h, const PriceFileWindow& window, c
         r.first = r.last = 0;
         return r;
     }
-    rate_loaded(h, r);
+    rate_loaded(h, r, recent);
     return r;
 }
 
@@ -170,16 +181,19 @@ History& WorkerHistories::fresh(int worker) {
 bool visit_security_ratings(const std::string& data_path, DayNumber market,
                             const std::function<void(const SecurityRecord&, const SecurityRating&)>& take) {
     begin_security_ratings(data_path, market);
+    g_store.ratings.rewind();
     const RatingSnapshot snapshot = rating_snapshot(market);
     const int workers = rating_jobs();
     WorkerHistories histories(workers);
     ListJobs<RatingJob> jobs;
+    // A store empty as the walk starts holds nothing a record of this walk could find:
+    // the list's tickers are unique.
+    const bool stored_before = g_store.ratings.size() > 0;
     jobs.prepare = [&](const SecurityRecord& record, RatingJob& job) {
         uint64_t key = 0;
-        if (packed_ticker(record.ticker, key)) {
-            auto it = g_store.ratings.find(key);
-            if (it != g_store.ratings.end()) {
-                job.rating = it->second;
+        if (stored_before && packed_ticker(record.ticker, key)) {
+            if (const SecurityRating* stored = g_store.ratings.find(key)) {
+                job.rating = *stored;
                 job.from_store = true;
                 return false;
             }
@@ -210,7 +224,7 @@ bool visit_security_ratings(const std::string& data_path, DayNumber market,
             }
             ++g_computed;
             uint64_t key = 0;
-            if (packed_ticker(record.ticker, key)) g_store.ratings.emplace(key, job.rating);
+            if (packed_ticker(record.ticker, key)) g_store.ratings.insert(key, job.rating);
         }
         take(record, job.rating);
     };
@@ -219,7 +233,13 @@ bool visit_security_ratings(const std::string& data_path, DayNumber market,
 
 int signal_search_days(DayNumber first, DayNumber last) {
     const int span = last - first;
-    return span > 9 ? 10 : span;
+    return span > SIGNAL_SEARCH_DAYS - 1 ? SIGNAL_SEARCH_DAYS : span;
+}
+
+void rate_recent_days(const History& h, int count, RecentRatings& out) {
+    if (count > SIGNAL_SEARCH_DAYS) count = SIGNAL_SEARCH_DAYS;
+    out.first_day = count > 1 ? LAST_DAY + 1 - count : LAST_DAY;
+    expert_ratings(h, out.first_day, LAST_DAY, out.day);
 }
 
 void begin_security_ratings(const std::string& data_path, DayNumber market) {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/expert.h"
+#include "analysis/history.h"
 #include "storage/calendar.h"
 #include "storage/price_file.h"
 #include "storage/records.h"
 
 namespace tw {
-
-struct History;
 
 // The action list's signal of a security.
 struct ActionSignal {
@@ -49,12 +49,26 @@ inline float rating_value(float probability) {
 
 // The days the action list and the signal review look back over from the newest day:
 // ten, or fewer when the file's first and last days lie closer together.
+constexpr int SIGNAL_SEARCH_DAYS = 10;
 int signal_search_days(DayNumber first, DayNumber last);
+
+// The expert ratings of those newest days, rated once for the action signal and the
+// signal review alike: the positions first_day..LAST_DAY (the last day always).
+struct RecentRatings {
+    int first_day = LAST_DAY;
+    Posterior day[SIGNAL_SEARCH_DAYS];
+    const Posterior& of(int position) const { return day[position - first_day]; }
+};
+// Rates the newest `count` days (at most SIGNAL_SEARCH_DAYS, at least the last day) of
+// an h whose standard indicators have been run.
+void rate_recent_days(const History& h, int count, RecentRatings& out);
 
 // Loads the history of a ticker of the data path up to the market date into h, runs the standard
 // indicators and rates it: the whole analysis of one security. h is left loaded and
 // computed (when it loaded), for a caller that goes on reading it.
-SecurityRating rate_security(History& h, const std::string& data_path, const char* ticker, DayNumber market);
+// `recent`, when given, receives the ratings of the newest days (for the signal review).
+SecurityRating rate_security(History& h, const std::string& data_path, const char* ticker, DayNumber market,
+                             RecentRatings* recent = nullptr);
 
 // What a rating on a worker needs of the run's settings, taken on the run's thread as
 // the run starts: the market date, the holidays and the plot's price height.
@@ -78,7 +92,7 @@ PriceWindowRequest rating_window_request(DayNumber market);
 // rate_security from those bytes, touching nothing but its arguments (a worker runs it).
 // whole_needed: the bytes were too few for the walk, rate_security must do it instead.
 SecurityRating rate_security_window(History& h, const PriceFileWindow& window, const RatingSnapshot& snapshot,
-                                    bool& whole_needed);
+                                    bool& whole_needed, RecentRatings* recent = nullptr);
 
 // One History for each worker of a run, handed out zeroed for each security.
 class WorkerHistories {

@@ -94,13 +94,20 @@ ConfirmedSignal search_confirmed_signal(History& h, int count) {
 }
 
 ConfirmedSignal search_computed_signal(const History& h, int count) {
+    RecentRatings ratings;
+    rate_recent_days(h, count, ratings);
+    return search_rated_signal(h, count, ratings);
+}
+
+ConfirmedSignal search_rated_signal(const History& h, int count, const RecentRatings& ratings) {
     ConfirmedSignal result;
     int16_t phase_turn = 0;
     double threshold_probability = 0;
     int t = ANALYSIS_DAYS - count;
     if (t < WINDOW_START + 1) t = WINDOW_START + 1;
+    if (t < ratings.first_day) t = ratings.first_day;
     for (; t <= LAST_DAY; ++t) {
-        const Posterior p = expert_rating(h, t);
+        const Posterior& p = ratings.of(t);
         const bool up = static_cast<double>(p.up) > SIGNAL_THRESHOLD;
         if (!up && !(static_cast<double>(p.down) > SIGNAL_THRESHOLD)) continue;
         result.signal_day = t;
@@ -115,7 +122,7 @@ ConfirmedSignal search_computed_signal(const History& h, int count) {
             }
             ++t;
             if (t > LAST_DAY) break;
-            const Posterior next = expert_rating(h, t);
+            const Posterior& next = ratings.of(t);
             if (result.direction == 1 && next.down >= r) {
                 result.signal_day = t;
                 result.direction = 2;
@@ -202,12 +209,19 @@ void show_signal_review(DayNumber date, int confirmed, const char* effectiveness
     if (key == 'P') print_signal_review(date, confirmed, effectiveness, list);
 }
 
-ReviewedSecurity review_loaded_security(const History& h, DayNumber first, DayNumber last) {
+ReviewedSecurity review_loaded_security(const History& h, DayNumber first, DayNumber last,
+                                        const RecentRatings* ratings) {
     ReviewedSecurity r;
     r.loaded = true;
     r.first = first;
     r.last = last;
-    r.signal = search_computed_signal(h, signal_search_days(first, last));
+    const int count = signal_search_days(first, last);
+    RecentRatings own;
+    if (ratings == nullptr) {
+        rate_recent_days(h, count, own);
+        ratings = &own;
+    }
+    r.signal = search_rated_signal(h, count, *ratings);
     if (r.signal.direction == 0) return r;
     r.signal_date = h.day[r.signal.signal_day];
     r.signal_close = h.close[r.signal.signal_day];

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "reports/security_rating.h"
 #include "storage/calendar.h"
 
 namespace tw {
-
-struct History;
 
 // A probability above this (compared in double) starts a signal.
 constexpr double SIGNAL_THRESHOLD = 0.9749;
@@ -37,6 +36,8 @@ struct ConfirmedSignal {
 ConfirmedSignal search_confirmed_signal(History& h, int count);
 // The same scan of an h whose standard indicators have been run.
 ConfirmedSignal search_computed_signal(const History& h, int count);
+// The scan with the ratings of those days already at hand (rate_recent_days(h, count)).
+ConfirmedSignal search_rated_signal(const History& h, int count, const RecentRatings& ratings);
 
 // What the review takes from one security: its signal with the days and closes the
 // report shows (worked out where the History is, so the report needs no History).
@@ -50,8 +51,9 @@ struct ReviewedSecurity {
     int gain = 0;
 };
 // The review of a loaded h whose standard indicators have been run; `first` and `last`
-// are the load's dates.
-ReviewedSecurity review_loaded_security(const History& h, DayNumber first, DayNumber last);
+// are the load's dates. `ratings`: those of the newest days when the caller has them.
+ReviewedSecurity review_loaded_security(const History& h, DayNumber first, DayNumber last,
+                                        const RecentRatings* ratings = nullptr);
 // Month abbreviation, blank, day of month without a leading zero ("Aug 3").
 std::string short_date_text(DayNumber day);
 // The gain in percent from h.close[from] to h.close[165], turned for a down signal; false

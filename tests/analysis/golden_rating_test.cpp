@@ -198,6 +198,31 @@ TEST_F(GoldenRating, HandBuiltFileRatesAsTheReferenceComputation) {
     EXPECT_EQ(rating_percent(now.down), 7);
 }
 
+// The ratings of a run of days are each day's own rating, bit for bit, wherever the run
+// starts and ends: across the batches the days are combined in, and over the positions
+// before the window and past the last day, which keep the prior.
+TEST_F(GoldenRating, RatingsOfARunOfDaysAreEachDaysOwn) {
+    History history{};
+    DayNumber first = 0, last = 0;
+    char name[40];
+    ASSERT_EQ(load_history(history, system_settings.data_path, "GOLD", days.back(), first, last, name), LOAD_OK);
+    run_standard_indicators(history);
+    const struct {
+        int first, last;
+    } runs[] = {{0, LAST_DAY + 4}, {156, LAST_DAY}, {LAST_DAY, LAST_DAY}, {17, 50}, {45, 61}, {130, 137}};
+    for (const auto& run : runs) {
+        std::vector<Posterior> got(static_cast<size_t>(run.last - run.first + 1));
+        expert_ratings(history, run.first, run.last, got.data());
+        for (int day = run.first; day <= run.last; ++day) {
+            const Posterior want = expert_rating(history, day);
+            const Posterior& p = got[static_cast<size_t>(day - run.first)];
+            EXPECT_EQ(p.up, want.up) << "day " << day << " of " << run.first << ".." << run.last;
+            EXPECT_EQ(p.neutral, want.neutral) << "day " << day << " of " << run.first << ".." << run.last;
+            EXPECT_EQ(p.down, want.down) << "day " << day << " of " << run.first << ".." << run.last;
+        }
+    }
+}
+
 // A rating depends only on the security loaded for it: a chart walk of another security
 // (264 positions, its indicators and the 264-day stochastic) before the load leaves
 // base and derived entries behind that the window's computations must not read.

@@ -34,8 +34,9 @@ const char* const TWDUMP_ALL_COLUMNS[] = {
 namespace {
 
 // One security's row: the analysis the reports share, then the signal review on the
-// History it left computed (one pass of the indicators), on a worker; `whole`: the bytes
-// read were too few for the walk.
+// History it left computed (one pass of the indicators, each of the newest days rated
+// once for the action signal and the review), on a worker; `whole`: the bytes read were
+// too few for the walk.
 struct ListJob {
     WorkerPriceFile file;
     PriceFileWindow window;
@@ -46,15 +47,17 @@ struct ListJob {
 };
 
 void rate_job(ListJob& job, History& h, const RatingSnapshot& snapshot) {
-    job.rated = rate_security_window(h, job.window, snapshot, job.whole);
-    if (job.rated.loaded) job.review = review_loaded_security(h, job.rated.first, job.rated.last);
+    RecentRatings recent;
+    job.rated = rate_security_window(h, job.window, snapshot, job.whole, &recent);
+    if (job.rated.loaded) job.review = review_loaded_security(h, job.rated.first, job.rated.last, &recent);
 }
 
 void rate_here(ListJob& job, const std::string& data_path, const char* ticker, DayNumber market) {
     History h{};
-    job.rated = rate_security(h, data_path, ticker, market);
+    RecentRatings recent;
+    job.rated = rate_security(h, data_path, ticker, market, &recent);
     job.review = {};
-    if (job.rated.loaded) job.review = review_loaded_security(h, job.rated.first, job.rated.last);
+    if (job.rated.loaded) job.review = review_loaded_security(h, job.rated.first, job.rated.last, &recent);
 }
 
 // The row of a rated security; the column ranges widened as the expert analysis widens
