@@ -88,9 +88,9 @@ TEST(ImportJobs, ACompleteRunIsTheSameWithOneJobAndWithEight) {
     ASSERT_EQ(run(base, "1", dir.path / "base.txt").code, 1);
     ASSERT_TRUE(fs::exists(base / "ORV/DATA/BBB.DAT"));
 
-    // Enough new files for more than one batch, and between them files that must go on
-    // their own or that the batch must not take: new days for a stored security, a file
-    // naming a ticker whose own file comes earlier, tickers of a file with a Symbol column,
+    // Many new files, and between them files that end a batch or must go on their own:
+    // new days for a stored security, a file naming a ticker whose own file comes earlier
+    // (and CONXX after CON: one price file name), tickers of a file with a Symbol column,
     // problem rows, an empty file and a file that is no text.
     std::map<std::string, std::string> inbox;
     for (int i = 0; i < 700; ++i) {
