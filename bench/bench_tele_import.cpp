@@ -87,11 +87,13 @@ const std::string& stocked_home(int securities) {
 }
 
 // The working home for one round: a data folder as stocked (price files linked, the
-// security list copied, since the import changes only it) and the inbox linked in.
-void prepare_round(const std::string& csv, int stocked) {
-    const std::string home = root() + "/work";
-    std::error_code ec;
-    fs::remove_all(home, ec);
+// security list copied, since the import changes only it) and the inbox linked in. Each
+// round gets a folder of its own, removed with the rest at the end: a home removed just
+// before the next is made leaves the file system with thousands of freshly freed inodes,
+// which it passes over one by one for each new file for a while.
+std::string prepare_round(const std::string& csv, int stocked) {
+    static int round = 0;
+    const std::string home = root() + "/work" + std::to_string(++round);
     fs::create_directories(home + "/ORV/DATA");
     fs::create_directories(home + "/INBOX");
     if (stocked > 0) {
@@ -105,6 +107,7 @@ void prepare_round(const std::string& csv, int stocked) {
     for (const auto& e : fs::directory_iterator(csv))
         fs::create_hard_link(e.path(), home + "/INBOX/" + e.path().filename().string());
     tw::dos_set_drive('C', home);
+    return home;
 }
 
 double import_seconds(int files) {
@@ -173,14 +176,14 @@ void BM_TeleProgram(benchmark::State& state) {
     const std::string bin = root() + "/bin";
     fs::create_directories(bin);
     fs::copy_file(built, bin + "/tele.exe", fs::copy_options::overwrite_existing);
-    const std::string home = root() + "/work";
-    const std::string command = "TW_HOME='" + home + "' '" + bin +
-                                "/tele.exe' --backend headless --today 12/19/2026 --keys '<ahead>x' "
-                                "'DS 2 3 A 555-0100 1 1200 C:\\ORV\\DATA\\ \"x\"' 2>/dev/null";
+    std::string home;
     long rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        prepare_round(csv, 0);
+        home = prepare_round(csv, 0);
+        const std::string command = "TW_HOME='" + home + "' '" + bin +
+                                    "/tele.exe' --backend headless --today 12/19/2026 --keys '<ahead>x' "
+                                    "'DS 2 3 A 555-0100 1 1200 C:\\ORV\\DATA\\ \"x\"' 2>/dev/null";
         state.ResumeTiming();
         if (std::system(command.c_str()) == -1) std::abort();
         rows += 1000L * 500;

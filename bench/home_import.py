@@ -60,7 +60,6 @@ def parse_all(folder, names):
 
 
 def import_all(program, work, inbox, names):
-    shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "ORV", "DATA"))
     os.makedirs(os.path.join(work, "INBOX"))
     for name in names:
@@ -94,18 +93,26 @@ def main():
         shutil.copy(built, program)
         inbox = os.path.join(root, "csv")
         make_inbox(inbox, args.files, args.rows)
+        # The files just written are on the disk before the first round, as files that
+        # came into an inbox earlier are: else the first import's disk sync writes them.
+        os.sync()
         names = sorted(os.listdir(inbox))
         parse_all(inbox, names)  # warm the page cache
-        work = os.path.join(root, "work")
         ratios, imports, parses = [], [], []
-        for _ in range(args.rounds):
-            imported = import_all(program, work, inbox, names)
+        for n in range(args.rounds):
+            # Each round builds a home of its own; the homes are removed at the end. A home
+            # removed just before the next is made would leave the file system with tens of
+            # thousands of freshly freed inodes, which it skips one by one for every new
+            # file for a while: a cost of the removal, not of the import.
+            imported = import_all(program, os.path.join(root, "work%d" % n), inbox, names)
             start = time.perf_counter()
             parse_all(inbox, names)
             parsed = time.perf_counter() - start
             imports.append(imported)
             parses.append(parsed)
             ratios.append(parsed / imported)
+            print("round %d: import %.2f s, Python csv parse %.2f s, ratio %.2f" % (n + 1, imported, parsed,
+                                                                                parsed / imported), flush=True)
         ratio = statistics.median(ratios)
         print("%d files x %d rows: import %.2f s, Python csv parse %.2f s (medians); ratio %.2f (aim >= %.1f)%s"
               % (args.files, args.rows, statistics.median(imports), statistics.median(parses), ratio, AIM,

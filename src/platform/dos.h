@@ -6,6 +6,7 @@
 // count on success, -1 on failure with the DOS error code in dos_last_error().
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tw {
@@ -75,6 +76,62 @@ int dos_rename(const std::string& from, const std::string& to);
 int dos_replace(const std::string& from, const std::string& to);
 // Writes everything written through the handle through to the disk (DOS "commit").
 int dos_commit(int handle);
+// A new file written whole in one call: created (the name must not be taken; a file of
+// that name is first deleted when `replace_leftover`), `count` bytes written, with
+// `commit` also written through to the disk, and closed. The name is used as spelt: it is
+// one this program makes. 0, or -1 (a file that failed is removed again).
+int dos_write_new_file(const std::string& dos_path, const void* bytes, long count, bool commit,
+                       bool replace_leftover);
+// A rename to a name not taken in any case, the check and the rename in one call where
+// the host can. 0, or -1.
+int dos_rename_new(const std::string& from, const std::string& to);
+// Many new files of one folder, made by this program in two rounds: each written whole
+// under a name of its own (as dos_write_new_file), then each renamed to a name not taken
+// in any spelling (as dos_rename_new). The folder is found once, and its cached names are
+// looked at and told once a round, so a file costs the calls of its own changes.
+class DosFolderBatch {
+public:
+    explicit DosFolderBatch(const std::string& dos_folder);
+    ~DosFolderBatch() { tell(); }
+    DosFolderBatch(const DosFolderBatch&) = delete;
+    DosFolderBatch& operator=(const DosFolderBatch&) = delete;
+    bool usable() const { return !host_.empty(); }
+    // As dos_write_new_file, by the name in the folder. 0, or -1 (a file that failed is
+    // not left: it is removed again).
+    int write_new_file(const std::string& name, const void* bytes, long count, bool commit = false,
+                       bool replace_leftover = true);
+    // The renames of a round: `to` taken (in any spelling, or by an earlier rename of the
+    // round) or a failed rename give false for that pair.
+    void rename_new(const std::vector<std::pair<std::string, std::string>>& from_to, std::vector<bool>& done);
+    int remove(const std::string& name);
+
+private:
+    void tell();
+    std::string host_;
+    std::vector<std::string> gone_, made_;
+};
+// Moves of files into a folder in bulk: made ready here (dos_ready_move), done on any
+// thread (dos_run_moves: host renames that touch no state of the DOS services), and told
+// to the folder cache here afterwards (dos_moves_done), so a worker does the renames while
+// this thread goes on.
+struct DosMove {
+    std::string from, to;            // DOS paths; `from` as the folder spells it
+    std::string host_from, host_to;  // set by dos_ready_move
+    bool moved = false;              // set by dos_run_moves
+};
+// False when `move.to` is taken in any spelling, or by a move in `claimed` (the ready
+// moves not yet done, by their host paths in capitals): the caller picks another name.
+bool dos_ready_move(DosMove& move, std::vector<std::string>& claimed);
+// Renames each ready move to a name not taken (the check and the rename in one step).
+void dos_run_moves(std::vector<DosMove>& moves);
+void dos_moves_done(const std::vector<DosMove>& moves);
+// Writes everything written to the disk that holds a folder (a DOS path) through to it:
+// one call makes a whole batch of new files durable before any of them takes its name.
+// 0, or -1.
+int dos_commit_disk(const std::string& dos_folder);
+// Writes a folder's own entries (the names made, renamed and deleted in it) through to
+// the disk, so that names put in place stay in place. 0, or -1.
+int dos_commit_folder(const std::string& dos_folder);
 // Files and folders this program created, renamed, replaced or deleted since start-up
 // (a count that only grows): whatever was worked out from files stays good while it is
 // the same and their contents were not written.
@@ -99,6 +156,7 @@ struct DosFindEntry {
     std::string name;  // file name without folder
     long size = 0;
     bool is_directory = false;
+    std::string host_name;  // the name as the host folder spells it
 };
 // First match: 0 and the entry, or -1 (error 18 when nothing matches).
 int dos_find_first(const std::string& pattern, DosFindEntry& entry);

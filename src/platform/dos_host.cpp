@@ -606,7 +606,7 @@ int dos_find_first(const std::string& pattern, DosFindEntry& entry) {
         struct stat st {};
         if (!name.empty() && host_files::stat((host + "/" + name).c_str(), &st) == 0)
             g_find.entries.push_back(
-                DosFindEntry{ascii_upper(name), static_cast<long>(st.st_size), S_ISDIR(st.st_mode)});
+                DosFindEntry{ascii_upper(name), static_cast<long>(st.st_size), S_ISDIR(st.st_mode), name});
         return dos_find_next(entry);
     }
     std::vector<std::string> names;
@@ -619,7 +619,7 @@ int dos_find_first(const std::string& pattern, DosFindEntry& entry) {
         if (!any && ::fnmatch(up_pattern.c_str(), up.c_str(), 0) != 0) continue;
         struct stat st {};
         if (host_files::stat((host + "/" + name).c_str(), &st) != 0) continue;
-        g_find.entries.push_back(DosFindEntry{up, static_cast<long>(st.st_size), S_ISDIR(st.st_mode)});
+        g_find.entries.push_back(DosFindEntry{up, static_cast<long>(st.st_size), S_ISDIR(st.st_mode), name});
     }
     std::sort(g_find.entries.begin(), g_find.entries.end(),
               [](const DosFindEntry& a, const DosFindEntry& b) { return a.name < b.name; });

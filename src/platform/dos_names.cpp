@@ -189,6 +189,22 @@ void moved_path(const std::string& from_path, const std::string& to_path) {
     if (it != g_folders.end()) restamp(it->second, to_dir);
 }
 
+void changed_in_folder(const std::string& dir, const std::vector<std::string>& gone,
+                       const std::vector<std::string>& made) {
+    for (const std::string& name : gone) removed(dir, name, false);
+    for (const std::string& name : made) added(dir, name, false);
+    auto it = g_folders.find(dir);
+    if (it != g_folders.end()) restamp(it->second, dir);
+}
+
+int names_taken(const std::string& dir, const std::vector<std::string>& names, std::vector<bool>& taken) {
+    taken.assign(names.size(), false);
+    Folder* folder = current(dir);
+    if (!folder) return -1;
+    for (size_t i = 0; i < names.size(); ++i) taken[i] = folder->names.count(ascii_upper(names[i])) > 0;
+    return 0;
+}
+
 bool same_folder(const std::string& a, const std::string& b) {
     const size_t ca = a.rfind('/'), cb = b.rfind('/');
     return ca == cb && ca != std::string::npos && a.compare(0, ca, b, 0, cb) == 0;

@@ -35,6 +35,13 @@ void removed_path(const std::string& host_path);
 // A rename of this program's: `from_path` went, `to_path` came (one look at the folder
 // afterwards when both are in one folder).
 void moved_path(const std::string& from_path, const std::string& to_path);
+// Several changes of this program's in one host folder, told at once: the names gone,
+// then the names made, then the folder's stamp taken once.
+void changed_in_folder(const std::string& dir, const std::vector<std::string>& gone,
+                       const std::vector<std::string>& made);
+// For each name whether the folder holds it in some spelling, from one look at the
+// folder's cached names: 0, or -1 when `dir` cannot be read as a folder.
+int names_taken(const std::string& dir, const std::vector<std::string>& names, std::vector<bool>& taken);
 // Whether two host paths lie in one folder (as written).
 bool same_folder(const std::string& a, const std::string& b);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -181,6 +182,11 @@ int fsync(int fd) {
     return open_file(fd) ? 0 : fail(EBADF);
 }
 
+int syncfs(int fd) {
+    if (!g_on) return ::syncfs(fd);
+    return open_file(fd) ? 0 : fail(EBADF);
+}
+
 int fchmod(int fd, mode_t mode) {
     if (!g_on) return ::fchmod(fd, mode);
     return open_file(fd) ? 0 : fail(EBADF);
@@ -235,6 +241,13 @@ int rename(const char* from, const char* to) {
     touch_folder_of(a);
     touch_folder_of(b);
     return 0;
+}
+
+int rename_new(const char* from, const char* to) {
+    if (!g_on) return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    struct stat st {};
+    if (host_files::lstat(to, &st) == 0) return fail(EEXIST);
+    return host_files::rename(from, to);
 }
 
 int mkdir(const char* path, mode_t mode) {

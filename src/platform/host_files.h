@@ -29,11 +29,16 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset);
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset);
 int fstat(int fd, struct stat* st);
 int fsync(int fd);
+// Writes everything written to the file system that holds `fd` through to the disk.
+int syncfs(int fd);
 int fchmod(int fd, mode_t mode);
 int stat(const char* path, struct stat* st);
 int lstat(const char* path, struct stat* st);
 int unlink(const char* path);
 int rename(const char* from, const char* to);
+// A rename that never replaces: EEXIST when `to` is there (the check and the rename are
+// one step, as renameat2 with RENAME_NOREPLACE makes them).
+int rename_new(const char* from, const char* to);
 int mkdir(const char* path, mode_t mode);
 // The names in a folder, without "." and "..", in no particular order. 0, or -1 (errno).
 int list_folder(const char* path, std::vector<std::string>& names);

@@ -60,7 +60,7 @@ void split_day_number(DayNumber day, int& month, int& day_of_month, int& year_si
 }
 
 const char* format_date_text(DayNumber day) {
-    static char text[12];
+    thread_local char text[12];  // one per thread: the import checks dates on workers
     int m, d, y;
     split_day_number(day, m, d, y);
     char* p = text;

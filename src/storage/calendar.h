@@ -24,7 +24,8 @@ extern HolidayTable holiday_table;
 // 2000-2069); three or more digits are the year less 1900 ("01/03/100"); no year digits
 // read as 1900. No validation: fields are checked before they get here.
 DayNumber parse_date_text(const char* text);
-// "MM/DD/YY" with two year digits, in a static buffer that the next call overwrites.
+// "MM/DD/YY" with two year digits, in a buffer of the calling thread that its next call
+// overwrites.
 const char* format_date_text(DayNumber day);
 // Days from 31 December 1979 (day 0) to a date of the Gregorian calendar (a full year),
 // outside the range of day numbers too.

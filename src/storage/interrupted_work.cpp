@@ -1,6 +1,8 @@
 // The clean-up after a killed process.
 #include "storage/interrupted_work.h"
 
+#include <cstdio>
+
 #include "platform/dos.h"
 #include "storage/account_removal.h"
 #include "storage/pair_replace.h"
@@ -11,6 +13,33 @@
 #include "storage/work_note.h"
 
 namespace tw {
+
+std::string new_price_batch_work_name(int index) {
+    char name[16];
+    std::snprintf(name, sizeof name, "NEWP%04d.TMP", index % NEW_PRICE_BATCH_FILES);
+    return name;
+}
+
+namespace {
+
+// The work files a stopped batch of new price files left. A batch puts its files in place
+// from the last one back, so whatever it leaves begins with the first work name: one look
+// at that name answers the common case, and only a stopped batch costs a search.
+std::vector<std::string> new_price_batch_leftovers(const std::string& data_path) {
+    std::vector<std::string> found;
+    if (!dos_file_exists(data_path + new_price_batch_work_name(0))) return found;
+    std::vector<std::string> names;
+    if (dos_folder_names(data_path, names) != 0) return found;
+    for (const std::string& n : names) {
+        bool ours = n.size() == 12 && n.compare(0, 4, "NEWP") == 0 && n.compare(8, 4, ".TMP") == 0;
+        for (size_t i = 4; ours && i < 8; ++i) ours = n[i] >= '0' && n[i] <= '9';
+        // A folder of such a name is no work file: left out, as the deletes skip folders.
+        if (ours && dos_file_exists(data_path + n)) found.push_back(n);
+    }
+    return found;
+}
+
+}  // namespace
 
 std::vector<std::string> finish_interrupted_work(const std::string& data_path, bool* complete) {
     std::vector<std::string> lines;
@@ -63,6 +92,13 @@ std::vector<std::string> finish_interrupted_work(const std::string& data_path, b
         lines.push_back(dos_delete(path) == 0
                             ? "Work file " + name + " left by a stopped program: deleted"
                             : "Work file " + name + " left by a stopped program: could not be deleted");
+    }
+    const std::vector<std::string> batch = new_price_batch_leftovers(data_path);
+    if (!batch.empty()) {
+        size_t deleted = 0;
+        for (const std::string& name : batch) deleted += dos_delete(data_path + name) == 0 ? 1 : 0;
+        lines.push_back("Work files of new price files left by a stopped program: " + std::to_string(deleted) +
+                        " of " + std::to_string(batch.size()) + " deleted");
     }
     if (complete) *complete = all;
     return lines;

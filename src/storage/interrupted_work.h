@@ -14,6 +14,10 @@ constexpr const char* INCLUDE_WORK_LIST_NAME = "~SECLIST";
 constexpr const char* INCLUDE_OLD_LIST_NAME = "~SECLOLD";
 // The file a new price file is written as before it takes its ticker's name.
 constexpr const char* NEW_PRICE_WORK_FILE_NAME = "NEWPRICE.TMP";
+// The work files of a batch of new price files: "NEWP0000.TMP", "NEWP0001.TMP", ... in
+// the batch's order (at most NEW_PRICE_BATCH_FILES of them).
+constexpr int NEW_PRICE_BATCH_FILES = 10000;
+std::string new_price_batch_work_name(int index);
 
 // One line for each thing done (none when there was nothing to do). `complete` is false
 // when a change could not be finished (its note stays for the next start).

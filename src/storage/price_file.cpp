@@ -375,6 +375,18 @@ int create_price_file(const std::string& data_path, const std::string& ticker, c
         if (!in_place) dos_delete(work);
         return -1;
     };
+    const PriceHeader h = new_price_header(ticker, name, first_date, type_code, market, group, options);
+    // The header and the zero blocks after it in one write.
+    uint8_t blocks[PRICE_FILE_INITIAL_BLOCKS * BLOCK_SIZE] = {};
+    encode_price_header(h, blocks);
+    if (dos_seek(handle, 0) < 0 || dos_write(handle, blocks, sizeof blocks) != static_cast<long>(sizeof blocks))
+        return give_up();
+    if (!in_place && (dos_commit(handle) != 0 || dos_replace(work, path) != 0)) return give_up();
+    return handle;
+}
+
+PriceHeader new_price_header(const std::string& ticker, const std::string& name, DayNumber first_date,
+                             char type_code, const std::string& market, const std::string& group, char options) {
     PriceHeader h;
     std::strncpy(h.ticker, ticker.c_str(), PRICE_TICKER_WIDTH);
     std::strncpy(h.name, name.c_str(), PRICE_NAME_WIDTH - 1);
@@ -386,13 +398,127 @@ int create_price_file(const std::string& data_path, const std::string& ticker, c
     h.options = options;
     h.status = 'A';
     std::strncpy(h.first_date_text, format_date_text(first_date), 8);
-    // The header and the zero blocks after it in one write.
-    uint8_t blocks[PRICE_FILE_INITIAL_BLOCKS * BLOCK_SIZE] = {};
-    encode_price_header(h, blocks);
-    if (dos_seek(handle, 0) < 0 || dos_write(handle, blocks, sizeof blocks) != static_cast<long>(sizeof blocks))
-        return give_up();
-    if (!in_place && (dos_commit(handle) != 0 || dos_replace(work, path) != 0)) return give_up();
-    return handle;
+    return h;
+}
+
+namespace {
+
+// A day as the buffered writer stores it: a low above the high is exchanged with it and
+// the close becomes their mean, to the nearest ten-thousandth (halves away from 0).
+DayRecord as_buffered(const DayRecord& day) {
+    DayRecord d = day;
+    if (d.low > d.high) {
+        std::swap(d.high, d.low);
+        std::swap(d.stored[0], d.stored[1]);
+        const int64_t sum = static_cast<int64_t>(day_price_units(d, DayPrice::high)) +
+                            day_price_units(d, DayPrice::low);
+        set_day_price(d, DayPrice::close, static_cast<FixedUnits>(sum >= 0 ? (sum + 1) / 2 : -((1 - sum) / 2)));
+    }
+    return d;
+}
+
+}  // namespace
+
+void compose_new_price_file(const PriceHeader& header, const std::vector<NewPriceDay>& days,
+                            std::vector<uint8_t>& image) {
+    const DayNumber first = header.first_date;
+    const long first_index = trading_index(first);
+    long last_block = PRICE_FILE_INITIAL_BLOCKS;
+    DayNumber latest = BUFFERED_WRITE_START_DAY;
+    bool wrote = false;
+    for (const NewPriceDay& d : days) {
+        const long record = static_cast<long>(trading_index(d.day)) - first_index + 1;
+        if (record < 1) continue;
+        last_block = std::max(last_block, (record - 1) / DAY_RECORDS_PER_BLOCK + 2);
+        if (!wrote || d.day > latest) latest = d.day;
+        wrote = true;
+    }
+    image.assign(static_cast<size_t>(last_block) * BLOCK_SIZE, 0);
+    PriceHeader h = header;
+    if (wrote && h.last_date < latest) h.last_date = latest;
+    encode_price_header(h, image.data());
+    for (const NewPriceDay& d : days) {
+        const long record = static_cast<long>(trading_index(d.day)) - first_index + 1;
+        if (record < 1) continue;
+        const size_t at = static_cast<size_t>((record - 1) / DAY_RECORDS_PER_BLOCK + 1) * BLOCK_SIZE +
+                          static_cast<size_t>((record - 1) % DAY_RECORDS_PER_BLOCK) * DAY_RECORD_SIZE;
+        encode_day_record(as_buffered(d.record), image.data() + at);
+    }
+}
+
+namespace {
+
+// Writes one image whole under a work name (a work file a stopped run left there is
+// replaced); with `durable` it is synced on its own before the close. Nothing is left
+// under the work name when anything fails.
+bool write_work_file(const std::string& work, const std::vector<uint8_t>& image, bool durable) {
+    return dos_write_new_file(work, image.data(), static_cast<long>(image.size()), durable, true) == 0;
+}
+
+}  // namespace
+
+void place_new_price_files(const std::string& data_path, std::vector<NewPriceFile>& files) {
+    note_price_data_changed();
+    drop_read_ahead();
+    for (NewPriceFile& f : files) f.placed = false;
+    if (files.empty() || files.size() > static_cast<size_t>(NEW_PRICE_BATCH_FILES)) return;
+    if (files.size() == 1) {
+        // On its own: written and synced under the one work name, then put in place.
+        NewPriceFile& f = files[0];
+        const std::string work = data_path + NEW_PRICE_WORK_FILE_NAME;
+        if (f.path.empty() || !write_work_file(work, f.image, true)) return;
+        const int moved = f.replaces_empty ? dos_replace(work, f.path) : dos_rename_new(work, f.path);
+        if (moved == 0) f.placed = true;
+        else dos_delete(work);
+        return;
+    }
+    DosFolderBatch folder(data_path);
+    if (!folder.usable()) return;
+    // The work names in use: a file whose image could not be written gives its name to
+    // the next one, so the work files on disk are always the first ones.
+    std::vector<std::string> work(files.size());
+    int next = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string name = new_price_batch_work_name(next);
+        if (files[i].path.empty() || files[i].replaces_empty) continue;
+        if (folder.write_new_file(name, files[i].image.data(), static_cast<long>(files[i].image.size())) != 0)
+            continue;
+        work[i] = name;
+        ++next;
+    }
+    if (next == 0) return;
+    if (dos_commit_disk(data_path) != 0) {
+        // Not known to be on the disk: none of them takes its name.
+        for (const std::string& w : work)
+            if (!w.empty()) folder.remove(w);
+        return;
+    }
+    // The last one first (see the header): the renames of the round in that order.
+    std::vector<std::pair<std::string, std::string>> renames;
+    std::vector<size_t> which;
+    for (size_t i = files.size(); i-- > 0;) {
+        if (work[i].empty()) continue;
+        const std::string& path = files[i].path;
+        renames.emplace_back(work[i], path.substr(path.find_last_of('\\') + 1));
+        which.push_back(i);
+    }
+    std::vector<bool> done;
+    folder.rename_new(renames, done);
+    for (size_t k = 0; k < which.size(); ++k) {
+        if (done[k]) files[which[k]].placed = true;
+        else folder.remove(renames[k].first);
+    }
+    // The names reach the disk before anything stored after them (the list's records)
+    // can; a file made on its own keeps the single sync it always had.
+    (void)dos_commit_folder(data_path);
+    // An empty file left by an older program is replaced on its own.
+    for (NewPriceFile& f : files)
+        if (f.replaces_empty && !f.path.empty()) {
+            std::vector<NewPriceFile> one(1);
+            one[0] = std::move(f);
+            place_new_price_files(data_path, one);
+            f = std::move(one[0]);
+        }
 }
 
 int open_price_file(const std::string& base, PriceHeader* header) {
@@ -690,16 +816,7 @@ int write_day_buffered(int handle, DayNumber first_date, DayNumber day_number, c
             w.handle = handle;
         }
     }
-    DayRecord d = day;
-    if (d.low > d.high) {
-        std::swap(d.high, d.low);
-        std::swap(d.stored[0], d.stored[1]);
-        // The mean of the two as stored, to the nearest ten-thousandth (halves away from 0).
-        const int64_t sum = static_cast<int64_t>(day_price_units(d, DayPrice::high)) +
-                            day_price_units(d, DayPrice::low);
-        set_day_price(d, DayPrice::close, static_cast<FixedUnits>(sum >= 0 ? (sum + 1) / 2 : -((1 - sum) / 2)));
-    }
-    encode_day_record(d, w.data + (a.block - w.block) * BLOCK_SIZE + a.offset);
+    encode_day_record(as_buffered(day), w.data + (a.block - w.block) * BLOCK_SIZE + a.offset);
     return status;
 }
 

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "storage/block_file.h"
 #include "storage/calendar.h"
@@ -144,6 +145,42 @@ std::string price_file_path(const std::string& data_path, const std::string& tic
 int create_price_file(const std::string& data_path, const std::string& ticker, const std::string& name,
                       DayNumber first_date, char type_code, const std::string& market, const std::string& group,
                       char options);
+// The header create_price_file writes: the texts cut to their fields, first date = last
+// date, status "A", the first date as text.
+PriceHeader new_price_header(const std::string& ticker, const std::string& name, DayNumber first_date,
+                             char type_code, const std::string& market, const std::string& group, char options);
+
+// One day for a new file's image.
+struct NewPriceDay {
+    DayNumber day = 0;
+    DayRecord record;
+};
+// The bytes of a new price file holding `days` (in day order), exactly as
+// create_price_file followed by write_day_buffered for each day and flush_price_file
+// leave the file: the header with its last date raised to the latest day written, at
+// least PRICE_FILE_INITIAL_BLOCKS blocks, and every block up to that of the latest record.
+// Touches nothing but its arguments, so it may run on any thread.
+void compose_new_price_file(const PriceHeader& header, const std::vector<NewPriceDay>& days,
+                            std::vector<uint8_t>& image);
+
+// New price files put in place together. Each file's whole image is written in one call
+// under a work name of its own in the data path; one sync of the disk then makes every
+// image durable; then each work file takes its price file's name, the last one first (so
+// a stopped batch leaves only work files from the first work name on, which the next
+// start deletes); then one sync of the folder keeps the names, so nothing stored after
+// (the security list's records) can outlast its price file. A file never appears under
+// its own name unless whole. A batch of one file is written under
+// NEW_PRICE_WORK_FILE_NAME and synced on its own (its name is not synced apart).
+struct NewPriceFile {
+    std::string path;             // the price file (price_file_path)
+    std::vector<uint8_t> image;   // compose_new_price_file
+    bool replaces_empty = false;  // an empty file of that name is there and is replaced
+    bool placed = false;          // set by place_new_price_files: the file is in place
+};
+// At most NEW_PRICE_BATCH_FILES files (interrupted_work.h). A file that could not be
+// written or put in place keeps placed false, and no work file of it is left.
+void place_new_price_files(const std::string& data_path, std::vector<NewPriceFile>& files);
+
 // Opens the file of a base name for reading and writing; the header into *header when
 // given. Returns the open handle (the caller closes it), or -1 when the file does not
 // exist or cannot be opened.

@@ -590,83 +590,160 @@ bool file_name_free(ImportSecurityList& list, const std::string& ticker, const s
 
 }  // namespace
 
+namespace {
+
+// Where a series is named in the log: the line of its first row.
+std::string series_at(const CsvSeries& series, const std::string& where) {
+    const long first = series.days.empty() ? 0 : series.days.front().line;
+    return first > 0 ? where + " line " + std::to_string(first) : where;
+}
+
+// How many rows a line about a whole series stands for.
+std::string rows_left(const CsvSeries& series) {
+    const size_t n = series.days.size();
+    return n > 1 ? ", " + std::to_string(n) + " rows not imported" : std::string();
+}
+
+// The days of a price file made new with first date `first`: the days before it are
+// logged, the others become its records (each price as its nearest ten-thousandth, from
+// the value the text gave); a volume too large for a record is stored cut, and logged.
+void new_file_days(const CheckedSeries& checked, const std::string& ticker, const std::string& where,
+                   DayNumber first, std::vector<NewPriceDay>& out, std::vector<std::string>& lines) {
+    out.clear();
+    out.reserve(checked.days.size());
+    for (const CsvDay& d : checked.days) {
+        if (d.day < first) {
+            // format_date_text answers in one buffer: one date at a time.
+            const std::string date = format_date_text(d.day);
+            lines.push_back(where + " line " + std::to_string(d.line) + ": " + ticker + " " + date +
+                            " before first date " + format_date_text(first));
+            continue;
+        }
+        NewPriceDay n;
+        n.day = d.day;
+        set_day_price(n.record, DayPrice::high, fixed_units_of(d.high));
+        set_day_price(n.record, DayPrice::low, fixed_units_of(d.low));
+        set_day_price(n.record, DayPrice::close, fixed_units_of(d.close));
+        n.record.volume = static_cast<int32_t>(shares_to_hundreds(d.volume));
+        if (std::floor(d.volume / 100.0) > static_cast<double>(PRICE_VOLUME_MAX)) {
+            lines.push_back(where + " line " + std::to_string(d.line) + ": " + ticker + " " +
+                            format_date_text(d.day) + " volume cut to 16,777,215 hundreds");
+        }
+        out.push_back(n);
+    }
+}
+
+// The header of the price file a series gets when it has none: from the list's record
+// when the security is listed, else the defaults of a new security.
+PriceHeader header_for_new_file(const CheckedSeries& checked, const CsvSeries& series, bool listed,
+                                const SecurityRecord& record) {
+    DayNumber first = checked.days.front().day;
+    if (listed && record.first_date[0] != '\0') {
+        const DayNumber listed_first = parse_date_text(record.first_date);
+        if (listed_first > EARLIEST_MARKET_DATE) first = listed_first;
+    }
+    const std::string name = !series.name.empty() ? series.name
+                             : listed             ? std::string(record.name)
+                                                  : series.ticker;
+    return new_price_header(series.ticker, name, first, listed && record.type[0] ? record.type[0] : 'S',
+                            listed ? record.market : "", listed ? record.group : "",
+                            listed && record.options[0] ? record.options[0] : 'N');
+}
+
+}  // namespace
+
+CheckedSeries check_series(const CsvSeries& series, const std::string& where, const ImportOptions& options,
+                           const HolidayTable& holidays) {
+    CheckedSeries c;
+    auto log = [&c](std::string text) { c.lines.push_back(std::move(text)); };
+    if (!is_valid_ticker(series.ticker)) {
+        log(series_at(series, where) + ": \"" + printable_text(series.ticker, 10) +
+            "\" is not a valid ticker symbol" + rows_left(series));
+        c.state = CheckedSeries::State::invalid_ticker;
+        return c;
+    }
+    if (options.only && options.only->count(series.ticker) == 0) {
+        c.state = CheckedSeries::State::passed_over;
+        return c;
+    }
+    // The checks that need no file: the day must be a weekday and make a day.
+    std::vector<CsvDay>& days = c.days;
+    days.reserve(series.days.size());
+    for (const CsvDay& d : series.days) {
+        // Built only for a row that is logged.
+        const auto at = [&] { return where + " line " + std::to_string(d.line) + ": " + series.ticker + " "; };
+        const int wd = plain_weekday(d.day);
+        if (wd == 5 || wd == 6) {
+            log(at() + format_date_text(d.day) + " is a weekend");
+            continue;
+        }
+        // A holiday's row is stored as any day (the table may change), but the
+        // analysis never reads it: said, so the day is not thought to count.
+        if (weekday_of(d.day, holidays) == 7)
+            log(at() + format_date_text(d.day) + " stored, but a holiday: the analysis skips it");
+        if (d.day > options.latest_day) {
+            log(at() + format_date_text(d.day) + " is after today");
+            continue;
+        }
+        if (d.high < 0 || d.low < 0 || d.close < 0 || d.open < 0 || d.volume < 0) {
+            log(at() + format_date_text(d.day) + " has a negative value");
+            continue;
+        }
+        if (d.low > d.high || d.close < d.low || d.close > d.high) {
+            log(at() + format_date_text(d.day) + " prices do not make a day");
+            continue;
+        }
+        if (d.high >= 32767.0) {
+            log(at() + format_date_text(d.day) + " price too large to store");
+            continue;
+        }
+        days.push_back(d);
+    }
+    std::stable_sort(days.begin(), days.end(), [](const CsvDay& a, const CsvDay& b) { return a.day < b.day; });
+    // The same day twice: the later row of the file wins. Done in place, so a long
+    // file is held only once more than the reader's rows.
+    size_t kept = 0;
+    for (size_t i = 0; i < days.size(); ++i) {
+        if (kept > 0 && days[kept - 1].day == days[i].day) {
+            log(where + " line " + std::to_string(days[i].line) + ": " + series.ticker + " " +
+                format_date_text(days[i].day) + " given twice, this row kept");
+            days[kept - 1] = days[i];
+        } else {
+            days[kept++] = days[i];
+        }
+    }
+    days.resize(kept);
+    if (days.empty()) {
+        log(where + ": " + series.ticker + " has no usable days");
+        c.state = CheckedSeries::State::no_days;
+        return c;
+    }
+    // The price file of a new security, ready for a batch of new files.
+    const PriceHeader header = header_for_new_file(c, series, false, SecurityRecord{});
+    std::vector<NewPriceDay> file_days;
+    new_file_days(c, series.ticker, where, header.first_date, file_days, c.new_lines);
+    compose_new_price_file(header, file_days, c.new_image);
+    c.new_days = static_cast<long>(file_days.size());
+    return c;
+}
+
 int import_price_series(const CsvContents& contents, const std::string& source, const ImportOptions& options,
-                        ImportCounts& counts) {
+                        ImportCounts& counts, const std::vector<CheckedSeries>* checked_series,
+                        const std::vector<NewPriceFile>* placed) {
     Logger log{options, counts};
     const std::string where = printable_text(source, 16);
     int imported = 0;
-    for (const CsvSeries& series : contents.series) {
-        const std::string shown = printable_text(series.ticker, 10);
-        // Where a series is named in the log: the line of its first row, and how many
-        // rows the line stands for.
-        const auto series_at = [&] {
-            const long first = series.days.empty() ? 0 : series.days.front().line;
-            return first > 0 ? where + " line " + std::to_string(first) : where;
-        };
-        const auto rows_left = [&] {
-            const size_t n = series.days.size();
-            return n > 1 ? ", " + std::to_string(n) + " rows not imported" : std::string();
-        };
-        if (!is_valid_ticker(series.ticker)) {
-            log(series_at() + ": \"" + shown + "\" is not a valid ticker symbol" + rows_left());
-            continue;
-        }
-        if (options.only && options.only->count(series.ticker) == 0) {
-            ++counts.series_passed_over;
-            continue;
-        }
-
-        // The checks that need no file: the day must be a weekday and make a day.
-        std::vector<CsvDay> days;
-        for (const CsvDay& d : series.days) {
-            // Built only for a row that is logged.
-            const auto at = [&] { return where + " line " + std::to_string(d.line) + ": " + series.ticker + " "; };
-            const int wd = plain_weekday(d.day);
-            if (wd == 5 || wd == 6) {
-                log(at() + format_date_text(d.day) + " is a weekend");
-                continue;
-            }
-            // A holiday's row is stored as any day (the table may change), but the
-            // analysis never reads it: said, so the day is not thought to count.
-            if (weekday_of(d.day) == 7)
-                log(at() + format_date_text(d.day) + " stored, but a holiday: the analysis skips it");
-            if (d.day > options.latest_day) {
-                log(at() + format_date_text(d.day) + " is after today");
-                continue;
-            }
-            if (d.high < 0 || d.low < 0 || d.close < 0 || d.open < 0 || d.volume < 0) {
-                log(at() + format_date_text(d.day) + " has a negative value");
-                continue;
-            }
-            if (d.low > d.high || d.close < d.low || d.close > d.high) {
-                log(at() + format_date_text(d.day) + " prices do not make a day");
-                continue;
-            }
-            if (d.high >= 32767.0) {
-                log(at() + format_date_text(d.day) + " price too large to store");
-                continue;
-            }
-            days.push_back(d);
-        }
-        std::stable_sort(days.begin(), days.end(), [](const CsvDay& a, const CsvDay& b) { return a.day < b.day; });
-        // The same day twice: the later row of the file wins. Done in place, so a long
-        // file is held only once more than the reader's rows.
-        size_t kept = 0;
-        for (size_t i = 0; i < days.size(); ++i) {
-            if (kept > 0 && days[kept - 1].day == days[i].day) {
-                log(where + " line " + std::to_string(days[i].line) + ": " + series.ticker + " " +
-                    format_date_text(days[i].day) + " given twice, this row kept");
-                days[kept - 1] = days[i];
-            } else {
-                days[kept++] = days[i];
-            }
-        }
-        days.resize(kept);
-        const std::vector<CsvDay>& unique = days;
-        if (unique.empty()) {
-            log(where + ": " + series.ticker + " has no usable days");
-            continue;
-        }
+    for (size_t index = 0; index < contents.series.size(); ++index) {
+        const CsvSeries& series = contents.series[index];
+        const CheckedSeries checked_here = checked_series && index < checked_series->size()
+                                               ? CheckedSeries{}
+                                               : check_series(series, where, options, holiday_table);
+        const CheckedSeries& checked = checked_series && index < checked_series->size() ? (*checked_series)[index]
+                                                                                        : checked_here;
+        for (const std::string& line : checked.lines) log(line);
+        if (checked.state == CheckedSeries::State::passed_over) ++counts.series_passed_over;
+        if (checked.state != CheckedSeries::State::usable) continue;
+        const std::vector<CsvDay>& unique = checked.days;
 
         // The security list entry.
         ImportSecurityList own_list(options.data_path);
@@ -677,87 +754,103 @@ int import_price_series(const CsvContents& contents, const std::string& source, 
         note_list_damage(list, options, counts);
         if (!listed && counts.security_list_damaged) continue;
         if (!listed && !options.add_new) {
-            log(series_at() + ": " + series.ticker + " is not in the security list" + rows_left());
+            log(series_at(series, where) + ": " + series.ticker + " is not in the security list" +
+                rows_left(series));
             continue;
         }
         if (!listed && !file_name_free(list, series.ticker, where, log)) continue;
 
+        // A price file a batch put in place (or failed to) for this series: it was not
+        // there when the batch was planned.
+        const std::string path = price_file_path(options.data_path, series.ticker);
+        const NewPriceFile* batched = nullptr;
+        if (placed)
+            for (const NewPriceFile& f : *placed)
+                if (f.path == path) batched = &f;
+
         const std::string base = options.data_path + series.ticker;
         PriceHeader header;
-        int handle = open_price_file(base, &header);
+        int handle = batched ? -1 : open_price_file(base, &header);
         // An empty file (a creation cut short by an older program) counts as none, and
         // the creation below replaces it.
+        bool empty_there = false;
         if (handle >= 0 && dos_seek_end(handle) == 0) {
             dos_close(handle);
             handle = -1;
+            empty_there = true;
         }
         if (handle >= 0 && !header_usable(header, handle, where + ": " + series.ticker, log)) continue;
-        bool fresh = false;
         if (handle < 0) {
-            DayNumber first = unique.front().day;
-            if (listed && record.first_date[0] != '\0') {
-                const DayNumber listed_first = parse_date_text(record.first_date);
-                if (listed_first > EARLIEST_MARKET_DATE) first = listed_first;
+            // A new price file, written whole with every day before it takes its name.
+            header = header_for_new_file(checked, series, listed, record);
+            std::vector<std::string> lines;
+            long stored = checked.new_days;
+            std::vector<NewPriceFile> one;
+            if (!batched) {
+                one.push_back(NewPriceFile{path, {}, empty_there, false});
+                if (!listed) {
+                    one[0].image = checked.new_image;
+                } else {
+                    std::vector<NewPriceDay> file_days;
+                    new_file_days(checked, series.ticker, where, header.first_date, file_days, lines);
+                    compose_new_price_file(header, file_days, one[0].image);
+                    stored = static_cast<long>(file_days.size());
+                }
+                place_new_price_files(options.data_path, one);
+                batched = &one[0];
+            } else if (listed) {
+                std::vector<NewPriceDay> file_days;
+                new_file_days(checked, series.ticker, where, header.first_date, file_days, lines);
+                stored = static_cast<long>(file_days.size());
             }
-            const std::string name = !series.name.empty() ? series.name
-                                     : listed             ? std::string(record.name)
-                                                          : series.ticker;
-            handle = create_price_file(options.data_path, series.ticker, name, first,
-                                       listed && record.type[0] ? record.type[0] : 'S',
-                                       listed ? record.market : "", listed ? record.group : "",
-                                       listed && record.options[0] ? record.options[0] : 'N');
-            if (handle < 0) {
+            if (!batched->placed) {
                 log(where + ": " + series.ticker + " price file cannot be created");
                 continue;
             }
-            std::snprintf(header.ticker, sizeof header.ticker, "%s", series.ticker.c_str());
-            std::snprintf(header.name, sizeof header.name, "%s", name.c_str());
-            header.first_date = header.last_date = first;
-            fresh = true;
-        }
-        // Days up to this one are already stored. A file whose only day is its first date
-        // and that holds nothing there yet has no days.
-        DayNumber stored_until = header.last_date;
-        if (fresh) {
-            stored_until = static_cast<DayNumber>(header.first_date - 1);
-        } else if (header.last_date <= header.first_date) {
-            DayRecord r;
-            reset_price_cache();
-            if (read_day_record(true, handle, header.first_date, header.first_date, r) == 1 && r.high == 0 &&
-                r.low == 0 && r.close == 0 && r.volume == 0) {
-                stored_until = static_cast<DayNumber>(header.first_date - 1);
+            for (const std::string& line : listed ? lines : checked.new_lines) log(line);
+            counts.days_stored += stored;
+        } else {
+            // Days up to this one are already stored. A file whose only day is its first
+            // date and that holds nothing there yet has no days.
+            DayNumber stored_until = header.last_date;
+            if (header.last_date <= header.first_date) {
+                DayRecord r;
+                reset_price_cache();
+                if (read_day_record(true, handle, header.first_date, header.first_date, r) == 1 && r.high == 0 &&
+                    r.low == 0 && r.close == 0 && r.volume == 0) {
+                    stored_until = static_cast<DayNumber>(header.first_date - 1);
+                }
+                reset_price_cache();
             }
-            reset_price_cache();
-        }
-
-        long stored = 0;
-        for (const CsvDay& d : unique) {
-            if (d.day < header.first_date) {
-                // format_date_text answers in one static buffer: one date at a time.
-                const std::string date = format_date_text(d.day);
-                log(where + " line " + std::to_string(d.line) + ": " + series.ticker + " " + date +
-                    " before first date " + format_date_text(header.first_date));
+            long stored = 0;
+            for (const CsvDay& d : unique) {
+                if (d.day < header.first_date) {
+                    // format_date_text answers in one static buffer: one date at a time.
+                    const std::string date = format_date_text(d.day);
+                    log(where + " line " + std::to_string(d.line) + ": " + series.ticker + " " + date +
+                        " before first date " + format_date_text(header.first_date));
+                    continue;
+                }
+                if (!options.overwrite && d.day <= stored_until) continue;
+                // Each price as its nearest ten-thousandth, from the value the text gave.
+                DayRecord r;
+                set_day_price(r, DayPrice::high, fixed_units_of(d.high));
+                set_day_price(r, DayPrice::low, fixed_units_of(d.low));
+                set_day_price(r, DayPrice::close, fixed_units_of(d.close));
+                r.volume = static_cast<int32_t>(shares_to_hundreds(d.volume));
+                if (std::floor(d.volume / 100.0) > static_cast<double>(PRICE_VOLUME_MAX)) {
+                    log(where + " line " + std::to_string(d.line) + ": " + series.ticker + " " +
+                        format_date_text(d.day) + " volume cut to 16,777,215 hundreds");
+                }
+                write_day_buffered(handle, header.first_date, d.day, r);
+                ++stored;
+            }
+            if (flush_price_file(handle) != 0) {
+                log(where + ": " + series.ticker + " price file could not be written");
                 continue;
             }
-            if (!options.overwrite && d.day <= stored_until) continue;
-            // Each price as its nearest ten-thousandth, from the value the text gave.
-            DayRecord r;
-            set_day_price(r, DayPrice::high, fixed_units_of(d.high));
-            set_day_price(r, DayPrice::low, fixed_units_of(d.low));
-            set_day_price(r, DayPrice::close, fixed_units_of(d.close));
-            r.volume = static_cast<int32_t>(shares_to_hundreds(d.volume));
-            if (std::floor(d.volume / 100.0) > static_cast<double>(PRICE_VOLUME_MAX)) {
-                log(where + " line " + std::to_string(d.line) + ": " + series.ticker + " " +
-                    format_date_text(d.day) + " volume cut to 16,777,215 hundreds");
-            }
-            write_day_buffered(handle, header.first_date, d.day, r);
-            ++stored;
+            counts.days_stored += stored;
         }
-        if (flush_price_file(handle) != 0) {
-            log(where + ": " + series.ticker + " price file could not be written");
-            continue;
-        }
-        counts.days_stored += stored;
 
         if (!listed) {
             const int stored_record = add_list_entry(list, series.ticker, header);
@@ -818,30 +911,119 @@ int add_unlisted_price_files(const ImportOptions& options, ImportCounts& counts)
     return added;
 }
 
+namespace {
+constexpr size_t CSV_FILE_LIMIT = 64u << 20;
+}  // namespace
+
+void make_csv_file_ready(const std::string& host_path, const std::string& file_name, const ImportOptions& options,
+                         const HolidayTable& holidays, ReadyCsvFile& ready) {
+    ready = ReadyCsvFile{};
+    std::string bytes;
+    ready.read = read_whole_file(host_path, CSV_FILE_LIMIT, bytes);
+    if (ready.read != WholeFileRead::ok) return;
+    ready.status = read_price_csv(bytes, ticker_from_file_name(file_name), ready.contents);
+    if (ready.status != 0) return;
+    const std::string where = printable_text(file_name, 16);
+    ready.checked.reserve(ready.contents.series.size());
+    for (const CsvSeries& s : ready.contents.series)
+        ready.checked.push_back(check_series(s, where, options, holidays));
+}
+
+bool plan_new_price_files(const ReadyCsvFile& ready, const ImportOptions& options, const ImportCounts& counts,
+                          std::vector<NewPriceFile>& batch, std::set<std::string>& paths) {
+    if (ready.read != WholeFileRead::ok) return false;
+    if (ready.status != 0) return true;  // nothing of it reaches a price file
+    // The first use of the list in a run looks at its tree (and says when it is damaged).
+    if (!counts.security_list_checked || !options.security_list) return false;
+    if (options.only) {
+        bool chosen = ready.contents.series.empty();
+        for (const CsvSeries& s : ready.contents.series) chosen = chosen || options.only->count(s.ticker) > 0;
+        if (!chosen) return true;
+    }
+    const size_t first_added = batch.size();
+    auto give_up = [&] {
+        for (size_t i = first_added; i < batch.size(); ++i) paths.erase(batch[i].path);
+        batch.resize(first_added);
+        return false;
+    };
+    ImportSecurityList& list = *options.security_list;
+    const std::string no_where;  // the lines of the days are said when the file is imported
+    for (size_t i = 0; i < ready.contents.series.size() && i < ready.checked.size(); ++i) {
+        const CsvSeries& series = ready.contents.series[i];
+        const CheckedSeries& checked = ready.checked[i];
+        if (checked.state != CheckedSeries::State::usable) continue;
+        SecurityRecord record;
+        const int got = list.get(series.ticker, record);
+        if (got < 0) return give_up();
+        const bool listed = got == 1;
+        if (!listed && (counts.security_list_damaged || !options.add_new)) continue;
+        const std::string path = price_file_path(options.data_path, series.ticker);
+        if (path.empty() || paths.count(path)) return give_up();
+        if (!listed) {
+            const std::string partner = price_file_partner(series.ticker);
+            SecurityRecord other;
+            if (!partner.empty() && list.get(partner, other) == 1) continue;  // refused, and said, on its own
+        }
+        // A price file that is there is filled in place, on its own; only one that is not
+        // there (or is empty) is made new.
+        bool empty_there = false;
+        const int handle = open_price_file(options.data_path + series.ticker);
+        if (handle >= 0) {
+            empty_there = dos_seek_end(handle) == 0;
+            dos_close(handle);
+            if (!empty_there) return give_up();
+        } else if (dos_last_error() != DOS_FILE_NOT_FOUND) {
+            return give_up();
+        }
+        NewPriceFile f;
+        f.path = path;
+        f.replaces_empty = empty_there;
+        if (listed) {
+            const PriceHeader header = header_for_new_file(checked, series, true, record);
+            std::vector<NewPriceDay> days;
+            std::vector<std::string> lines;
+            new_file_days(checked, series.ticker, no_where, header.first_date, days, lines);
+            compose_new_price_file(header, days, f.image);
+        } else {
+            f.image = checked.new_image;
+        }
+        paths.insert(path);
+        batch.push_back(std::move(f));
+    }
+    return true;
+}
+
 int import_csv_file(const std::string& dos_path, const std::string& file_name, const ImportOptions& given,
-                    ImportCounts& counts) {
+                    ImportCounts& counts, ReadyCsvFile* ready, const std::vector<NewPriceFile>* placed) {
     const std::string where = printable_text(file_name, 16);
     FileLog file_log(given, where);
     ImportOptions options = given;
     if (given.log) options.log = [&file_log](const std::string& text) { file_log.add(text); };
     Logger log{options, counts};
-    const int handle = dos_open(dos_path, DosAccess::read);
-    if (handle < 0) {
-        // A FIFO, device or socket is refused by the open (it would block the run).
-        log(where + (dos_file_exists(dos_path) ? ": cannot be read" : ": not a plain file, left alone"));
-        return -1;
+    CsvContents own_contents;
+    CsvContents& contents = ready && ready->read == WholeFileRead::ok ? ready->contents : own_contents;
+    int status = 0;
+    if (ready && ready->read == WholeFileRead::ok) {
+        ++counts.files;
+        status = ready->status;
+    } else {
+        ready = nullptr;
+        const int handle = dos_open(dos_path, DosAccess::read);
+        if (handle < 0) {
+            // A FIFO, device or socket is refused by the open (it would block the run).
+            log(where + (dos_file_exists(dos_path) ? ": cannot be read" : ": not a plain file, left alone"));
+            return -1;
+        }
+        std::string bytes;
+        const bool too_big = !read_to_end(handle, bytes, CSV_FILE_LIMIT);
+        dos_close(handle);
+        ++counts.files;
+        if (too_big) {
+            log(where + ": larger than 64 MB, not read");
+            return -1;
+        }
+        status = read_price_csv(bytes, ticker_from_file_name(file_name), contents);
     }
-    std::string bytes;
-    const bool too_big = !read_to_end(handle, bytes, 64u << 20);
-    dos_close(handle);
-    ++counts.files;
-    if (too_big) {
-        log(where + ": larger than 64 MB, not read");
-        return -1;
-    }
-    CsvContents contents;
-    const std::string named = ticker_from_file_name(file_name);
-    const int status = read_price_csv(bytes, named, contents);
     if (options.only && status == 0) {
         // A file that holds none of the chosen tickers is not this run's: it is left as
         // it is, with one line saying why, its other problems for the run that takes it.
@@ -860,7 +1042,7 @@ int import_csv_file(const std::string& dos_path, const std::string& file_name, c
         log(p.line > 0 ? where + " line " + std::to_string(p.line) + ": " + p.text : where + ": " + p.text);
     }
     if (status < 0) return -1;
-    return import_price_series(contents, file_name, options, counts);
+    return import_price_series(contents, file_name, options, counts, ready ? &ready->checked : nullptr, placed);
 }
 
 namespace {

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/whole_file_read.h"
 #include "storage/calendar.h"
+#include "storage/price_file.h"
 #include "storage/records.h"
 
 namespace tw {
@@ -109,6 +111,8 @@ struct ImportOptions {
     std::function<void(const std::string&)> log;
 };
 
+struct CheckedSeries;
+
 struct ImportCounts {
     int files = 0;         // files read
     int files_moved = 0;   // files moved to the DONE folder
@@ -127,7 +131,8 @@ struct ImportCounts {
 // logged and skipped. `source` names the file in the log lines. Returns the number of
 // series imported (tickers written), 0 when none applied.
 int import_price_series(const CsvContents& contents, const std::string& source, const ImportOptions& options,
-                        ImportCounts& counts);
+                        ImportCounts& counts, const std::vector<CheckedSeries>* checked = nullptr,
+                        const std::vector<NewPriceFile>* placed = nullptr);
 
 // Gives every price file of the data path that has no entry in the security list (an
 // import stopped between creating the file and storing its entry) its entry, from its
@@ -139,13 +144,53 @@ int add_unlisted_price_files(const ImportOptions& options, ImportCounts& counts)
 // summed up in one further line.
 constexpr long IMPORT_LOG_LINES_PER_FILE = 200;
 
+// A series checked as far as its file's text allows, without the security list or a
+// price file: the problem lines those checks log, in order, and the usable days, in day
+// order with each day once. With them the price file a new security gets (first date its
+// first day, the name of the file or the ticker, type "S", options "N"): its whole image
+// and the lines its days log.
+struct CheckedSeries {
+    enum class State { invalid_ticker, passed_over, no_days, usable };
+    State state = State::usable;
+    std::vector<std::string> lines;
+    std::vector<CsvDay> days;
+    std::vector<uint8_t> new_image;
+    std::vector<std::string> new_lines;
+    long new_days = 0;
+};
+
+// One file of the inbox made ready on a worker: read (through the whole-file read, by its
+// host path), its text read, each series checked. Touches nothing but its arguments and
+// `holidays`. A read that is not ok leaves the file to the run's thread, which reads it
+// the DOS way and says what is wrong with it.
+struct ReadyCsvFile {
+    WholeFileRead read = WholeFileRead::failed;
+    int status = -1;  // read_price_csv
+    CsvContents contents;
+    std::vector<CheckedSeries> checked;  // one for each series of contents
+};
+void make_csv_file_ready(const std::string& host_path, const std::string& file_name, const ImportOptions& options,
+                         const HolidayTable& holidays, ReadyCsvFile& ready);
+
+// The price files a ready file's import makes new, planned for a batch: each such file
+// (image and path) is added to `batch` and its path to `paths`. False when the file needs
+// something a batch cannot give (a price file already there, a path the batch already
+// holds, the first look at the list of a run): it is then imported on its own, after the
+// batch. Reads the list and the data folder; changes nothing.
+[[nodiscard]] bool plan_new_price_files(const ReadyCsvFile& ready, const ImportOptions& options,
+                                        const ImportCounts& counts, std::vector<NewPriceFile>& batch,
+                                        std::set<std::string>& paths);
+
 // Reads and imports one file of the inbox ("C:\INBOX\IBM.CSV"); the file's name gives
 // the ticker when the contents have none. Returns as import_price_series; -1 when the
 // file could not be read or has no usable contents (logged). With options.only set, a
 // file holding none of those tickers is passed over: 0, and one line says so. The
 // problem lines of the file reach options.log in line order once the file is done.
+// With `ready` the file is not read again; with `placed` the price files a batch already
+// put in place for it (or failed to) are taken from there.
 int import_csv_file(const std::string& dos_path, const std::string& file_name, const ImportOptions& options,
-                    ImportCounts& counts);
+                    ImportCounts& counts, ReadyCsvFile* ready = nullptr,
+                    const std::vector<NewPriceFile>* placed = nullptr);
 
 // The stored days of one security as CSV text ("Date,High,Low,Close,Volume": the
 // columns a price file holds, no open is made up; ISO dates, volume in shares); days

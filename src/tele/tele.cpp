@@ -1,12 +1,17 @@
 // The communications program: command text, the items over the inbox, the restart.
 #include "tele/tele.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <set>
 
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
+#include "platform/worker_pool.h"
 #include "portfolio/every_account.h"
 #include "storage/block_file.h"
 #include "storage/calendar.h"
@@ -89,18 +94,31 @@ const char* passed_over_reason(int item) {
     }
 }
 
-// Moves an imported file into the DONE folder; a name already there gets a number.
-bool move_to_done(const std::string& name) {
-    if (!dos_directory_exists(TELE_DONE)) dos_make_directory(TELE_DONE);
-    const std::string from = std::string(TELE_INBOX) + name;
+// The new price files a run puts in place together at most (files, bytes of their images).
+constexpr size_t IMPORT_BATCH_FILES = 1024;
+constexpr size_t IMPORT_BATCH_BYTES = 32u << 20;
+
+// Moves an imported file into the DONE folder; a name already there gets a number. The
+// file is named as the inbox spells it (`host_name`), so the move finds it at once. The
+// folder is looked for once a run (`folder_made`), and again when a move fails.
+bool move_to_done(const std::string& name, const std::string& host_name, bool& folder_made) {
+    if (!folder_made && !dos_directory_exists(TELE_DONE)) dos_make_directory(TELE_DONE);
+    folder_made = true;
+    const std::string from = std::string(TELE_INBOX) + (host_name.empty() ? name : host_name);
     std::string to = std::string(TELE_DONE) + name;
     const size_t dot = name.rfind('.');
     const std::string stem = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot);
     // The rename never replaces a file: a name already taken is seen when it fails.
-    for (int n = 1; n <= 1000; ++n) {
-        if (dos_rename(from, to) == 0) return true;
-        if (!dos_file_exists(to)) return false;
-        to = std::string(TELE_DONE) + stem + "-" + std::to_string(n) + ext;
+    bool remade = false;
+    for (int n = 1; n <= 1000;) {
+        if (dos_rename_new(from, to) == 0) return true;
+        if (dos_file_exists(to)) {
+            to = std::string(TELE_DONE) + stem + "-" + std::to_string(n++) + ext;
+            continue;
+        }
+        // The folder taken away during the run is made again, once.
+        if (remade || dos_directory_exists(TELE_DONE) || dos_make_directory(TELE_DONE) != 0) return false;
+        remade = true;
     }
     return false;
 }
@@ -116,6 +134,7 @@ bool done_folder_usable(ImportCounts& counts) {
 
 struct InboxFile {
     std::string name;
+    std::string host_name;  // as the host folder spells it
     long size = 0;
 };
 
@@ -124,7 +143,7 @@ std::vector<InboxFile> inbox_files() {
     DosFindEntry entry;
     if (dos_find_first(std::string(TELE_INBOX) + "*.*", entry) != 0) return files;
     do {
-        if (!entry.is_directory) files.push_back({entry.name, entry.size});
+        if (!entry.is_directory) files.push_back({entry.name, entry.host_name, entry.size});
     } while (dos_find_next(entry) == 0);
     return files;
 }
@@ -533,29 +552,185 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     options.security_list = &list;
     const std::vector<InboxFile> files = inbox_files();
     ImportProgress progress(static_cast<long>(files.size()));
-    for (const InboxFile& f : files) {
+    bool done_folder_made = false;
+
+    // Each file is read and checked on a worker; here, in inbox order, the new price files
+    // of consecutive files are planned into one batch, the batch is put in place, and then
+    // each of its files is imported as on its own (its lines, its list records, its move),
+    // taking its price files from the batch. So the log, the list and the screen come out
+    // as from a run of one file after the other, whatever the number of jobs.
+    const std::string inbox_host = dos_host_path(TELE_INBOX);
+    const HolidayTable holidays = holiday_table;
+    std::deque<std::unique_ptr<ReadyCsvFile>> ready;  // files [base, base + ready.size())
+    // The task of a group of files, held by the group's first file (-1: none): the files
+    // go to the workers a few at a time, so a hand-over costs little beside their work.
+    std::deque<long> tasks;
+    size_t base = 0, submitted = 0;
+    std::vector<DosMove> moves;  // the renames a worker makes (see start_moves)
+    // Declared after what its tasks write into: its end waits for the running ones.
+    WorkerPool pool(rating_jobs());
+    constexpr size_t GROUP = 4;
+    const size_t ahead = static_cast<size_t>(pool.workers()) * GROUP * 4;
+    auto submit_up_to = [&](size_t end) {
+        end = std::min(end, files.size());
+        while (submitted < end) {
+            struct Job {
+                ReadyCsvFile* out;
+                std::string host, name;
+            };
+            std::vector<Job> group;
+            const size_t first = submitted;
+            for (; submitted < files.size() && submitted < first + GROUP; ++submitted) {
+                ready.push_back(std::make_unique<ReadyCsvFile>());
+                tasks.push_back(-1);
+                const InboxFile& f = files[submitted];
+                if (safe_file_name(f.name) && !inbox_host.empty())
+                    group.push_back({ready.back().get(), inbox_host + "/" + f.host_name, f.name});
+            }
+            if (!group.empty())
+                tasks[first - base] = pool.submit([group = std::move(group), &options, &holidays](int) {
+                    for (const Job& j : group) make_csv_file_ready(j.host, j.name, options, holidays, *j.out);
+                });
+        }
+    };
+    auto ready_of = [&](size_t i) { return ready[i - base].get(); };
+    auto release_below = [&](size_t end) {
+        while (base < end) {
+            ready.pop_front();
+            tasks.pop_front();
+            ++base;
+        }
+    };
+
+    std::vector<size_t> to_move;  // imported files of the batch that go to DONE
+    // The import of file `i` as a run of one file after the other does it.
+    auto import_one = [&](size_t i, ReadyCsvFile* r, const std::vector<NewPriceFile>* placed) {
+        const InboxFile& f = files[i];
         progress.show_next();
         if (!safe_file_name(f.name)) {
             ++result.counts.problems;
             log_line("INBOX: \"" + printable_text(f.name, 24) + "\" name not usable, left alone");
-            continue;
+            return;
         }
         screen_line("Reading " + f.name);
         const int passed_over = result.counts.series_passed_over;
-        const int imported = import_csv_file(std::string(TELE_INBOX) + f.name, f.name, options, result.counts);
+        const int imported = import_csv_file(std::string(TELE_INBOX) + f.name, f.name, options, result.counts, r,
+                                             placed);
         if (imported > 0 && result.counts.series_passed_over > passed_over) {
             // The file also holds tickers this item did not take: it stays in the inbox
             // for a later run (the days taken now are skipped then as already stored).
             options.log(printable_text(f.name, 24) + ": holds tickers this item does not take, kept in the inbox");
         } else if (imported > 0 && move_imported) {
-            if (move_to_done(f.name)) {
+            if (placed) {
+                to_move.push_back(i);  // with the batch's other files, once all are imported
+            } else if (move_to_done(f.name, f.host_name, done_folder_made)) {
                 ++result.counts.files_moved;
             } else {
                 ++result.counts.problems;
                 log_line(printable_text(f.name, 24) + ": imported, but could not be moved to DONE");
             }
         }
+    };
+
+    // The moves of a batch's files to DONE, once they are all imported: with several jobs
+    // the renames run on a worker while the next batch is made (they touch other folders
+    // than the batch's), and what they did is counted and said before the next file's
+    // lines, as a run of one job does at the same place.
+    struct Moving {
+        size_t file;
+        DosMove move;
+        bool moved = false;
+    };
+    std::vector<Moving> moving;
+    long move_task = -1;
+    auto start_moves = [&] {
+        if (to_move.empty()) return;
+        if (!done_folder_made && !dos_directory_exists(TELE_DONE)) dos_make_directory(TELE_DONE);
+        done_folder_made = true;
+        std::vector<std::string> claimed;
+        for (size_t i : to_move) {
+            const InboxFile& f = files[i];
+            Moving m{i, {}, false};
+            if (pool.workers() == 1) {
+                m.moved = move_to_done(f.name, f.host_name, done_folder_made);
+            } else {
+                m.move.from = std::string(TELE_INBOX) + f.host_name;
+                m.move.to = std::string(TELE_DONE) + f.name;
+                const size_t dot = f.name.rfind('.');
+                const std::string stem = f.name.substr(0, dot),
+                                  ext = dot == std::string::npos ? "" : f.name.substr(dot);
+                // A name already there gets a number, as move_to_done gives it.
+                bool ready = dos_ready_move(m.move, claimed);
+                for (int n = 1; !ready && n <= 1000; ++n) {
+                    m.move.to = std::string(TELE_DONE) + stem + "-" + std::to_string(n) + ext;
+                    ready = dos_ready_move(m.move, claimed);
+                }
+                if (!ready) m.move.host_from.clear();  // left to move_to_done
+            }
+            moving.push_back(std::move(m));
+        }
+        to_move.clear();
+        if (pool.workers() == 1) return;
+        moves.clear();
+        for (const Moving& m : moving) moves.push_back(m.move);
+        move_task = pool.submit([&moves](int) { dos_run_moves(moves); });
+    };
+    auto finish_moves = [&] {
+        if (move_task >= 0) {
+            pool.wait(move_task);
+            move_task = -1;
+            dos_moves_done(moves);
+            for (size_t k = 0; k < moving.size(); ++k) {
+                const InboxFile& f = files[moving[k].file];
+                // A rename the worker could not make is made here the DOS way.
+                moving[k].moved = moves[k].moved || move_to_done(f.name, f.host_name, done_folder_made);
+            }
+        }
+        for (const Moving& m : moving) {
+            if (m.moved) {
+                ++result.counts.files_moved;
+            } else {
+                ++result.counts.problems;
+                log_line(printable_text(files[m.file].name, 24) + ": imported, but could not be moved to DONE");
+            }
+        }
+        moving.clear();
+    };
+
+    std::vector<size_t> pending;  // files whose new price files are in `batch`
+    std::vector<NewPriceFile> batch;
+    std::set<std::string> batch_paths;
+    size_t batch_bytes = 0;
+    auto put_batch_in_place = [&] {
+        if (!batch.empty()) place_new_price_files(command.data_path, batch);
+        finish_moves();
+        for (size_t i : pending) import_one(i, ready_of(i), &batch);
+        start_moves();
+        if (!pending.empty()) release_below(pending.back() + 1);
+        pending.clear();
+        batch.clear();
+        batch_paths.clear();
+        batch_bytes = 0;
+    };
+    for (size_t next = 0; next < files.size(); ++next) {
+        submit_up_to(next + ahead);
+        if (tasks[next - base] >= 0) pool.wait(tasks[next - base]);
+        ReadyCsvFile* r = ready_of(next);
+        const size_t before = batch.size();
+        if (safe_file_name(files[next].name) &&
+            plan_new_price_files(*r, options, result.counts, batch, batch_paths)) {
+            for (size_t k = before; k < batch.size(); ++k) batch_bytes += batch[k].image.size();
+            pending.push_back(next);
+            if (batch.size() >= IMPORT_BATCH_FILES || batch_bytes >= IMPORT_BATCH_BYTES) put_batch_in_place();
+        } else {
+            put_batch_in_place();
+            finish_moves();
+            import_one(next, r, nullptr);
+            release_below(next + 1);
+        }
     }
+    put_batch_in_place();
+    finish_moves();
     list.close();
     result.completed = true;
     return result;
