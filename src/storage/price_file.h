@@ -31,7 +31,6 @@
 //
 // Every byte read from a price file is untrusted: a header's dates only choose a record
 // position; the extension of a short file keeps the bytes of a partial last block.
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +38,10 @@
 
 #include "storage/block_file.h"
 #include "storage/calendar.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tw {
 
@@ -109,15 +112,15 @@ void decode_day_record(const uint8_t* record, DayRecord& day);
 // pairs of fields, with a multiplication where get_fixed_plain divides. The loads
 // decode their days with it.
 inline float price_of_units(FixedUnits units) {
-    // The count becomes its double through the bits of 2^52 + 2^51, whose last bits then
-    // count units (exact for every count up to 2^51 either side), instead of through the
-    // processor's integer conversion: that one keeps the rest of its target register, so
-    // in a loop each day's decode would wait for the one before it.
-    constexpr double SHIFT = 6755399441055744.0;
-    const double exact = std::bit_cast<double>(std::bit_cast<uint64_t>(SHIFT) +
-                                               static_cast<uint64_t>(static_cast<int64_t>(units))) -
-                         SHIFT;
-    return static_cast<float>(exact * 0.0001);
+#if defined(__SSE2__)
+    // The same two conversions and multiplication, each into a register cleared first: a
+    // scalar conversion keeps the rest of its target register, which would chain each
+    // day's decode in a loop to the day before.
+    const __m128d count = _mm_cvtsi32_sd(_mm_setzero_pd(), units);
+    return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_mul_sd(count, _mm_set_sd(0.0001))));
+#else
+    return static_cast<float>(static_cast<double>(units) * 0.0001);
+#endif
 }
 // Each price from its stored bytes while its float is unchanged, otherwise as its
 // nearest ten-thousandth; the volume saturates at 0 and PRICE_VOLUME_MAX.
