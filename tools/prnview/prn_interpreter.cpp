@@ -269,24 +269,13 @@ private:
                 if (n >= 0) move_down(n / 3.0);
                 break;
             }
-            case 'K': {
-                long n;
-                if (read_count(n)) epson_bit_image_mode(0, n);
-                break;
-            }
-            case 'L': {
-                long n;
-                if (read_count(n)) epson_bit_image_mode(1, n);
-                break;
-            }
-            case 'Y': {
-                long n;
-                if (read_count(n)) epson_bit_image_mode(2, n);
-                break;
-            }
+            case 'K':  // ESC K, L, Y and Z: the bit-image modes 0 to 3 of ESC *
+            case 'L':
+            case 'Y':
             case 'Z': {
+                const int mode = c == 'K' ? 0 : c == 'L' ? 1 : c == 'Y' ? 2 : 3;
                 long n;
-                if (read_count(n)) epson_bit_image_mode(3, n);
+                if (read_count(n)) epson_bit_image_mode(mode, n);
                 break;
             }
             case 'P':
