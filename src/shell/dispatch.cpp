@@ -63,14 +63,14 @@ std::array<MenuOperation, OPERATION_TABLE_SIZE>& table() {
     static std::array<MenuOperation, OPERATION_TABLE_SIZE> operations = [] {
         std::array<MenuOperation, OPERATION_TABLE_SIZE> t{};
         t.fill(nullptr);
-        t[0] = system_parameters_screen;
+        t[OPERATION_SYSTEM_PARAMETERS] = system_parameters_screen;
         t[1] = master_security_list_screen;
         t[2] = account_list_screen;
         t[3] = price_data_screen;
         t[4] = stock_split_screen;
         t[5] = reduce_screen;
         t[6] = symbol_change_screen;
-        t[7] = display_communication_messages;
+        t[OPERATION_COMM_MESSAGES] = display_communication_messages;
         t[8] = include_new_files_screen;
         t[9] = status_change_screen;
         t[10] = expert_analysis_report;

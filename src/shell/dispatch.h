@@ -7,6 +7,9 @@ namespace tw {
 
 using MenuOperation = void (*)();
 
+// The two operations that work in the home rather than on the data folder.
+constexpr int OPERATION_SYSTEM_PARAMETERS = 0;
+constexpr int OPERATION_COMM_MESSAGES = 7;
 constexpr int OPERATION_STOCK_PLOTS = 40;
 constexpr int OPERATION_UNATTENDED_EXPERT_ANALYSIS = 41;
 constexpr int OPERATION_UNATTENDED_ACTION_LIST = 42;

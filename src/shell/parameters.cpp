@@ -13,9 +13,6 @@ namespace tw {
 
 namespace {
 
-// The operation number of the System Parameters screen.
-constexpr int OPERATION_SYSTEM_PARAMETERS = 0;
-
 int16_t hook_video_mode = 3;
 
 // A display that shows no colours (a monochrome adapter, a black/white text mode)

@@ -82,7 +82,9 @@ void make_inbox_folder() {
 
 // System Parameters, where the data path is mended, and the communication log live in
 // the home; every other operation works on the data folder.
-bool needs_data_folder(int number) { return number != 0 && number != 7; }
+bool needs_data_folder(int number) {
+    return number != OPERATION_SYSTEM_PARAMETERS && number != OPERATION_COMM_MESSAGES;
+}
 
 // Said on the prompt row, instead of opening the screen, when the data folder cannot be
 // read: so the reports do not rate nothing and the screens refuse nothing without a word.
