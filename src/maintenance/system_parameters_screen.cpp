@@ -53,7 +53,9 @@ const FormRow FORM[SYSPARMS_TEXT_FIELDS] = {
     {9,
      "communications port",
      {VALUE_COLUMN, 5, FIELD_UPPER, 0, 9, "Enter COM1 or COM2 for your communication port."}},
-    {10, "modem baud rate", {VALUE_COLUMN, 5, FIELD_INTEGER, 0, 10, "Enter your baud rate."}},
+    {10,
+     "modem baud rate",
+     {VALUE_COLUMN, 5, FIELD_INTEGER, 0, 10, "Enter your baud rate.", nullptr, "2400", "300"}},
     {11,
      "phone number",
      {VALUE_COLUMN, 15, FIELD_UPPER, 0, 11, "Enter local network phone number.  Press F1 for Help."}},
@@ -65,13 +67,17 @@ const FormRow FORM[SYSPARMS_TEXT_FIELDS] = {
     {15,
      "Dow Jones password",
      {VALUE_COLUMN, 11, FIELD_UPPER, 0, 15, "Enter your Dow Jones Password.  Press F1 for details."}},
-    {16, "network code", {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 44, "Enter network code.  Press F1 for explanation."}},
+    {16,
+     "network code",
+     {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 44, "Enter network code.  Press F1 for explanation.", "ABCDEFG"}},
     {20,
      "modify colors",
-     {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 25,
-      "Enter 'Y' to modify screen colors. For use with color systems only."}},
-    {21, "modify holidays", {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 106, "Enter 'Y' to modify holiday dates."}},
+     {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 25, "Enter 'Y' to modify screen colors. For use with color systems only.",
+      "YNyn"}},
+    {21, "modify holidays", {VALUE_COLUMN, 2, FIELD_CHOICE, 0, 106, "Enter 'Y' to modify holiday dates.", "YNyn"}},
 };
+
+const FormField PRICES_FORM = {VALUE_COLUMN, 2, FIELD_CHOICE, 0, MSG_PRICES_HELP, PRICES_PROMPT, "FDfd"};
 
 void setup_fields(FieldSpec* f) {
     for (int k = 0; k < SYSPARMS_TEXT_FIELDS; ++k) {
@@ -83,19 +89,8 @@ void setup_fields(FieldSpec* f) {
         s.down_link = s.next_link;
         s.left_link = s.up_link;
     }
-    f[SP_BAUD_RATE].maximum = "2400";
-    f[SP_BAUD_RATE].minimum = "300";
-    f[SP_NETWORK_CODE].allowed = "ABCDEFG";
-    f[SP_MODIFY_COLOURS].allowed = "YNyn";
-    f[SP_MODIFY_HOLIDAYS].allowed = "YNyn";
     FieldSpec& prices = f[PRICES_FIELD];
-    prices.row = PRICES_ROW;
-    prices.column = VALUE_COLUMN;
-    prices.width = 2;
-    prices.type = FIELD_CHOICE;
-    prices.allowed = "FDfd";
-    prices.help = MSG_PRICES_HELP;
-    prices.prompt = PRICES_PROMPT;
+    lay_out_field(prices, PRICES_FORM, PRICES_ROW);
     prices.up_link = prices.left_link = SP_NETWORK_CODE;
     prices.next_link = prices.down_link = SP_MODIFY_COLOURS;
     f[SP_NETWORK_CODE].next_link = f[SP_NETWORK_CODE].down_link = PRICES_FIELD;
