@@ -149,7 +149,7 @@ struct MenuRun {
     std::vector<int> matches(const std::string& prefix) const {
         std::vector<int> found;
         for (int i = 0; i < count; ++i) {
-            if (match_text(i).compare(0, prefix.size(), prefix) == 0 && match_text(i).size() >= prefix.size()) {
+            if (match_text(i).starts_with(prefix)) {
                 found.push_back(i);
             }
         }
