@@ -39,14 +39,21 @@ bool name_taken(const std::string& host_path) {
     return dos_names::lookup(folder_of(host_path), host_path.substr(slash + 1), stored) != 0;
 }
 
+// A DOS path split into its folder (with its "\\", "/" or drive colon; "." when none)
+// and its last name; false when the last name is empty, "." or "..".
+bool split_dos_path(const std::string& dos_path, std::string& folder, std::string& name) {
+    size_t cut = dos_path.find_last_of("\\/");
+    if (cut == std::string::npos && dos_path.size() >= 2 && dos_path[1] == ':') cut = 1;
+    folder = cut == std::string::npos ? std::string(".") : dos_path.substr(0, cut + 1);
+    name = cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
+    return !name.empty() && name != "." && name != "..";
+}
+
 // The host path of a DOS path whose folder exists: the folder found as dos_host_path
 // finds it (one look, as its own spelling usually is), the last name as written.
 std::string host_path_in_folder(const std::string& dos_path) {
-    size_t cut = dos_path.find_last_of("\\/");
-    if (cut == std::string::npos && dos_path.size() >= 2 && dos_path[1] == ':') cut = 1;
-    const std::string folder = cut == std::string::npos ? std::string(".") : dos_path.substr(0, cut + 1);
-    const std::string name = cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
-    if (name.empty() || name == "." || name == "..") return {};
+    std::string folder, name;
+    if (!split_dos_path(dos_path, folder, name)) return {};
     // The folders of a run of moves are found once while nothing of this program's
     // changed a name in between (the two of a move: from and to).
     struct Found {
@@ -71,11 +78,8 @@ std::string host_path_in_folder(const std::string& dos_path) {
 
 int dos_write_new_file(const std::string& dos_path, const void* bytes, long count, bool commit,
                        bool replace_leftover) {
-    size_t cut = dos_path.find_last_of("\\/");
-    if (cut == std::string::npos && dos_path.size() >= 2 && dos_path[1] == ':') cut = 1;
-    const std::string folder = cut == std::string::npos ? std::string(".") : dos_path.substr(0, cut + 1);
-    const std::string name = cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
-    if (name.empty() || name == "." || name == "..") return -1;
+    std::string folder, name;
+    if (!split_dos_path(dos_path, folder, name)) return -1;
     DosFolderBatch batch(folder);
     return batch.write_new_file(name, bytes, count, commit, replace_leftover);
 }
