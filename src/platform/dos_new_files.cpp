@@ -32,6 +32,24 @@ std::string folder_of(const std::string& host_path) {
     return slash == std::string::npos ? std::string(".") : host_path.substr(0, slash);
 }
 
+// Never into another folder that is a link: the file would leave the home.
+bool into_linked_folder(const std::string& host_from, const std::string& host_to) {
+    const std::string to_folder = folder_of(host_to);
+    if (folder_of(host_from) == to_folder) return false;
+    struct stat st {};
+    return host_files::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The rename of `a` to `b` where `b` is not there, the check and the rename in one step
+// where the host can; on a file system without the one-step form, the look, then the
+// rename. True when it was renamed.
+bool rename_to_free_name(const std::string& a, const std::string& b) {
+    if (host_files::rename_new(a.c_str(), b.c_str()) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat st {};
+    return host_files::lstat(b.c_str(), &st) != 0 && host_files::rename(a.c_str(), b.c_str()) == 0;
+}
+
 // The name of `host_path` is taken in its folder, in some spelling.
 bool name_taken(const std::string& host_path) {
     const size_t slash = host_path.rfind('/');
@@ -89,21 +107,11 @@ int dos_rename_new(const std::string& from, const std::string& to) {
     if (a.empty() || b.empty()) return -1;
     // Taken in another spelling: the rename would make a second file of one DOS name.
     if (name_taken(b)) return -1;
-    const std::string to_folder = folder_of(b);
-    if (folder_of(a) != to_folder) {
-        // Never into a folder that is a link: the file would leave the home.
-        struct stat st {};
-        if (host_files::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return -1;
-    }
+    if (into_linked_folder(a, b)) return -1;
     if (change_fails(a)) return -1;
     dos_names::before_change(a);
     if (!dos_names::same_folder(a, b)) dos_names::before_change(b);
-    if (host_files::rename_new(a.c_str(), b.c_str()) != 0) {
-        // A file system without the one-step form: the look, then the rename.
-        if (errno != EINVAL && errno != ENOSYS) return -1;
-        struct stat st {};
-        if (host_files::lstat(b.c_str(), &st) == 0 || host_files::rename(a.c_str(), b.c_str()) != 0) return -1;
-    }
+    if (!rename_to_free_name(a, b)) return -1;
     dos_names::moved_path(a, b);
     return 0;
 }
@@ -116,18 +124,14 @@ bool dos_ready_move(DosMove& move, std::vector<std::string>& claimed) {
     const std::string key = ascii_upper(move.host_to);
     for (const std::string& c : claimed)
         if (c == key) return false;
-    const std::string to_folder = folder_of(move.host_to);
-    if (folder_of(move.host_from) != to_folder) {
-        struct stat st {};
-        if (host_files::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return false;
-    }
+    if (into_linked_folder(move.host_from, move.host_to)) return false;
     claimed.push_back(key);
     return true;
 }
 
 void dos_run_moves(std::vector<DosMove>& moves) {
     for (DosMove& m : moves)
-        m.moved = !m.host_from.empty() && host_files::rename_new(m.host_from.c_str(), m.host_to.c_str()) == 0;
+        m.moved = !m.host_from.empty() && rename_to_free_name(m.host_from, m.host_to);
 }
 
 void dos_moves_done(const std::vector<DosMove>& moves) {
@@ -233,12 +237,7 @@ void DosFolderBatch::rename_new(const std::vector<std::pair<std::string, std::st
         if (!free) continue;
         const std::string a = host_ + "/" + from_to[i].first, b = host_ + "/" + from_to[i].second;
         if (change_fails(a)) continue;
-        if (host_files::rename_new(a.c_str(), b.c_str()) != 0) {
-            // A file system without the one-step form: the look, then the rename.
-            if (errno != EINVAL && errno != ENOSYS) continue;
-            struct stat st {};
-            if (host_files::lstat(b.c_str(), &st) == 0 || host_files::rename(a.c_str(), b.c_str()) != 0) continue;
-        }
+        if (!rename_to_free_name(a, b)) continue;
         claimed.push_back(key);
         gone_.push_back(from_to[i].first);
         made_.push_back(from_to[i].second);
