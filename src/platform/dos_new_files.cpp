@@ -109,8 +109,9 @@ int dos_rename_new(const std::string& from, const std::string& to) {
     if (name_taken(b)) return -1;
     if (into_linked_folder(a, b)) return -1;
     if (change_fails(a)) return -1;
-    dos_names::before_change(a);
-    if (!dos_names::same_folder(a, b)) dos_names::before_change(b);
+    // The look for `b` just brought its folder's cached names up to date; only another
+    // folder of `a` needs the check before the change.
+    if (!dos_names::same_folder(a, b)) dos_names::before_change(a);
     if (!rename_to_free_name(a, b)) return -1;
     dos_names::moved_path(a, b);
     return 0;
@@ -223,8 +224,9 @@ void DosFolderBatch::rename_new(const std::vector<std::pair<std::string, std::st
     done.assign(from_to.size(), false);
     if (host_.empty()) return;
     // The round's own names first, then one look at the folder for all the new names.
+    // (names_taken brings the cached names up to date: a folder changed behind our back is
+    // read again, as before_change would have it.)
     tell();
-    dos_names::before_change(host_ + "/");
     std::vector<std::string> targets;
     for (const auto& ft : from_to) targets.push_back(ft.second);
     std::vector<bool> taken;
