@@ -14,6 +14,7 @@
 #include "platform/dos_faults.h"
 #include "platform/dos_names.h"
 #include "platform/host_files.h"
+#include "platform/host_open.h"
 
 namespace tw {
 
@@ -171,7 +172,7 @@ int DosFolderBatch::write_new_file(const std::string& name, const void* bytes, l
     if (host_.empty() || count < 0) return -1;
     const std::string path = host_ + "/" + name;
     if (change_fails(path)) return -1;
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | host_open::flags(true);
     int fd = host_files::open(path.c_str(), flags, 0600);
     if (fd < 0 && errno == EEXIST && replace_leftover) {
         // A work file a stopped run left: it holds nothing of value.
