@@ -98,8 +98,8 @@ void added(const std::string& dir, const std::string& name, bool take_stamp = tr
     note_path_change(dir, name);
     auto it = g_folders.find(dir);
     if (it == g_folders.end()) return;
-    if (!it->second.names.emplace(ascii_upper(name), name).second && it->second.names[ascii_upper(name)] != name)
-        it->second.case_twins = true;
+    const auto [entry, made] = it->second.names.emplace(ascii_upper(name), name);
+    if (!made && entry->second != name) it->second.case_twins = true;
     if (take_stamp) restamp(it->second, dir);
 }
 
