@@ -599,12 +599,22 @@ int dos_find_first(const std::string& pattern, DosFindEntry& entry) {
     // A name without wildcards is one lookup in the folder name cache, not a read of the
     // whole folder: finding each file of a large folder in turn stays linear.
     if (name_pattern.find_first_of("*?") == std::string::npos && !name_pattern.empty()) {
-        struct stat folder_st {};
-        if (host_files::stat(host.c_str(), &folder_st) != 0 || !S_ISDIR(folder_st.st_mode))
-            return fail(DOS_PATH_NOT_FOUND);
-        const std::string name = match_in_folder(host, name_pattern);
+        // The name as spelt first: found, it tells the folder is one, and a plain file's
+        // look is its status. Else the folder's cached names, whose look at the folder
+        // also tells a path that is no folder.
+        std::string name = name_pattern;
         struct stat st {};
-        if (!name.empty() && host_files::stat((host + "/" + name).c_str(), &st) == 0)
+        const bool as_spelt = host_files::lstat((host + "/" + name).c_str(), &st) == 0;
+        if (!as_spelt) {
+            name.clear();
+            if (dos_names::lookup(host, name_pattern, name) < 0) {
+                struct stat folder_st {};
+                if (host_files::stat(host.c_str(), &folder_st) != 0 || !S_ISDIR(folder_st.st_mode))
+                    return fail(DOS_PATH_NOT_FOUND);
+            }
+        }
+        const bool have_status = as_spelt && !S_ISLNK(st.st_mode);
+        if (!name.empty() && (have_status || host_files::stat((host + "/" + name).c_str(), &st) == 0))
             g_find.entries.push_back(
                 DosFindEntry{ascii_upper(name), static_cast<long>(st.st_size), S_ISDIR(st.st_mode), name});
         return dos_find_next(entry);
