@@ -58,6 +58,14 @@ bool name_taken(const std::string& host_path) {
     return dos_names::lookup(folder_of(host_path), host_path.substr(slash + 1), stored) != 0;
 }
 
+// The host path of a DOS folder as dos_host_path finds it, without a trailing "/" (the
+// root keeps its one); empty when the drive is not mapped.
+std::string host_folder(const std::string& dos_folder) {
+    std::string host = dos_host_path(dos_folder);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    return host;
+}
+
 // A DOS path split into its folder (with its "\\", "/" or drive colon; "." when none)
 // and its last name; false when the last name is empty, "." or "..".
 bool split_dos_path(const std::string& dos_path, std::string& folder, std::string& name) {
@@ -85,8 +93,7 @@ std::string host_path_in_folder(const std::string& dos_path) {
     const unsigned long changes = dos_change_count();
     for (const Found& f : found)
         if (f.set && f.changes == changes && f.folder == folder) return f.host + "/" + name;
-    std::string host = dos_host_path(folder);
-    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    const std::string host = host_folder(folder);
     if (host.empty()) return {};
     found[next] = Found{folder, host, changes, true};
     next = 1 - next;
@@ -154,9 +161,7 @@ void dos_moves_done(const std::vector<DosMove>& moves) {
     }
 }
 
-DosFolderBatch::DosFolderBatch(const std::string& dos_folder) {
-    host_ = dos_host_path(dos_folder);
-    while (host_.size() > 1 && host_.back() == '/') host_.pop_back();
+DosFolderBatch::DosFolderBatch(const std::string& dos_folder) : host_(host_folder(dos_folder)) {
     if (!host_.empty()) dos_names::before_change(host_ + "/");
 }
 
