@@ -121,10 +121,9 @@ void removed(const std::string& dir, const std::string& name, bool take_stamp = 
 std::string find(const std::string& dir, const std::string& name) {
     struct stat st {};
     if (host_files::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
-    Folder* folder = current(dir);
-    if (!folder) return {};
-    auto it = folder->names.find(ascii_upper(name));
-    return it == folder->names.end() ? std::string() : it->second;
+    std::string stored;
+    (void)lookup(dir, name, stored);  // left empty when there is no such name or no folder
+    return stored;
 }
 
 int lookup(const std::string& dir, const std::string& name, std::string& stored) {
