@@ -219,7 +219,6 @@ unsigned long changes_at(const std::string& host_path) {
     for (size_t end = up.size(); end != std::string::npos && end > 0; end = up.rfind('/', end - 1)) {
         auto it = g_path_changes.find(up.substr(0, end));
         if (it != g_path_changes.end() && it->second > latest) latest = it->second;
-        if (end == 0) break;
     }
     return latest;
 }
