@@ -84,10 +84,6 @@ int error_from_errno(int e) {
     }
 }
 
-// Finds `name` in host folder `dir` ignoring case; exact match preferred. The folder's
-// names are cached (dos_names.h), so a lookup does not read a large folder again.
-std::string match_in_folder(const std::string& dir, const std::string& name) { return dos_names::find(dir, name); }
-
 // Splits a DOS path into drive letter and components; resolves "." and "..".
 bool split_path(const std::string& dos_path, char& drive, std::vector<std::string>& parts) {
     std::string p = dos_path;
@@ -145,12 +141,6 @@ bool write_refused(const OpenFile& f, long& size, int& error) {
     }
     return true;
 }
-
-// Every open: a FIFO, device or socket must not block the open (O_NONBLOCK), and a file
-// that is written is never reached through a symbolic link (O_NOFOLLOW), so a link left
-// in a folder the user fills cannot send a write outside the home. Reading through a link
-// stays allowed.
-int open_flags(bool writes) { return host_open::flags(writes); }
 
 // Only plain files are files here: anything else that an open reached (a FIFO, a device,
 // a socket, a folder) is closed again and refused. True when `fd` may be used.
@@ -274,7 +264,7 @@ std::string host_path_after_miss(const std::string& dos_path, const std::string&
     std::string path = it->second;
     bool exists = true;
     for (const auto& part : parts) {
-        std::string name = exists ? match_in_folder(path, part) : std::string();
+        std::string name = exists ? dos_names::find(path, part) : std::string();
         if (name.empty()) {
             exists = false;
             name = ascii_upper(part);
@@ -313,7 +303,7 @@ int dos_open(const std::string& dos_path, DosAccess access, bool text_mode) {
     int flags = (access == DosAccess::read    ? O_RDONLY
                  : access == DosAccess::write ? O_WRONLY
                                               : O_RDWR) |
-                open_flags(access != DosAccess::read);
+                host_open::flags(access != DosAccess::read);
     // The common case, a name spelt as it is stored, costs one open; only a miss pays for
     // the case-insensitive walk.
     int fd = -1;
@@ -340,7 +330,7 @@ int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
     int fd = -1;
     std::string direct = direct_host_path(dos_path);
     if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
-    fd = host_files::open(direct.c_str(), O_RDWR | open_flags(true));
+    fd = host_files::open(direct.c_str(), O_RDWR | host_open::flags(true));
     if (fd < 0) {
         const int why = errno;
         bool found = false;
@@ -348,7 +338,7 @@ int dos_create(const std::string& dos_path, bool text_mode, bool owner_only) {
         if (direct.empty()) return fail(DOS_PATH_NOT_FOUND);
         if (change_refused(direct)) return -1;
         dos_names::before_change(direct);
-        fd = host_files::open(direct.c_str(), O_RDWR | O_CREAT | open_flags(true), PRIVATE_FILE_MODE);
+        fd = host_files::open(direct.c_str(), O_RDWR | O_CREAT | host_open::flags(true), PRIVATE_FILE_MODE);
         if (fd < 0) return fail(error_from_errno(errno));
         dos_names::added_path(direct);
     }
@@ -367,7 +357,7 @@ int dos_create_truncate(const std::string& dos_path, bool text_mode) {
     struct stat st {};
     if (host_files::lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(DOS_ACCESS_DENIED);
     dos_names::before_change(host);
-    int fd = host_files::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | open_flags(true), PRIVATE_FILE_MODE);
+    int fd = host_files::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | host_open::flags(true), PRIVATE_FILE_MODE);
     if (fd < 0) return fail(error_from_errno(errno));
     dos_names::added_path(host);
     if (!keep_only_plain_file(fd)) return -1;
@@ -599,12 +589,22 @@ int dos_find_first(const std::string& pattern, DosFindEntry& entry) {
     // A name without wildcards is one lookup in the folder name cache, not a read of the
     // whole folder: finding each file of a large folder in turn stays linear.
     if (name_pattern.find_first_of("*?") == std::string::npos && !name_pattern.empty()) {
-        struct stat folder_st {};
-        if (host_files::stat(host.c_str(), &folder_st) != 0 || !S_ISDIR(folder_st.st_mode))
-            return fail(DOS_PATH_NOT_FOUND);
-        const std::string name = match_in_folder(host, name_pattern);
+        // The name as spelt first: found, it tells the folder is one, and a plain file's
+        // look is its status. Else the folder's cached names, whose look at the folder
+        // also tells a path that is no folder.
+        std::string name = name_pattern;
         struct stat st {};
-        if (!name.empty() && host_files::stat((host + "/" + name).c_str(), &st) == 0)
+        const bool as_spelt = host_files::lstat((host + "/" + name).c_str(), &st) == 0;
+        if (!as_spelt) {
+            name.clear();
+            if (dos_names::lookup(host, name_pattern, name) < 0) {
+                struct stat folder_st {};
+                if (host_files::stat(host.c_str(), &folder_st) != 0 || !S_ISDIR(folder_st.st_mode))
+                    return fail(DOS_PATH_NOT_FOUND);
+            }
+        }
+        const bool have_status = as_spelt && !S_ISLNK(st.st_mode);
+        if (!name.empty() && (have_status || host_files::stat((host + "/" + name).c_str(), &st) == 0))
             g_find.entries.push_back(
                 DosFindEntry{ascii_upper(name), static_cast<long>(st.st_size), S_ISDIR(st.st_mode), name});
         return dos_find_next(entry);
@@ -680,7 +680,7 @@ std::string dos_take_exec_environment(const std::string& name) {
 
 int dos_exec(const std::string& program, const std::vector<std::string>& arguments) {
     if (g_program_folder.empty()) return fail(DOS_FILE_NOT_FOUND);
-    std::string host = match_in_folder(g_program_folder, program);
+    std::string host = dos_names::find(g_program_folder, program);
     if (host.empty()) return fail(DOS_FILE_NOT_FOUND);
     host = g_program_folder + "/" + host;
     if (::access(host.c_str(), X_OK) != 0) return fail(DOS_FILE_NOT_FOUND);

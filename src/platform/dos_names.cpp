@@ -98,8 +98,8 @@ void added(const std::string& dir, const std::string& name, bool take_stamp = tr
     note_path_change(dir, name);
     auto it = g_folders.find(dir);
     if (it == g_folders.end()) return;
-    if (!it->second.names.emplace(ascii_upper(name), name).second && it->second.names[ascii_upper(name)] != name)
-        it->second.case_twins = true;
+    const auto [entry, made] = it->second.names.emplace(ascii_upper(name), name);
+    if (!made && entry->second != name) it->second.case_twins = true;
     if (take_stamp) restamp(it->second, dir);
 }
 
@@ -121,10 +121,9 @@ void removed(const std::string& dir, const std::string& name, bool take_stamp = 
 std::string find(const std::string& dir, const std::string& name) {
     struct stat st {};
     if (host_files::lstat((dir + "/" + name).c_str(), &st) == 0) return name;
-    Folder* folder = current(dir);
-    if (!folder) return {};
-    auto it = folder->names.find(ascii_upper(name));
-    return it == folder->names.end() ? std::string() : it->second;
+    std::string stored;
+    (void)lookup(dir, name, stored);  // left empty when there is no such name or no folder
+    return stored;
 }
 
 int lookup(const std::string& dir, const std::string& name, std::string& stored) {
@@ -220,7 +219,6 @@ unsigned long changes_at(const std::string& host_path) {
     for (size_t end = up.size(); end != std::string::npos && end > 0; end = up.rfind('/', end - 1)) {
         auto it = g_path_changes.find(up.substr(0, end));
         if (it != g_path_changes.end() && it->second > latest) latest = it->second;
-        if (end == 0) break;
     }
     return latest;
 }

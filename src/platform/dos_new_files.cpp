@@ -14,6 +14,7 @@
 #include "platform/dos_faults.h"
 #include "platform/dos_names.h"
 #include "platform/host_files.h"
+#include "platform/host_open.h"
 
 namespace tw {
 
@@ -32,6 +33,24 @@ std::string folder_of(const std::string& host_path) {
     return slash == std::string::npos ? std::string(".") : host_path.substr(0, slash);
 }
 
+// Never into another folder that is a link: the file would leave the home.
+bool into_linked_folder(const std::string& host_from, const std::string& host_to) {
+    const std::string to_folder = folder_of(host_to);
+    if (folder_of(host_from) == to_folder) return false;
+    struct stat st {};
+    return host_files::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The rename of `a` to `b` where `b` is not there, the check and the rename in one step
+// where the host can; on a file system without the one-step form, the look, then the
+// rename. True when it was renamed.
+bool rename_to_free_name(const std::string& a, const std::string& b) {
+    if (host_files::rename_new(a.c_str(), b.c_str()) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat st {};
+    return host_files::lstat(b.c_str(), &st) != 0 && host_files::rename(a.c_str(), b.c_str()) == 0;
+}
+
 // The name of `host_path` is taken in its folder, in some spelling.
 bool name_taken(const std::string& host_path) {
     const size_t slash = host_path.rfind('/');
@@ -39,14 +58,29 @@ bool name_taken(const std::string& host_path) {
     return dos_names::lookup(folder_of(host_path), host_path.substr(slash + 1), stored) != 0;
 }
 
+// The host path of a DOS folder as dos_host_path finds it, without a trailing "/" (the
+// root keeps its one); empty when the drive is not mapped.
+std::string host_folder(const std::string& dos_folder) {
+    std::string host = dos_host_path(dos_folder);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    return host;
+}
+
+// A DOS path split into its folder (with its "\\", "/" or drive colon; "." when none)
+// and its last name; false when the last name is empty, "." or "..".
+bool split_dos_path(const std::string& dos_path, std::string& folder, std::string& name) {
+    size_t cut = dos_path.find_last_of("\\/");
+    if (cut == std::string::npos && dos_path.size() >= 2 && dos_path[1] == ':') cut = 1;
+    folder = cut == std::string::npos ? std::string(".") : dos_path.substr(0, cut + 1);
+    name = cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
+    return !name.empty() && name != "." && name != "..";
+}
+
 // The host path of a DOS path whose folder exists: the folder found as dos_host_path
 // finds it (one look, as its own spelling usually is), the last name as written.
 std::string host_path_in_folder(const std::string& dos_path) {
-    size_t cut = dos_path.find_last_of("\\/");
-    if (cut == std::string::npos && dos_path.size() >= 2 && dos_path[1] == ':') cut = 1;
-    const std::string folder = cut == std::string::npos ? std::string(".") : dos_path.substr(0, cut + 1);
-    const std::string name = cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
-    if (name.empty() || name == "." || name == "..") return {};
+    std::string folder, name;
+    if (!split_dos_path(dos_path, folder, name)) return {};
     // The folders of a run of moves are found once while nothing of this program's
     // changed a name in between (the two of a move: from and to).
     struct Found {
@@ -59,8 +93,7 @@ std::string host_path_in_folder(const std::string& dos_path) {
     const unsigned long changes = dos_change_count();
     for (const Found& f : found)
         if (f.set && f.changes == changes && f.folder == folder) return f.host + "/" + name;
-    std::string host = dos_host_path(folder);
-    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    const std::string host = host_folder(folder);
     if (host.empty()) return {};
     found[next] = Found{folder, host, changes, true};
     next = 1 - next;
@@ -71,11 +104,8 @@ std::string host_path_in_folder(const std::string& dos_path) {
 
 int dos_write_new_file(const std::string& dos_path, const void* bytes, long count, bool commit,
                        bool replace_leftover) {
-    size_t cut = dos_path.find_last_of("\\/");
-    if (cut == std::string::npos && dos_path.size() >= 2 && dos_path[1] == ':') cut = 1;
-    const std::string folder = cut == std::string::npos ? std::string(".") : dos_path.substr(0, cut + 1);
-    const std::string name = cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
-    if (name.empty() || name == "." || name == "..") return -1;
+    std::string folder, name;
+    if (!split_dos_path(dos_path, folder, name)) return -1;
     DosFolderBatch batch(folder);
     return batch.write_new_file(name, bytes, count, commit, replace_leftover);
 }
@@ -85,21 +115,12 @@ int dos_rename_new(const std::string& from, const std::string& to) {
     if (a.empty() || b.empty()) return -1;
     // Taken in another spelling: the rename would make a second file of one DOS name.
     if (name_taken(b)) return -1;
-    const std::string to_folder = folder_of(b);
-    if (folder_of(a) != to_folder) {
-        // Never into a folder that is a link: the file would leave the home.
-        struct stat st {};
-        if (host_files::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return -1;
-    }
+    if (into_linked_folder(a, b)) return -1;
     if (change_fails(a)) return -1;
-    dos_names::before_change(a);
-    if (!dos_names::same_folder(a, b)) dos_names::before_change(b);
-    if (host_files::rename_new(a.c_str(), b.c_str()) != 0) {
-        // A file system without the one-step form: the look, then the rename.
-        if (errno != EINVAL && errno != ENOSYS) return -1;
-        struct stat st {};
-        if (host_files::lstat(b.c_str(), &st) == 0 || host_files::rename(a.c_str(), b.c_str()) != 0) return -1;
-    }
+    // The look for `b` just brought its folder's cached names up to date; only another
+    // folder of `a` needs the check before the change.
+    if (!dos_names::same_folder(a, b)) dos_names::before_change(a);
+    if (!rename_to_free_name(a, b)) return -1;
     dos_names::moved_path(a, b);
     return 0;
 }
@@ -112,18 +133,14 @@ bool dos_ready_move(DosMove& move, std::vector<std::string>& claimed) {
     const std::string key = ascii_upper(move.host_to);
     for (const std::string& c : claimed)
         if (c == key) return false;
-    const std::string to_folder = folder_of(move.host_to);
-    if (folder_of(move.host_from) != to_folder) {
-        struct stat st {};
-        if (host_files::lstat(to_folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return false;
-    }
+    if (into_linked_folder(move.host_from, move.host_to)) return false;
     claimed.push_back(key);
     return true;
 }
 
 void dos_run_moves(std::vector<DosMove>& moves) {
     for (DosMove& m : moves)
-        m.moved = !m.host_from.empty() && host_files::rename_new(m.host_from.c_str(), m.host_to.c_str()) == 0;
+        m.moved = !m.host_from.empty() && rename_to_free_name(m.host_from, m.host_to);
 }
 
 void dos_moves_done(const std::vector<DosMove>& moves) {
@@ -144,9 +161,7 @@ void dos_moves_done(const std::vector<DosMove>& moves) {
     }
 }
 
-DosFolderBatch::DosFolderBatch(const std::string& dos_folder) {
-    host_ = dos_host_path(dos_folder);
-    while (host_.size() > 1 && host_.back() == '/') host_.pop_back();
+DosFolderBatch::DosFolderBatch(const std::string& dos_folder) : host_(host_folder(dos_folder)) {
     if (!host_.empty()) dos_names::before_change(host_ + "/");
 }
 
@@ -162,7 +177,7 @@ int DosFolderBatch::write_new_file(const std::string& name, const void* bytes, l
     if (host_.empty() || count < 0) return -1;
     const std::string path = host_ + "/" + name;
     if (change_fails(path)) return -1;
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | host_open::flags(true);
     int fd = host_files::open(path.c_str(), flags, 0600);
     if (fd < 0 && errno == EEXIST && replace_leftover) {
         // A work file a stopped run left: it holds nothing of value.
@@ -215,8 +230,9 @@ void DosFolderBatch::rename_new(const std::vector<std::pair<std::string, std::st
     done.assign(from_to.size(), false);
     if (host_.empty()) return;
     // The round's own names first, then one look at the folder for all the new names.
+    // (names_taken brings the cached names up to date: a folder changed behind our back is
+    // read again, as before_change would have it.)
     tell();
-    dos_names::before_change(host_ + "/");
     std::vector<std::string> targets;
     for (const auto& ft : from_to) targets.push_back(ft.second);
     std::vector<bool> taken;
@@ -229,12 +245,7 @@ void DosFolderBatch::rename_new(const std::vector<std::pair<std::string, std::st
         if (!free) continue;
         const std::string a = host_ + "/" + from_to[i].first, b = host_ + "/" + from_to[i].second;
         if (change_fails(a)) continue;
-        if (host_files::rename_new(a.c_str(), b.c_str()) != 0) {
-            // A file system without the one-step form: the look, then the rename.
-            if (errno != EINVAL && errno != ENOSYS) continue;
-            struct stat st {};
-            if (host_files::lstat(b.c_str(), &st) == 0 || host_files::rename(a.c_str(), b.c_str()) != 0) continue;
-        }
+        if (!rename_to_free_name(a, b)) continue;
         claimed.push_back(key);
         gone_.push_back(from_to[i].first);
         made_.push_back(from_to[i].second);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host_open.h"
+
 namespace tw {
 namespace {
 
@@ -87,7 +89,7 @@ HomeLock home_lock_take(const std::string& home_folder, const std::string& progr
     }
     if (g_fd >= 0 && same_file(g_fd, path)) return HomeLock::taken;
     home_lock_release();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOCTTY | host_open::flags(true), 0600);
     if (fd < 0) {
         fail(problem, "the lock file '" + path + "' cannot be made: " + std::strerror(errno));
         return HomeLock::failed;

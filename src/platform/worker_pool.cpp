@@ -54,7 +54,7 @@ void WorkerPool::wait(long number) {
             Queued next;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                if (done_.erase(number) > 0 || dropped_.erase(number) > 0) return;
+                if (number < forgotten_below_ || done_.erase(number) > 0) return;
                 if (queue_.empty() || queue_.front().number > number) return;
                 next = std::move(queue_.front());
                 queue_.pop_front();
@@ -66,18 +66,16 @@ void WorkerPool::wait(long number) {
         }
     }
     std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [&] { return done_.count(number) > 0 || dropped_.count(number) > 0 || number >= next_; });
+    finished_.wait(lock, [&] { return number < forgotten_below_ || done_.count(number) > 0 || number >= next_; });
     done_.erase(number);
-    dropped_.erase(number);
 }
 
 void WorkerPool::cancel() {
     std::unique_lock<std::mutex> lock(mutex_);
-    for (const Queued& q : queue_) dropped_.insert(q.number);
     queue_.clear();
     finished_.wait(lock, [&] { return running_ == 0; });
     done_.clear();
-    dropped_.clear();
+    forgotten_below_ = next_;
 }
 
 void WorkerPool::work(int worker) {

@@ -46,7 +46,7 @@ public:
     // Everything the task wrote is visible to the caller afterwards.
     void wait(long number);
     // Drops the tasks not yet started and waits for the running ones; the pool takes
-    // new tasks afterwards.
+    // new tasks afterwards. A wait for a task from before returns at once.
     void cancel();
 
 private:
@@ -64,7 +64,7 @@ private:
     std::unordered_set<long> done_;  // numbers finished and not yet waited for
     int running_ = 0;
     long next_ = 0;
-    std::unordered_set<long> dropped_;  // numbers cancel() took from the queue
+    long forgotten_below_ = 0;  // numbers from before the last cancel(): run or dropped, nothing to wait for
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -63,6 +64,32 @@ TEST(DosNames, ASearchForOneNameIsALookup) {
     EXPECT_EQ(dos_find_first("C:\\NOPE\\F1.DAT", entry), -1);
     EXPECT_EQ(dos_last_error(), DOS_PATH_NOT_FOUND);
     EXPECT_EQ(dos_names::folder_reads() - reads, 1);  // the folder once, for all of them
+}
+
+TEST(DosNames, ASearchForOneNameTellsWhatALinkLeadsTo) {
+    testing::TempHome home;
+    ASSERT_EQ(dos_make_directory("C:\\DATA"), 0);
+    home.write_file("DATA/target.dat", "12345");
+    ASSERT_EQ(::symlink("target.dat", home.file("DATA/LINK.DAT").c_str()), 0);
+    ASSERT_EQ(::symlink("gone.dat", home.file("DATA/DANGLE.DAT").c_str()), 0);
+    home.write_file("PLAIN.DAT", "x");
+    DosFindEntry entry;
+    // Spelt as stored, and in another case: the size is that of the file the link leads to.
+    for (const char* pattern : {"C:\\DATA\\LINK.DAT", "C:\\DATA\\link.dat"}) {
+        ASSERT_EQ(dos_find_first(pattern, entry), 0) << pattern;
+        EXPECT_EQ(entry.name, "LINK.DAT");
+        EXPECT_EQ(entry.size, 5);
+        EXPECT_FALSE(entry.is_directory);
+    }
+    ASSERT_EQ(dos_find_first("C:\\DATA\\TARGET.DAT", entry), 0);
+    EXPECT_EQ(entry.host_name, "target.dat");
+    EXPECT_EQ(entry.size, 5);
+    // A link that leads nowhere is no file to find.
+    EXPECT_EQ(dos_find_first("C:\\DATA\\DANGLE.DAT", entry), -1);
+    EXPECT_EQ(dos_last_error(), DOS_NO_MORE_FILES);
+    // A folder part that is a plain file is no folder.
+    EXPECT_EQ(dos_find_first("C:\\PLAIN.DAT\\F1.DAT", entry), -1);
+    EXPECT_EQ(dos_last_error(), DOS_PATH_NOT_FOUND);
 }
 
 TEST(DosNames, ChangesByOthersAreSeen) {

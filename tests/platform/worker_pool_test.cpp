@@ -64,15 +64,19 @@ TEST(WorkerPool, CancelDropsTheTasksNotStartedAndWaitsForTheRunningOnes) {
         std::atomic<int> started{0}, finished{0};
         {
             WorkerPool pool(workers);
+            std::vector<long> numbers;
             for (int i = 0; i < 1000; ++i)
-                pool.submit([&](int) {
+                numbers.push_back(pool.submit([&](int) {
                     ++started;
                     std::this_thread::sleep_for(std::chrono::microseconds(100));
                     ++finished;
-                });
+                }));
             pool.cancel();
             EXPECT_EQ(started.load(), finished.load());
             EXPECT_LT(started.load(), 1000);
+            // A wait for a task from before the cancel, run or dropped, returns at once.
+            for (const long n : numbers) pool.wait(n);
+            EXPECT_EQ(started.load(), finished.load());
             // The pool takes new tasks afterwards.
             int after = 0;
             pool.wait(pool.submit([&](int) { after = 7; }));
