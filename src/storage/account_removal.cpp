@@ -48,15 +48,9 @@ bool finish_account_removal(const std::string& data_path, bool& done) {
     const std::string base = portfolio_base_name(data_path, code);
     if (base.empty()) return false;
     done = true;
-    bool ok = true;
-    const std::string list = account_list_base_name(data_path);
-    if (dos_file_exists(list + ".IDX")) {
-        ok = open_keyed_list(list);
-        ok = ok && delete_record(code);
-        close_keyed_list();
-    }
-    ok = delete_files(base) && ok;
-    return ok && remove_work_note(data_path, ACCOUNT_REMOVAL_NOTE);
+    return finish_noted_removal(
+        data_path, ACCOUNT_REMOVAL_NOTE, account_list_base_name(data_path), [&] { return delete_record(code); },
+        [&] { return delete_files(base); });
 }
 
 }  // namespace tw

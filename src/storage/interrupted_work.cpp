@@ -44,28 +44,20 @@ std::vector<std::string> new_price_batch_leftovers(const std::string& data_path)
 std::vector<std::string> finish_interrupted_work(const std::string& data_path, bool* complete) {
     std::vector<std::string> lines;
     bool all = true;
-    bool done = false;
-    const bool replaced = finish_list_replace(data_path, done);
-    if (done || !replaced)
-        lines.push_back(replaced
-                            ? "A list put in place of another when the program stopped: finished"
-                            : "A list put in place of another when the program stopped: could not be finished");
-    all = all && replaced;
-    const bool symbol = finish_symbol_change(data_path, done);
-    if (done || !symbol)
-        lines.push_back(symbol ? "A ticker symbol change cut short: finished"
-                               : "A ticker symbol change cut short: could not be finished");
-    all = all && symbol;
-    const bool security = finish_security_removal(data_path, done);
-    if (done || !security)
-        lines.push_back(security ? "A security removal cut short: finished"
-                                 : "A security removal cut short: could not be finished");
-    all = all && security;
-    const bool account = finish_account_removal(data_path, done);
-    if (done || !account)
-        lines.push_back(account ? "An account removal cut short: finished"
-                                : "An account removal cut short: could not be finished");
-    all = all && account;
+    // Each cut-short change its note names is finished; a line says so, or that it could
+    // not be (the note then stays for the next start).
+    auto finish = [&](bool (*finish_change)(const std::string&, bool&), const char* what) {
+        bool done = false;
+        const bool finished = finish_change(data_path, done);
+        if (done || !finished)
+            lines.push_back(std::string(what) + (finished ? ": finished" : ": could not be finished"));
+        all = all && finished;
+        return finished;
+    };
+    const bool replaced = finish(finish_list_replace, "A list put in place of another when the program stopped");
+    finish(finish_symbol_change, "A ticker symbol change cut short");
+    finish(finish_security_removal, "A security removal cut short");
+    finish(finish_account_removal, "An account removal cut short");
 
     // Work files: a work file of a whole-file rewrite or of a new price file is never the
     // only copy of anything; the work pairs of a list rebuild are not yet any list (a

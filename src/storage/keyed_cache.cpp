@@ -54,6 +54,13 @@ void OpenPair::hold_record(size_t at, const uint8_t* buf) const {
     record_held_[at] = 1;
 }
 
+void OpenPair::use_record_length(int length) const {
+    if (length == cache_length_) return;
+    record_cache_.clear();
+    record_held_.clear();
+    cache_length_ = length;
+}
+
 long OpenPair::read_index(int block, uint8_t* buf) const {
     if (block < 2) return read_block(idx_, block, buf);
     const size_t at = static_cast<size_t>(block - 2);
@@ -79,11 +86,7 @@ long OpenPair::write_index(int block, const uint8_t* buf) {
 }
 
 long OpenPair::read_data(int record, uint8_t* buf, int length) const {
-    if (length != cache_length_) {
-        record_cache_.clear();
-        record_held_.clear();
-        cache_length_ = length;
-    }
+    use_record_length(length);
     const size_t at = static_cast<size_t>(record - 1);
     if (record >= 1 && at < record_held_.size() && record_held_[at]) {
         std::memcpy(buf, record_cache_.data() + at * static_cast<size_t>(length), static_cast<size_t>(length));
@@ -96,11 +99,7 @@ long OpenPair::read_data(int record, uint8_t* buf, int length) const {
 
 long OpenPair::write_data(int record, const uint8_t* buf, int length) {
     const long put = write_record(dat_, record, buf, length);
-    if (length != cache_length_) {
-        record_cache_.clear();
-        record_held_.clear();
-        cache_length_ = length;
-    }
+    use_record_length(length);
     const size_t at = static_cast<size_t>(record - 1);
     if (put != length || !record_cacheable(record, length)) {
         if (record >= 1 && at < record_held_.size()) record_held_[at] = 0;

@@ -193,6 +193,8 @@ private:
     // cache_length_ bytes) into the cache, growing it as needed.
     void hold_block(size_t at, const uint8_t* buf) const;
     void hold_record(size_t at, const uint8_t* buf) const;
+    // A record cache for records of `length` bytes: one for another size is emptied.
+    void use_record_length(int length) const;
     unsigned long file_changes() const;         // of the pair's two paths (dos_changes_at)
     std::string idx_host_, dat_host_;           // the pair's host paths, taken at each open
     mutable std::vector<uint8_t> block_cache_;  // block b at (b - 2) * BLOCK_SIZE

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
@@ -85,16 +86,9 @@ PriceRewrite split_price_file(const std::string& data_path, const std::string& t
         put_u24(r, DAY_VOLUME, multiplied_volume(get_u24(r, DAY_VOLUME), factor, cut));
     }
     if (volumes_cut) *volumes_cut = cut;
-    const std::string work = price_work_file_path(data_path);
-    const int handle = dos_create_truncate(work);
-    if (handle < 0) return PriceRewrite::failed;
-    const long size = static_cast<long>(bytes.size());
-    if (dos_write(handle, bytes.data(), size) != size) {
-        dos_close(handle);
-        dos_delete(work);
-        return PriceRewrite::failed;
-    }
-    return commit_and_replace(handle, work, path) ? PriceRewrite::done : PriceRewrite::failed;
+    const std::string_view image(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return write_beside_and_replace(price_work_file_path(data_path), path, image) ? PriceRewrite::done
+                                                                                  : PriceRewrite::failed;
 }
 
 PriceRewrite reduce_price_file_days(const std::string& data_path, const PriceHeader& header, DayNumber first,

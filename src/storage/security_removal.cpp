@@ -48,14 +48,9 @@ bool finish_security_removal(const std::string& data_path, bool& done) {
     const std::string path = price_file_path(data_path, ticker);
     if (path.empty()) return false;
     done = true;
-    bool ok = true;
-    if (security_list_exists(data_path)) {
-        ok = open_keyed_list(security_list_base_name(data_path));
-        ok = ok && delete_record(ticker);
-        close_keyed_list();
-    }
-    ok = delete_file(path) && ok;
-    return ok && remove_work_note(data_path, SECURITY_REMOVAL_NOTE);
+    return finish_noted_removal(
+        data_path, SECURITY_REMOVAL_NOTE, security_list_base_name(data_path),
+        [&] { return delete_record(ticker); }, [&] { return delete_file(path); });
 }
 
 }  // namespace tw

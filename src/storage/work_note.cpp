@@ -4,6 +4,7 @@
 #include "platform/dos.h"
 #include "storage/block_file.h"
 #include "storage/file_replace.h"
+#include "storage/security_list.h"
 
 namespace tw {
 
@@ -32,6 +33,18 @@ NotedRemoval remove_with_note(const std::string& data_path, const std::string& n
     if (!remove_files()) return NotedRemoval::files_stay;
     (void)remove_work_note(data_path, name);
     return NotedRemoval::removed;
+}
+
+bool finish_noted_removal(const std::string& data_path, const std::string& name, const std::string& list_base,
+                          const std::function<bool()>& remove_record, const std::function<bool()>& remove_files) {
+    bool ok = true;
+    if (dos_file_exists(list_base + ".IDX")) {
+        ok = open_keyed_list(list_base);
+        ok = ok && remove_record();
+        close_keyed_list();
+    }
+    ok = remove_files() && ok;
+    return ok && remove_work_note(data_path, name);
 }
 
 bool write_work_note(const std::string& data_path, const std::string& name, const WorkNote& note) {

@@ -41,6 +41,13 @@ enum class NotedRemoval {
                                             const WorkNote& note, const std::function<bool()>& remove_record,
                                             const std::function<bool()>& remove_files);
 
+// The end of such a removal cut short, its note `name` read again at a start: the record
+// leaves the list `list_base` (when the list is there) through `remove_record`, then
+// `remove_files`; the note goes only when both did. true when all of it is done.
+[[nodiscard]] bool finish_noted_removal(const std::string& data_path, const std::string& name,
+                                        const std::string& list_base, const std::function<bool()>& remove_record,
+                                        const std::function<bool()>& remove_files);
+
 // Bytes as hexadecimal text and back ("" or false for text that is not).
 std::string hex_of(const unsigned char* bytes, int count);
 bool bytes_of_hex(const std::string& text, unsigned char* bytes, int count);

@@ -604,33 +604,71 @@ std::string rows_left(const CsvSeries& series) {
     return n > 1 ? ", " + std::to_string(n) + " rows not imported" : std::string();
 }
 
+// The start of a line about one row: "<where> line <n>: <ticker> ".
+std::string row_at(const std::string& where, long line, const std::string& ticker) {
+    return where + " line " + std::to_string(line) + ": " + ticker + " ";
+}
+
+// The line of a row dated before the price file's first date.
+std::string before_first_line(const std::string& where, const CsvDay& d, const std::string& ticker,
+                              DayNumber first) {
+    // format_date_text answers in one buffer: one date at a time.
+    const std::string date = format_date_text(d.day);
+    return row_at(where, d.line, ticker) + date + " before first date " + format_date_text(first);
+}
+
+// A row as a day record: each price as its nearest ten-thousandth, from the value the
+// text gave, the volume in hundreds; a volume too large for a record is stored cut, and
+// `cut_line` then says so (else it is left empty).
+DayRecord row_record(const CsvDay& d, const std::string& where, const std::string& ticker, std::string& cut_line) {
+    DayRecord r;
+    set_day_price(r, DayPrice::high, fixed_units_of(d.high));
+    set_day_price(r, DayPrice::low, fixed_units_of(d.low));
+    set_day_price(r, DayPrice::close, fixed_units_of(d.close));
+    r.volume = static_cast<int32_t>(shares_to_hundreds(d.volume));
+    cut_line.clear();
+    if (std::floor(d.volume / 100.0) > static_cast<double>(PRICE_VOLUME_MAX))
+        cut_line = row_at(where, d.line, ticker) + format_date_text(d.day) + " volume cut to 16,777,215 hundreds";
+    return r;
+}
+
 // The days of a price file made new with first date `first`: the days before it are
-// logged, the others become its records (each price as its nearest ten-thousandth, from
-// the value the text gave); a volume too large for a record is stored cut, and logged.
+// logged, the others become its records (row_record).
 void new_file_days(const CheckedSeries& checked, const std::string& ticker, const std::string& where,
                    DayNumber first, std::vector<NewPriceDay>& out, std::vector<std::string>& lines) {
     out.clear();
     out.reserve(checked.days.size());
+    std::string cut_line;
     for (const CsvDay& d : checked.days) {
         if (d.day < first) {
-            // format_date_text answers in one buffer: one date at a time.
-            const std::string date = format_date_text(d.day);
-            lines.push_back(where + " line " + std::to_string(d.line) + ": " + ticker + " " + date +
-                            " before first date " + format_date_text(first));
+            lines.push_back(before_first_line(where, d, ticker, first));
             continue;
         }
         NewPriceDay n;
         n.day = d.day;
-        set_day_price(n.record, DayPrice::high, fixed_units_of(d.high));
-        set_day_price(n.record, DayPrice::low, fixed_units_of(d.low));
-        set_day_price(n.record, DayPrice::close, fixed_units_of(d.close));
-        n.record.volume = static_cast<int32_t>(shares_to_hundreds(d.volume));
-        if (std::floor(d.volume / 100.0) > static_cast<double>(PRICE_VOLUME_MAX)) {
-            lines.push_back(where + " line " + std::to_string(d.line) + ": " + ticker + " " +
-                            format_date_text(d.day) + " volume cut to 16,777,215 hundreds");
-        }
+        n.record = row_record(d, where, ticker, cut_line);
+        if (!cut_line.empty()) lines.push_back(cut_line);
         out.push_back(n);
     }
+}
+
+// The image of a listed security's new price file, its header from the list's record
+// (header_for_new_file): its lines go to `lines`; answers the days it holds.
+long compose_listed_file(const CheckedSeries& checked, const CsvSeries& series, const std::string& where,
+                         const PriceHeader& header, std::vector<uint8_t>& image, std::vector<std::string>& lines) {
+    std::vector<NewPriceDay> days;
+    new_file_days(checked, series.ticker, where, header.first_date, days, lines);
+    compose_new_price_file(header, days, image);
+    return static_cast<long>(days.size());
+}
+
+// Whether a file's contents are this run's: they hold one of the chosen tickers, or no
+// series at all (a file without one readable row names no ticker of its own).
+bool holds_chosen(const CsvContents& contents, const ImportOptions& options) {
+    if (!options.only) return true;
+    bool chosen = contents.series.empty();
+    for (const CsvSeries& s : contents.series) chosen = chosen || options.only->count(s.ticker) > 0;
+    return chosen;
 }
 
 // The header of the price file a series gets when it has none: from the list's record
@@ -671,7 +709,7 @@ CheckedSeries check_series(const CsvSeries& series, const std::string& where, co
     days.reserve(series.days.size());
     for (const CsvDay& d : series.days) {
         // Built only for a row that is logged.
-        const auto at = [&] { return where + " line " + std::to_string(d.line) + ": " + series.ticker + " "; };
+        const auto at = [&] { return row_at(where, d.line, series.ticker); };
         const int wd = plain_weekday(d.day);
         if (wd == 5 || wd == 6) {
             log(at() + format_date_text(d.day) + " is a weekend");
@@ -705,8 +743,8 @@ CheckedSeries check_series(const CsvSeries& series, const std::string& where, co
     size_t kept = 0;
     for (size_t i = 0; i < days.size(); ++i) {
         if (kept > 0 && days[kept - 1].day == days[i].day) {
-            log(where + " line " + std::to_string(days[i].line) + ": " + series.ticker + " " +
-                format_date_text(days[i].day) + " given twice, this row kept");
+            log(row_at(where, days[i].line, series.ticker) + format_date_text(days[i].day) +
+                " given twice, this row kept");
             days[kept - 1] = days[i];
         } else {
             days[kept++] = days[i];
@@ -735,11 +773,10 @@ int import_price_series(const CsvContents& contents, const std::string& source, 
     int imported = 0;
     for (size_t index = 0; index < contents.series.size(); ++index) {
         const CsvSeries& series = contents.series[index];
-        const CheckedSeries checked_here = checked_series && index < checked_series->size()
-                                               ? CheckedSeries{}
-                                               : check_series(series, where, options, holiday_table);
-        const CheckedSeries& checked = checked_series && index < checked_series->size() ? (*checked_series)[index]
-                                                                                        : checked_here;
+        const bool given = checked_series && index < checked_series->size();
+        const CheckedSeries checked_here = given ? CheckedSeries{}
+                                                 : check_series(series, where, options, holiday_table);
+        const CheckedSeries& checked = given ? (*checked_series)[index] : checked_here;
         for (const std::string& line : checked.lines) log(line);
         if (checked.state == CheckedSeries::State::passed_over) ++counts.series_passed_over;
         if (checked.state != CheckedSeries::State::usable) continue;
@@ -788,17 +825,12 @@ int import_price_series(const CsvContents& contents, const std::string& source, 
             std::vector<NewPriceFile> one;
             if (!batched) {
                 one.push_back(NewPriceFile{path, {}, empty_there, false});
-                if (!listed) {
-                    one[0].image = checked.new_image;
-                } else {
-                    std::vector<NewPriceDay> file_days;
-                    new_file_days(checked, series.ticker, where, header.first_date, file_days, lines);
-                    compose_new_price_file(header, file_days, one[0].image);
-                    stored = static_cast<long>(file_days.size());
-                }
+                if (!listed) one[0].image = checked.new_image;
+                else stored = compose_listed_file(checked, series, where, header, one[0].image, lines);
                 place_new_price_files(options.data_path, one);
                 batched = &one[0];
             } else if (listed) {
+                // Only its lines and count: the batch holds the file.
                 std::vector<NewPriceDay> file_days;
                 new_file_days(checked, series.ticker, where, header.first_date, file_days, lines);
                 stored = static_cast<long>(file_days.size());
@@ -823,25 +855,15 @@ int import_price_series(const CsvContents& contents, const std::string& source, 
                 reset_price_cache();
             }
             long stored = 0;
+            std::string cut_line;
             for (const CsvDay& d : unique) {
                 if (d.day < header.first_date) {
-                    // format_date_text answers in one static buffer: one date at a time.
-                    const std::string date = format_date_text(d.day);
-                    log(where + " line " + std::to_string(d.line) + ": " + series.ticker + " " + date +
-                        " before first date " + format_date_text(header.first_date));
+                    log(before_first_line(where, d, series.ticker, header.first_date));
                     continue;
                 }
                 if (!options.overwrite && d.day <= stored_until) continue;
-                // Each price as its nearest ten-thousandth, from the value the text gave.
-                DayRecord r;
-                set_day_price(r, DayPrice::high, fixed_units_of(d.high));
-                set_day_price(r, DayPrice::low, fixed_units_of(d.low));
-                set_day_price(r, DayPrice::close, fixed_units_of(d.close));
-                r.volume = static_cast<int32_t>(shares_to_hundreds(d.volume));
-                if (std::floor(d.volume / 100.0) > static_cast<double>(PRICE_VOLUME_MAX)) {
-                    log(where + " line " + std::to_string(d.line) + ": " + series.ticker + " " +
-                        format_date_text(d.day) + " volume cut to 16,777,215 hundreds");
-                }
+                const DayRecord r = row_record(d, where, series.ticker, cut_line);
+                if (!cut_line.empty()) log(cut_line);
                 write_day_buffered(handle, header.first_date, d.day, r);
                 ++stored;
             }
@@ -935,11 +957,7 @@ bool plan_new_price_files(const ReadyCsvFile& ready, const ImportOptions& option
     if (ready.status != 0) return true;  // nothing of it reaches a price file
     // The first use of the list in a run looks at its tree (and says when it is damaged).
     if (!counts.security_list_checked || !options.security_list) return false;
-    if (options.only) {
-        bool chosen = ready.contents.series.empty();
-        for (const CsvSeries& s : ready.contents.series) chosen = chosen || options.only->count(s.ticker) > 0;
-        if (!chosen) return true;
-    }
+    if (!holds_chosen(ready.contents, options)) return true;
     const size_t first_added = batch.size();
     auto give_up = [&] {
         for (size_t i = first_added; i < batch.size(); ++i) paths.erase(batch[i].path);
@@ -979,11 +997,9 @@ bool plan_new_price_files(const ReadyCsvFile& ready, const ImportOptions& option
         f.path = path;
         f.replaces_empty = empty_there;
         if (listed) {
-            const PriceHeader header = header_for_new_file(checked, series, true, record);
-            std::vector<NewPriceDay> days;
             std::vector<std::string> lines;
-            new_file_days(checked, series.ticker, no_where, header.first_date, days, lines);
-            compose_new_price_file(header, days, f.image);
+            compose_listed_file(checked, series, no_where, header_for_new_file(checked, series, true, record),
+                                f.image, lines);
         } else {
             f.image = checked.new_image;
         }
@@ -1029,9 +1045,7 @@ int import_csv_file(const std::string& dos_path, const std::string& file_name, c
         // it is, with one line saying why, its other problems for the run that takes it.
         // A file without one readable row names no ticker of its own: its rows'
         // problems are said, since the run cannot tell whose file it is.
-        bool chosen = contents.series.empty();
-        for (const CsvSeries& s : contents.series) chosen = chosen || options.only->count(s.ticker) > 0;
-        if (!chosen) {
+        if (!holds_chosen(contents, options)) {
             counts.series_passed_over += static_cast<int>(contents.series.size());
             log(not_chosen_line(where, contents, options.only_reason));
             return 0;

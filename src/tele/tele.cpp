@@ -736,9 +736,10 @@ TeleResult import_inbox(const TeleCommand& command, const std::set<std::string>*
     return result;
 }
 
-TeleResult import_portfolio(const TeleCommand& command) {
-    bool files_found = false;
-    const std::set<std::string> held = portfolio_tickers(command.data_path, &files_found);
+namespace {
+
+// import_portfolio with the tickers the portfolio files hold already read.
+TeleResult import_held(const TeleCommand& command, const std::set<std::string>& held, bool files_found) {
     if (!files_found) {
         TeleResult result;
         ++result.counts.problems;
@@ -751,6 +752,14 @@ TeleResult import_portfolio(const TeleCommand& command) {
     TeleResult result = import_inbox(command, &held, false, false);
     update_portfolios_after_import(command.data_path, log_and_show);
     return result;
+}
+
+}  // namespace
+
+TeleResult import_portfolio(const TeleCommand& command) {
+    bool files_found = false;
+    const std::set<std::string> held = portfolio_tickers(command.data_path, &files_found);
+    return import_held(command, held, files_found);
 }
 
 void log_tele_run_start(int item) {
@@ -784,9 +793,11 @@ TeleResult run_tele_item(const TeleCommand& command, const DataService& service)
             result = import_inbox(command, &chosen, false, false);
             break;
         case 1: {
-            const std::set<std::string> held = portfolio_tickers(command.data_path);
+            // The portfolio files are read once, for the downloads and the import.
+            bool files_found = false;
+            const std::set<std::string> held = portfolio_tickers(command.data_path, &files_found);
             fetched = fetch_before_import(command, service, {held.begin(), held.end()});
-            result = import_portfolio(command);
+            result = import_held(command, held, files_found);
             break;
         }
         case 2:

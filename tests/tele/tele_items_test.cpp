@@ -75,6 +75,19 @@ TEST_F(TeleItems, PortfolioWithoutPortfolioFilesSaysSoAndLeavesTheInbox) {
     EXPECT_FALSE(home.exists("DATA/IBM.DAT"));
 }
 
+TEST_F(TeleItems, PortfolioItemWithoutPortfolioFilesSaysSoOnceAndLeavesTheInbox) {
+    start();
+    home.write_file("INBOX/IBM.CSV", "Date,High,Low,Close\n2024-03-12,2,1,1.5\n");
+    command.item = 1;
+    const TeleResult r = run_tele_item(command);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(home.read_file("COMM.ER"),
+              "--- 03/20/2024 10:00:00 Portfolio ---\r\n"
+              "Portfolio: no portfolio files in C:\\DATA\\, nothing imported\r\n");
+    EXPECT_TRUE(home.exists("INBOX/IBM.CSV"));
+    EXPECT_FALSE(home.exists("DATA/IBM.DAT"));
+}
+
 TEST_F(TeleItems, AFileWithTickersTheItemDidNotTakeStaysInTheInbox) {
     start();
     // AAA becomes known through a Complete Run of its own file.
