@@ -12,9 +12,9 @@
 #include "graphics/rom_fonts.h"
 #include "platform/clock.h"
 #include "printing/printer.h"
+#include "reports/plot_screen.h"
 #include "reports/report_common.h"
 #include "storage/security_list.h"
-#include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
 #include "tui/screen.h"
@@ -131,32 +131,27 @@ void draw_table_page(const std::vector<TrackBand>& bands, const TrackRecordRange
     }
 }
 
-struct GraphicsBoard {
-    int16_t board = 0, colour = 0;
+// The board of the plots, and whether the chart page can be drawn on it.
+struct ChartBoard : GraphicsBoard {
     bool usable = false;
 };
 
-GraphicsBoard graphics_board() {
-    GraphicsBoard g;
-    g.board = board_code;
-    g.colour = colour_display;
-    if (system_settings.board_type == "CGA" && g.board > GRAPHICS_CGA) {
-        g.board = GRAPHICS_CGA;
-        g.colour = 0;
-    }
+ChartBoard chart_board() {
+    ChartBoard g;
+    static_cast<GraphicsBoard&>(g) = graphics_board();
     g.usable = g.board >= GRAPHICS_HERCULES && g.board <= GRAPHICS_VGA && rom_fonts_available();
     return g;
 }
 
 // The chart page in the graphics mode of the adapter: bars in the plot's layout of a
 // screen, the band names under them, the prompt at the bottom. The key that ended it.
-int show_chart_page(const std::vector<TrackBand>& bands, const GraphicsBoard& g, int text_mode) {
+int show_chart_page(const std::vector<TrackBand>& bands, const ChartBoard& g, int text_mode) {
     int16_t resolution = RESOLUTION_640X350;
     const int16_t background = 0;
     (void)start_graphics(g.board, g.colour, background, resolution);
     const int width = resolution == RESOLUTION_720X348 ? 720 : 640;
     const int height = resolution == RESOLUTION_640X200 ? 200 : (resolution == RESOLUTION_720X348 ? 348 : 350);
-    const bool colour = g.colour == 1 && (g.board == GRAPHICS_EGA || g.board == GRAPHICS_VGA);
+    const bool colour = g.in_colour();
     const int16_t text_colour = colour ? 15 : 1;
     const int16_t up_colour = colour ? 10 : 1;
     const int16_t down_colour = colour ? 12 : 1;
@@ -209,7 +204,7 @@ int show_chart_page(const std::vector<TrackBand>& bands, const GraphicsBoard& g,
 // The paged display: the band table, then (PgDn) the chart. 'P' when P was pressed.
 int show_track_record(const std::vector<TrackBand>& bands, const TrackRecordRange& range, long pairs,
                       int text_mode) {
-    const GraphicsBoard g = graphics_board();
+    const ChartBoard g = chart_board();
     for (;;) {
         draw_table_page(bands, range, pairs);
         report_prompt(g.usable ? "Press PgDn key to see the chart, P key to print, or ESC key to exit."
