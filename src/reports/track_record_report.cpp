@@ -56,6 +56,11 @@ std::string date_range_text(const TrackRecordRange& range) {
     return text;
 }
 
+// The head line of the table: the range and how many pairs it holds.
+std::string pairs_head_text(const TrackRecordRange& range, long pairs) {
+    return date_range_text(range) + ", " + std::to_string(pairs) + " pairs";
+}
+
 // The text column of a bar's middle: dot-matrix strips start at column 0 at 60 dots per
 // inch in pica; LaserJet rows at column 15 at 75 dots per inch.
 double bar_middle_column(int bar) {
@@ -121,9 +126,8 @@ void draw_table_page(const std::vector<TrackBand>& bands, const TrackRecordRange
     clear_screen(c.screen.fg, c.screen.bg);
     report_text(0, 31, "ORV Trendwright");
     report_frame(1, 23, 0, 79, " Expert Track Record ");
-    char head[80];
-    std::snprintf(head, sizeof head, "%s, %ld pairs", date_range_text(range).c_str(), pairs);
-    report_text(2, (80 - static_cast<int>(std::strlen(head))) / 2, head);
+    const std::string head = pairs_head_text(range, pairs);
+    report_text(2, (80 - static_cast<int>(head.size())) / 2, head);
     int row = 4;
     for (const std::string& line : track_record_table_lines(bands)) {
         if (row > 22) break;
@@ -367,9 +371,7 @@ bool print_track_record_report(const std::vector<TrackBand>& bands, const TrackR
     bool stopped = esc_pressed() == 1;
     if (!stopped) {
         print_report_page_title(TITLE, 30, 1, format_date_text(market));
-        char head[80];
-        std::snprintf(head, sizeof head, "%s, %ld pairs", date_range_text(range).c_str(), pairs);
-        report_put(1, head);
+        report_put(1, pairs_head_text(range, pairs).c_str());
         report_end_line();
         report_end_line();
         for (const std::string& line : track_record_table_lines(bands)) {
