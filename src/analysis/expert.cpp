@@ -191,24 +191,11 @@ void run_standard_indicators(History& h) {
 void combine_likelihood(const Likelihood& a, Posterior& p) { combine(a, p); }
 
 Likelihood expert_rule(const History& h, int rule, int t) {
-    switch (rule) {
-        case 1: return trend_state_rule(h, t);
-        case 2: return average_cross_rule(h, h.esa7, t);
-        case 3: return average_cross_rule(h, h.esa4, t);
-        case 4: return average_cross_rule(h, h.esa18, t);
-        case 5: return price_volume_trend_rule(h, t);
-        case 6: return limits_rule(h, t);
-        case 7: return stochastic_rule(h, t);
-        case 8: return gap_rule(h, t);
-        case 9: return obv_divergence_rule(h, close_extreme(h, t), t);
-        case 10: return sign_divergence_rule(close_extreme(h, t), h.accumulation_pct, t);
-        case 11: return sign_divergence_rule(close_extreme(h, t), h.phase, t);
-        case 12: return extreme_without_obv_rule(h, t);
-        case 13: return extreme_on_volume_rule(h, t);
-        case 14: return obv_leads_rule(h, t);
-        case 15: return phase_trend_rule(h, t);
-        default: return NO_CHANGE;
-    }
+    // Through day_likelihoods, so the rules' numbering is the order the ratings combine them in.
+    if (rule < 1 || rule > EXPERT_RULE_COUNT) return NO_CHANGE;
+    Likelihood likelihood[EXPERT_RULE_COUNT];
+    day_likelihoods(h, t, likelihood);
+    return likelihood[rule - 1];
 }
 
 Posterior expert_rating(const History& h, int day) {

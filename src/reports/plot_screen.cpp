@@ -195,12 +195,22 @@ void cursor_loop(PlotScreen& s) {
 
 }  // namespace
 
-int run_plots(const std::string& data_path, DayNumber market, int text_mode) {
-    int16_t board = board_code, colour = colour_display;
-    if (system_settings.board_type == "CGA" && board > GRAPHICS_CGA) {
-        board = GRAPHICS_CGA;
-        colour = 0;
+bool GraphicsBoard::in_colour() const { return colour == 1 && (board == GRAPHICS_EGA || board == GRAPHICS_VGA); }
+
+GraphicsBoard graphics_board() {
+    GraphicsBoard g;
+    g.board = board_code;
+    g.colour = colour_display;
+    if (system_settings.board_type == "CGA" && g.board > GRAPHICS_CGA) {
+        g.board = GRAPHICS_CGA;
+        g.colour = 0;
     }
+    return g;
+}
+
+int run_plots(const std::string& data_path, DayNumber market, int text_mode) {
+    const GraphicsBoard adapter = graphics_board();
+    const int16_t board = adapter.board, colour = adapter.colour;
     if (board < GRAPHICS_HERCULES || board > GRAPHICS_VGA) {
         show_message(MSG_PLOTS_NEED_GRAPHICS);
         return -1;
@@ -210,7 +220,7 @@ int run_plots(const std::string& data_path, DayNumber market, int text_mode) {
         return -1;
     }
     const ColourPair saved = colour_scheme.screen;
-    if (!(colour == 1 && (board == GRAPHICS_EGA || board == GRAPHICS_VGA))) {
+    if (!adapter.in_colour()) {
         colour_scheme.screen.fg = 7;
         colour_scheme.screen.bg = 0;
     }

@@ -69,6 +69,15 @@ struct PlotScreen {
     int marked_position = -1;
 };
 
+// The graphics board the graphics pages draw on and its colour flag: those found at
+// start-up, a CGA without colour when the system parameters name a CGA for a better board.
+struct GraphicsBoard {
+    int16_t board = 0;
+    int16_t colour = 0;
+    bool in_colour() const;  // a colour EGA or VGA
+};
+GraphicsBoard graphics_board();
+
 // The whole screen for the market date; back in `text_mode` afterwards. Result 0, or -1
 // when the display has no graphics board or the fonts are missing (a message was shown).
 int run_plots(const std::string& data_path, DayNumber market, int text_mode);

@@ -121,6 +121,23 @@ ForwardChanges forward_changes(const std::vector<float>& closes, size_t at) {
     return forward;
 }
 
+namespace {
+
+// The pair of `ticker`'s rating on `date` and the changes of the close after it, the
+// rated day at `at` in `closes`.
+TrackRecordRow track_row(const std::string& ticker, DayNumber date, const SecurityRating& rated,
+                         const std::vector<float>& closes, size_t at) {
+    TrackRecordRow row;
+    row.ticker = ticker;
+    row.date = date;
+    row.upside = truncate_int(rating_value(rated.up));
+    row.downside = truncate_int(rating_value(rated.down));
+    row.forward = forward_changes(closes, at);
+    return row;
+}
+
+}  // namespace
+
 std::vector<TrackRecordRow> track_security(History& h, const std::string& data_path, const char* ticker,
                                            const std::vector<DayNumber>& dates, DayNumber market) {
     std::vector<TrackRecordRow> rows;
@@ -134,14 +151,7 @@ std::vector<TrackRecordRow> track_security(History& h, const std::string& data_p
             if (is_trading_day(static_cast<DayNumber>(day))) ++at;
         previous = date;
         const SecurityRating rated = rate_security(h, data_path, ticker, date);
-        if (!rated.loaded) continue;
-        TrackRecordRow row;
-        row.ticker = ticker;
-        row.date = date;
-        row.upside = truncate_int(rating_value(rated.up));
-        row.downside = truncate_int(rating_value(rated.down));
-        row.forward = forward_changes(closes, at);
-        rows.push_back(std::move(row));
+        if (rated.loaded) rows.push_back(track_row(ticker, date, rated, closes, at));
     }
     return rows;
 }
@@ -224,14 +234,7 @@ void track_window(TrackJob& job, History& h, const TrackPlan& plan, const PriceW
             job.whole = true;
             return;
         }
-        if (!rated.loaded) continue;
-        TrackRecordRow row;
-        row.ticker = job.ticker;
-        row.date = plan.dates[i];
-        row.upside = truncate_int(rating_value(rated.up));
-        row.downside = truncate_int(rating_value(rated.down));
-        row.forward = forward_changes(closes, plan.at[i]);
-        job.rows.push_back(std::move(row));
+        if (rated.loaded) job.rows.push_back(track_row(job.ticker, plan.dates[i], rated, closes, plan.at[i]));
     }
 }
 

@@ -12,9 +12,9 @@
 #include "graphics/rom_fonts.h"
 #include "platform/clock.h"
 #include "printing/printer.h"
+#include "reports/plot_screen.h"
 #include "reports/report_common.h"
 #include "storage/security_list.h"
-#include "storage/system_parameters.h"
 #include "tui/colours.h"
 #include "tui/fields.h"
 #include "tui/screen.h"
@@ -54,6 +54,11 @@ std::string date_range_text(const TrackRecordRange& range) {
     text += " to ";
     text += format_date_text(range.to);
     return text;
+}
+
+// The head line of the table: the range and how many pairs it holds.
+std::string pairs_head_text(const TrackRecordRange& range, long pairs) {
+    return date_range_text(range) + ", " + std::to_string(pairs) + " pairs";
 }
 
 // The text column of a bar's middle: dot-matrix strips start at column 0 at 60 dots per
@@ -121,9 +126,8 @@ void draw_table_page(const std::vector<TrackBand>& bands, const TrackRecordRange
     clear_screen(c.screen.fg, c.screen.bg);
     report_text(0, 31, "ORV Trendwright");
     report_frame(1, 23, 0, 79, " Expert Track Record ");
-    char head[80];
-    std::snprintf(head, sizeof head, "%s, %ld pairs", date_range_text(range).c_str(), pairs);
-    report_text(2, (80 - static_cast<int>(std::strlen(head))) / 2, head);
+    const std::string head = pairs_head_text(range, pairs);
+    report_text(2, (80 - static_cast<int>(head.size())) / 2, head);
     int row = 4;
     for (const std::string& line : track_record_table_lines(bands)) {
         if (row > 22) break;
@@ -131,32 +135,27 @@ void draw_table_page(const std::vector<TrackBand>& bands, const TrackRecordRange
     }
 }
 
-struct GraphicsBoard {
-    int16_t board = 0, colour = 0;
+// The board of the plots, and whether the chart page can be drawn on it.
+struct ChartBoard : GraphicsBoard {
     bool usable = false;
 };
 
-GraphicsBoard graphics_board() {
-    GraphicsBoard g;
-    g.board = board_code;
-    g.colour = colour_display;
-    if (system_settings.board_type == "CGA" && g.board > GRAPHICS_CGA) {
-        g.board = GRAPHICS_CGA;
-        g.colour = 0;
-    }
+ChartBoard chart_board() {
+    ChartBoard g;
+    static_cast<GraphicsBoard&>(g) = graphics_board();
     g.usable = g.board >= GRAPHICS_HERCULES && g.board <= GRAPHICS_VGA && rom_fonts_available();
     return g;
 }
 
 // The chart page in the graphics mode of the adapter: bars in the plot's layout of a
 // screen, the band names under them, the prompt at the bottom. The key that ended it.
-int show_chart_page(const std::vector<TrackBand>& bands, const GraphicsBoard& g, int text_mode) {
+int show_chart_page(const std::vector<TrackBand>& bands, const ChartBoard& g, int text_mode) {
     int16_t resolution = RESOLUTION_640X350;
     const int16_t background = 0;
     (void)start_graphics(g.board, g.colour, background, resolution);
     const int width = resolution == RESOLUTION_720X348 ? 720 : 640;
     const int height = resolution == RESOLUTION_640X200 ? 200 : (resolution == RESOLUTION_720X348 ? 348 : 350);
-    const bool colour = g.colour == 1 && (g.board == GRAPHICS_EGA || g.board == GRAPHICS_VGA);
+    const bool colour = g.in_colour();
     const int16_t text_colour = colour ? 15 : 1;
     const int16_t up_colour = colour ? 10 : 1;
     const int16_t down_colour = colour ? 12 : 1;
@@ -209,7 +208,7 @@ int show_chart_page(const std::vector<TrackBand>& bands, const GraphicsBoard& g,
 // The paged display: the band table, then (PgDn) the chart. 'P' when P was pressed.
 int show_track_record(const std::vector<TrackBand>& bands, const TrackRecordRange& range, long pairs,
                       int text_mode) {
-    const GraphicsBoard g = graphics_board();
+    const ChartBoard g = chart_board();
     for (;;) {
         draw_table_page(bands, range, pairs);
         report_prompt(g.usable ? "Press PgDn key to see the chart, P key to print, or ESC key to exit."
@@ -372,9 +371,7 @@ bool print_track_record_report(const std::vector<TrackBand>& bands, const TrackR
     bool stopped = esc_pressed() == 1;
     if (!stopped) {
         print_report_page_title(TITLE, 30, 1, format_date_text(market));
-        char head[80];
-        std::snprintf(head, sizeof head, "%s, %ld pairs", date_range_text(range).c_str(), pairs);
-        report_put(1, head);
+        report_put(1, pairs_head_text(range, pairs).c_str());
         report_end_line();
         report_end_line();
         for (const std::string& line : track_record_table_lines(bands)) {

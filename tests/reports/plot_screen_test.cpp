@@ -331,6 +331,31 @@ TEST_F(PlotScreenTest, TheGraphicsBoardSettingCgaLowersTheBoard) {
     EXPECT_EQ(colour_scheme.screen.fg, colour_set().screen.fg) << "the screen pair is given back";
 }
 
+TEST(GraphicsBoardChoice, TheCgaSettingLowersABetterBoardAndDropsItsColour) {
+    const int16_t saved_board = board_code, saved_colour = colour_display;
+    const std::string saved_type = system_settings.board_type;
+    board_code = GRAPHICS_VGA;
+    colour_display = 1;
+    system_settings.board_type = "VGA";
+    GraphicsBoard g = graphics_board();
+    EXPECT_EQ(g.board, GRAPHICS_VGA);
+    EXPECT_EQ(g.colour, 1);
+    EXPECT_TRUE(g.in_colour());
+    system_settings.board_type = "CGA";
+    g = graphics_board();
+    EXPECT_EQ(g.board, GRAPHICS_CGA);
+    EXPECT_EQ(g.colour, 0);
+    EXPECT_FALSE(g.in_colour());
+    board_code = GRAPHICS_HERCULES;  // not better than a CGA: left as it is
+    g = graphics_board();
+    EXPECT_EQ(g.board, GRAPHICS_HERCULES);
+    EXPECT_EQ(g.colour, 1);
+    EXPECT_FALSE(g.in_colour()) << "colour needs an EGA or a VGA";
+    board_code = saved_board;
+    colour_display = saved_colour;
+    system_settings.board_type = saved_type;
+}
+
 TEST_F(PlotScreenTest, WithoutGraphicsOrFontsAMessageIsShownInText) {
     EXPECT_EQ(run(Adapter::mda, "<Esc>"), -1);
     EXPECT_EQ(video_frame_width(), 0);

@@ -103,6 +103,8 @@ TEST_F(TrackRecord, PrintoutOnBothPrinterKindsAndEscDuringTheRun) {
         const std::string bytes = printer_memory_bytes(true);
         EXPECT_NE(bytes.find(format_date_text(MARKET)), std::string::npos);
         EXPECT_NE(bytes.find("Market dates 02/01/24 to 03/01/24"), std::string::npos);
+        EXPECT_NE(bytes.find("Market dates 02/01/24 to 03/01/24, " + std::to_string(rows.size()) + " pairs"),
+                  std::string::npos);
         EXPECT_NE(bytes.find("Upside rating"), std::string::npos);
         EXPECT_EQ(bytes.back(), '\f');
         if (kind == PrinterKind::laserjet) {

@@ -75,4 +75,12 @@ std::string number_text(double value) {
     return text;
 }
 
+std::string full_date_text(DayNumber day) {
+    int month = 0, day_of_month = 0, year = 0;
+    split_day_number(day, month, day_of_month, year);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", month, day_of_month, year + 1900);
+    return text;
+}
+
 }  // namespace tw

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "storage/calendar.h"
+
 namespace tw {
 
 enum class DumpFormat { csv, json };
@@ -28,5 +30,8 @@ private:
 // A double with nine significant digits (a 32-bit float comes back exactly); "" for a
 // value that is not finite.
 std::string number_text(double value);
+
+// A day as mm/dd/yyyy, with the full year, as the command line takes it.
+std::string full_date_text(DayNumber day);
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 #include "analysis/expert.h"
 #include "analysis/history.h"
 #include "storage/system_parameters.h"
+#include "twdump/table_output.h"
 
 namespace tw {
 
@@ -63,9 +64,7 @@ int write_twdump(std::FILE* out, History& h, const std::string& ticker, DayNumbe
     run_standard_indicators(h);
     std::fprintf(out, "%s\n", TWDUMP_HEADER);
     for (int i = 0; i < ANALYSIS_DAYS; ++i) {
-        int month, dom, year;
-        split_day_number(h.day[i], month, dom, year);
-        std::fprintf(out, "%d,%d,%02d/%02d/%04d", i, h.day[i], month, dom, year + 1900);
+        std::fprintf(out, "%d,%d,%s", i, h.day[i], full_date_text(h.day[i]).c_str());
         put_float(out, h.high[i]);
         put_float(out, h.low[i]);
         put_float(out, h.close[i]);

@@ -11,15 +11,6 @@ const char* const TWDUMP_TRACK_SUMMARY_COLUMNS[] = {"rating",  "band",    "count
 
 namespace {
 
-// Dates with the full year, as the command line takes them.
-std::string full_date_text(DayNumber day) {
-    int month = 0, day_of_month = 0, year = 0;
-    split_day_number(day, month, day_of_month, year);
-    char text[40];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", month, day_of_month, year + 1900);
-    return text;
-}
-
 TableCell optional_number(const std::optional<double>& value) {
     return {value ? number_text(*value) : std::string(), true};
 }
